@@ -1,0 +1,75 @@
+# Shared target defaults of the project. Every library, program and test of
+# ours goes through korvex_target(), so warnings, symbol visibility and the
+# per-unit build-time registration are set in one place.
+
+set(KORVEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+get_filename_component(KORVEX_SOURCE_ROOT "${KORVEX_SOURCE_ROOT}" ABSOLUTE)
+
+# korvex_target(<target> [NO_BUILD_STAMP])
+#   NO_BUILD_STAMP: for the target that defines the registry itself.
+function(korvex_target target)
+  cmake_parse_arguments(KT "NO_BUILD_STAMP" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wno-unused-parameter
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE "${KORVEX_SOURCE_ROOT}")
+  if(NOT KT_NO_BUILD_STAMP)
+    # Every unit records its compile date and time during static start-up.
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${KORVEX_SOURCE_ROOT}/core/build/buildstamp.h>")
+    get_target_property(kind ${target} TYPE)
+    if(NOT target STREQUAL "korvex_base" AND NOT kind STREQUAL "INTERFACE_LIBRARY")
+      target_link_libraries(${target} PRIVATE korvex_base)
+    endif()
+  endif()
+endfunction()
+
+# korvex_test(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>] [QT] [GUI]
+#             [ENV <VAR=value...>] [SERIAL] [TIMEOUT <seconds>])
+#   QT:  main() creates a QCoreApplication; GUI: a QApplication (offscreen).
+#   SERIAL: the test's cases must not run beside other tests.
+function(korvex_test name)
+  cmake_parse_arguments(KT "QT;GUI;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  korvex_target(${name})
+  if(KT_GUI)
+    target_link_libraries(${name} PRIVATE korvex_gui_test_main)
+  elseif(KT_QT)
+    target_link_libraries(${name} PRIVATE korvex_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT KT_TIMEOUT)
+    set(KT_TIMEOUT 300)
+  endif()
+  set(props LABELS "${KT_LABEL}" TIMEOUT ${KT_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT};${KT_ENV}")
+  if(KT_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# korvex_fuzz(<name> SOURCES <files...> [LIBS <libs...>])
+function(korvex_fuzz name)
+  cmake_parse_arguments(KF "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KF_SOURCES})
+  korvex_target(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${KF_LIBS})
+endfunction()
+
+# korvex_bench(<name> SOURCES <files...> [LIBS <libs...>])
+function(korvex_bench name)
+  cmake_parse_arguments(KB "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KB_SOURCES})
+  korvex_target(${name})
+  target_link_libraries(${name} PRIVATE ${KB_LIBS} benchmark::benchmark_main)
+endfunction()
