@@ -1,0 +1,63 @@
+#include "core/link/multipartframe.h"
+
+#include "core/io/bytebuffer.h"
+#include "core/io/bytestream.h"
+#include "core/log/logcontext.h"
+#include "core/log/logmessage.h"
+
+namespace Korvex {
+
+MultipartFrame::MultipartFrame()
+{
+    setPart(true);
+}
+
+MultipartFrame::MultipartFrame(const MultipartFrame &other) = default;
+
+MultipartFrame &MultipartFrame::operator=(const MultipartFrame &other)
+{
+    SocketFrame::operator=(other);
+    partIndex = other.partIndex;
+    partCount = other.partCount;
+    messageId = other.messageId;
+    data = other.data;
+    return *this;
+}
+
+int MultipartFrame::readFromByteStream(ByteStream &stream)
+{
+    ByteBuffer &buffer = *stream.buffer();
+    if (!buffer.require(headerSize))
+        return ReadIncomplete;
+    uint32_t index = 0;
+    uint32_t count = 0;
+    uint64_t id = 0;
+    uint32_t n = 0;
+    stream.get32(index).get32(count).get64(id).get32(n);
+    if (index >= count) {
+        LogMessage(LogContext::top(), 1) << "MessageTags::readFromByteStream overflow!";
+        return ReadBroken;
+    }
+    // The length is checked against the bytes that are there before anything
+    // is allocated for it.
+    const char *bytes = buffer.readPointer(n);
+    if (!bytes)
+        return ReadIncomplete;
+    partIndex = index;
+    partCount = count;
+    messageId = id;
+    data.assign(bytes, bytes + n);
+    buffer.skip(n);
+    return ReadComplete;
+}
+
+int MultipartFrame::writeToByteStream(ByteStream &stream)
+{
+    stream.put32(partIndex).put32(partCount).put64(messageId).put32(static_cast<uint32_t>(data.size()));
+    if (partIndex >= partCount)
+        LogMessage(LogContext::top(), 1) << "MessageTags::writeToByteStream overflow!";
+    stream.putBytes(data.data(), data.size());
+    return 0;
+}
+
+} // namespace Korvex

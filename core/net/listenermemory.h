@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "core/net/abstractlistener.h"
+
+namespace Korvex {
+
+class ChannelMemory;
+
+// Listens on a name of the memory registry and yields exactly one
+// server-side channel. While another listener holds the name this one does
+// not start: startListening answers false and nextChannel null, until the
+// other is gone.
+class ListenerMemory : public AbstractListener
+{
+public:
+    ListenerMemory(LogContext *log, const std::string &name);
+    ~ListenerMemory() override;
+
+    AbstractChannel *nextChannel() override;
+    bool startListening() override;
+
+    const std::string &name() const { return m_name; }
+
+private:
+    bool m_registered = false;
+    bool m_failureLogged = false; // a refused name is logged once, not at every poll
+    std::string m_name;
+    ChannelMemory *m_pending;
+};
+
+} // namespace Korvex
