@@ -1,0 +1,1 @@
+korvex_test(core_util_tests LABEL core SOURCES cmutexrw_test.cpp fileutils_test.cpp)
