@@ -1,0 +1,259 @@
+#include "core/net/channelethclient.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <mutex>
+#include <vector>
+
+#include "core/log/logcontext.h"
+#include "core/log/logmessage.h"
+#include "core/net/listeneth.h"
+#include "core/net/peeraddress.h"
+
+namespace Korvex {
+
+struct ChannelEthClient::Private
+{
+    std::vector<std::string> hosts;
+    std::vector<uint16_t> ports;
+    TimeStamp connectTimeout;
+    // Written by the channel's thread during an accept, read by others.
+    mutable std::mutex peerLock;
+    std::string peerText;
+    ListenerEth *listener = nullptr;
+    std::unique_ptr<QTcpSocket> socket;
+};
+
+namespace {
+
+// Waits take whole milliseconds, truncated.
+int toMilliseconds(TimeStamp t)
+{
+    const int64_t ms = t.microseconds() / 1000;
+    return ms < 0 ? 0 : (ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms));
+}
+
+} // namespace
+
+ChannelEthClient::ChannelEthClient(LogContext *log, const std::string &host, uint16_t port,
+                                   int32_t connectTimeoutMs, int32_t readTimeoutMs,
+                                   int32_t writeTimeoutMs, int32_t speed, bool optionFlag,
+                                   bool closeOnReadError)
+    : AbstractChannel(log)
+    , d(new Private)
+    , m_closeOnReadError(closeOnReadError)
+{
+    AddAddress(host, port);
+    d->connectTimeout = TimeStamp::fromMicroseconds(static_cast<int64_t>(connectTimeoutMs * 1000.0));
+    SetReadTimeout(TimeStamp::fromMilliseconds(readTimeoutMs));
+    SetWriteTimeout(TimeStamp::fromMilliseconds(writeTimeoutMs));
+    setSpeed(speed);
+    if (optionFlag)
+        SetFlag(FlagOption, true);
+    SetInterByteTimeout(TimeStamp::fromMicroseconds(10000));
+    KORVEX_LOG(m_log, 7) << "TCP client: " << host << ":" << uint32_t(port)
+                         << ", timeout for connect [ms]:" << connectTimeoutMs
+                         << ", timeout for read [ms]:" << readTimeoutMs;
+}
+
+ChannelEthClient::~ChannelEthClient()
+{
+    Close();
+}
+
+void ChannelEthClient::AddAddress(const std::string &host, uint16_t port)
+{
+    d->hosts.push_back(host);
+    d->ports.push_back(port);
+}
+
+void ChannelEthClient::ClearAddresses()
+{
+    d->hosts.clear();
+    d->ports.clear();
+}
+
+std::string ChannelEthClient::Description() const
+{
+    const size_t i = static_cast<size_t>(AddressIndex());
+    if (i >= d->hosts.size())
+        return std::string();
+    return d->hosts[i] + ":" + std::to_string(d->ports[i]);
+}
+
+void ChannelEthClient::SetConnectTimeout(TimeStamp t)
+{
+    d->connectTimeout = t;
+}
+
+TimeStamp ChannelEthClient::ConnectTimeout() const
+{
+    return d->connectTimeout;
+}
+
+std::string ChannelEthClient::PeerText() const
+{
+    std::lock_guard<std::mutex> guard(d->peerLock);
+    return d->peerText;
+}
+
+void ChannelEthClient::setPeerText(const std::string &text)
+{
+    std::lock_guard<std::mutex> guard(d->peerLock);
+    d->peerText = text;
+}
+
+void ChannelEthClient::SetAcceptMode(ListenerEth *listener)
+{
+    setState(StateAcceptPending);
+    d->listener = listener;
+    SetFlag(FlagAcceptMode, true);
+}
+
+bool ChannelEthClient::attachHandle(intptr_t handle)
+{
+    d->socket.reset(new QTcpSocket);
+    if (!d->socket->setSocketDescriptor(static_cast<qintptr>(handle), QAbstractSocket::ConnectedState,
+                                        QIODevice::ReadWrite)) {
+        d->socket.reset();
+        return false;
+    }
+    setPeerText(normalizePeerAddress(d->socket->peerAddress().toString().toStdString()));
+    return true;
+}
+
+bool ChannelEthClient::Open()
+{
+    if (IsDisabled())
+        return false;
+    if (state() == StateConnected)
+        return true;
+    if (Flags() & FlagAcceptMode) {
+        if (state() == StateClosed)
+            return false;
+        if (state() == StateAcceptPending) {
+            if (d->listener && d->listener->doAccept(this)) {
+                LogMessage(m_log, 6) << "accepted connection from " << PeerText();
+                setState(StateConnected);
+                setLastReceived(TimeStamp::now());
+                return true;
+            }
+            setState(StateClosed);
+            return false;
+        }
+        if (d->socket)
+            return false;
+    }
+    const size_t i = static_cast<size_t>(AddressIndex());
+    if (i >= d->hosts.size()) {
+        Fail();
+        return false;
+    }
+    const std::string &host = d->hosts[i];
+    const uint16_t port = d->ports[i];
+    KORVEX_LOG(m_log, 7) << "Trying to connect to " << host << ":" << uint32_t(port);
+    if (!d->socket)
+        d->socket.reset(new QTcpSocket);
+    KORVEX_LOG(m_log, 7) << "_Socket->connectToHost " << host;
+    d->socket->connectToHost(QString::fromStdString(host), port, QIODevice::ReadWrite,
+                             QAbstractSocket::AnyIPProtocol);
+    const int ms = toMilliseconds(d->connectTimeout);
+    KORVEX_LOG(m_log, 7) << "_Socket->waitForConnected " << ms << " ms, "
+                         << TimeStamp::now().toText(true, false);
+    if (d->socket->waitForConnected(ms)) {
+        setState(StateConnected);
+        setLastReceived(TimeStamp::now());
+        KORVEX_LOG(m_log, 7) << "Connected.";
+        return true;
+    }
+    KORVEX_LOG(m_log, 7) << "Connection failed." << TimeStamp::now().toText(true, false);
+    Fail();
+    return false;
+}
+
+bool ChannelEthClient::Close()
+{
+    setState(StateClosed);
+    setLastReceived(TimeStamp());
+    if (d->socket) {
+        KORVEX_LOG(m_log, 7) << "disconnecting...";
+        d->socket->abort();
+        d->socket.reset();
+    }
+    return true;
+}
+
+void ChannelEthClient::Fail()
+{
+    KORVEX_LOG(m_log, 7) << "Disconnection cased by Fail()";
+    Close();
+}
+
+void ChannelEthClient::SwitchChannel()
+{
+    if (d->hosts.size() > 1) {
+        int32_t next = AddressIndex() + 1;
+        if (next >= static_cast<int32_t>(d->hosts.size()))
+            next = 0;
+        setAddressIndex(next);
+        KORVEX_LOG(m_log, 7) << "CChannelEthAbstract::SwitchChannel() " << d->hosts[next];
+    }
+    Fail();
+}
+
+bool ChannelEthClient::WaitForData(TimeStamp timeout)
+{
+    if (IsDisabled() || !d->socket)
+        return false;
+    // Bytes already buffered by the socket are there at once.
+    if (d->socket->bytesAvailable() > 0)
+        return true;
+    d->socket->waitForReadyRead(toMilliseconds(timeout));
+    // A connection the peer closed is readable as well: the read that
+    // follows reports the failure.
+    return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+}
+
+uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &failed)
+{
+    failed = false;
+    if (IsDisabled() || !d->socket)
+        return 0;
+    if (d->socket->bytesAvailable() <= 0) {
+        // A peer that closed the connection is a failure, not an idle line.
+        if (d->socket->state() == QAbstractSocket::ConnectedState)
+            return 0;
+    } else {
+        const qint64 n = d->socket->read(static_cast<char *>(destination), maximum);
+        if (n > 0)
+            return static_cast<uint32_t>(n);
+    }
+    KORVEX_LOG(m_log, 7) << "Error read from socket";
+    if (m_closeOnReadError) {
+        Close();
+        KORVEX_LOG(m_log, 7) << "Disconnecting";
+    }
+    failed = true;
+    return 0;
+}
+
+int32_t ChannelEthClient::WriteRaw(const void *bytes, uint32_t length)
+{
+    if (IsDisabled() || !d->socket)
+        return 0;
+    qint64 n = d->socket->write(static_cast<const char *>(bytes), length);
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        if (n > 0 && !d->socket->waitForBytesWritten(toMilliseconds(WriteTimeout())))
+            n = -1;
+    } else {
+        n = -1;
+    }
+    if (n >= 0)
+        return static_cast<int32_t>(n);
+    KORVEX_LOG(m_log, 7) << "Disconnecting while Writing";
+    Close();
+    return 0;
+}
+
+} // namespace Korvex
