@@ -1,0 +1,393 @@
+#include "core/values/scriptvariant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs `f` and gives the text of the std::domain_error it throws.
+template <typename F> std::string domainErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const std::domain_error &e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+ScriptVariant int32Value(std::int32_t v)
+{
+    ScriptVariant s;
+    s.setValue(v);
+    return s;
+}
+
+} // namespace
+
+TEST(ScriptVariant, DefaultIsUndefinedAndEqualsNothing)
+{
+    ScriptVariant a;
+    ScriptVariant b;
+    EXPECT_EQ(a.type(), SVT_UNDEFINED);
+    EXPECT_EQ(ScriptVariant::typeName(a.type()), "UNDEFINED");
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a == a);
+    EXPECT_TRUE(a != a);
+    EXPECT_FALSE(a.changed());
+
+    ScriptVariant arr;
+    arr.appendElement(ScriptVariant());
+    ScriptVariant copy(arr);
+    EXPECT_FALSE(arr == copy);
+}
+
+TEST(ScriptVariant, TypeNames)
+{
+    for (int tag = 0; tag < 16; ++tag)
+        EXPECT_EQ(ScriptVariant::typeFromName(ScriptVariant::typeName(tag)), tag);
+    EXPECT_EQ(ScriptVariant::typeFromName("int32"), SVT_INT32);
+    EXPECT_EQ(ScriptVariant::typeFromName("Int32"), SVT_UNDEFINED);
+    EXPECT_EQ(ScriptVariant::typeFromName("*ptr"), SVT_POINTER);
+    EXPECT_EQ(ScriptVariant::typeName(200), "UNDEFINED");
+    EXPECT_EQ(ScriptVariant::typeName(16), "UNDEFINED");
+    EXPECT_EQ(ScriptVariant::typeName(13), "string_char");
+}
+
+TEST(ScriptVariant, ConstructedByTag)
+{
+    for (int tag = 0; tag <= 10; ++tag) {
+        ScriptVariant v(static_cast<ScriptVariantType>(tag));
+        EXPECT_EQ(v.type(), tag);
+        ASSERT_NE(v.scalarData(), nullptr);
+        EXPECT_EQ(v.toDouble(), 0.0) << tag;
+    }
+    ScriptVariant text(SVT_STRING);
+    EXPECT_EQ(text.toString(), "");
+    EXPECT_EQ(text, ScriptVariant(SVT_STRING)); // two empty texts are equal
+    EXPECT_EQ(text.scalarData(), nullptr);
+    ScriptVariant ptr(SVT_POINTER);
+    EXPECT_EQ(domainErrorOf([&] { ptr.toInt32(); }), "No valid container found!");
+    ScriptVariant ch(SVT_STRING_CHAR);
+    EXPECT_FALSE(ch.hasChar());
+    ScriptVariant flag(true);
+    EXPECT_EQ(flag.type(), SVT_BOOL);
+    EXPECT_TRUE(flag.toBool());
+}
+
+TEST(ScriptVariant, ArraysAndLookupsThatFindNothing)
+{
+    ScriptVariant a;
+    a.appendElement(int32Value(1));
+    a.resizeArray(3);
+    EXPECT_EQ(a.type(), SVT_ARRAY);
+    EXPECT_EQ(a.arraySize(), 3u);
+    EXPECT_EQ(a.element(0).toInt32(), 1);
+    EXPECT_EQ(a.element(2).type(), SVT_UNDEFINED);
+
+    const ScriptVariant &ca = a;
+    EXPECT_EQ(&ca.element(5), &ScriptVariant::emptyValue());
+    const ScriptVariant number = int32Value(4);
+    EXPECT_EQ(&number.element(0), &ScriptVariant::emptyValue());
+
+    // A write through a changing lookup that found nothing reaches neither
+    // the array nor the shared empty value.
+    a.element(7).setValue(99);
+    EXPECT_EQ(a.arraySize(), 3u);
+    EXPECT_EQ(ScriptVariant::emptyValue().type(), SVT_UNDEFINED);
+    EXPECT_EQ(a.element(8).type(), SVT_UNDEFINED);
+}
+
+TEST(ScriptVariant, DataOfAnEarlierKindStays)
+{
+    ScriptVariant v;
+    v.resizeArray(3);
+    v.setValue(5, SVT_INT32);
+    EXPECT_EQ(v.type(), SVT_INT32);
+    EXPECT_EQ(v.arraySize(), 3u); // held whatever the tag
+    EXPECT_EQ(&v.element(0), &v.element(1)); // but not an array now: scratch
+
+    v.member("a").setValue(1);
+    EXPECT_EQ(v.type(), SVT_MAP);
+    v.convertTo(SVT_ARRAY);
+    EXPECT_EQ(v.type(), SVT_ARRAY);
+    EXPECT_EQ(v.arraySize(), 3u);
+    EXPECT_EQ(v.memberNames().size(), 1u);
+    EXPECT_EQ(v.findMember("a").toInt32(), 1);
+}
+
+TEST(ScriptVariant, MapsKeepFirstAddedOrderAndCompareByContent)
+{
+    ScriptVariant m;
+    m.member("b").setValue(2);
+    m.member("a").setValue(1);
+    m.member("b");
+    EXPECT_EQ(m.memberNames(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(m.findMember("a").toInt32(), 1);
+    EXPECT_EQ(&m.findMember("zz"), &ScriptVariant::emptyValue());
+
+    ScriptVariant n;
+    n.member("a").setValue(1);
+    n.member("b").setValue(2);
+    EXPECT_TRUE(m == n);
+    n.member("b").setValue(3);
+    EXPECT_FALSE(m == n);
+
+    m.clearMap();
+    EXPECT_EQ(m.type(), SVT_MAP);
+    EXPECT_TRUE(m.memberNames().empty());
+    ScriptVariant empty;
+    empty.clearMap();
+    EXPECT_TRUE(m == empty);
+}
+
+TEST(ScriptVariant, CopiesAreDeepButShareTheText)
+{
+    ScriptVariant m;
+    m.member("x").appendElement(int32Value(7));
+    ScriptVariant copy = m;
+    copy.member("x").element(0).setValue(8);
+    EXPECT_EQ(m.findMember("x").element(0).toInt32(), 7);
+
+    // Assigning an element of itself to a value goes through a copy.
+    ScriptVariant outer;
+    outer.appendElement(m);
+    outer = outer.element(0);
+    EXPECT_EQ(outer.type(), SVT_MAP);
+    EXPECT_EQ(outer.findMember("x").element(0).toInt32(), 7);
+    ScriptVariant moved;
+    moved.appendElement(int32Value(3));
+    moved = std::move(moved.element(0));
+    EXPECT_EQ(moved.toInt32(), 3);
+}
+
+TEST(ScriptVariant, PointerReachesElementWithinBounds)
+{
+    std::vector<ScriptVariant> stack{int32Value(10), int32Value(11), int32Value(12)};
+    ScriptVariant p;
+    p.setPointer(&stack, 2);
+    EXPECT_EQ(p.type(), SVT_POINTER);
+    EXPECT_EQ(p.pointerOffset(), 2u);
+    EXPECT_EQ(p.pointer().target(0).toInt32(), 12);
+    EXPECT_EQ(p.toInt32(), 12);
+    EXPECT_EQ(domainErrorOf([&] { p.pointer().target(1); }), "Too large AddressPtr index!");
+    EXPECT_EQ(domainErrorOf([&] { p.deref(1); }), "Too large AddressPtr index!");
+    EXPECT_EQ(&p.deref(), &stack[2]);
+    EXPECT_EQ(p.deref(0, 0).type(), SVT_POINTER);
+    EXPECT_EQ(int32Value(3).pointerOffset(), 0u);
+
+    AddressPtr none;
+    EXPECT_EQ(domainErrorOf([&] { none.target(0); }), "No valid container found!");
+    ScriptVariant q;
+    EXPECT_EQ(domainErrorOf([&] { q.setPointerChecked(none); }), "No valid container found!");
+    EXPECT_EQ(q.type(), SVT_POINTER); // the tag stays set when a check throws
+}
+
+TEST(ScriptVariant, ReferencesTakePrecedenceOverValues)
+{
+    std::vector<ScriptVariant> values{int32Value(1)};
+    ScriptVariant bound = int32Value(2);
+    std::vector<ScriptVariant *> refs{&bound, nullptr};
+    AddressPtr p;
+    p.values = &values;
+    p.refs = &refs;
+    p.maxOffset = 1;
+    ScriptVariant v;
+    v.setPointerChecked(p);
+    EXPECT_EQ(v.toInt32(), 2);
+    bound.setValue(5);
+    EXPECT_EQ(v.toInt32(), 5);
+    EXPECT_EQ(domainErrorOf([&] { v.deref(1); }), "No valid container found!"); // empty slot
+    EXPECT_EQ(domainErrorOf([&] { v.deref(2); }), "Too large AddressPtr index!");
+}
+
+TEST(ScriptVariant, OffsetBounds)
+{
+    std::vector<ScriptVariant> stack(6, int32Value(0));
+    ScriptVariant p;
+    p.setPointer(&stack, 2, 2, true);
+    EXPECT_EQ(p.pointer().maxOffset, 3u);
+    p.offsetPointer(1);
+    EXPECT_EQ(p.pointerOffset(), 3u);
+    p.offsetPointer(-1);
+    EXPECT_EQ(p.pointerOffset(), 2u);
+    EXPECT_EQ(domainErrorOf([&] { p.offsetPointer(2); }), "Pointer has offset 4 with max offset 3");
+
+    ScriptVariant z;
+    EXPECT_EQ(domainErrorOf([&] { z.setPointer(&stack, 1, 0, true); }),
+              "Pointer has offset 1 with max offset 0");
+    // Count 0 at offset 0 wraps to the largest bound: later offsets pass.
+    z.setPointer(&stack, 0, 0, true);
+    z.offsetPointer(5);
+    EXPECT_EQ(z.pointerOffset(), 5u);
+
+    ScriptVariant notPointer = int32Value(1);
+    notPointer.offsetPointer(3);
+    EXPECT_EQ(notPointer.type(), SVT_INT32);
+}
+
+TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
+{
+    std::vector<ScriptVariant> stack(3);
+    EXPECT_EQ(domainErrorOf([&] { stack[1].setPointer(&stack, 1, 1, true); }), "cyclic reference.");
+
+    stack[0] = int32Value(42);          // x
+    stack[1].setPointer(&stack, 0, 1);  // slot holding a pointer to x
+    ScriptVariant p;
+    p.setPointer(&stack, 1, 1, true);
+    EXPECT_EQ(p.pointerOffset(), 0u); // designates x directly
+    EXPECT_EQ(&p.deref(0, 1), &stack[0]);
+
+    ScriptVariant raw;
+    raw.setPointer(&stack, 1, 1, false);
+    EXPECT_EQ(raw.pointerOffset(), 1u);
+    EXPECT_EQ(&raw.deref(0, 1), &stack[1]);
+    EXPECT_EQ(&raw.deref(), &stack[0]);
+    EXPECT_EQ(raw.toInt32(), 42);
+}
+
+TEST(ScriptVariant, SetAddressOf)
+{
+    std::vector<ScriptVariant> stack(2);
+    stack[0] = int32Value(5);
+    stack[1].setPointer(&stack, 0, 1);
+    ScriptVariant chain;
+    chain.setPointer(&stack, 1, 1, false);
+
+    ScriptVariant v = int32Value(1);
+    v.setAddressOf(chain);
+    EXPECT_TRUE(v.changed());
+    EXPECT_EQ(v.pointerOffset(), 0u);
+    EXPECT_EQ(&v.deref(0, 1), &stack[0]);
+
+    ScriptVariant w;
+    EXPECT_EQ(domainErrorOf([&] { w.setAddressOf(int32Value(3)); }),
+              "trying to set address of non-pointer!");
+    EXPECT_TRUE(w.changed());
+}
+
+TEST(ScriptVariant, CyclesOfUncollapsedPointersAreBoundedEverywhere)
+{
+    std::vector<ScriptVariant> slots(2);
+    // Each points at the other; possible only without collapse and without
+    // the target being a pointer yet.
+    slots[0].setPointer(&slots, 1, 1, false);
+    slots[1].setPointer(&slots, 0, 1, false);
+    ScriptVariant &a = slots[0];
+
+    EXPECT_EQ(domainErrorOf([&] { a.deref(); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.toInt32(); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.toString(); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.setValue(1); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.setValue(std::string("1")); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.assign(int32Value(1)); }), "cyclic reference.");
+    EXPECT_EQ(domainErrorOf([&] { a.fromText("1"); }), "cyclic reference.");
+    ScriptVariant b;
+    EXPECT_EQ(domainErrorOf([&] { b.setAddressOf(a); }), "cyclic reference.");
+    ScriptVariant c;
+    EXPECT_EQ(domainErrorOf([&] { c.setPointer(&slots, 0, 1, true); }), "cyclic reference.");
+    const std::string text = a.toText(true, false);
+    EXPECT_NE(text.find("(CYCLIC REFERENCE)"), std::string::npos);
+}
+
+TEST(ScriptVariant, SelfReferringArrayPrintsOnce)
+{
+    std::vector<ScriptVariant> slots(1);
+    slots[0].resizeArray(2);
+    slots[0].element(0).setPointer(&slots, 0, 1, false);
+    slots[0].element(1).setPointer(&slots, 0, 1, false);
+    EXPECT_EQ(slots[0].toText(), "[ (CYCLIC REFERENCE), (CYCLIC REFERENCE) ]");
+    EXPECT_EQ(slots[0].toText(true), "array: [ (CYCLIC REFERENCE), (CYCLIC REFERENCE) ]");
+
+    // The same map seen twice side by side is no cycle.
+    std::vector<ScriptVariant> shared(1);
+    shared[0].member("k").setValue(1);
+    ScriptVariant pair;
+    pair.resizeArray(2);
+    pair.element(0).setPointer(&shared, 0, 1);
+    pair.element(1).setPointer(&shared, 0, 1);
+    EXPECT_EQ(pair.toText(), "[ { k: 1 }, { k: 1 } ]");
+}
+
+TEST(ScriptVariant, StringCharacterDesignatesAndKeepsTheText)
+{
+    ScriptVariant s;
+    s.setValue(std::string("hey"));
+    ScriptVariant c;
+    c.setStringChar(s, 1);
+    EXPECT_EQ(c.type(), SVT_STRING_CHAR);
+    EXPECT_EQ(c.charValue(), 'e');
+    EXPECT_EQ(c.toText(), "e");
+
+    ScriptVariant past;
+    past.setStringChar(s, 3);
+    EXPECT_FALSE(past.hasChar());
+    past.setStringChar(s, -1);
+    EXPECT_FALSE(past.hasChar());
+    past.setStringChar(int32Value(7), 0);
+    EXPECT_FALSE(past.hasChar());
+
+    // A write through the character lands in the shared text.
+    ScriptVariant share = s;
+    c.assign(int32Value('a'));
+    EXPECT_EQ(share.toString(), "hay");
+    c.setValue(std::string("  z"));
+    EXPECT_EQ(share.toString(), "hzy");
+
+    // The source takes a new text and dies: the character still reads the
+    // old text object, which it keeps alive.
+    s.setValue(std::string("new"));
+    share = ScriptVariant();
+    s = ScriptVariant();
+    EXPECT_EQ(c.charValue(), 'z');
+
+    // Making a character of itself reads the text before the tag changes.
+    ScriptVariant self;
+    self.setValue(std::string("q"));
+    self.setStringChar(self, 0);
+    EXPECT_EQ(self.charValue(), 'q');
+}
+
+TEST(ScriptVariant, EqualityByKind)
+{
+    struct Case
+    {
+        const char *name;
+        ScriptVariant a;
+        ScriptVariant b;
+        bool equal;
+    };
+    auto make = [](auto v, std::uint8_t tag) {
+        ScriptVariant s;
+        s.setValue(v, tag);
+        return s;
+    };
+    std::vector<ScriptVariant> slots(1, int32Value(1));
+    ScriptVariant p;
+    p.setPointer(&slots, 0);
+    ScriptVariant text1 = make(std::string("abc"), SVT_STRING);
+    ScriptVariant c1, c2, cnull;
+    c1.setStringChar(text1, 0);
+    c2.setStringChar(make(std::string("xa"), SVT_STRING), 1);
+    const Case cases[] = {
+        {"bool", make(true, SVT_BOOL), make(1, SVT_BOOL), true},
+        {"int8 vs uint8 never", make(1, SVT_INT8), make(1, SVT_UINT8), false},
+        {"float", make(0.5, SVT_FLOAT32), make(0.5f, SVT_FLOAT32), true},
+        {"float NaN", make(std::nan(""), SVT_FLOAT32), make(std::nan(""), SVT_FLOAT32), false},
+        {"double NaN", make(std::nan(""), SVT_FLOAT64), make(std::nan(""), SVT_FLOAT64), false},
+        {"int16", make(-2, SVT_INT16), make(-2, SVT_INT16), true},
+        {"uint32", make(7, SVT_UINT32), make(8, SVT_UINT32), false},
+        {"int64", make(-9, SVT_INT64), make(-9, SVT_INT64), true},
+        {"text", text1, make(std::string("abc"), SVT_STRING), true},
+        {"text differs", text1, make(std::string("abd"), SVT_STRING), false},
+        {"chars", c1, c2, true},
+        {"null char", cnull, cnull, false},
+        {"pointer", p, p, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+}

@@ -1,0 +1,2 @@
+korvex_test(core_values_tests LABEL core
+  SOURCES scriptvariant_test.cpp scriptvariant_convert_test.cpp scriptvariant_bytes_test.cpp)

@@ -1,0 +1,24 @@
+#include "core/values/addressptr.h"
+
+#include "core/values/scriptvariant.h"
+
+#include <stdexcept>
+
+ScriptVariant &AddressPtr::target(std::uint32_t i) const
+{
+    std::uint32_t index = offset + i;
+    if (refs) {
+        if (index >= refs->size())
+            throw std::domain_error("Too large AddressPtr index!");
+        ScriptVariant *v = (*refs)[index];
+        if (!v) // an unfilled reference slot designates nothing
+            throw std::domain_error("No valid container found!");
+        return *v;
+    }
+    if (values) {
+        if (index >= values->size())
+            throw std::domain_error("Too large AddressPtr index!");
+        return (*values)[index];
+    }
+    throw std::domain_error("No valid container found!");
+}

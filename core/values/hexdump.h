@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Each byte as two lower-case hexadecimal digits followed by one blank
+// ("0a ff "); empty for a null pointer. For diagnostics.
+std::string hexDump(const void *bytes, std::size_t length);

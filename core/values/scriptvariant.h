@@ -1,0 +1,260 @@
+#pragma once
+
+#include "core/values/addressptr.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class ByteStream;
+
+// The kind of a ScriptVariant. The numbers travel in the byte form and must
+// not change; ScriptVariant::typeName's table follows this order.
+enum ScriptVariantType : std::uint8_t {
+    SVT_BOOL = 0,
+    SVT_FLOAT32 = 1,
+    SVT_FLOAT64 = 2,
+    SVT_INT8 = 3,
+    SVT_UINT8 = 4,
+    SVT_INT16 = 5,
+    SVT_UINT16 = 6,
+    SVT_INT32 = 7,
+    SVT_UINT32 = 8,
+    SVT_INT64 = 9,
+    SVT_UINT64 = 10,
+    SVT_POINTER = 11,
+    SVT_STRING = 12,
+    SVT_STRING_CHAR = 13,
+    SVT_ARRAY = 14,
+    SVT_MAP = 15,
+    SVT_UNDEFINED = 16,
+    // As a setter's tag argument: keep the value's current kind.
+    SVT_KEEP = 255
+};
+
+// The one dynamically typed value of the system: script variables and their
+// elements, remote-call arguments and results, tag values.
+//
+// A tagged value whose fields for the other kinds keep what they held when
+// the tag changes; only the fields of the current tag are meaningful. Texts
+// are shared between copies: the setters give a value a new text object,
+// while assign() of another kind into a text value writes into the shared
+// text object itself, which every copy sees.
+//
+// Misuse throws std::domain_error with fixed texts ("cyclic reference.",
+// "Too large AddressPtr index!", "No valid container found!",
+// "trying to set address of non-pointer!", "Pointer has offset N with max
+// offset M"); lookups that find nothing give the shared empty value. A value
+// and the containers its pointers designate belong to one thread at a time.
+class ScriptVariant
+{
+public:
+    // How many pointers a read follows before it reports a cycle.
+    static constexpr int defaultDepth = 32;
+    // Deepest nesting of arrays and maps that the byte form reader accepts
+    // and the text form prints.
+    static constexpr int maxNesting = 100;
+
+    // Undefined (tag 16).
+    ScriptVariant();
+    // Tag 12 gets an empty text, tags 0 to 10 zero, tag 11 a pointer to no
+    // container, tag 13 a null character; other tags nothing more.
+    explicit ScriptVariant(ScriptVariantType tag);
+    // Exactly bool (an int must not silently become a bool value).
+    template <typename B, typename = std::enable_if_t<std::is_same<B, bool>::value>>
+    ScriptVariant(B value) : ScriptVariant()
+    {
+        setValue(static_cast<bool>(value));
+    }
+    ScriptVariant(const ScriptVariant &other);
+    ScriptVariant(ScriptVariant &&other) noexcept;
+    ScriptVariant &operator=(const ScriptVariant &other);
+    ScriptVariant &operator=(ScriptVariant &&other) noexcept;
+    ~ScriptVariant();
+
+    void swap(ScriptVariant &other) noexcept;
+
+    ScriptVariantType type() const { return tag_; }
+    // "bool" ... "map" for tags 0 to 15, "UNDEFINED" for any other.
+    static std::string typeName(int tag);
+    // The tag whose name is exactly `name`; 16 when none is.
+    static ScriptVariantType typeFromName(const std::string &name);
+    // The address of the scalar for tags 0 to 10, null for the others.
+    void *scalarData();
+    const void *scalarData() const;
+
+    // Set by assign() and setAddressOf(); copied with the value.
+    bool changed() const { return changed_; }
+    void setChanged(bool changed) { changed_ = changed; }
+
+    // The undefined value that lookups give when they find nothing.
+    static const ScriptVariant &emptyValue();
+
+    // --- Arrays ----------------------------------------------------------
+    // Both make the value an array.
+    void appendElement(const ScriptVariant &value);
+    void resizeArray(std::size_t n);
+    // Elements held, whatever the tag.
+    std::size_t arraySize() const { return elements_.size(); }
+    // Element i of an array; otherwise an undefined value (writes to it are
+    // lost: the changing form hands out a per-thread scratch value).
+    ScriptVariant &element(std::size_t i);
+    const ScriptVariant &element(std::size_t i) const;
+
+    // --- Maps ------------------------------------------------------------
+    // Makes the value a map; adds an undefined member (last in member order)
+    // when there is none of that name.
+    ScriptVariant &member(const std::string &name);
+    // The member of that name, or the shared empty value (tag not looked at).
+    const ScriptVariant &findMember(const std::string &name) const;
+    // Names in the order they were first added.
+    const std::vector<std::string> &memberNames() const;
+    std::size_t memberCount() const;
+    // Makes the value an empty map.
+    void clearMap();
+
+    // --- Pointers --------------------------------------------------------
+    // A pointer into `values` at `offset` that may move up to
+    // offset + count - 1 (count -1: the vector's size); then
+    // setPointerChecked().
+    void setPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, int count = -1,
+                    bool collapse = true);
+    // Makes this value a pointer after checking the offset, the target and
+    // that it does not designate itself. With collapse a pointer to a
+    // pointer becomes a pointer to the end of that chain. The tag is 11 even
+    // when a check throws.
+    void setPointerChecked(const AddressPtr &pointer, bool collapse = true);
+    // This value becomes a pointer to the end of `other`'s chain; `other`
+    // must be a pointer.
+    void setAddressOf(const ScriptVariant &other);
+    // Moves a pointer by n elements (checked, collapsed); other kinds stay.
+    void offsetPointer(int n);
+    // Follows up to `levels` pointers (-1: to the first non-pointer), the
+    // first with index i. More than defaultDepth pointers in a row throw
+    // "cyclic reference.".
+    ScriptVariant &deref(std::uint32_t i = 0, int levels = -1);
+    const ScriptVariant &deref(std::uint32_t i = 0, int levels = -1) const;
+    std::uint32_t pointerOffset() const { return tag_ == SVT_POINTER ? pointer_.offset : 0; }
+    const AddressPtr &pointer() const { return pointer_; }
+    // Makes the value designate character i of source's text (it keeps that
+    // text alive); a null character unless source is a text and
+    // 0 <= i < its length.
+    void setStringChar(const ScriptVariant &source, int i);
+    // The designated character; 0 when there is none.
+    bool hasChar() const;
+    char charValue() const;
+
+    // Pointers and undefined values equal nothing, not even themselves.
+    bool operator==(const ScriptVariant &other) const;
+    bool operator!=(const ScriptVariant &other) const { return !(*this == other); }
+
+    // --- Conversions (follow at most `depth` pointers) -------------------
+    bool toBool(int depth = defaultDepth) const;
+    float toFloat(int depth = defaultDepth) const;
+    double toDouble(int depth = defaultDepth) const;
+    std::int8_t toInt8(int depth = defaultDepth) const;
+    std::uint8_t toUInt8(int depth = defaultDepth) const;
+    std::int16_t toInt16(int depth = defaultDepth) const;
+    std::uint16_t toUInt16(int depth = defaultDepth) const;
+    std::int32_t toInt32(int depth = defaultDepth) const;
+    std::uint32_t toUInt32(int depth = defaultDepth) const;
+    std::int64_t toInt64(int depth = defaultDepth) const;
+    std::uint64_t toUInt64(int depth = defaultDepth) const;
+    // The text of a text value, the text form of a number, empty for
+    // arrays, maps and undefined values.
+    std::string toString(int depth = defaultDepth) const;
+
+    // Setters: the tag argument SVT_KEEP keeps the current kind (an
+    // undefined value takes the native type's kind); other tags below 16
+    // change it. The changed flag is not touched.
+    void setValue(bool v, std::uint8_t tag = SVT_KEEP);
+    void setValue(float v, std::uint8_t tag = SVT_KEEP);
+    void setValue(double v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::int8_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::uint8_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::int16_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::uint16_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::int32_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(std::uint32_t v, std::uint8_t tag = SVT_KEEP);
+    void setValue(long v, std::uint8_t tag = SVT_KEEP);
+    void setValue(unsigned long v, std::uint8_t tag = SVT_KEEP);
+    void setValue(long long v, std::uint8_t tag = SVT_KEEP);
+    void setValue(unsigned long long v, std::uint8_t tag = SVT_KEEP);
+    void setValue(const std::string &v, std::uint8_t tag = SVT_KEEP);
+    // A literal must not pick the bool overload.
+    void setValue(const char *v, std::uint8_t tag = SVT_KEEP) { setValue(std::string(v ? v : ""), tag); }
+
+    // Gives this value other's value in this value's own kind; sets changed.
+    void assign(const ScriptVariant &other);
+    // Changes the kind, keeping the value as far as the new kind holds it.
+    void convertTo(std::uint8_t tag);
+    // The text form: numbers with 15 significant digits, arrays "[ 1, 2 ]",
+    // maps "{ a: 1 }", with the type name first when withType is set.
+    std::string toText(bool withType = false, bool withAddress = false,
+                       int depth = defaultDepth) const;
+    // Reads a text into the current kind; false (value unchanged) for
+    // arrays, maps and undefined values.
+    bool fromText(const std::string &text);
+
+    // --- Byte form ---------------------------------------------------------
+    // Appends the value's byte form: a tag byte and the payload.
+    void writeToByteStream(ByteStream &stream) const;
+    // Replaces this value (all but the changed flag) with the next value of
+    // the stream. False when the input is broken: a text or name that cannot
+    // be read, a count the remaining bytes cannot hold, nesting deeper than
+    // maxNesting or a container cut short. A scalar cut short leaves zero,
+    // sets the stream's failure flag and still gives true.
+    bool readFromByteStream(ByteStream &stream);
+    // Bytes of the byte form as the remote-call frame counts them: exact
+    // for scalars, pointers, arrays, maps and undefined values; a top-level
+    // text counts 1 + its length, a string character 1.
+    std::size_t byteSize() const;
+
+private:
+    struct MapData;
+    union Scalar {
+        std::uint8_t b; // bool, kept as 0 or 1
+        float f;
+        double d;
+        std::int8_t i8;
+        std::uint8_t u8;
+        std::int16_t i16;
+        std::uint16_t u16;
+        std::int32_t i32;
+        std::uint32_t u32;
+        std::int64_t i64;
+        std::uint64_t u64;
+    };
+
+    template <typename T> T get(int depth) const;
+    template <typename T> void set(T v, std::uint8_t tag);
+    template <typename T> void storeScalar(T v);
+    template <typename T> T scalarAs() const;
+    void clearOverlay();
+    const ScriptVariant &readTarget(int depth) const;
+    ScriptVariant &writeTarget();
+    void setChar(char c);
+    MapData &mapData();
+    std::size_t encodedSize() const;
+    bool readValue(ByteStream &stream, int nesting);
+    struct TextWalk;
+    void writeText(std::ostream &os, bool withType, bool withAddress, int depth, TextWalk &walk) const;
+
+    ScriptVariantType tag_ = SVT_UNDEFINED;
+    bool changed_ = false;
+    // The scalar, the pointer part and the character designation share one
+    // storage in the value's model: writing one of them clears the others.
+    Scalar scalar_{};
+    AddressPtr pointer_;
+    std::shared_ptr<std::string> charText_;
+    std::uint32_t charIndex_ = 0;
+    std::shared_ptr<std::string> text_;
+    std::vector<ScriptVariant> elements_;
+    std::unique_ptr<MapData> map_;
+};
+
+ByteStream &operator<<(ByteStream &stream, const ScriptVariant &value);
+ByteStream &operator>>(ByteStream &stream, ScriptVariant &value);
