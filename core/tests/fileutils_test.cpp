@@ -1,4 +1,4 @@
-#include "core/tests/logcapture.h"
+#include "core/tests/loggerfixture.h"
 #include "core/util/fileutils.h"
 
 #include <gmock/gmock.h>

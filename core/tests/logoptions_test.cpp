@@ -1,5 +1,5 @@
 #include "core/log/logmessage.h"
-#include "core/tests/logcapture.h"
+#include "core/tests/loggerfixture.h"
 
 #include <gmock/gmock.h>
 
