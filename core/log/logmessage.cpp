@@ -10,20 +10,14 @@ LogMessage::LogMessage(int32_t level)
 {
 }
 
-LogMessage::LogMessage(const LogContext *context, int32_t level)
-    : m_level(level)
-    , m_context(context)
+void LogMessage::begin()
 {
-    if (isLogEnabled(context, level)) {
-        m_stream = std::make_unique<std::ostringstream>();
-        *m_stream << context->prefix();
-    }
+    m_stream = std::make_unique<std::ostringstream>();
+    *m_stream << m_context->prefix();
 }
 
-LogMessage::~LogMessage()
+void LogMessage::finish()
 {
-    if (!m_stream)
-        return;
     try {
         const std::string stamp = TimeStamp(true).toText(true, true);
         const std::string pluginLine = stamp + ": " + m_stream->str();
@@ -52,24 +46,8 @@ LogMessage::~LogMessage()
     }
 }
 
-LogMessage &LogMessage::operator<<(const char *text) { return put(text ? text : "(null)"); }
-LogMessage &LogMessage::operator<<(const std::string &text) { return put(text); }
-LogMessage &LogMessage::operator<<(char c) { return put(c); }
-LogMessage &LogMessage::operator<<(bool value) { return put(value ? '1' : '0'); }
-LogMessage &LogMessage::operator<<(int16_t value) { return put(value); }
-LogMessage &LogMessage::operator<<(uint16_t value) { return put(value); }
-LogMessage &LogMessage::operator<<(int32_t value) { return put(value); }
-LogMessage &LogMessage::operator<<(uint32_t value) { return put(value); }
-LogMessage &LogMessage::operator<<(long value) { return put(value); }
-LogMessage &LogMessage::operator<<(unsigned long value) { return put(value); }
-LogMessage &LogMessage::operator<<(long long value) { return put(value); }
-LogMessage &LogMessage::operator<<(unsigned long long value) { return put(value); }
-LogMessage &LogMessage::operator<<(double value) { return put(value); }
-
-LogMessage &LogMessage::operator<<(const LogBytes &bytes)
+void LogMessage::putBytes(const LogBytes &bytes)
 {
-    if (!m_stream)
-        return *this;
     std::ostringstream &out = *m_stream;
     // The fill stays '0' afterwards, as callers of the hex dump expect.
     out << std::setfill('0') << std::hex;
@@ -77,5 +55,4 @@ LogMessage &LogMessage::operator<<(const LogBytes &bytes)
     for (uint32_t i = 0; p && i < bytes.length; ++i)
         out << std::setw(2) << static_cast<unsigned>(p[i]) << ' ';
     out << std::dec;
-    return *this;
 }

@@ -22,30 +22,50 @@ public:
     // In the top context.
     explicit LogMessage(int32_t level);
     // Disabled when `context` is null or does not admit `level`.
-    LogMessage(const LogContext *context, int32_t level);
-    ~LogMessage();
+    LogMessage(const LogContext *context, int32_t level)
+        : m_level(level)
+        , m_context(context)
+    {
+        if (isLogEnabled(context, level))
+            begin();
+    }
+    ~LogMessage()
+    {
+        if (m_stream)
+            finish();
+    }
 
     LogMessage(const LogMessage &) = delete;
     LogMessage &operator=(const LogMessage &) = delete;
 
     bool isEnabled() const { return m_stream != nullptr; }
 
-    LogMessage &operator<<(const char *text);
-    LogMessage &operator<<(const std::string &text);
-    LogMessage &operator<<(char c);
-    LogMessage &operator<<(bool value);
-    LogMessage &operator<<(int16_t value);
-    LogMessage &operator<<(uint16_t value);
-    LogMessage &operator<<(int32_t value);
-    LogMessage &operator<<(uint32_t value);
-    LogMessage &operator<<(long value);
-    LogMessage &operator<<(unsigned long value);
-    LogMessage &operator<<(long long value);
-    LogMessage &operator<<(unsigned long long value);
-    LogMessage &operator<<(double value);
-    LogMessage &operator<<(const LogBytes &bytes);
+    // The checks stay inline so that a disabled line costs a test per item.
+    LogMessage &operator<<(const char *text) { return put(text ? text : "(null)"); }
+    LogMessage &operator<<(const std::string &text) { return put(text); }
+    LogMessage &operator<<(char c) { return put(c); }
+    LogMessage &operator<<(bool value) { return put(value ? '1' : '0'); }
+    LogMessage &operator<<(int16_t value) { return put(value); }
+    LogMessage &operator<<(uint16_t value) { return put(value); }
+    LogMessage &operator<<(int32_t value) { return put(value); }
+    LogMessage &operator<<(uint32_t value) { return put(value); }
+    LogMessage &operator<<(long value) { return put(value); }
+    LogMessage &operator<<(unsigned long value) { return put(value); }
+    LogMessage &operator<<(long long value) { return put(value); }
+    LogMessage &operator<<(unsigned long long value) { return put(value); }
+    LogMessage &operator<<(double value) { return put(value); }
+    LogMessage &operator<<(const LogBytes &bytes)
+    {
+        if (m_stream)
+            putBytes(bytes);
+        return *this;
+    }
 
 private:
+    void begin();
+    void finish();
+    void putBytes(const LogBytes &bytes);
+
     template<typename T>
     LogMessage &put(const T &value)
     {

@@ -1,0 +1,1 @@
+korvex_bench(bench_log SOURCES log_bench.cpp)

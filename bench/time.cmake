@@ -1,0 +1,1 @@
+korvex_bench(bench_time SOURCES time_bench.cpp)
