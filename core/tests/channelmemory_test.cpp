@@ -8,24 +8,9 @@
 #include "core/log/logcontext.h"
 #include "core/net/channelmemory.h"
 #include "core/net/listenermemory.h"
+#include "core/tests/eventually.h"
 
 using namespace Korvex;
-
-namespace {
-
-template <class Predicate>
-bool waitFor(Predicate done, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(ChannelMemory, WithoutListenerNothingMoves)
 {
@@ -115,7 +100,7 @@ TEST(ChannelMemory, PairAcrossThreads)
     int received = 0;
     bool inOrder = true;
     char buffer[512];
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         bool failed = false;
         const uint32_t n = server->ReadRaw(buffer, sizeof buffer, failed);
         for (uint32_t i = 0; i < n; ++i, ++received)
@@ -146,7 +131,7 @@ TEST(ChannelMemory, ListenerDestroyedWhileClientRuns)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server.reset();
     listener.reset();
-    EXPECT_TRUE(waitFor([&] { return refused.load() > 0; }));
+    EXPECT_TRUE(eventually([&] { return refused.load() > 0; }));
     stop = true;
     client.join();
 }

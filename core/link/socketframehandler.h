@@ -1,0 +1,194 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/lockfree/queue.hpp>
+
+#include "core/io/bytebuffer.h"
+#include "core/link/multipartassembler.h"
+#include "core/time/timestamp.h"
+
+class LogContext;
+
+namespace Korvex {
+
+class AbstractChannel;
+class MultipartFrame;
+class SocketFrame;
+class SocketFrameHandlerSettings;
+
+// One end of a link over a byte channel, with a worker thread of its own.
+// The thread keeps the channel connected, cuts the received bytes into
+// messages, hands every complete frame to handleFrame (which may produce a
+// reply), and writes queued frames, acknowledgements, line tests and a hello.
+// Any thread may queue frames through a lock-free queue.
+//
+// What is done with a received frame is decided by a subclass
+// (SocketFrameHandlerTemplate, SocketFrameHandlerTemplate2).
+class SocketFrameHandler
+{
+public:
+    // Message types; the order of messageTypeName follows it.
+    enum ChannelMessageType : uint8_t {
+        msgPlain = 0,
+        msgAck = 1,
+        msgLineTest = 2,
+        msgMultipart = 3,
+        msgBufferSize = 4
+    };
+    static const char *messageTypeName(int type);
+
+    static constexpr uint32_t protocolVersion = 1;
+    // The window before the peer announced its buffer.
+    static constexpr uint32_t initialWindow = 3276;
+
+    // Called on the link thread when the connection state changes.
+    using StateCallback = std::function<void(bool connected, SocketFrameHandler *handler,
+                                             int32_t addressIndex)>;
+    // Called on the link thread after every cycle that read and wrote.
+    using CycleCallback = std::function<void(SocketFrameHandler *handler)>;
+
+    explicit SocketFrameHandler(SocketFrameHandlerSettings *settings);
+    virtual ~SocketFrameHandler();
+
+    SocketFrameHandler(const SocketFrameHandler &) = delete;
+    SocketFrameHandler &operator=(const SocketFrameHandler &) = delete;
+
+    // Set-up, before start.
+    void setLogContext(LogContext *log, bool owns);
+    LogContext *logContext() const { return m_log; }
+    // Takes the channel (owned from now on).
+    void setChannel(AbstractChannel *channel);
+    // Ends the thread when not connected or after a failed read or write.
+    void setEndOnDisconnect();
+    void setStateCallback(StateCallback callback);
+    void setCycleCallback(CycleCallback callback);
+    void connectTcp(const std::string &host, uint16_t port, int32_t connectTimeoutMs,
+                    bool optionFlag, bool replace);
+    void connectMemory(const std::string &name);
+
+    // Control.
+    void start();
+    // Clears running and waits for the thread. Not on the link thread.
+    void stop();
+    void setRunning(bool running);
+    bool isRunning() const { return m_running.load(); }
+    // The thread ran and has ended (failure, mode 1, stop).
+    bool threadFinished() const { return m_threadFinished.load(); }
+    // Closes the channel; serialised with the link thread's channel work.
+    void closeChannel();
+    // Running, thread alive and the channel connected or accepting. Safe
+    // from any thread; has no side effects.
+    bool isActive() const;
+    void setChannelFlags(uint32_t mask, bool on);
+    int32_t addressIndex() const;
+    bool outgoingEmpty() const;
+
+    // Sending, from any thread. With labelCheck a frame whose label already
+    // has messages waiting is refused. With releaseFrame the caller's
+    // reference passes to the call, accepted or not.
+    bool queueFrame(SocketFrame *frame, bool labelCheck, bool releaseFrame = false);
+    int32_t getLabelQueueCount(uint32_t label);
+
+    // Link counters, readable from any thread.
+    uint32_t okMessages() const { return m_okMessages.load(); }
+    uint32_t window() const { return m_maxS.load(); }
+    int32_t unacknowledged() const { return m_unacknowledged.load(); }
+    TimeStamp remoteClockOffset() const;
+    SocketFrameHandlerSettings *settings() const { return m_settings; }
+
+protected:
+    virtual void onBrokenMessage(SocketFrame *frame);
+    virtual bool sendAck(uint32_t count);
+    virtual bool sendLineTest();
+    // True when the reply is to be sent.
+    virtual bool handleFrame(SocketFrame *frame, SocketFrame *reply);
+    // 1 = the receive frame, 0 = a reply.
+    virtual SocketFrame *createFrame(int purpose) = 0;
+    virtual int readMessageType();
+
+    // The steps of the thread, in the order the thread runs them.
+    void mainCycle();
+    bool step();
+    bool ensureConnected();
+    bool checkActive();
+    void resetLink();
+    bool readMessages();
+    void dispatch(SocketFrame *frame);
+    bool writeMessages();
+    void checkAcknowledge();
+    bool canSend() const;
+    bool sendNext();
+    void enqueue(SocketFrame *frame);
+    bool pushOutgoing(SocketFrame *frame, bool addReference);
+
+private:
+    enum ReadOutcome { NextMessage, StopReading, LinkBroken };
+
+    bool typed() const;
+    bool acknowledging() const;
+    void reportState(bool connected);
+    ReadOutcome readFrameMessage(int type);
+    void dispatchParts(MultipartFrame *part);
+    void dispatchWhole(SocketFrame *frame);
+    SocketFrame *freshReceiveFrame();
+    int32_t writeOutput();
+    void enqueueCounted(SocketFrame *frame);
+    void countLabel(uint32_t label, int32_t delta);
+    void pauseFor(TimeStamp span);
+
+    LogContext *m_log = nullptr;
+    int32_t m_disconnectMode = 0;
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_threadFinished{false};
+    bool m_lastState = false;
+    bool m_stateReported = false;
+    bool m_everConnected = false;
+    bool m_reopened = false;
+    std::thread m_thread;
+    StateCallback m_stateCallback;
+    CycleCallback m_cycleCallback;
+    int32_t m_addressIndex = 0;
+    bool m_ownsLog = false;
+    AbstractChannel *m_channel = nullptr;
+    mutable std::recursive_mutex m_channelLock;
+    SocketFrameHandlerSettings *m_settings;
+
+    std::vector<char> m_inputBytes;
+    ByteBuffer m_input;
+    std::vector<char> m_outputBytes;
+    ByteBuffer m_output;
+    boost::lockfree::queue<SocketFrame *> m_outgoing;
+    boost::lockfree::queue<uint32_t> m_acks;
+
+    std::atomic<uint32_t> m_okMessages{0};
+    std::atomic<uint32_t> m_maxS{initialWindow};
+    std::atomic<int32_t> m_unacknowledged{0};
+    TimeStamp m_lastWrite;
+    TimeStamp m_lastLineActivity;
+    bool m_receivedSomething = false;
+    bool m_helloPending = false;
+    std::atomic<int64_t> m_remoteClockOffset{0};
+
+    std::mutex m_labelLock;
+    std::map<uint32_t, int32_t> m_labelCounts;
+
+    SocketFrame *m_receiveFrame = nullptr;
+    bool m_receiveFrameUsed = false;
+    MultipartFrame *m_partFrame;
+    MultipartAssembler m_reassembly;
+    std::atomic<uint64_t> m_nextMessageId;
+
+    std::mutex m_sleepLock;
+    std::condition_variable m_wake;
+};
+
+} // namespace Korvex
