@@ -11,6 +11,10 @@
 // stack, the program name and the crash.log path kept ready beforehand, the
 // line written with open/write/close. The log plugin is not called from a
 // handler.
+//
+// A fault (SIGSEGV, SIGILL, SIGFPE) raised by the hardware after the first
+// signal returns to the faulting instruction and repeats; programs that
+// install the handlers are expected to finish soon after a stop request.
 
 // Installs onTerminationSignal for SIGTERM, SIGINT, SIGSEGV, SIGABRT,
 // SIGFPE and SIGILL, in this order.
