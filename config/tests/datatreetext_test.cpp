@@ -1,0 +1,218 @@
+#include "config/document/datatree.h"
+#include "config/tests/datatreetestdump.h"
+#include "config/yaml/yamlnode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString yamlText(const DataTree &tree, bool json = false)
+{
+    QString out;
+    EXPECT_TRUE(tree.emitText(out, json, 0));
+    return out;
+}
+
+int countNodes(const DataTree &tree)
+{
+    int count = 1;
+    for (const DataTree &child : tree.list())
+        count += countNodes(child);
+    for (const DataTree &entry : tree.map())
+        count += countNodes(entry);
+    return count;
+}
+
+DataTree scalars(int count)
+{
+    DataTree map;
+    for (int i = 0; i < count; ++i)
+        map[QStringLiteral("k%1").arg(i)] = DataTree(i);
+    return map;
+}
+
+TEST(DataTreeText, FlowAndBlockForms)
+{
+    DataTree small;
+    small["a"] = DataTree(1);
+    small["b"] = DataTree("x y");
+    EXPECT_EQ(yamlText(small), "{a: 1, b: \"x y\"}");
+
+    EXPECT_EQ(yamlText(scalars(6)), "k0: 0\r\nk1: 1\r\nk2: 2\r\nk3: 3\r\nk4: 4\r\nk5: 5\r\n");
+    EXPECT_EQ(yamlText(scalars(5)), "{k0: 0, k1: 1, k2: 2, k3: 3, k4: 4}");
+
+    DataTree nested;
+    nested["a"][0]["b"] = DataTree(1);
+    EXPECT_EQ(yamlText(nested), "a: \r\n  - {b: 1}\r\n");
+
+    const DataTree table = yamlTree("cols: [a, b]\nrows:\n  - [1, x]\n  - [2, y]\n");
+    const QString tableText = "cols: [a, b]\r\nrows: \r\n  - [1, x]\r\n  - [2, y]\r\n";
+    EXPECT_EQ(yamlText(table), tableText);
+    EXPECT_EQ(yamlTree(tableText.toStdString()), table);
+    EXPECT_EQ(dumpTree(yamlTree(tableText.toStdString())), R"({cols: ["a", "b"], rows: [["1", "x"], ["2", "y"]]})");
+
+    DataTree deep;
+    deep["m"] = scalars(6);
+    deep["l"].append(scalars(6));
+    EXPECT_EQ(yamlText(deep),
+              "m: \r\n  k0: 0\r\n  k1: 1\r\n  k2: 2\r\n  k3: 3\r\n  k4: 4\r\n  k5: 5\r\n"
+              "l: \r\n  - \r\n    k0: 0\r\n    k1: 1\r\n    k2: 2\r\n    k3: 3\r\n    k4: 4\r\n    k5: 5\r\n");
+    EXPECT_EQ(yamlTree(yamlText(deep).toStdString()), yamlTree("m: {k0: 0, k1: 1, k2: 2, k3: 3, k4: 4, k5: 5}\n"
+                                                               "l:\n  - {k0: 0, k1: 1, k2: 2, k3: 3, k4: 4, k5: 5}\n"));
+}
+
+TEST(DataTreeText, Scalars)
+{
+    struct Case {
+        DataTree tree;
+        QString text;
+    };
+    DataTree emptyList;
+    emptyList.setKind(DataTree::List);
+    DataTree emptyMap;
+    emptyMap.setKind(DataTree::Map);
+    const Case cases[] = {
+        {DataTree(), "~"},
+        {DataTree(true), "true"},
+        {DataTree(QVariant(1.5)), "1.5"},
+        {DataTree("12"), "12"},
+        {DataTree("abc"), "abc"},
+        {DataTree("true"), "true"},
+        {DataTree("a\"b"), "\"a\\\"b\""},
+        {DataTree("C:\\new"), "\"C:\\\\new\""},
+        {emptyList, "[]"},
+        {emptyMap, "{}"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(yamlText(c.tree), c.text);
+}
+
+TEST(DataTreeText, QuoteText)
+{
+    const QString letters24(24, 'a');
+    const QString letters25(25, 'a');
+    const std::pair<QString, QString> cases[] = {
+        {"abc", "abc"},
+        {"A_9", "A_9"},
+        {letters24, letters24},
+        {letters25, "\"" + letters25 + "\""},
+        {"x-y", "\"x-y\""},
+        {"a b", "\"a b\""},
+        {"", "\"\""},
+        {"\xC3\xA9", "\"\xC3\xA9\""},
+        {"q\"\\\r\n", "\"q\\\"\\\\\\r\\n\""},
+    };
+    for (const auto &[text, quoted] : cases)
+        EXPECT_EQ(DataTree::quoteText(text), quoted) << text.toStdString();
+}
+
+TEST(DataTreeText, UnescapeInOnePass)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"  spaced  ", "spaced"},
+        {"x\\\"y", "x\"y"},
+        {"a\\r\\nb", "a\r\nb"},
+        {"C:\\\\new", "C:\\new"},
+        {"\\\\\\\"", "\\\""},
+        {"\\\\n", "\\n"},
+        {"C:\\temp", "C:\\temp"},
+        {"end\\", "end\\"},
+        {"\\x\\", "\\x\\"},
+    };
+    for (const auto &[text, plain] : cases)
+        EXPECT_EQ(DataTree::unescapeText(text), plain) << text.toStdString();
+}
+
+TEST(DataTreeText, Conversion)
+{
+    struct Case {
+        std::string text;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"a: \"true\"\nb: false\nc: ~\nd: ~ # note\n", R"({a: true, b: false, c: ~, d: "~"})"},
+        {"a:   spaced   \nb: \"  q  \"\n", R"({a: "spaced", b: "q"})"},
+        {"a: \"x\\\"y\"\n", R"({a: "x"y"})"},
+        {"f:\n  title: A\n  title: B\n", R"({f: {title: "B", title: "B"}})"},
+        {"a:\n  - 1\na:\n  - 2\n", R"({a: ["1", "2", "1", "2"], a: ["1", "2", "1", "2"]})"},
+        {"\"k \": 1\nk: 2\n", R"({k: "2", k: "2"})"},
+        {"# only a comment\n", "~"},
+        {"a: \"\\u0041\"\n", R"({a: "\u0041"})"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dumpTree(yamlTree(c.text)), c.tree) << c.text;
+}
+
+TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
+{
+    // Each block repeats the same chain of keys; every repetition converts
+    // the shared nodes again, 10^10 times in all without a budget.
+    std::string text;
+    for (int block = 0; block < 10; ++block) {
+        for (int level = 0; level < 10; ++level)
+            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
+        text += std::string(20, ' ') + "- x\n";
+    }
+    YamlNode node;
+    node.parseText(text.c_str());
+    DataTree tree;
+    tree.fromYamlNode(node, 10000);
+    EXPECT_EQ(tree.kind(), DataTree::Map);
+    EXPECT_FALSE(tree.keys().isEmpty());
+    EXPECT_LE(countNodes(tree), 10000);
+}
+
+TEST(DataTreeText, TextsSurviveARoundTrip)
+{
+    const QStringList texts = {"C:\\new", "a\"b", "\"\"", "\"\\", "x\\", "line\r\nnext", "tab\there",
+                               "a: b", "- item", "# hash", "[1, 2]", "{x}", "1,5", "\xD0\x9F\xD1\x80\xD0\xB8",
+                               "q'uote", "x/y", "Hello, world", "~x", "12abc"};
+    DataTree tree;
+    for (int i = 0; i < texts.size(); ++i) {
+        tree[QStringLiteral("k%1").arg(i)] = DataTree(texts.at(i));
+        tree["list"].append(DataTree(texts.at(i)));
+    }
+    const QString text = yamlText(tree);
+    const DataTree back = yamlTree(text.toStdString());
+    EXPECT_EQ(back, tree) << text.toStdString();
+}
+
+TEST(DataTreeText, JsonForm)
+{
+    DataTree tree;
+    tree["name"] = DataTree("x y");
+    tree["n"] = DataTree(QVariant(2.5));
+    tree["none"] = DataTree();
+    tree["flag"] = DataTree(false);
+    tree["list"].append(DataTree("a"));
+    tree["list"].append(DataTree(1));
+    tree["rows"].append(scalars(2));
+    tree["odd"] = DataTree("inf");
+    // Keys and texts are quoted and invalid values are null: the JSON form
+    // is strict JSON.
+    const QString text = yamlText(tree, true);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+    const QJsonObject object = document.object();
+    EXPECT_EQ(object.value("name").toString(), "x y");
+    EXPECT_EQ(object.value("n").toDouble(), 2.5);
+    EXPECT_TRUE(object.value("none").isNull());
+    EXPECT_EQ(object.value("flag"), QJsonValue(false));
+    EXPECT_EQ(object.value("list").toArray(), (QJsonArray{"a", 1}));
+    EXPECT_EQ(object.value("rows").toArray().at(0).toObject().value("k1").toInt(), 1);
+    EXPECT_EQ(object.value("odd").toString(), "inf");
+    EXPECT_TRUE(text.startsWith("{\r\n\"name\": \"x y\",\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("}\r\n"));
+
+    DataTree list;
+    list.append(scalars(6));
+    list.append(DataTree("t"));
+    EXPECT_EQ(QJsonDocument::fromJson(yamlText(list, true).toUtf8()).array().size(), 2);
+}
+
+} // namespace

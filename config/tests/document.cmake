@@ -1,0 +1,6 @@
+# Document trees: accessors, merging, the YAML and JSON writer, UBJSON,
+# files (korvex_config).
+set(dir "${CMAKE_CURRENT_LIST_DIR}")
+korvex_test(config_document_tests LABEL config
+  SOURCES ${dir}/datatree_test.cpp ${dir}/datatreetext_test.cpp
+  LIBS korvex_config)
