@@ -1,0 +1,1 @@
+korvex_bench(plimsor_bench SOURCES plimsor_bench.cpp LIBS korvex_plimsor)

@@ -1,0 +1,33 @@
+#include "plimsor/tagsplice.h"
+
+#include "core/io/bytestream.h"
+
+#include <cstdint>
+
+std::optional<std::vector<char>> spliceOutTag(const std::vector<char> &file,
+                                              const std::vector<std::uint64_t> &offsets,
+                                              std::size_t index)
+{
+    constexpr std::size_t kHeader = 8;
+    if (offsets.size() < 2 || index + 1 >= offsets.size() || file.size() < kHeader
+        || offsets.back() > file.size())
+        return std::nullopt;
+    const std::size_t cutFrom = std::size_t(offsets[index]);
+    const std::size_t cutTo = std::size_t(offsets[index + 1]);
+    if (cutFrom < kHeader || cutTo < cutFrom)
+        return std::nullopt;
+
+    const std::uint64_t body = file.size() - kHeader - (cutTo - cutFrom);
+    if (body > UINT32_MAX)
+        return std::nullopt;
+
+    std::vector<char> out;
+    out.reserve(std::size_t(kHeader + body));
+    out.insert(out.end(), file.begin(), file.begin() + cutFrom);
+    out.insert(out.end(), file.begin() + cutTo, file.end());
+    ByteBuffer buffer(&out);
+    ByteStream header(&buffer, ByteStream::BigEndian);
+    header.patch32(std::uint32_t(body), 0);
+    header.patch32(std::uint32_t(offsets.size() - 2), 4);
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Cuts one tag out of a state file's bytes. The other tags and whatever
+// follows the last tag keep their bytes exactly as they were, including what
+// a decode and encode would not give back (string terminators, repeated map
+// members, unknown type bytes). The header gets the tag count less one and
+// the body length of the result. For a file whose bytes a decode and encode
+// reproduce, the result equals the encoding of the frame without that tag.
+//
+// `offsets` are TagsyncFrame::tagOffsets() of the frame read from the start
+// of `file`. Nothing when index is out of range or the result's body would
+// not fit its 32-bit length field.
+std::optional<std::vector<char>> spliceOutTag(const std::vector<char> &file,
+                                              const std::vector<std::uint64_t> &offsets,
+                                              std::size_t index);
