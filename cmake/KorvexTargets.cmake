@@ -46,8 +46,11 @@ function(korvex_test name)
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 300)
   endif()
-  set(props LABELS "${KT_LABEL}" TIMEOUT ${KT_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT};${KT_ENV}")
+  # The environment goes on the command line through env(1): a list-valued
+  # ENVIRONMENT property does not survive gtest_discover_tests' PROPERTIES.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT};${KT_ENV}")
+  set(props LABELS "${KT_LABEL}" TIMEOUT ${KT_TIMEOUT})
   if(KT_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
