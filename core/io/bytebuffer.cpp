@@ -83,16 +83,7 @@ void ByteBuffer::setWriteOffset(std::ptrdiff_t n)
     write_ = std::clamp<std::ptrdiff_t>(n, 0, size_);
 }
 
-const char *ByteBuffer::readPointer(std::ptrdiff_t n)
-{
-    if (n < 0 || readable() < n) {
-        failed_ = true;
-        return nullptr;
-    }
-    return start_ + read_;
-}
-
-void ByteBuffer::skip(std::ptrdiff_t n)
+void ByteBuffer::skipOutside(std::ptrdiff_t n)
 {
     if (n > readable()) {
         read_ = size_;
@@ -111,19 +102,18 @@ bool ByteBuffer::require(std::ptrdiff_t n)
     return !failed_;
 }
 
-char *ByteBuffer::writePointer(std::ptrdiff_t n)
+char *ByteBuffer::growForWrite(std::ptrdiff_t n)
 {
-    if (readOnly_ || n < 0)
+    if (readOnly_ || n < 0 || !vector_)
         return nullptr;
-    std::ptrdiff_t room = writable();
-    if (room < n && !resize(size_ + n - room))
-        return nullptr;
+    // The data end exactly n bytes after the write position; both positions
+    // lie before the new end, so neither is reset.
+    std::ptrdiff_t newSize = write_ + n;
+    if (static_cast<std::size_t>(newSize) != vector_->size())
+        vector_->resize(static_cast<std::size_t>(newSize));
+    start_ = vector_->data();
+    size_ = newSize;
     return start_ + write_;
-}
-
-void ByteBuffer::advanceWrite(std::ptrdiff_t n)
-{
-    setWriteOffset(write_ + n);
 }
 
 bool ByteBuffer::resize(std::ptrdiff_t n)

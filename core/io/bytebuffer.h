@@ -55,19 +55,43 @@ public:
 
     // The read position when at least n bytes remain, else sets the failure
     // flag and gives null. Does not move.
-    const char *readPointer(std::ptrdiff_t n);
+    const char *readPointer(std::ptrdiff_t n)
+    {
+        if (n < 0 || readable() < n) {
+            failed_ = true;
+            return nullptr;
+        }
+        return start_ + read_;
+    }
     // Moves the read position by n. A skip past the end stops at the end and
     // sets the failure flag; a negative skip stops at the start.
-    void skip(std::ptrdiff_t n);
+    void skip(std::ptrdiff_t n)
+    {
+        if (n >= 0 && n <= readable())
+            read_ += n;
+        else
+            skipOutside(n);
+    }
     // Sets the failure flag when fewer than n bytes remain; true while the
     // flag is clear.
     bool require(std::ptrdiff_t n);
 
     // The write position after making sure n bytes fit between it and the
     // end (the data grow as needed); null when they cannot. Does not move.
-    char *writePointer(std::ptrdiff_t n);
+    char *writePointer(std::ptrdiff_t n)
+    {
+        if (!readOnly_ && n >= 0 && writable() >= n)
+            return start_ + write_;
+        return growForWrite(n);
+    }
     // Moves the write position by n, kept within [0, size].
-    void advanceWrite(std::ptrdiff_t n);
+    void advanceWrite(std::ptrdiff_t n)
+    {
+        if (n >= 0 && n <= writable())
+            write_ += n;
+        else
+            setWriteOffset(write_ + n);
+    }
 
     // Sets the data size. Growing needs a vector; a position at or beyond the
     // new end returns to the start. False (and nothing changes) for a
@@ -85,6 +109,8 @@ public:
 
 private:
     void attachExternal(char *start, char *end, bool readOnly);
+    void skipOutside(std::ptrdiff_t n);
+    char *growForWrite(std::ptrdiff_t n);
     void releaseVector();
 
     std::vector<char> *vector_ = nullptr;

@@ -35,7 +35,7 @@ template <std::size_t W> inline void copyOrdered(char *dst, const char *src, uns
         }
     } else {
         for (unsigned i = 0; i < W; ++i)
-            dst[i] = src[i ^ index];
+            dst[i] = src[i ^ (index & (W - 1))];
     }
 }
 

@@ -270,6 +270,15 @@ TEST(ScriptVariantBytes, DecodingStartsFromAFreshValue)
     d = decode({0x0C, 0, 0, 0, 2, 'x', 0}, a);
     EXPECT_EQ(a.toString(), "x");
     EXPECT_EQ(b.toString(), "shared");
+
+    // An undefined value that still holds an earlier number: a scalar cut
+    // short reads as zero, not as the old number.
+    ScriptVariant n;
+    n.setValue(77);
+    n.convertTo(SVT_UNDEFINED);
+    d = decode({0x07, 0}, n);
+    EXPECT_TRUE(d.failed);
+    EXPECT_EQ(n.toInt32(), 0);
 }
 
 TEST(ScriptVariantBytes, StreamOperatorsAndOtherModes)

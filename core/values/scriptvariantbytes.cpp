@@ -83,7 +83,10 @@ bool ScriptVariant::readFromByteStream(ByteStream &stream)
 // pointer read from bytes points nowhere.
 bool ScriptVariant::readValue(ByteStream &stream, int nesting)
 {
-    {
+    const bool pristine = tag_ == SVT_UNDEFINED && !text_ && elements_.empty() && !map_ &&
+                          !charText_ && !pointer_.values && !pointer_.refs &&
+                          scalar_.u64 == 0;
+    if (!pristine) {
         ScriptVariant fresh;
         fresh.changed_ = changed_;
         swap(fresh);
