@@ -2,5 +2,6 @@
 # files (korvex_config).
 set(dir "${CMAKE_CURRENT_LIST_DIR}")
 korvex_test(config_document_tests LABEL config
-  SOURCES ${dir}/datatree_test.cpp ${dir}/datatreetext_test.cpp
+  SOURCES ${dir}/datatree_test.cpp ${dir}/datatreetext_test.cpp ${dir}/datatreeubjson_test.cpp
+  ${dir}/datatreefile_test.cpp
   LIBS korvex_config)

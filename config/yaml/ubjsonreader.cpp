@@ -89,6 +89,8 @@ void UbjsonReader::readMap(YamlNode &node, std::uint32_t count)
         YamlNode keyNode;
         keyNode.depth_ = node.depth_ + 1;
         readValue(keyNode);
+        if (stopped_ || stream_.failed())
+            break; // a pair cut short adds no key
         // Keys are texts; a number written by older files as a key stands
         // for its decimal text.
         std::string_view key;

@@ -1,0 +1,213 @@
+#include "config/document/datatree.h"
+#include "config/tests/datatreetestdump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+DataTree sample()
+{
+    DataTree tree;
+    tree["title"] = DataTree("Device list");
+    tree["path"] = DataTree("C:\\new\\table");
+    tree["quote"] = DataTree("say \"hi\"\r\nbye");
+    tree["flag"] = DataTree(true);
+    tree["none"] = DataTree();
+    tree["cols"].setStringList({"a", "b"});
+    for (int i = 0; i < 3; ++i) {
+        DataTree row;
+        row.append(DataTree(QString::number(i)));
+        row.append(DataTree(QStringLiteral("x %1").arg(i)));
+        tree["rows"].append(row);
+    }
+    for (int i = 0; i < 7; ++i)
+        tree["settings"][QStringLiteral("s%1").arg(i)] = DataTree(QStringLiteral("v%1").arg(i));
+    return tree;
+}
+
+// A device that accepts a few bytes and then fails every write.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 room)
+        : room_(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (length > room_)
+            return -1;
+        room_ -= length;
+        return length;
+    }
+
+private:
+    qint64 room_;
+};
+
+TEST(DataTreeFile, FormatGuess)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"a.yaml", "yaml"},      {"tables-yaml", "yaml"},   {"a.json", "json"},
+        {"a.ubjson", "ubjson"}, {"a.YAML", "extensionGuess"}, {"a.yml", "extensionGuess"},
+        {"yaml", "extensionGuess"}, {"a.yaml.bak", "extensionGuess"}, {"", "extensionGuess"},
+    };
+    for (const auto &[name, format] : cases)
+        EXPECT_EQ(DataTree::guessFormat(name, "extensionGuess"), format) << name.toStdString();
+    EXPECT_EQ(DataTree::guessFormat("a.yaml", "ubjson"), "ubjson");
+}
+
+TEST(DataTreeFile, RoundTrips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DataTree tree = sample();
+    for (const char *name : {"doc.yaml", "doc-yaml", "doc.ubjson"}) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(tree.save(path)) << name;
+        DataTree back;
+        ASSERT_TRUE(back.load(path)) << name;
+        EXPECT_EQ(back, tree) << name;
+        EXPECT_EQ(back.keys(), tree.keys()) << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(name).size(), 1)
+            << "no temporary file stays behind";
+    }
+    // Explicit formats ignore the name.
+    const QString path = dir.filePath("doc.bin");
+    ASSERT_TRUE(tree.save(path, "ubjson"));
+    DataTree back;
+    ASSERT_TRUE(back.load(path, "ubjson"));
+    EXPECT_EQ(back, tree);
+    EXPECT_TRUE(readAll(path).startsWith("o"));
+}
+
+TEST(DataTreeFile, YamlFileBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.yaml");
+    DataTree tree;
+    tree["a"] = DataTree(QStringLiteral("\u00e9t\u00e9 x"));
+    for (int i = 0; i < 6; ++i)
+        tree[QStringLiteral("k%1").arg(i)] = DataTree(i);
+    ASSERT_TRUE(tree.save(path));
+    const QByteArray bytes = readAll(path);
+    EXPECT_TRUE(bytes.startsWith("a: \"\xC3\xA9t\xC3\xA9 x\"\r\nk0: 0\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith("k5: 5\r\n"));
+
+    // A byte-order mark and CR LF line ends read as usual.
+    writeAll(path, "\xEF\xBB\xBF# header\r\nname: x\r\nlist:\r\n  - 1\r\n");
+    DataTree back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(dumpTree(back), R"({name: "x", list: ["1"]})");
+}
+
+TEST(DataTreeFile, LoadFailures)
+{
+    QTemporaryDir dir;
+    const DataTree before = sample();
+
+    DataTree tree = before;
+    EXPECT_FALSE(tree.load(dir.filePath("missing.yaml")));
+    EXPECT_EQ(tree, before);
+
+    for (const char *name : {"upper.YAML", "doc.json", "doc.txt"}) {
+        const QString path = dir.filePath(name);
+        writeAll(path, "a: 1\n");
+        DataTree loaded = before;
+        EXPECT_FALSE(loaded.load(path)) << name;
+        EXPECT_TRUE(loaded.isEmpty()) << name;
+        EXPECT_EQ(loaded.kind(), DataTree::Scalar) << name;
+    }
+
+    // Unterminated text and truncated bytes still load, as far as they go.
+    writeAll(dir.filePath("open.yaml"), "a: \"open");
+    EXPECT_TRUE(tree.load(dir.filePath("open.yaml")));
+    EXPECT_EQ(dumpTree(tree), R"({a: "open"})");
+    writeAll(dir.filePath("cut.ubjson"), QByteArray::fromHex("6f0273026100"));
+    EXPECT_TRUE(tree.load(dir.filePath("cut.ubjson")));
+    // The two 0 bytes that load appends read as unknown markers: null values.
+    EXPECT_EQ(dumpTree(tree), "{a: ~, : ~}");
+
+    DataTree parsed = before;
+    EXPECT_FALSE(parsed.parse("a: 1", "json"));
+    EXPECT_EQ(parsed, before);
+}
+
+TEST(DataTreeFile, UnwritableFormatLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    for (const auto &[name, format] : {std::pair<const char *, const char *>{"old.txt", "extensionGuess"},
+                                       {"old.yaml", "xml"}}) {
+        const QString path = dir.filePath(name);
+        writeAll(path, "old contents");
+        EXPECT_FALSE(sample().save(path, format));
+        EXPECT_EQ(readAll(path), "old contents");
+    }
+    QByteArray buffer = "kept";
+    EXPECT_FALSE(sample().saveToBuffer(buffer, "xml"));
+}
+
+TEST(DataTreeFile, FailedSaveKeepsTheOldFile)
+{
+    // procfs takes no new files, not even from root: the temporary file
+    // cannot be made and the old file stays as it was.
+    const QByteArray version = readAll("/proc/version");
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_FALSE(sample().save("/proc/version", "yaml"));
+    EXPECT_EQ(readAll("/proc/version"), version);
+
+    QTemporaryDir dir;
+    EXPECT_FALSE(sample().save(dir.filePath("no/such/folder/doc.yaml")));
+}
+
+TEST(DataTreeFile, ReadOnlyFolderKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/doc.yaml";
+    writeAll(path, "a: old\n");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(sample().save(path));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readAll(path), "a: old\n");
+}
+
+TEST(DataTreeFile, WriteReportsDeviceFailures)
+{
+    const DataTree tree = sample();
+    for (const char *format : {"yaml", "json", "ubjson"}) {
+        FailingDevice device(16);
+        EXPECT_FALSE(tree.write(&device, format)) << format;
+        FailingDevice roomy(1 << 20);
+        EXPECT_TRUE(tree.write(&roomy, format)) << format;
+    }
+    EXPECT_FALSE(tree.write(nullptr, "yaml"));
+}
+
+} // namespace

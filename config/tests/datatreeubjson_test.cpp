@@ -1,0 +1,222 @@
+#include "config/document/datatree.h"
+#include "config/tests/datatreetestdump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ubjson(const DataTree &tree, QDataStream::ByteOrder order = QDataStream::BigEndian)
+{
+    QByteArray bytes;
+    EXPECT_TRUE(tree.saveToBuffer(bytes, "ubjson", order));
+    return bytes;
+}
+
+DataTree fromUbjson(const QByteArray &bytes)
+{
+    DataTree tree;
+    EXPECT_TRUE(tree.parse(bytes, "ubjson"));
+    return tree;
+}
+
+DataTree typed(const QVariant &value, const char *type)
+{
+    DataTree tree(value);
+    tree.setType(type);
+    return tree;
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+struct BytesCase {
+    const char *name;
+    DataTree tree;
+    QByteArray bytes;
+};
+
+TEST(DataTreeUbjson, WritesTheMarkers)
+{
+    DataTree map;
+    map["b"] = DataTree(1);
+    map["a"] = DataTree("x");
+    const BytesCase cases[] = {
+        {"text", DataTree("abc"), hex("7304616263 00")},
+        {"untypedInt", DataTree(5), hex("44 4014000000000000")},
+        {"untypedNumericText", DataTree("12"), hex("44 4028000000000000")},
+        {"typedInt", typed(5, "int"), hex("49 00000005")},
+        {"typedNegativeInt", typed(-5, "int64"), hex("49 fffffffb")},
+        {"typedByte", typed(200, "byte"), hex("42 c8")},
+        {"typedInt16", typed(-2, "int16"), hex("69 fffe")},
+        {"typedFloat", typed(1.5, "float"), hex("64 3fc00000")},
+        {"typedDouble", typed("2", "double"), hex("44 4000000000000000")},
+        {"typedStringNumber", typed(12, "string"), hex("73 03 3132 00")},
+        {"typedBool", typed("yes", "bool"), hex("54")},
+        {"invalid", DataTree(), hex("5a")},
+        {"false", DataTree(false), hex("46")},
+        {"map", map, hex("6f 02 7302 6200 44 3ff0000000000000 7302 6100 7302 7800")},
+    };
+    for (const BytesCase &c : cases)
+        EXPECT_EQ(ubjson(c.tree).toHex(' '), c.bytes.toHex(' ')) << c.name;
+}
+
+TEST(DataTreeUbjson, SmallAndLargeForms)
+{
+    DataTree list253, list254;
+    for (int i = 0; i < 253; ++i)
+        list253.append(DataTree());
+    list254 = list253;
+    list254.append(DataTree());
+    EXPECT_EQ(ubjson(list253).left(2), hex("61fd"));
+    EXPECT_EQ(ubjson(list254).left(5), hex("41000000fe"));
+
+    const QString text253(253, 'x');
+    const QByteArray bytes = ubjson(DataTree(text253));
+    EXPECT_EQ(bytes.left(5), hex("53000000fe"));
+    EXPECT_EQ(bytes.size(), 5 + 254);
+    EXPECT_EQ(ubjson(DataTree(QString(252, 'x'))).left(2), hex("73fd"));
+
+    DataTree map254;
+    for (int i = 0; i < 254; ++i)
+        map254[QString::number(i)] = DataTree(i);
+    EXPECT_EQ(ubjson(map254).left(5), hex("4f000000fe"));
+    EXPECT_EQ(fromUbjson(ubjson(map254)).keys(), map254.keys());
+    EXPECT_EQ(fromUbjson(ubjson(list254)).size(), 254);
+    EXPECT_EQ(fromUbjson(ubjson(DataTree(text253))).scalar(), QVariant(text253));
+}
+
+TEST(DataTreeUbjson, ReadsBack)
+{
+    DataTree map;
+    map["b"] = DataTree(1);
+    map["a"] = DataTree("x");
+    const DataTree back = fromUbjson(ubjson(map));
+    EXPECT_EQ(dumpTree(back), R"({b: d:1, a: "x"})");
+
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(5, "int")))), "i:5");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(200, "byte")))), "i:-56");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(1.5, "float")))), "d:1.5");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(DataTree("abc")))), R"("abc")");
+    EXPECT_EQ(dumpTree(fromUbjson(hex("5a"))), "~");
+    EXPECT_EQ(dumpTree(fromUbjson(hex("54"))), "true");
+}
+
+TEST(DataTreeUbjson, TextsStandAsWritten)
+{
+    const QStringList texts = {" true ", "true", "false", "~", "C:\\new", "a\\\"b", "  padded  ", "",
+                               "line\r\n", QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8")};
+    DataTree tree;
+    for (const QString &text : texts) {
+        tree.append(DataTree(text));
+        tree[0]; // keeps the list kind
+    }
+    DataTree keyed;
+    for (int i = 0; i < texts.size(); ++i)
+        keyed[texts.at(i) + QString::number(i)] = DataTree(texts.at(i));
+    keyed.setTypeCode(6);
+    for (const DataTree &original : {tree, keyed}) {
+        const DataTree back = fromUbjson(ubjson(original));
+        EXPECT_EQ(back, original) << dumpTree(back);
+        EXPECT_EQ(back.keys(), original.keys());
+    }
+    // Empty texts in both string forms.
+    EXPECT_EQ(fromUbjson(hex("7300")).scalar(), QVariant(QString()));
+    EXPECT_EQ(fromUbjson(hex("5300000000")).scalar(), QVariant(QString()));
+    EXPECT_EQ(fromUbjson(hex("7301 00")).scalar(), QVariant(QString("")));
+}
+
+TEST(DataTreeUbjson, KeysAreAlwaysTexts)
+{
+    DataTree map;
+    map["12"] = DataTree("twelve");
+    map["x"] = DataTree(1);
+    map.setKeyType("int");
+    const QByteArray bytes = ubjson(map);
+    EXPECT_EQ(bytes.left(8), hex("6f02 7303 3132 00 73"));
+    EXPECT_EQ(fromUbjson(bytes).keys(), (QStringList{"12", "x"}));
+
+    // Older files wrote keys that read as numbers as numbers.
+    const DataTree old = fromUbjson(hex("6f03 44 4028000000000000 7302 6100"
+                                        "49 00000007 7302 6200"
+                                        "44 3ff8000000000000 7302 6300"));
+    EXPECT_EQ(dumpTree(old), R"({12: "a", 7: "b", 1.5: "c"})");
+}
+
+TEST(DataTreeUbjson, WideIntegersAreNotCut)
+{
+    const qint64 exact = (qint64(1) << 40) + 3;
+    const qint64 wide = (qint64(1) << 60) + 1;
+    EXPECT_EQ(ubjson(typed(exact, "int64")), hex("44") + ubjson(DataTree(QVariant(double(exact)))).mid(1));
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(exact, "int64")))), "d:1099511627779");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(wide, "int64")))), R"("1152921504606846977")");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(typed(-wide, "int")))), R"("-1152921504606846977")");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(DataTree(QVariant(wide))))), R"("1152921504606846977")");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(DataTree(QVariant(quint64(-1)))))), R"("18446744073709551615")");
+    EXPECT_EQ(dumpTree(fromUbjson(ubjson(DataTree(QVariant(exact))))), "d:1099511627779");
+    EXPECT_EQ(ubjson(typed(qint64(INT32_MIN), "int64")), hex("4980000000"));
+}
+
+TEST(DataTreeUbjson, RepeatedKeysKeepTheirCount)
+{
+    // A key repeated in the key order is written once per occurrence, and
+    // the count says so, so nothing after it is lost.
+    DataTree tree = yamlTree("a:\n  - 1\nb: 2\na:\n  - 3\nc: 4\n");
+    ASSERT_EQ(tree.keys(), (QStringList{"a", "b", "a", "c"}));
+    const QByteArray bytes = ubjson(tree);
+    EXPECT_EQ(bytes.left(2), hex("6f04"));
+    const DataTree back = fromUbjson(bytes);
+    EXPECT_EQ(back.keys(), tree.keys());
+    EXPECT_EQ(back.value("c").scalar(), QVariant(4.0));
+}
+
+TEST(DataTreeUbjson, LittleEndianWriter)
+{
+    DataTree list254;
+    for (int i = 0; i < 254; ++i)
+        list254.append(DataTree());
+    EXPECT_EQ(ubjson(list254, QDataStream::LittleEndian).left(5), hex("41fe000000"));
+    EXPECT_EQ(ubjson(typed(5, "int"), QDataStream::LittleEndian), hex("4905000000"));
+}
+
+TEST(DataTreeUbjson, BrokenInputLoadsAsFarAsItGoes)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"truncatedList", hex("6103 7302 6100 73"), R"(["a", ~, ~])"},
+        {"hugeCount", hex("41ffffffff 5a5a"), "[~, ~]"},
+        {"hugeMapCount", hex("4fffffffff 7302 6100 5a"), "{a: ~}"},
+        {"hugeTextLength", hex("53ffffffff 6162"), "~"},
+        {"unknownMarkerThenValue", hex("6102 4c 54"), "[~, true]"},
+        {"int64MarkerBytesRead", hex("6102 4c 0000000000000005"), "[~, ~]"},
+        {"nonTextKey", hex("6f01 5a 7302 6100"), R"({: "a"})"},
+        {"repeatedKey", hex("6f02 7302 6b00 6101 54 7302 6b00 6101 46"), "{k: [true, false, true, false], k: [true, false, true, false]}"},
+        {"empty", QByteArray(), "~"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dumpTree(fromUbjson(c.bytes)), c.tree) << c.name;
+}
+
+TEST(DataTreeUbjson, NestingIsBounded)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += hex("6101");
+    bytes += hex("54");
+    const DataTree tree = fromUbjson(bytes);
+    int depth = 0;
+    const DataTree *node = &tree;
+    while (node->kind() == DataTree::List && node->size() > 0) {
+        node = &node->at(0);
+        ++depth;
+    }
+    EXPECT_LE(depth, 256);
+    EXPECT_GT(depth, 200);
+}
+
+} // namespace
