@@ -49,6 +49,7 @@ TEST(FileUtils, ReadAndWriteWholeFiles)
     EXPECT_THAT(untouched, ElementsAre('x'));
 
     EXPECT_FALSE(readFile(folder.file("missing"), read, false));
+    EXPECT_FALSE(readFile(folder.path(), read, false)); // a folder is no file
     EXPECT_FALSE(writeFile(folder.file("no/such/folder"), bytes, false));
     // A path with a slash stays a path: nothing is written beside it.
     EXPECT_TRUE(isDirectory(folder.path()));

@@ -48,6 +48,12 @@ bool readFile(const std::string &path, std::vector<char> &bytes, bool addTermina
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // A folder opens for reading too, and lseek on it reports a bogus size.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size == 0) {
         ::close(fd);
