@@ -49,6 +49,7 @@ void ByteBuffer::attachExternal(char *start, char *end, bool readOnly)
     readOnly_ = readOnly;
     read_ = write_ = 0;
     failed_ = false;
+    writeFailed_ = false;
 }
 
 void ByteBuffer::setExternal(char *start, char *end)
@@ -104,8 +105,10 @@ bool ByteBuffer::require(std::ptrdiff_t n)
 
 char *ByteBuffer::growForWrite(std::ptrdiff_t n)
 {
-    if (readOnly_ || n < 0 || !vector_)
+    if (readOnly_ || n < 0 || !vector_) {
+        writeFailed_ = true;
         return nullptr;
+    }
     // The data end exactly n bytes after the write position; both positions
     // lie before the new end, so neither is reset.
     std::ptrdiff_t newSize = write_ + n;

@@ -48,7 +48,11 @@ public:
     void resetPositions();
     // Read position to the start; clears the failure flag.
     void resetRead();
-    void resetWrite() { write_ = 0; }
+    void resetWrite()
+    {
+        write_ = 0;
+        writeFailed_ = false;
+    }
     // Positions are kept within [0, size].
     void setReadOffset(std::ptrdiff_t n);
     void setWriteOffset(std::ptrdiff_t n);
@@ -106,6 +110,9 @@ public:
     bool consume(std::ptrdiff_t n);
 
     bool readFailed() const { return failed_; }
+    // Set when a write could not get its room (memory that cannot grow);
+    // cleared by resetWrite. Reads never look at it.
+    bool writeFailed() const { return writeFailed_; }
 
 private:
     void attachExternal(char *start, char *end, bool readOnly);
@@ -119,6 +126,7 @@ private:
     std::ptrdiff_t read_ = 0;
     std::ptrdiff_t write_ = 0;
     bool failed_ = false;
+    bool writeFailed_ = false;
     bool ownsVector_ = false;
     bool readOnly_ = false;
 };

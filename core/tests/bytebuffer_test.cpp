@@ -54,7 +54,12 @@ TEST(ByteBuffer, ExternalTextStopsAtNulAndCannotGrow)
     char writable[4] = {1, 2, 3, 4};
     ByteBuffer w(writable, writable + 4);
     ASSERT_NE(w.writePointer(4), nullptr); // fits: overwrites in place
+    EXPECT_FALSE(w.writeFailed());
     EXPECT_EQ(w.writePointer(5), nullptr); // cannot grow
+    EXPECT_TRUE(w.writeFailed());
+    EXPECT_FALSE(w.readFailed());
+    w.resetWrite();
+    EXPECT_FALSE(w.writeFailed());
 }
 
 TEST(ByteBuffer, FailureFlagIsStickyUntilReadReset)
