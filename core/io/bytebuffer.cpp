@@ -131,7 +131,10 @@ bool ByteBuffer::resize(std::ptrdiff_t n)
     size_ = n;
     if (read_ >= size_)
         resetRead();
-    if (write_ >= size_)
+    // The end is where the next write appends: a write position there stays,
+    // so a poll that read nothing (resize back to the old size) does not make
+    // the next read overwrite pending bytes.
+    if (write_ > size_)
         resetWrite();
     return true;
 }

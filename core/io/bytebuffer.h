@@ -97,8 +97,9 @@ public:
             setWriteOffset(write_ + n);
     }
 
-    // Sets the data size. Growing needs a vector; a position at or beyond the
-    // new end returns to the start. False (and nothing changes) for a
+    // Sets the data size. Growing needs a vector. A read position at or
+    // beyond the new end, and a write position beyond it, return to the
+    // start. False (and nothing changes) for a
     // negative size or a growth without a vector.
     bool resize(std::ptrdiff_t n);
     // Makes the vector hold n bytes (never fewer than the data size);

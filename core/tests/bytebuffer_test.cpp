@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 TEST(ByteBuffer, EmptyVectorGetsOneByteButNoData)
@@ -102,7 +103,7 @@ TEST(ByteBuffer, ResizeSendsPositionsAtOrBeyondEndToStart)
     b.setWriteOffset(7);
     EXPECT_TRUE(b.resize(5));
     EXPECT_EQ(b.readOffset(), 0);
-    EXPECT_EQ(b.writeOffset(), 0);
+    EXPECT_EQ(b.writeOffset(), 0); // beyond the new end
     EXPECT_FALSE(b.resize(-1));
     EXPECT_EQ(b.size(), 5);
 
@@ -161,4 +162,23 @@ TEST(ByteBuffer, OwnedVectorSurvivesGrowthAndIsReleased)
     }
     EXPECT_EQ(b.size(), 1000);
     EXPECT_EQ(static_cast<unsigned char>(b.data()[999]), 999 % 256);
+}
+
+// A reader polls: grow by the most it may read, read k bytes, resize to
+// old size + k. Polls that read nothing must not lose the pending bytes.
+TEST(ByteBuffer, PollingReadsAccumulateEvenWhenAPollReadsNothing)
+{
+    ByteBuffer b;
+    const std::string chunks[] = {"ab", "", "", "cd", "", "e"};
+    for (const std::string &chunk : chunks) {
+        const std::ptrdiff_t s = b.size();
+        char *p = b.writePointer(16);
+        ASSERT_NE(p, nullptr);
+        std::memcpy(p, chunk.data(), chunk.size());
+        ASSERT_TRUE(b.resize(s + static_cast<std::ptrdiff_t>(chunk.size())));
+        if (!chunk.empty())
+            b.advanceWrite(static_cast<std::ptrdiff_t>(chunk.size()));
+    }
+    EXPECT_EQ(std::string(b.data(), static_cast<std::size_t>(b.size())), "abcde");
+    EXPECT_EQ(b.writeOffset(), 5);
 }
