@@ -58,10 +58,10 @@ ScriptVariant::ScriptVariant(ScriptVariantType tag) : tag_(tag)
 ScriptVariant::ScriptVariant(const ScriptVariant &other)
     : tag_(other.tag_),
       changed_(other.changed_),
+      charIndex_(other.charIndex_),
       scalar_(other.scalar_),
       pointer_(other.pointer_),
       charText_(other.charText_),
-      charIndex_(other.charIndex_),
       text_(other.text_),
       elements_(other.elements_),
       map_(other.map_ ? std::make_unique<MapData>(*other.map_) : nullptr)

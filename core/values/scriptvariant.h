@@ -247,10 +247,10 @@ private:
     bool changed_ = false;
     // The scalar, the pointer part and the character designation share one
     // storage in the value's model: writing one of them clears the others.
+    std::uint32_t charIndex_ = 0;
     Scalar scalar_{};
     AddressPtr pointer_;
     std::shared_ptr<std::string> charText_;
-    std::uint32_t charIndex_ = 0;
     std::shared_ptr<std::string> text_;
     std::vector<ScriptVariant> elements_;
     std::unique_ptr<MapData> map_;
