@@ -1,5 +1,5 @@
 // The first byte chooses the reader; the rest is the file or frame.
-#include "core/io/bytestream.h"
+#include "harrowind/frames/framecodec.h"
 #include "harrowind/frames/modbusframe.h"
 #include "harrowind/frames/spaframe.h"
 #include "harrowind/record/indextable.h"
@@ -16,18 +16,10 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-template <typename Frame> void parseFrame(Frame &frame, const std::vector<char> &bytes)
+void parseFrame(Korvex::SocketFrame &frame, const std::vector<char> &bytes)
 {
-    static const char empty[1] = {0};
-    const char *start = bytes.empty() ? empty : bytes.data();
-    ByteBuffer buffer(start, start + bytes.size());
-    ByteStream in(&buffer, ByteStream::BigEndian);
-    if (frame.readFromByteStream(in) == 0) {
-        std::vector<char> out;
-        ByteBuffer outBuffer(&out);
-        ByteStream os(&outBuffer, ByteStream::BigEndian);
-        frame.writeToByteStream(os);
-    }
+    if (FrameCodec::fromBytes(frame, bytes) == 0)
+        (void)FrameCodec::toBytes(frame);
 }
 
 } // namespace

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "core/io/bytestream.h"
-#include "core/link/socketframe.h"
+#include "harrowind/frames/framecodec.h"
 
 #include <QByteArray>
 #include <vector>
 
-// Serialises a frame into bytes, and parses bytes into a frame.
 inline std::vector<char> frameBytes(Korvex::SocketFrame &frame)
 {
-    std::vector<char> v;
-    ByteBuffer buffer(&v);
-    ByteStream out(&buffer, ByteStream::BigEndian);
-    frame.writeToByteStream(out);
-    v.resize(size_t(buffer.writeOffset()));
-    return v;
+    return FrameCodec::toBytes(frame);
 }
 
 inline QByteArray frameHex(Korvex::SocketFrame &frame)
@@ -31,9 +24,5 @@ inline std::vector<char> hexBytes(const char *text)
 
 inline int parseInto(Korvex::SocketFrame &frame, const std::vector<char> &bytes)
 {
-    static const char empty[1] = {0};
-    const char *start = bytes.empty() ? empty : bytes.data();
-    ByteBuffer buffer(start, start + bytes.size());
-    ByteStream in(&buffer, ByteStream::BigEndian);
-    return frame.readFromByteStream(in);
+    return FrameCodec::fromBytes(frame, bytes);
 }
