@@ -103,6 +103,14 @@ TEST(ByteStream, DefaultOrderIsBigEndianFromStartUp)
     ByteStream s;
     s.put32(0x01020304);
     EXPECT_EQ(bytesOf(*s.buffer()), (Bytes{1, 2, 3, 4}));
+
+    // Streams made without a mode take the default current at their making.
+    ByteStream::setDefaultByteOrder(0);
+    ByteStream little;
+    ByteStream::setDefaultByteOrder(7);
+    little.put16(0x0102);
+    EXPECT_EQ(bytesOf(*little.buffer()), (Bytes{2, 1}));
+    EXPECT_EQ(ByteStream::defaultByteOrder(), 7);
 }
 
 TEST(ByteStream, ShortReadLeavesTargetAndPositionAndFlagSticks)
