@@ -11,6 +11,7 @@
 #include "core/link/socketframehandlersettings.h"
 #include "core/link/socketframehandlertemplate.h"
 #include "core/link/value32frame.h"
+#include "core/rpc/rpcsettings.h"
 #include "core/tests/eventually.h"
 
 // A frame of arbitrary bytes: a four-byte length, then the bytes. Its
@@ -100,10 +101,6 @@ using BlobHandler = RecordingHandler<BlobFrame>;
 // The settings remote calls use, with times small enough for tests.
 inline void useFullProtocol(Korvex::SocketFrameHandlerSettings &s)
 {
-    s.typedMessages = s.acknowledge = s.lineTest = s.multipart = s.hello = true;
-    s.readWhileFull = true;
-    s.cyclePause = s.servicePause = TimeStamp(0.001);
-    s.partSize = 3000;
-    s._acknowledgeTimeout = TimeStamp(int32_t(10));
+    useRemoteCallSettings(s);
     s.reconnectPause = TimeStamp(0.02);
 }

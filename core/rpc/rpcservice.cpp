@@ -1,0 +1,94 @@
+#include "core/rpc/rpcservice.h"
+
+#include "core/log/logcontext.h"
+#include "core/log/logmessage.h"
+#include "core/rpc/rpcframe.h"
+#include "core/rpc/rpcsettings.h"
+#include "core/rpc/socketframeservicetemplate2.h"
+
+RpcService::RpcService(LogContext *log)
+    : m_log(log)
+{
+    useRemoteCallSettings(*this);
+}
+
+RpcService::~RpcService()
+{
+    m_service.reset();
+}
+
+void RpcService::begin(Service *service)
+{
+    m_service.reset(service);
+    m_service->setLogContext(m_log, false);
+    m_service->start();
+}
+
+bool RpcService::listenPort(uint16_t port, const std::vector<std::string> &addresses,
+                            const std::set<std::string> &allowedPeers)
+{
+    const std::vector<std::string> &where =
+        addresses.empty() ? Korvex::SocketFrameService::loopbackAddresses() : addresses;
+    auto *service = new Service(this, this, port, where);
+    service->setAllowedPeers(allowedPeers);
+    begin(service);
+    return m_service->tcpPort() != 0;
+}
+
+bool RpcService::listenName(const std::string &name)
+{
+    begin(new Service(this, this, name));
+    return true;
+}
+
+uint16_t RpcService::tcpPort() const
+{
+    return m_service ? m_service->tcpPort() : 0;
+}
+
+void RpcService::registerMethod(const std::string &context, const std::string &method, Method callback)
+{
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    m_contexts[context][method] = std::move(callback);
+}
+
+int32_t RpcService::connectionCount() const
+{
+    return m_service ? m_service->activeCount() : 0;
+}
+
+bool RpcService::dispatch(RpcFrame &request, RpcFrame &reply)
+{
+    reply.callId = request.callId;
+    reply.status = RpcFrame::ContextFound;
+    reply.context = request.context;
+    reply.calls.assign(request.calls.size(), RpcCall());
+    for (size_t i = 0; i < request.calls.size(); ++i)
+        reply.calls[i].method = request.calls[i].method;
+
+    // The callbacks are looked up under the lock and run outside it, so a
+    // method may register further methods.
+    std::vector<Method> methods(request.calls.size());
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto context = m_contexts.find(request.context);
+        if (context == m_contexts.end()) {
+            reply.status = RpcFrame::NoSuchContext;
+            for (RpcCall &call : reply.calls)
+                call.status = RpcCall::NoSuchContext;
+            return true;
+        }
+        for (size_t i = 0; i < request.calls.size(); ++i) {
+            auto method = context->second.find(request.calls[i].method);
+            if (method == context->second.end())
+                reply.calls[i].status = RpcCall::NoSuchMethod;
+            else
+                methods[i] = method->second;
+        }
+    }
+    for (size_t i = 0; i < request.calls.size(); ++i) {
+        if (methods[i])
+            methods[i](request.calls[i].values, reply.calls[i].values);
+    }
+    return true;
+}

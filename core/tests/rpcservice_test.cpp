@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/rpc/rpcframe.h"
+#include "core/rpc/rpcservice.h"
+#include "core/rpc/rpcserviceclient.h"
+#include "core/tests/eventually.h"
+#include "core/tests/logcapture.h"
+
+namespace {
+
+ScriptVariant number(int32_t v)
+{
+    ScriptVariant value;
+    value.setValue(v);
+    return value;
+}
+
+// Results of calls, gathered from the client's link thread.
+struct Results
+{
+    void add(const std::vector<ScriptVariant> &values)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        all.push_back(values);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return all.size();
+    }
+    std::vector<ScriptVariant> at(size_t i)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return all.at(i);
+    }
+    RpcServiceClient::ResultCallback collect()
+    {
+        return [this](std::vector<ScriptVariant> &values) { add(values); };
+    }
+
+    std::mutex lock;
+    std::vector<std::vector<ScriptVariant>> all;
+};
+
+void registerMath(RpcService &service)
+{
+    service.registerMethod("math", "add", [](const std::vector<ScriptVariant> &in, std::vector<ScriptVariant> &out) {
+        int32_t sum = 0;
+        for (const ScriptVariant &v : in)
+            sum += v.toInt32();
+        out.push_back(number(sum));
+    });
+    service.registerMethod("math", "blob", [](const std::vector<ScriptVariant> &in, std::vector<ScriptVariant> &out) {
+        ScriptVariant text;
+        text.setValue(std::string(static_cast<size_t>(in.at(0).toInt32()), 'q'));
+        out.push_back(text);
+    });
+}
+
+// A service and a connected client over "local" or loopback TCP.
+class RpcRoundTrip : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        registerMath(service);
+        if (GetParam()) {
+            ASSERT_TRUE(service.listenPort(0));
+            client.connectTcp("127.0.0.1", service.tcpPort());
+        } else {
+            ASSERT_TRUE(service.listenName("local"));
+            client.connectName("local");
+        }
+        ASSERT_TRUE(eventually([&] { return client.isConnected() && service.connectionCount() == 1; }));
+    }
+
+    CapturedLog clientLog{"rpc-client", 7};
+    RpcService service;
+    RpcServiceClient client{&clientLog.context};
+    Results results;
+};
+
+} // namespace
+
+TEST_P(RpcRoundTrip, CallsComeBackWithResults)
+{
+    for (int32_t i = 0; i < 3; ++i) {
+        client.beginCall("math");
+        client.addCall("add", {number(i), number(10)}, results.collect());
+        client.addCall("add", {number(100)}, results.collect());
+        ASSERT_TRUE(client.send());
+    }
+    ASSERT_TRUE(eventually([&] { return results.count() == 6; }));
+    EXPECT_EQ(results.at(0).at(0).toInt32(), 10);
+    EXPECT_EQ(results.at(1).at(0).toInt32(), 100);
+    EXPECT_EQ(results.at(4).at(0).toInt32(), 12);
+    EXPECT_EQ(client.pendingCount(), 0u);
+    EXPECT_EQ(clientLog.capture->count("RpcServiceClient::calling math.add"), 6);
+}
+
+TEST_P(RpcRoundTrip, LargeRepliesAreSplitAndJoined)
+{
+    client.beginCall("math");
+    client.addCall("blob", {number(200000)}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }, 30000));
+    EXPECT_EQ(results.at(0).at(0).toString(), std::string(200000, 'q'));
+}
+
+TEST_P(RpcRoundTrip, UnknownContextAndMethod)
+{
+    client.beginCall("nowhere");
+    client.addCall("add", {}, results.collect());
+    client.addCall("other", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    client.beginCall("math");
+    client.addCall("add", {number(1)}, results.collect());
+    client.addCall("missing", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1 && client.pendingCount() == 0; }));
+    EXPECT_EQ(clientLog.capture->count("Unexistent context:nowhere in call "), 2);
+    EXPECT_EQ(clientLog.capture->count("Unexistent method:math.missing()."), 1);
+    EXPECT_EQ(results.at(0).at(0).toInt32(), 1);
+}
+
+TEST_P(RpcRoundTrip, ManyCallersAtOnce)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "an in-process name carries one link";
+    constexpr int threads = 4;
+    constexpr int calls = 25;
+    std::vector<std::unique_ptr<RpcServiceClient>> clients;
+    std::vector<Results> gathered(threads);
+    for (int t = 0; t < threads; ++t) {
+        clients.emplace_back(new RpcServiceClient);
+        clients.back()->connectTcp("127.0.0.1", service.tcpPort());
+    }
+    ASSERT_TRUE(eventually([&] { return service.connectionCount() == threads + 1; }));
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < calls; ++i) {
+                clients[t]->beginCall("math");
+                clients[t]->addCall("add", {number(t * 1000), number(i)}, gathered[t].collect());
+                clients[t]->send();
+            }
+        });
+    // The fixture's client shares its queue with a caller thread of its own.
+    std::thread shared([&] {
+        for (int i = 0; i < calls; ++i) {
+            client.beginCall("math");
+            client.addCall("add", {number(i)}, results.collect());
+            client.send();
+        }
+    });
+    for (auto &c : callers)
+        c.join();
+    shared.join();
+    for (int t = 0; t < threads; ++t) {
+        ASSERT_TRUE(eventually([&] { return gathered[t].count() == calls; }));
+        for (int i = 0; i < calls; ++i)
+            EXPECT_EQ(gathered[t].at(i).at(0).toInt32(), t * 1000 + i);
+    }
+    ASSERT_TRUE(eventually([&] { return results.count() == calls; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, RpcRoundTrip, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "tcp" : "local";
+                         });
+
+TEST(RpcClient, SendWithoutConnectionIsRefused)
+{
+    RpcServiceClient client;
+    client.beginCall("math");
+    client.addCall("add", {}, nullptr);
+    EXPECT_FALSE(client.send());
+    EXPECT_EQ(client.pendingCount(), 0u);
+}
+
+TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
+{
+    RpcService service;
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> entered{false};
+    service.registerMethod("slow", "wait", [&](const std::vector<ScriptVariant> &, std::vector<ScriptVariant> &out) {
+        entered = true;
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait(guard, [&] { return release; });
+        out.push_back(number(1));
+    });
+    ASSERT_TRUE(service.listenPort(0));
+    RpcServiceClient client;
+    client.reconnectPause = TimeStamp(0.02);
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    Results results;
+    client.beginCall("slow");
+    client.addCall("wait", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    client.closeChannel();
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+    EXPECT_TRUE(results.at(0).empty());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    // The client comes back on its own and works again.
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    client.beginCall("slow");
+    client.addCall("wait", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 2; }));
+    EXPECT_EQ(results.at(1).at(0).toInt32(), 1);
+}
+
+TEST(RpcClient, ReplyTimeoutAnswersEmptyAndDropsTheLateReply)
+{
+    RpcService service;
+    std::atomic<bool> go{false};
+    service.registerMethod("slow", "wait", [&](const std::vector<ScriptVariant> &, std::vector<ScriptVariant> &out) {
+        eventually([&] { return go.load(); });
+        out.push_back(number(5));
+    });
+    ASSERT_TRUE(service.listenName("rpc-timeout"));
+    RpcServiceClient client;
+    client.replyTimeout = TimeStamp(0.05);
+    client.connectName("rpc-timeout");
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    Results results;
+    client.beginCall("slow");
+    client.addCall("wait", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+    EXPECT_TRUE(results.at(0).empty());
+    go = true;
+    client.beginCall("slow");
+    client.addCall("wait", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 2; }));
+    EXPECT_EQ(results.at(1).at(0).toInt32(), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(results.count(), 2u); // the late reply of the first request changed nothing
+}
+
+TEST(RpcClient, ConnectTcpToTheSameTargetKeepsTheLink)
+{
+    RpcService service;
+    registerMath(service);
+    ASSERT_TRUE(service.listenPort(0));
+    RpcServiceClient client;
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return service.connectionCount() == 1; }));
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    EXPECT_TRUE(client.isConnected()); // the same link, still up
+    client.connectTcp("localhost", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return client.isConnected() && service.connectionCount() == 1; }));
+}
+
+TEST(RpcClient, ReplyWithFewerOrReorderedCalls)
+{
+    CapturedLog log("rpc-order", 7);
+    RpcServiceClient client(&log.context);
+    client.connectName("rpc-order-none");
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    Results results;
+    client.beginCall("c");
+    client.addCall("a", {}, results.collect());
+    client.addCall("b", {}, results.collect());
+    client.addCall("z", {}, results.collect());
+    ASSERT_TRUE(client.send());
+    RpcFrame reply;
+    reply.callId = 0;
+    reply.context = "c";
+    reply.calls.resize(2);
+    reply.calls[0].method = "b";
+    reply.calls[1].method = "b";
+    reply.calls[1].values = {number(4)};
+    EXPECT_FALSE(client.calling(reply));
+    EXPECT_EQ(log.capture->count("Method order differs in result sended:a, rercieved:b"), 1);
+    ASSERT_EQ(results.count(), 1u);
+    EXPECT_EQ(results.at(0).at(0).toInt32(), 4);
+    EXPECT_EQ(client.pendingCount(), 0u);
+    EXPECT_FALSE(client.calling(reply)); // no such request any more
+}
+
+TEST(RpcService, AllowedPeersStillApply)
+{
+    CapturedLog log("rpc-peers", 5);
+    RpcService service(&log.context);
+    registerMath(service);
+    ASSERT_TRUE(service.listenPort(0, {}, {"10.1.2.3"}));
+    RpcServiceClient client;
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return log.capture->count("Rejected connection from: 127.0.0.1") >= 1; }));
+    EXPECT_TRUE(eventually([&] { return service.connectionCount() == 0; }));
+}
