@@ -20,3 +20,9 @@ if(TARGET korvex_net)
     KORVEX_RPC_PEER="$<TARGET_FILE:core_rpc_peer>")
   add_dependencies(core_rpc_process_test core_rpc_peer)
 endif()
+
+if(TARGET korvex_net)
+  korvex_test(core_rpc_frameservice_test LABEL core QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/frameservice_test.cpp
+    LIBS korvex_net)
+endif()
