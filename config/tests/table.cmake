@@ -1,0 +1,4 @@
+korvex_test(config_table_test LABEL config
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/devicetable_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tablelayouts_test.cpp
+  LIBS korvex_config QT)
