@@ -3,6 +3,7 @@
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
 #include "config/params/paramsmodel.h"
+#include "config/table/devicetable.h"
 #include "config/tree/configurationitem.h"
 #include "config/tree/descriptionprovider.h"
 #include "config/tree/uniquenumberregistry.h"
@@ -130,6 +131,94 @@ TEST_F(TreeModelFixture, ItemModelOverAHandBuiltTree)
     controller.titleTemplate = "Controller";
     EXPECT_EQ(plcIndex.data().toString(), "Controller");
     EXPECT_FALSE(plcIndex.siblingAtColumn(1).data().isValid());
+}
+
+TEST_F(TreeModelFixture, EditingValuesAndSwitches)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setModelType(7);
+    ConfigurationItem* plc = add(model.baseItem(), controller, "plc");
+    ConfigurationItem* dev = add(plc, device, "dev");
+    dev->setValue("title", QString()); // the node holds values up to this column
+    model.setColumnHeaders({"id", "title"});
+    QSignalSpy ids(&model, &CommonTreeModel::idChanged);
+    QSignalSpy paths(&model, &CommonTreeModel::idPathChanged);
+    QSignalSpy changes(&model, SIGNAL(dependentDataChange(ConfigurationItem*)));
+    QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+
+    const QModelIndex devIndex = model.indexOf(dev, 0);
+    ASSERT_TRUE(model.setData(devIndex, "pump"));
+    EXPECT_EQ(dev->id(), "pump");
+    EXPECT_TRUE(dev->isModified());
+    ASSERT_EQ(ids.count(), 1);
+    EXPECT_EQ(ids[0], (QList<QVariant>{7, "dev", "pump"}));
+    ASSERT_EQ(paths.count(), 1);
+    EXPECT_EQ(paths[0], (QList<QVariant>{7, "/plc/dev", "/plc/pump"}));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(cells.count(), 1);
+
+    // Another column renames nothing.
+    ASSERT_TRUE(model.setData(devIndex.siblingAtColumn(1), "Pump"));
+    EXPECT_EQ(dev->title(), "Pump");
+    EXPECT_EQ(ids.count(), 1);
+    EXPECT_EQ(paths.count(), 1);
+
+    // A column the node holds no value for is refused without signals.
+    model.setColumnHeaders({"id", "title", "extra"});
+    cells.clear();
+    EXPECT_FALSE(model.setData(model.indexOf(dev, 2), "x"));
+    EXPECT_EQ(cells.count(), 0);
+
+    const QModelIndex plcIndex = model.indexOf(plc, 0);
+    EXPECT_TRUE(model.setData(plcIndex.siblingAtColumn(1), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(plc->ownEnabled());
+    EXPECT_TRUE(model.setData(plcIndex, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(plc->ownEnabled());
+    EXPECT_EQ(changes.last()[0].value<ConfigurationItem*>(), plc);
+    EXPECT_TRUE(model.setData(plcIndex, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(plc->ownEnabled());
+}
+
+TEST_F(TreeModelFixture, RemovingRowsDeletesNodes)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ConfigurationItem* plc = add(model.baseItem(), controller, "plc");
+    add(plc, device, "a");
+    add(plc, device, "b");
+    model.setColumnHeaders({"id", "title"});
+    QSignalSpy changes(&model, SIGNAL(dependentDataChange(ConfigurationItem*)));
+    const QModelIndex plcIndex = model.indexOf(plc);
+    EXPECT_FALSE(model.removeRows(1, 2, plcIndex));
+    EXPECT_TRUE(model.removeRows(0, 1, plcIndex));
+    EXPECT_EQ(plc->childCount(), 1);
+    EXPECT_EQ(plc->child(0)->id(), "b");
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<ConfigurationItem*>(), plc);
+    EXPECT_TRUE(model.removeRows(0, 1));
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(TreeModelFixture, TableReferencesOfDeviceNodes)
+{
+    TableDescription variableDevice(ConfigurationItem::VariableDeviceKind);
+    variableDevice.appendColumn(field("id"));
+    ConfigurationItem* plc = add(model.baseItem(), controller, "plc");
+    ConfigurationItem* var = add(plc, variableDevice, "var");
+    ConfigurationItem* dev = add(plc, device, "dev");
+    ConfigurationItem* sub = add(dev, device, "sub");
+    ConfigurationItem* bare = add(plc, device, "bare");
+    var->setTable(3, new DeviceTable());
+    dev->setTable(0, new DeviceTable());
+    dev->setTable(3, new DeviceTable());
+    sub->setTable(0, new DeviceTable());
+    bare->setTemplateItem(dev); // a template's tables are not the node's own
+
+    EXPECT_EQ(model.tableReferences(), QStringList({"/plc/dev%table-master", "/plc/dev%table-soft",
+                                                    "/plc/dev/sub%table-master", "/plc/dev/sub%table-master",
+                                                    "/plc/var%table-soft"}));
+    EXPECT_EQ(model.tableReferences(nullptr, false),
+              QStringList({"/plc/dev", "/plc/dev/sub", "/plc/dev/sub", "/plc/var"}));
+    EXPECT_EQ(model.tableReferences(dev, false), QStringList({"/plc/dev/sub"}));
 }
 
 TEST_F(TreeModelFixture, ChangesMarkNodesAndReachTheController)

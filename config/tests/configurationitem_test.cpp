@@ -8,6 +8,7 @@
 #include "config/tests/treetestsupport.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -373,6 +374,60 @@ TEST_F(NodeFixture, DestructionInBothOrders)
     ConfigurationItem* inner2 = add(outer2, 4, "inner2");
     inner2->setTemplateItem(outer2);
     base.deleteChildren();
+}
+
+TEST_F(NodeFixture, ParametersFromDocumentAndTemplate)
+{
+    TableDescription params;
+    params.appendColumn(field("ip", "0.0.0.0"));
+    params.appendColumn(field("port", 1));
+    TableDescription& d = descriptions.of(4);
+    d.parameterDescription = &params;
+    descriptions.of(3).parameterDescription = &params;
+    ConfigurationItem* iface = add(&base, 3, "eth");
+    ConfigurationItem* tmpl = add(&base, 4, "tmpl");
+    ConfigurationItem* user = add(iface, 4, "user");
+
+    DataTree doc;
+    doc["params"]["net"]["ip"] = DataTree("10.0.0.5");
+    tmpl->prepareParams(doc);
+    ParamsModel* model = tmpl->paramsModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->value("ip").toString(), "10.0.0.5");
+    tmpl->prepareParams(doc);
+    EXPECT_EQ(tmpl->paramsModel(), model); // loaded again into the same model
+
+    user->paramsModel()->setValue("port", 9);
+    user->copyParamsFromTemplate(true); // no template yet: nothing happens
+    EXPECT_EQ(user->paramsModel()->value("port").toInt(), 9);
+    user->setTemplateItem(tmpl);
+    user->copyParamsFromTemplate(false);
+    EXPECT_EQ(user->paramsModel()->value("ip").toString(), "10.0.0.5");
+    EXPECT_EQ(user->paramsModel()->value("port").toInt(), 1);
+    EXPECT_EQ(iface->paramsModel()->value("ip").toString(), "0.0.0.0");
+    user->copyParamsFromTemplate(true);
+    EXPECT_EQ(iface->paramsModel()->value("ip").toString(), "10.0.0.5");
+
+    QSignalSpy spy(model, SIGNAL(dependentDataChanged(ConfigurationItem*)));
+    model->setValue("port", 3);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].value<ConfigurationItem*>(), tmpl);
+}
+
+TEST_F(NodeFixture, SwitchingRefreshesTheSubtreesTables)
+{
+    ConfigurationItem* iface = add(&base, 3, "eth");
+    ConfigurationItem* dev = add(iface, 4, "dev");
+    dev->setValue("title", "Pump");
+    DeviceTable* master = table({"name"});
+    dev->setTable(0, master);
+    master->insertRow()->setValue("name", DataTree("x"));
+    dev->setTable(12, table({"name"})); // parameter tables are not renamed
+    iface->setEnabled(false);
+    EXPECT_EQ(master->id(), "/eth/dev%table-master");
+    EXPECT_EQ(master->title(), "Pump");
+    EXPECT_TRUE(dev->table(12)->id().isEmpty());
+    EXPECT_EQ(master->rowCount(), 1);
 }
 
 TEST_F(NodeFixture, NamedObjectsComeFromTheFactoryAndDieWithTheNode)

@@ -6,6 +6,7 @@
 #include "config/tree/uniquenumberregistry.h"
 
 #include "config/params/fieldmetatypes.h"
+#include "config/table/tablekind.h"
 
 #include <QBrush>
 #include <QColor>
@@ -267,4 +268,79 @@ QVariant CommonTreeModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+bool CommonTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    ConfigurationItem* node = nodeOf(index);
+    // The base node is no row: nothing to edit there.
+    if (!index.isValid() || !node)
+        return false;
+    const int column = index.column();
+    if (role == Qt::CheckStateRole) {
+        if (column != 0)
+            return true;
+        node->setEnabled(value.toInt() == Qt::Checked);
+        emit dataChanged(index, index.siblingAtColumn(columnCount() - 1));
+        emit dependentDataChange(node);
+        return true;
+    }
+    const QString oldId = node->value(column).toString();
+    const QString oldPath = node->idPath(0);
+    if (!node->setValue(column, value))
+        return false;
+    node->setModified(true);
+    if (column == 0)
+        node->refreshTables();
+    emit dataChanged(index, index);
+    emit dependentDataChange(node);
+    if (column == 0) {
+        emit idChanged(m_modelType, oldId, value.toString());
+        emit idPathChanged(m_modelType, oldPath, node->idPath(0));
+    }
+    return true;
+}
+
+bool CommonTreeModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    ConfigurationItem* parentNode = nodeOf(parent);
+    if (row < 0 || count < 1 || row + count > parentNode->childCount())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    const bool removed = parentNode->removeChildren(row, count, true);
+    endRemoveRows();
+    emit dependentDataChange(parentNode->ancestorOfKind(ConfigurationItem::ControllerKind, true));
+    return removed;
+}
+
+QStringList CommonTreeModel::tableReferences(ConfigurationItem* under, bool withKind) const
+{
+    if (!under)
+        under = m_baseItem;
+    QList<ConfigurationItem*> groups[2];
+    ConfigurationItem::collectDescendants(under->children(), groups[0], ConfigurationItem::DeviceKind);
+    ConfigurationItem::collectDescendants(under->children(), groups[1], ConfigurationItem::VariableDeviceKind);
+    QStringList references;
+    for (int g = 0; g < 2; ++g) {
+        for (ConfigurationItem* node : qAsConst(groups[g])) {
+            QList<ConfigurationItem*> members{node};
+            if (g == 0)
+                members += node->children();
+            for (ConfigurationItem* m : qAsConst(members)) {
+                const bool master = m->table(0, false);
+                const bool soft = m->table(3, false);
+                const QString path = m->idPath(0);
+                if (!withKind) {
+                    if (master || soft)
+                        references << path;
+                    continue;
+                }
+                if (master)
+                    references << path + QLatin1Char('%') + kindNames().value(0);
+                if (soft)
+                    references << path + QLatin1Char('%') + kindNames().value(3);
+            }
+        }
+    }
+    return references;
 }

@@ -53,6 +53,10 @@ public:
     void scheduleRefresh();
     bool refreshPending() const { return m_refreshTimer != -1; }
 
+    // Id paths with "%" and the table kind name (with kind) of the master and
+    // soft tables of every device node under a node (null: the base node).
+    QStringList tableReferences(ConfigurationItem* under = nullptr, bool withKind = true) const;
+
     ConfigurationItem* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(ConfigurationItem* node, int column = 0) const;
 
@@ -70,6 +74,8 @@ public:
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
 signals:
     void dependentDataChange(ConfigurationItem* item = nullptr);
