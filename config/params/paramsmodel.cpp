@@ -38,6 +38,8 @@ void appendTextOption(FieldOptions& options, const QString& text)
 
 ParamsModel::ParamsModel(QObject* parent) : QAbstractItemModel(parent)
 {
+    // Signal spies and queued connections carry nodes by this name.
+    qRegisterMetaType<ConfigurationItem*>("ConfigurationItem*");
     m_headers << tr("parameter") << tr("value");
     connect(this, &QAbstractItemModel::dataChanged, this, &ParamsModel::someDataChanged);
 }

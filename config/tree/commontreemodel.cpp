@@ -31,14 +31,13 @@ const char* kindIcon(int kind)
     }
 }
 
-// Registered once so that queued connections and QVariant carry nodes.
-const int configurationItemMetaType = qRegisterMetaType<ConfigurationItem*>("ConfigurationItem*");
 } // namespace
 
 CommonTreeModel::CommonTreeModel(ScriptEnvironment* environment, QObject* parent)
     : QAbstractItemModel(parent), m_environment(environment), m_baseItem(new ConfigurationItem())
 {
-    (void)configurationItemMetaType;
+    // Signal spies and queued connections carry nodes by this name.
+    qRegisterMetaType<ConfigurationItem*>("ConfigurationItem*");
     m_baseItem->setModel(this);
 }
 
