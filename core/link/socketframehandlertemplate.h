@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/link/socketframe.h"
 #include "core/link/socketframehandler.h"
 
 namespace Korvex {

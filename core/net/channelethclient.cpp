@@ -34,6 +34,14 @@ int toMilliseconds(TimeStamp t)
     return ms < 0 ? 0 : (ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms));
 }
 
+// Every message goes out in one write; holding small ones back for the
+// acknowledgement of earlier ones (Nagle) only adds the peer's delayed-ack
+// time to every round trip.
+void setLowDelay(QTcpSocket &socket)
+{
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
 } // namespace
 
 ChannelEthClient::ChannelEthClient(LogContext *log, const std::string &host, uint16_t port,
@@ -120,6 +128,7 @@ bool ChannelEthClient::attachHandle(intptr_t handle)
         return false;
     }
     setPeerText(normalizePeerAddress(d->socket->peerAddress().toString().toStdString()));
+    setLowDelay(*d->socket);
     return true;
 }
 
@@ -162,6 +171,7 @@ bool ChannelEthClient::Open()
     KORVEX_LOG(m_log, 7) << "_Socket->waitForConnected " << ms << " ms, "
                          << TimeStamp::now().toText(true, false);
     if (d->socket->waitForConnected(ms)) {
+        setLowDelay(*d->socket);
         setState(StateConnected);
         setLastReceived(TimeStamp::now());
         KORVEX_LOG(m_log, 7) << "Connected.";
