@@ -43,7 +43,6 @@ public:
     int fieldIndex(const QString& id) const;
     QList<int> fieldIndexes(const QStringList& ids) const;
     const TreeItemConfigField& column(int position) const;
-    TreeItemConfigField& columnForChange(int position);
     QStringList columnIds() const;
     QString columnTitle(int position) const;
     QString titleOf(const QString& id) const;

@@ -35,17 +35,6 @@ const TreeItemConfigField& TableDescription::column(int position) const
     return columns_.at(position);
 }
 
-TreeItemConfigField& TableDescription::columnForChange(int position)
-{
-    if (position < 0 || position >= columns_.size()) {
-        // Changes to positions that do not exist land in a scratch field.
-        static thread_local TreeItemConfigField scratch;
-        scratch = emptyField_;
-        return scratch;
-    }
-    return columns_[position];
-}
-
 QStringList TableDescription::columnIds() const
 {
     QStringList ids;

@@ -73,6 +73,9 @@ void DeviceTable::removeDependent(DeviceTable* table)
     }
     if (!removed)
         return;
+    // The dependent must not keep pointing at a link that is gone.
+    if (table)
+        table->ownerLinks_.remove(this);
     dependentIndex_.clear();
     for (int i = 0; i < dependentLinks_.size(); ++i)
         dependentIndex_.insert(dependentLinks_.at(i)->dependentTable, i);

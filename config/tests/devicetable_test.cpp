@@ -8,16 +8,17 @@ using namespace tabletest;
 
 namespace {
 
-// Counts the signals of one table.
-struct SignalCounter
+// Counts the signals of one table; the connections end with the counter,
+// which may go before the table does.
+struct SignalCounter : QObject
 {
     int rowCountChanged = 0;
     QList<QList<int>> rowChanged;
 
     explicit SignalCounter(DeviceTable& table)
     {
-        QObject::connect(&table, &DeviceTable::rowCountChanged, [this] { ++rowCountChanged; });
-        QObject::connect(&table, &DeviceTable::rowChanged,
+        QObject::connect(&table, &DeviceTable::rowCountChanged, this, [this] { ++rowCountChanged; });
+        QObject::connect(&table, &DeviceTable::rowChanged, this,
                          [this](DeviceTableRowPtr, QList<int> cols) { rowChanged.append(cols); });
     }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tabletest;
 
 namespace {
@@ -91,15 +93,15 @@ TEST_F(OwnerFixture, ExpansionMakesOneRowPerMember)
 TEST_F(OwnerFixture, ExpandFilterDecidesExpansion)
 {
     auto members = makeTable("members", {"name"}, {"name"});
-    bool expand = false;
-    owner->setFilter(2, [&expand](DeviceTableRow&) { return expand; });
+    auto expand = std::make_shared<bool>(false); // the filter outlives this body
+    owner->setFilter(2, [expand](DeviceTableRow&) { return *expand; });
     owner->addDependent(OwnerLink(members.get()).setExpandFilterNumber(2), false);
     DeviceTableRowPtr a = addRow(*owner, {{"name", "A"}});
     DataTree m;
     m["x"] = DataTree("int");
     a->setExpansion(m);
     EXPECT_EQ(keys(*members), QStringList({"A"}));
-    expand = true;
+    *expand = true;
     owner->announceRows(false);
     EXPECT_EQ(keys(*members), QStringList({"Ax"}));
 }
@@ -143,6 +145,14 @@ TEST_F(OwnerFixture, LinksAreMadeOnceAndFilledFromExistingRows)
     EXPECT_EQ(owner->dependentTables().count(late.get()), 0);
     addRow(*owner, {{"name", "B"}});
     EXPECT_EQ(keys(*late), QStringList({"A"}));
+
+    // Dropping the link from the owner's side unlinks the dependent too.
+    owner->removeDependent(plain.get());
+    EXPECT_FALSE(plain->hasOwners());
+    addRow(*owner, {{"name", "C"}});
+    EXPECT_EQ(plain->rowPosition("C", false), -1);
+    plain->reorderData(); // without owners: nothing to do
+    EXPECT_EQ(keys(*plain), QStringList({"A", "B"}));
 }
 
 TEST_F(OwnerFixture, RemoveOrphanRows)
@@ -197,7 +207,8 @@ TEST_F(OwnerFixture, ReorderKeepsRowsItCannotPlace)
     plain->moveRow(0, 2);
     ASSERT_EQ(keys(*plain), QStringList({"stray", "Bm", "A"}));
     int resets = 0;
-    QObject::connect(plain.get(), &DeviceTable::rowCountChanged, [&resets] { ++resets; });
+    QObject listener; // the fixture's tables outlive `resets`
+    QObject::connect(plain.get(), &DeviceTable::rowCountChanged, &listener, [&resets] { ++resets; });
     owner->reorderDependents();
     EXPECT_EQ(keys(*plain), QStringList({"A", "stray", "Bm"}));
     EXPECT_EQ(resets, 1);

@@ -131,7 +131,8 @@ TEST(TableImport, MigrateRewritesOldTextsSilently)
     auto table = makeTable("t", {"name", "proto", "plain"}, {"name"});
     table->setModel(fakeModel());
     int changes = 0;
-    QObject::connect(table.get(), &DeviceTable::rowChanged, [&changes] { ++changes; });
+    QObject listener; // ends the connection before `changes` goes
+    QObject::connect(table.get(), &DeviceTable::rowChanged, &listener, [&changes] { ++changes; });
     table->importData(parseYaml("cols: [name, proto, plain]\nrows:\n  - [a, tcp, tcp]\n  - [b, rtu, tcp]\n"),
                       &description);
     EXPECT_EQ(changes, 2) << "one notification per imported row, none for the migration";
@@ -172,16 +173,17 @@ TEST(TableLayouts, ExportImportRoundTrips)
     addRow(*source, {{"name", "y"}, {"b", "r"}});
     addRow(*source, {{"name", "z"}, {"a", "3"}});
 
-    // Through the tree, and through YAML text.
-    for (bool throughText : {false, true}) {
-        DataTree exported = source->exportData();
-        if (throughText) {
+    // Through the tree, YAML text and UBJSON bytes (with column types).
+    for (const QString format : {"", "yaml", "ubjson"}) {
+        SCOPED_TRACE(format.toStdString());
+        DataTree exported = source->exportData({}, {"string", "int", "string"});
+        if (!format.isEmpty()) {
             QByteArray bytes;
-            ASSERT_TRUE(exported.saveToBuffer(bytes, "yaml", QDataStream::BigEndian));
+            ASSERT_TRUE(exported.saveToBuffer(bytes, format, QDataStream::BigEndian));
             bytes.append('\0');
             bytes.append('\0');
             exported = DataTree();
-            exported.parse(bytes, "yaml");
+            exported.parse(bytes, format);
         }
         auto target = makeTable("t", {"b", "name", "a"}, {"name"});
         target->importData(exported, nullptr);
