@@ -77,10 +77,10 @@ TcpConnection::~TcpConnection()
 
 std::vector<char> TcpConnection::fileRequest(const std::string &name)
 {
-    std::vector<char> request(kFileCommand, kFileCommand + sizeof kFileCommand - 1);
-    request.insert(request.end(), name.begin(), name.end());
-    request.push_back('\0');
-    return request;
+    std::string text = kFileCommand;
+    text += name;
+    text.push_back('\0');
+    return std::vector<char>(text.begin(), text.end());
 }
 
 bool TcpConnection::Connect()
