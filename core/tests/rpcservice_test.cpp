@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/rpc/rpcframe.h"
@@ -304,4 +305,44 @@ TEST(RpcService, AllowedPeersStillApply)
     client.connectTcp("127.0.0.1", service.tcpPort());
     ASSERT_TRUE(eventually([&] { return log.capture->count("Rejected connection from: 127.0.0.1") >= 1; }));
     EXPECT_TRUE(eventually([&] { return service.connectionCount() == 0; }));
+}
+
+TEST(RpcClient, ANewLinkAfterTheOldThreadEnded)
+{
+    RpcService service;
+    registerMath(service);
+    ASSERT_TRUE(service.listenPort(0));
+    RpcServiceClient client;
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    // A result callback that throws ends the client's link thread.
+    client.beginCall("math");
+    client.addCall("add", {}, [](std::vector<ScriptVariant> &) { throw std::runtime_error("callback failed"); });
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return !client.isConnected(); }));
+    client.connectTcp("127.0.0.1", service.tcpPort());
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    Results results;
+    client.beginCall("math");
+    client.addCall("add", {number(2)}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+}
+
+TEST(RpcClient, ConnectNameTwiceReplacesTheLink)
+{
+    RpcService service;
+    registerMath(service);
+    ASSERT_TRUE(service.listenName("rpc-twice"));
+    RpcServiceClient client;
+    client.connectName("rpc-twice");
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    client.connectName("rpc-twice");
+    ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
+    Results results;
+    client.beginCall("math");
+    client.addCall("add", {number(3)}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+    EXPECT_EQ(results.at(0).at(0).toInt32(), 3);
 }
