@@ -9,9 +9,8 @@ QDateTime outputFileTime(const QString &fileName)
     const QStringList parts = stem.split(QLatin1Char('_'));
     if (parts.size() < 2)
         return QDateTime();
-    QDateTime t = QLocale::c().toDateTime(parts[1], QStringLiteral("yyyyMMddhhmmsszzz"));
-    t.setTimeSpec(Qt::LocalTime);
-    return t;
+    // Parsed as local time, the same on every system locale.
+    return QLocale::c().toDateTime(parts[1], QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
 QDateTime pruneOutput(const QString &directory, const QDateTime &cutoff)
