@@ -112,7 +112,14 @@ TEST_F(NodeFixture, ChildrenInsertMoveRemove)
 
     EXPECT_TRUE(base.removeChildren(0, 1, false));
     EXPECT_EQ(base.children(), (QList<ConfigurationItem*>{a}));
+    EXPECT_EQ(b->parent(), nullptr);
     delete b;
+
+    // No node goes under itself or its own subtree.
+    EXPECT_FALSE(c->insertChild(c, -1, false));
+    EXPECT_FALSE(c->insertChild(a, -1, false));
+    EXPECT_FALSE(c->insertChild(&base, -1, false));
+    EXPECT_EQ(c->parent(), a);
 
     c->detach();
     EXPECT_EQ(c->parent(), nullptr);

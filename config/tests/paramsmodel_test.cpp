@@ -254,6 +254,10 @@ TEST(ParamsModelOptions, ControllersAndNumberSources)
     pick.numberSource = "parent.channels";
     pick.options.selectValue = true;
     t.deviceParams.appendColumn(pick);
+    TreeItemConfigField pickOrNone = pick;
+    pickOrNone.id = "pickOrNone";
+    pickOrNone.numberSourceMayBeEmpty = true;
+    t.deviceParams.appendColumn(pickOrNone);
     TreeItemConfigField far = field("far", "main");
     far.numberSource = "parent.parent.parent.channels"; // past the base node: stays there
     t.deviceParams.appendColumn(far);
@@ -275,8 +279,7 @@ TEST(ParamsModelOptions, ControllersAndNumberSources)
     // A select-value field with an empty value starts at its first option.
     EXPECT_EQ(m->value("pick").toString(), "a");
     EXPECT_EQ(texts(m->selectOptions(m->entry("pick")->field)), QStringList({"a", "b", "c"}));
-    t.deviceParams.columnForChange(t.deviceParams.fieldIndex("pick")).numberSourceMayBeEmpty = true;
-    EXPECT_EQ(texts(m->selectOptions(m->entry("pick")->field)), QStringList({"", "a", "b", "c"}));
+    EXPECT_EQ(texts(m->selectOptions(m->entry("pickOrNone")->field)), QStringList({"", "a", "b", "c"}));
     // The base node has no parameter model.
     EXPECT_TRUE(texts(m->selectOptions(m->entry("far")->field)).isEmpty());
 }

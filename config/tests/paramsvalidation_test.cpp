@@ -60,6 +60,9 @@ struct ValidationFixture : ::testing::Test
         deviceParams.appendColumn(field("plc_reciever", ""));
         deviceParams.appendColumn(field("port", 0));
         deviceParams.appendColumn(field("unit", 0));
+        TreeItemConfigField strict = field("strict_ip", "0.0.0.0");
+        strict.optional = false;
+        deviceParams.appendColumn(strict);
         plc1 = add(&base, controllerDescription, "plc1");
         plc2 = add(&base, controllerDescription, "plc2");
     }
@@ -162,7 +165,6 @@ TEST_F(ValidationFixture, UniquenessAmongNodesAtTheSameDepth)
     rule.level = 2; // below the base node: devices of every controller
     rule.fieldGroups << QStringList({"ip", "unit"}) << QStringList();
     deviceParams.validationRules << rule;
-    deviceParams.columnForChange(deviceParams.fieldIndex("ip")).optional = false;
 
     ConfigurationItem* a = device(plc1, "a", {{"ip", "10.0.0.1"}, {"unit", 1}});
     ConfigurationItem* b = device(plc2, "b", {{"ip", "10.0.0.1"}, {"unit", 1}});
@@ -192,8 +194,10 @@ TEST_F(ValidationFixture, OptionalFieldsWithEmptyValuesAreNotCompared)
     device(plc1, "a", {{"ip", "0.0.0.0"}});
     ConfigurationItem* b = device(plc1, "b", {{"ip", "0.0.0.0"}});
     EXPECT_TRUE(validate(b));
-    deviceParams.columnForChange(deviceParams.fieldIndex("ip")).optional = false;
+    // A field that is not optional compares empty values too.
+    deviceParams.validationRules[0].fieldGroups = {QStringList({"strict_ip"})};
     EXPECT_FALSE(validate(b));
+    EXPECT_TRUE(entry(b, "strict_ip").used);
 }
 
 TEST_F(ValidationFixture, FormatChecks)

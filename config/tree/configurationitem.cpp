@@ -54,8 +54,13 @@ ConfigurationItem* ConfigurationItem::createChild()
 
 bool ConfigurationItem::insertChild(ConfigurationItem* item, int position, bool initialise)
 {
-    if (!item || item == this || m_children.contains(item))
+    if (!item || m_children.contains(item))
         return false;
+    // A node never goes under itself or its own subtree: the tree would
+    // become a loop that no walk or destruction could end.
+    for (const ConfigurationItem* node = this; node; node = node->m_parent)
+        if (node == item)
+            return false;
     if (position < 0 || position > m_children.size())
         position = m_children.size();
     // A node moved here from another parent leaves that parent first, so it
@@ -82,6 +87,8 @@ bool ConfigurationItem::removeChildren(int position, int count, bool deleteThem)
         ConfigurationItem* item = m_children.takeAt(position);
         if (deleteThem)
             delete item;
+        else
+            item->m_parent = nullptr; // it may outlive this node; it must not reach back
     }
     return true;
 }
