@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 #include "core/io/bytestream.h"
 #include "core/link/multipartframe.h"
@@ -284,8 +285,10 @@ void SocketFrameHandler::mainCycle()
     } catch (...) {
         LogMessage(LogContext::top(), 3) << "Exception caught in ThreadWorker::mainCycle.";
     }
-    closeChannel();
+    // Marked first: whoever sees the link inactive from now on also sees
+    // that its thread is over (and may make a new one).
     m_threadFinished.store(true);
+    closeChannel();
 }
 
 void SocketFrameHandler::reportState(bool connected)
@@ -557,10 +560,10 @@ void SocketFrameHandler::dispatch(SocketFrame *frame)
 
 void SocketFrameHandler::dispatchWhole(SocketFrame *frame)
 {
-    SocketFrame *reply = createFrame(0);
-    if (handleFrame(frame, reply))
-        enqueue(reply);
-    release(reply);
+    // Released also when the handler throws (the exception ends the thread).
+    std::unique_ptr<SocketFrame, void (*)(SocketFrame *)> reply(createFrame(0), &release);
+    if (handleFrame(frame, reply.get()))
+        enqueue(reply.get());
 }
 
 void SocketFrameHandler::dispatchParts(MultipartFrame *part)

@@ -125,8 +125,8 @@ TEST_P(RpcRoundTrip, UnknownContextAndMethod)
     client.addCall("missing", {}, results.collect());
     ASSERT_TRUE(client.send());
     ASSERT_TRUE(eventually([&] { return results.count() == 1 && client.pendingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return clientLog.capture->count("Unexistent method:math.missing().") == 1; }));
     EXPECT_EQ(clientLog.capture->count("Unexistent context:nowhere in call "), 2);
-    EXPECT_EQ(clientLog.capture->count("Unexistent method:math.missing()."), 1);
     EXPECT_EQ(results.at(0).at(0).toInt32(), 1);
 }
 
