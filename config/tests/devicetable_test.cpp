@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDebug>
+
 #include <stdexcept>
 
 using namespace tabletest;
@@ -406,6 +408,40 @@ TEST(DeviceTableLifetime, UnlinkingWhileWalkingACopy)
         derived->rowAt(i)->setTemplateRow(templ);
     derived->removeRows(0, 4);
     EXPECT_TRUE(templ->derivedRows().isEmpty()) << "rows nobody holds are gone and unlinked";
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceTableRows, SnapshotsCarryKeyFiltersAndExpansion)
+{
+    auto table = makeTable("t", {"name", "on"}, {"name"});
+    table->setFilter(3, [](DeviceTableRow& row) { return row.valueVariant("on").toBool(); });
+    DeviceTableRowPtr row = addRow(*table, {{"name", "a"}, {"on", "true"}});
+    DataTree members;
+    members["m"] = DataTree("int");
+    row->setExpansion(members);
+
+    const DeviceTableRowData full = row->rowData(true);
+    EXPECT_EQ(full.key, "a");
+    EXPECT_EQ(full.filterResults, (QMap<int, bool>{{3, true}}));
+    EXPECT_EQ(full.expansion.keys(), QStringList({"m"}));
+    EXPECT_TRUE(row->rowData(false).filterResults.isEmpty());
+    EXPECT_TRUE(table->rowPassesFilter(0, 3));
+    row->setValue("on", DataTree(false));
+    EXPECT_FALSE(table->rowPassesFilter(0, 3));
+}
+
+TEST(DeviceTableDebug, WritesColumnsThenRows)
+{
+    auto table = makeTable("t", {"name", "v"}, {"name"});
+    DeviceTableRowPtr row = addRow(*table, {{"name", "a"}, {"v", "1"}});
+    row->setTypeName("T");
+    row->setTypeCode(4);
+    QString out;
+    QDebug(&out) << *table;
+    EXPECT_TRUE(out.startsWith("name, v\r\na\t1\t(T, TC:4)\r\n")) << out.toStdString();
 }
 
 } // namespace

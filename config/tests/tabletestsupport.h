@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/table/devicetable.h"
+#include "config/tests/yamltext.h"
 
 #include <QStringList>
 
