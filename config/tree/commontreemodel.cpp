@@ -220,7 +220,7 @@ QVariant CommonTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        if (description && description->fixedTitle)
+        if (description && description->fixedTitle && column <= 1)
             return column == 0 ? QVariant(description->titleTemplate) : QVariant();
         if (role == Qt::EditRole && !node->isEditable(column))
             return QVariant();
