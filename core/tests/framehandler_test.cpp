@@ -346,3 +346,17 @@ TEST(LinkQueue, SplitPartsCarryOneMessageId)
     EXPECT_EQ(parts[3].partCount, 1u);
     EXPECT_NE(parts[3].messageId, parts[0].messageId);
 }
+
+TEST(LinkProtocol, IdleLimitEndsAQuietAcceptedLink)
+{
+    RawPeer<ValueHandler> raw("raw-idle");
+    raw.settings.idleLimit = TimeStamp(0.05);
+    raw.handler->setEndOnDisconnect();
+    raw.handler->start();
+    // Nothing received yet: no limit applies.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(raw.handler->threadFinished());
+    raw.send(plainValue(1));
+    ASSERT_TRUE(eventually([&] { return raw.handler->threadFinished(); }));
+    EXPECT_EQ(raw.handler->count(), 1u);
+}
