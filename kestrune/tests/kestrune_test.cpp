@@ -179,12 +179,12 @@ protected:
 
     // watchOutput: keep the debug lines for waitStderr(), else drop them so a
     // large answer's hex line cannot fill the pipe.
-    void start(bool watchOutput = false)
+    void start(bool watchOutput = false, const QStringList &args = QStringList())
     {
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         if (!watchOutput)
             process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, QStringList());
+        process.start(program, args);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
@@ -281,6 +281,23 @@ TEST_F(KestruneProgramTest, ListensOnLoopbackOnly)
     QTcpSocket v6;
     v6.connectToHost(QHostAddress::LocalHostIPv6, Kestrune::DefaultPort);
     EXPECT_FALSE(v6.waitForConnected(2000));
+}
+
+TEST_F(KestruneProgramTest, ListenOptionOptsIntoOtherAddresses)
+{
+    record("r", "05", "06");
+    start(false, {"--listen", "any"});
+    auto c = connectClient();
+    ASSERT_TRUE(c);
+    c->write(QByteArray::fromHex("05"));
+    EXPECT_EQ(readBlocking(*c, 1), QByteArray::fromHex("06"));
+}
+
+TEST_F(KestruneProgramTest, RejectsAnAddressItCannotRead)
+{
+    start(false, {"--listen", "not-an-address"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
 }
 
 } // namespace
