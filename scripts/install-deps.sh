@@ -13,6 +13,7 @@ PACKAGES=(
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libomniorb4-dev libomnithread4-dev omniidl
   libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
+  libyaml-cpp-dev nlohmann-json3-dev
   xvfb xauth fonts-dejavu-core python3 iproute2 util-linux
 )
 

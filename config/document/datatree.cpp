@@ -3,6 +3,7 @@
 #include "config/yaml/documentlimits.h"
 
 #include <QDebug>
+#include <QSet>
 
 DataTree::DataTree() = default;
 
@@ -208,13 +209,27 @@ bool DataTree::isEmpty() const
     }
 }
 
+QStringList DataTree::distinctKeys() const
+{
+    QStringList keys;
+    keys.reserve(keyOrder_.size());
+    QSet<QString> seen;
+    for (const QString &key : keyOrder_) {
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    }
+    return keys;
+}
+
 void DataTree::removeEmpty()
 {
     if (kind_ == List) {
         for (DataTree &child : children_)
             child.removeEmpty();
     } else if (kind_ == Map) {
-        const QStringList order = keyOrder_;
+        const QStringList order = distinctKeys();
         for (const QString &key : order) {
             const auto it = entries_.find(key);
             if (it == entries_.end())
@@ -231,7 +246,7 @@ void DataTree::removeEmpty()
 void DataTree::merge(const DataTree &other, const QStringList &replaceKeys, bool mergeItems, bool truncate)
 {
     if (kind_ == Map) {
-        for (const QString &key : other.keyOrder_) {
+        for (const QString &key : other.distinctKeys()) {
             const DataTree theirs = other.entries_.value(key);
             if (replaceKeys.contains(key) || (theirs.kind_ != List && theirs.kind_ != Map))
                 (*this)[key] = theirs;

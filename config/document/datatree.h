@@ -11,6 +11,7 @@
 
 class QDebug;
 class QIODevice;
+class UbjsonSink;
 class YamlNode;
 
 // The in-memory form of every structured document of the library: a scalar,
@@ -105,6 +106,8 @@ public:
     QString joinListValues(const QList<int> &indexes, const QString &separator) const;
 
     // Text forms: the YAML subset and JSON.
+    // Builds at most 8 nodes per node of the parse tree (and at most
+    // DocumentLimits::maxNodes).
     void fromYamlNode(const YamlNode &node);
     // The same, building at most maxNodes nodes: a key repeated in the parse
     // tree converts its node once per occurrence, so the work is bounded by
@@ -140,6 +143,12 @@ public:
 private:
     void fromYamlNode(const YamlNode &node, int depth, std::size_t &budget);
     static DataTree fromVariant(const QVariant &variant, int depth);
+    void writeUbjson(UbjsonSink &sink) const;
+    // The key order with every key once, at its first place. Writers,
+    // merging and pruning walk it: a key repeated in the key order names one
+    // entry, and walking it once per occurrence would repeat the work for
+    // every nested repetition.
+    QStringList distinctKeys() const;
 
     QVariant value_;
     QList<DataTree> children_;

@@ -111,9 +111,29 @@ QString DataTree::unescapeText(const QString &text)
     return out;
 }
 
+namespace {
+
+std::size_t countNodes(const YamlNode &node, int depth)
+{
+    std::size_t count = 1;
+    if (depth >= DocumentLimits::maxDepth)
+        return count;
+    for (const YamlNode &item : node.items())
+        count += countNodes(item, depth + 1);
+    for (const auto &entry : node.entries())
+        count += countNodes(entry.second, depth + 1);
+    return count;
+}
+
+} // namespace
+
 void DataTree::fromYamlNode(const YamlNode &node)
 {
-    fromYamlNode(node, DocumentLimits::maxNodes);
+    // A document converts each of its nodes once, a few more for keys that
+    // repeat; only crafted chains of repeated keys need more, and they get
+    // cut off in proportion to their size.
+    const std::size_t nodes = countNodes(node, 0);
+    fromYamlNode(node, std::min(DocumentLimits::maxNodes, nodes * 8 + 1024));
 }
 
 void DataTree::fromYamlNode(const YamlNode &node, std::size_t maxNodes)
@@ -266,19 +286,21 @@ bool DataTree::emitText(QString &out, bool json, int level) const
     case Map: {
         if (!json && isFlow()) {
             out += QLatin1Char('{');
-            for (int i = 0; i < keyOrder_.size(); ++i) {
+            const QStringList keys = distinctKeys();
+            for (int i = 0; i < keys.size(); ++i) {
                 if (i)
                     out += QLatin1String(", ");
-                out += quoteText(keyOrder_.at(i)) + QLatin1String(": ");
-                entries_.value(keyOrder_.at(i)).emitText(out, json, level + 1);
+                out += quoteText(keys.at(i)) + QLatin1String(": ");
+                entries_.value(keys.at(i)).emitText(out, json, level + 1);
             }
             out += QLatin1Char('}');
             break;
         }
         if (json)
             out += QLatin1Char('{') + kLineEnd;
-        for (int i = 0; i < keyOrder_.size(); ++i) {
-            const QString &key = keyOrder_.at(i);
+        const QStringList keys = distinctKeys();
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString &key = keys.at(i);
             const DataTree entry = entries_.value(key);
             out += indent + (json ? jsonQuote(key) : quoteText(key)) + QLatin1String(": ");
             if (!json && !entry.isFlow()) {
@@ -287,9 +309,7 @@ bool DataTree::emitText(QString &out, bool json, int level) const
                 continue;
             }
             entry.emitText(out, json, level + 1);
-            // Counted against the keys written, so a key repeated in the key
-            // order still gives well-placed commas.
-            if (json && i + 1 < keyOrder_.size())
+            if (json && i + 1 < keys.size())
                 out += QLatin1Char(',');
             out += kLineEnd;
         }

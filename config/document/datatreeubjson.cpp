@@ -2,6 +2,44 @@
 
 #include <cstring>
 
+// Collects the bytes of a document in the caller's byte order; the stream
+// gets them in one write rather than one device call per value.
+class UbjsonSink
+{
+public:
+    explicit UbjsonSink(QDataStream::ByteOrder order)
+        : bigEndian_(order == QDataStream::BigEndian)
+    {
+    }
+
+    UbjsonSink &operator<<(quint8 v)
+    {
+        bytes_.append(char(v));
+        return *this;
+    }
+    UbjsonSink &operator<<(qint16 v) { return put(quint16(v), 2); }
+    UbjsonSink &operator<<(qint32 v) { return put(quint32(v), 4); }
+    UbjsonSink &operator<<(quint32 v) { return put(v, 4); }
+    UbjsonSink &operator<<(quint64 v) { return put(v, 8); }
+    void writeRawData(const char *data, int length) { bytes_.append(data, length); }
+    const QByteArray &bytes() const { return bytes_; }
+
+private:
+    UbjsonSink &put(quint64 v, int width)
+    {
+        char out[8];
+        for (int i = 0; i < width; ++i) {
+            const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
+            out[i] = char((v >> shift) & 0xff);
+        }
+        bytes_.append(out, width);
+        return *this;
+    }
+
+    QByteArray bytes_;
+    bool bigEndian_;
+};
+
 namespace {
 
 // Type codes, in the order of DataTree::typeCode's name list.
@@ -10,13 +48,13 @@ enum TypeCode { NoType = 0, BoolType, ByteType, Int16Type, IntType, Int64Type, S
 // Integers up to this magnitude are exact in a double.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 
-void writeMarker(QDataStream &stream, char marker)
+void writeMarker(UbjsonSink &stream, char marker)
 {
     stream << quint8(marker);
 }
 
 // Counts and lengths up to 253 take one byte, larger ones four.
-void writeCount(QDataStream &stream, char small, char large, qint64 count)
+void writeCount(UbjsonSink &stream, char small, char large, qint64 count)
 {
     if (count <= 253) {
         writeMarker(stream, small);
@@ -27,7 +65,7 @@ void writeCount(QDataStream &stream, char small, char large, qint64 count)
     }
 }
 
-void writeText(QDataStream &stream, const QString &text)
+void writeText(UbjsonSink &stream, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     bytes.append('\0');
@@ -35,7 +73,7 @@ void writeText(QDataStream &stream, const QString &text)
     stream.writeRawData(bytes.constData(), bytes.size());
 }
 
-void writeFloat(QDataStream &stream, float value)
+void writeFloat(UbjsonSink &stream, float value)
 {
     quint32 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -43,7 +81,7 @@ void writeFloat(QDataStream &stream, float value)
     stream << bits;
 }
 
-void writeDouble(QDataStream &stream, double value)
+void writeDouble(UbjsonSink &stream, double value)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -73,7 +111,7 @@ bool isIntegerType(const QVariant &value)
 
 // An integer that the 32-bit marker cannot hold is written as a double where
 // that is exact, else as its decimal text: never cut to its low bytes.
-void writeWideInteger(QDataStream &stream, const QVariant &value)
+void writeWideInteger(UbjsonSink &stream, const QVariant &value)
 {
     if (value.userType() == QMetaType::ULongLong) {
         const quint64 u = value.toULongLong();
@@ -106,7 +144,7 @@ bool beyondExactDouble(const QVariant &value)
     return v > kExactInDouble || v < -kExactInDouble;
 }
 
-void writeScalar(QDataStream &stream, const QVariant &value, int typeCode)
+void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
     bool isDouble = false;
     bool isInt = false;
@@ -143,6 +181,13 @@ void writeScalar(QDataStream &stream, const QVariant &value, int typeCode)
 
 void DataTree::writeUbjson(QDataStream &stream) const
 {
+    UbjsonSink sink(stream.byteOrder());
+    writeUbjson(sink);
+    stream.writeRawData(sink.bytes().constData(), sink.bytes().size());
+}
+
+void DataTree::writeUbjson(UbjsonSink &stream) const
+{
     switch (kind_) {
     case Scalar:
         writeScalar(stream, value_, typeCode_);
@@ -153,15 +198,18 @@ void DataTree::writeUbjson(QDataStream &stream) const
             child.writeUbjson(stream);
         break;
     case Map:
-        // The count is the number of pairs that follow: one per key of the
-        // key order, which may name a key twice. Keys are always texts, so
-        // every map reads back whatever its key type.
-        writeCount(stream, 'o', 'O', keyOrder_.size());
-        for (const QString &key : keyOrder_) {
+    {
+        // The count is the number of pairs that follow, one per key of the
+        // key order. Keys are always texts, so every map reads back whatever
+        // its key type.
+        const QStringList keys = distinctKeys();
+        writeCount(stream, 'o', 'O', keys.size());
+        for (const QString &key : keys) {
             writeText(stream, key);
             entries_.value(key).writeUbjson(stream);
         }
         break;
+    }
     default:
         // Keeps the count of an enclosing list or map true.
         writeMarker(stream, 'Z');

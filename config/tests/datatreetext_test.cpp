@@ -164,6 +164,41 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
     EXPECT_EQ(tree.kind(), DataTree::Map);
     EXPECT_FALSE(tree.keys().isEmpty());
     EXPECT_LE(countNodes(tree), 10000);
+
+    // By default the budget follows the size of the parse tree.
+    DataTree bounded;
+    bounded.fromYamlNode(node);
+    EXPECT_LE(countNodes(bounded), 8 * 200 + 1024);
+    EXPECT_EQ(yamlTree(text), bounded);
+}
+
+TEST(DataTreeText, RepeatedKeysAreWrittenOnce)
+{
+    // Written once per key, a document with repeated keys settles after one
+    // save and load instead of growing with every cycle.
+    const DataTree first = yamlTree("a:\n  - 1\nb: 2\na:\n  - 3\n");
+    EXPECT_EQ(dumpTree(first), R"({a: ["1", "3", "1", "3"], b: "2", a: ["1", "3", "1", "3"]})");
+    const QString text = yamlText(first);
+    EXPECT_EQ(text, "a: [1, 3, 1, 3]\r\nb: 2\r\n");
+    const DataTree second = yamlTree(text.toStdString());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(yamlText(second), text);
+
+    // Chains of repeated keys cost the writers no more than the tree's size.
+    std::string chain;
+    for (int block = 0; block < 2; ++block) {
+        for (int level = 0; level < 200; ++level)
+            chain += std::string(std::size_t(level) * 2, ' ') + "k:\n";
+    }
+    const DataTree deep = yamlTree(chain);
+    EXPECT_LT(yamlText(deep).size(), 200 * 200 * 2 + 200 * 10);
+    QByteArray bytes;
+    EXPECT_TRUE(deep.saveToBuffer(bytes, "ubjson"));
+    EXPECT_LT(bytes.size(), 200 * 10);
+
+    DataTree merged = yamlTree("a: [0]\n");
+    merged.merge(first);
+    EXPECT_EQ(dumpTree(merged), R"({a: ["0", "1", "3", "1", "3"], b: "2"})");
 }
 
 TEST(DataTreeText, TextsSurviveARoundTrip)

@@ -158,17 +158,19 @@ TEST(DataTreeUbjson, WideIntegersAreNotCut)
     EXPECT_EQ(ubjson(typed(qint64(INT32_MIN), "int64")), hex("4980000000"));
 }
 
-TEST(DataTreeUbjson, RepeatedKeysKeepTheirCount)
+TEST(DataTreeUbjson, RepeatedKeysAreWrittenOnce)
 {
-    // A key repeated in the key order is written once per occurrence, and
-    // the count says so, so nothing after it is lost.
+    // A key repeated in the key order names one entry: it is written once,
+    // and the count matches the pairs that follow, so nothing after it is
+    // lost.
     DataTree tree = yamlTree("a:\n  - 1\nb: 2\na:\n  - 3\nc: 4\n");
     ASSERT_EQ(tree.keys(), (QStringList{"a", "b", "a", "c"}));
     const QByteArray bytes = ubjson(tree);
-    EXPECT_EQ(bytes.left(2), hex("6f04"));
+    EXPECT_EQ(bytes.left(2), hex("6f03"));
     const DataTree back = fromUbjson(bytes);
-    EXPECT_EQ(back.keys(), tree.keys());
-    EXPECT_EQ(back.value("c").scalar(), QVariant(4.0));
+    EXPECT_EQ(back.keys(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(back, tree);
+    EXPECT_EQ(ubjson(back), bytes);
 }
 
 TEST(DataTreeUbjson, LittleEndianWriter)
