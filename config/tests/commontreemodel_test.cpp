@@ -77,6 +77,16 @@ TEST_F(TreeModelFixture, ContextOfTheNodes)
     EXPECT_FALSE(model.indexOf(nullptr).isValid());
     EXPECT_FALSE(model.index(0, 0, devIndex).isValid());
 
+    // A subtree built apart joins the tree's context when inserted.
+    ConfigurationItem loose;
+    ConfigurationItem* looseChild = add(&loose, device, "sub");
+    ConfigurationItem* moved = add(&loose, device, "moved");
+    ASSERT_TRUE(moved->insertChild(looseChild, -1, false));
+    ASSERT_TRUE(plc->insertChild(moved, -1, false));
+    EXPECT_EQ(looseChild->model(), &model);
+    EXPECT_EQ(looseChild->baseNode(), base);
+    EXPECT_EQ(loose.childCount(), 0);
+
     Provider provider;
     provider.answer = &controller;
     model.setDescriptionProvider(&provider);

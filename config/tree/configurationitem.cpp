@@ -68,14 +68,22 @@ bool ConfigurationItem::insertChild(ConfigurationItem* item, int position, bool 
     if (item->m_parent && item->m_parent != this)
         item->detach();
     item->m_parent = this;
-    item->m_baseNode = m_baseNode;
-    item->m_model = m_model;
+    item->adoptContext(m_baseNode, m_model);
     while (item->m_values.size() < m_values.size())
         item->m_values.append(QVariant());
     if (initialise)
         item->initialise();
     m_children.insert(position, item);
     return true;
+}
+
+void ConfigurationItem::adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model)
+{
+    // A subtree moved in from elsewhere serves the tree it now belongs to.
+    m_baseNode = baseNode;
+    m_model = model;
+    for (ConfigurationItem* c : qAsConst(m_children))
+        c->adoptContext(baseNode, model);
 }
 
 bool ConfigurationItem::removeChildren(int position, int count, bool deleteThem)

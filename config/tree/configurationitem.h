@@ -145,6 +145,7 @@ public:
 
 private:
     void scheduleRefresh() const;
+    void adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model);
 
     QList<ConfigurationItem*> m_children;
     QStringList m_errors;
