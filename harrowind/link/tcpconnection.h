@@ -22,9 +22,9 @@ class TcpConnection
 public:
     static constexpr uint16_t DefaultPort = 7001;
     static constexpr int DefaultFinalReadTimeoutMs = 3000;
-    // Far more than any relay file (a 20-minute record is about 16 MB of
-    // analog blocks); a longer answer is refused, not kept, so a broken peer
-    // cannot make the record models grow without end.
+    // Far more than any relay file (16 MB of analog blocks hold 7 minutes
+    // at 2400 Hz; records last seconds). A longer answer is refused, not
+    // kept, so a broken peer cannot make the record models grow without end.
     static constexpr size_t DefaultMaxFileSize = 16u * 1024 * 1024;
 
     enum class FileResult { Ok, WriteFailed, NoAnswer, TooLong, NoStatus };
