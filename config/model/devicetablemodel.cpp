@@ -184,7 +184,15 @@ bool DeviceTableModel::cellAt(const QModelIndex& index, Cell& cell) const
     if (!index.isValid() || index.model() != this || index.row() >= m_table.rowCount()
         || index.column() >= columnCount())
         return false;
-    return cellOf(m_table.rowAt(index.row()), fieldOfColumn(index.column()), cell);
+    const int field = fieldOfColumn(index.column());
+    if (!m_description || field >= m_description->columnCount())
+        return false;
+    // The index names the position; no need to look the row up again.
+    cell.row = m_table.rows().at(index.row());
+    cell.rowIndex = index.row();
+    cell.field = field;
+    cell.desc = &m_description->column(field);
+    return true;
 }
 
 bool DeviceTableModel::useConditionHolds(const Cell& cell) const
@@ -317,7 +325,8 @@ QVariant DeviceTableModel::foreground(const Cell& cell) const
 QVariant DeviceTableModel::background(const Cell& cell) const
 {
     const int kind = m_description->modelKind;
-    if (rowNumber(cell) < 0 && (kind == 1 || kind == 6))
+    // The row number walks the template's derived rows: ask only when needed.
+    if ((kind == 1 || kind == 6) && rowNumber(cell) < 0)
         return QBrush(QColor(238, 217, 176));
     if (validationFlags(cell.rowIndex, cell.field) != 0)
         return QBrush(QColor(255, 108, 112));
@@ -350,7 +359,7 @@ QVariant DeviceTableModel::toolTip(const Cell& cell) const
         return lines.join(QStringLiteral("\r\n")).trimmed();
     if (overridden(cell))
         return translated("Value has overriden. To reset value, select \"Clear\" in context menu.");
-    if (rowNumber(cell) < 0 && m_description->tableKinds.contains(1))
+    if (m_description->tableKinds.contains(1) && rowNumber(cell) < 0)
         return translated("Signal has excluded from configuration becasue its device disabled.");
     return QVariant();
 }

@@ -93,7 +93,8 @@ void DeviceTableModel::startTableChanges()
 {
     if (m_resetTimer != -1 || m_structureChange)
         return;
-    m_resetTimer = startTimer(1, Qt::CoarseTimer);
+    const int id = startTimer(1, Qt::CoarseTimer);
+    m_resetTimer = id > 0 ? id : -1; // 0: no event loop to run it
 }
 
 void DeviceTableModel::timerEvent(QTimerEvent* event)
