@@ -1,0 +1,269 @@
+// Cell option lists by their source, row types, and the checks that need
+// the owning node's other tables.
+
+#include "validation_support.h"
+
+#include "config/description/parametertypes.h"
+#include "config/model/devicetablerole.h"
+#include "config/params/fieldmetatypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace validationtest;
+
+namespace {
+
+QStringList titles(const FieldOptions& options)
+{
+    QStringList result;
+    for (const SelectOption& o : options.options)
+        result << o.title;
+    return result;
+}
+
+TreeItemConfigField sourced(const QString& id, const QString& source)
+{
+    TreeItemConfigField f = field(id);
+    f.options.autocomplete = source;
+    return f;
+}
+
+// A table of a node, with the given columns and rows of texts.
+DeviceTable* nodeTable(const QStringList& columns, const QList<QStringList>& rows)
+{
+    auto* table = new DeviceTable;
+    table->setColumns(columns);
+    table->setKeyColumns({"name"});
+    for (const QStringList& cells : rows) {
+        DeviceTableRowPtr row = table->insertRow(-1);
+        for (int c = 0; c < cells.size(); ++c)
+            row->setValue(c, DataTree(cells[c]));
+    }
+    return table;
+}
+
+// A controller with two devices and the global node: dev1 holds master,
+// slave and soft tags, dev2 none.
+class OwnerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plc = treetest::addNode(&base, descriptions.of(1), "plc");
+        dev1 = treetest::addNode(plc, descriptions.of(4), "dev1");
+        dev2 = treetest::addNode(plc, descriptions.of(4), "dev2");
+        global = treetest::addNode(&base, descriptions.of(8), "global");
+
+        DeviceTable* master = nodeTable({"name", "_use"}, {{"m_in", "true"}, {"m_out", "true"}, {"m_off", "false"}});
+        // Access codes and types as the type refresh of the tag tables leaves them.
+        const QList<QPair<int, QString>> types{{1, "int16"}, {2, "float32"}, {1, "int16"}};
+        for (int r = 0; r < types.size(); ++r) {
+            master->rowAt(r)->setTypeCode(types[r].first);
+            master->rowAt(r)->setResolvedTypeName(types[r].second);
+        }
+        dev1->setTable(0, master);
+        DeviceTable* slave = nodeTable({"name"}, {{"s_in"}});
+        slave->rowAt(0)->setTypeCode(1);
+        slave->rowAt(0)->setResolvedTypeName("bool");
+        dev1->setTable(2, slave);
+        // Soft tags count whatever their use switch says.
+        DeviceTable* soft = nodeTable({"name", "_use"}, {{"v_calc", "false"}});
+        soft->rowAt(0)->setTypeCode(1);
+        soft->rowAt(0)->setResolvedTypeName("int16");
+        dev1->setTable(3, soft);
+
+        global->setTable(10, nodeTable({"dict_id"}, {{"Units"}, {"states"}}));
+    }
+
+    treetest::Descriptions descriptions;
+    ConfigurationItem base;
+    ConfigurationItem* plc = nullptr;
+    ConfigurationItem* dev1 = nullptr;
+    ConfigurationItem* dev2 = nullptr;
+    ConfigurationItem* global = nullptr;
+};
+
+TEST(CellOptions, FieldsWithoutSourceOfferTheirOwnOptions)
+{
+    ModelFixture fx;
+    TreeItemConfigField mode = field("mode");
+    mode.options.options = {option("off", 0), option("on", 1)};
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(mode);
+    fx.bind();
+    fx.addRow({{"name", "a"}, {"mode", "1"}});
+    EXPECT_EQ(titles(fx.model->cellOptions(mode, 0)), QStringList({"off", "on"}));
+    // The same through the role the editors ask.
+    const FieldOptions viaRole = fx.model->index(0, 1).data(DeviceTableRole::cellOptions).value<FieldOptions>();
+    EXPECT_EQ(titles(viaRole), QStringList({"off", "on"}));
+    // Sources that need an owner leave the options alone without one.
+    TreeItemConfigField masters = sourced("master_id", "master_ids");
+    masters.options.options = {option("kept", 0)};
+    EXPECT_EQ(titles(fx.model->cellOptions(masters, -1)), QStringList({"kept"}));
+}
+
+TEST(CellOptions, TypeListOffersTheParameterTypesWithTheirTypes)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    fx.bind();
+    const FieldOptions options = fx.model->cellOptions(sourced("type", "type_list"), -1);
+    EXPECT_EQ(titles(options), parameterTypeNames());
+    ASSERT_EQ(options.options.size(), 12);
+    EXPECT_EQ(options.typeOf(11), "string");
+    EXPECT_EQ(options.options.at(3).value.toInt(), 3);
+    EXPECT_EQ(options.titleIndex.value("float32"), 9);
+}
+
+TEST_F(OwnerFixture, MasterIdsListTheOwnersTagNames)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(sourced("master_id", "master_ids"));
+    fx.bind(dev1);
+    QStringList offered = titles(fx.model->cellOptions(fx.description.column(1), -1));
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.takeFirst(), "");
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, QStringList({"m_in", "m_off", "m_out", "s_in", "v_calc"}));
+}
+
+TEST_F(OwnerFixture, TagsMasterListsTheBoundDevicesTagsByAccessAndType)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(field("device_id"));
+    fx.description.appendColumn(field("type_selector"));
+    fx.description.appendColumn(field("rw_mode"));
+    fx.description.appendColumn(sourced("tag_id", "tags_master"));
+    fx.bind(dev2);
+    fx.addRow({{"name", "all"}, {"device_id", "/plc/dev1"}});
+    fx.addRow({{"name", "read"}, {"device_id", "/plc/dev1"}, {"rw_mode", "1"}});
+    fx.addRow({{"name", "readint"}, {"device_id", "/plc/dev1"}, {"rw_mode", "1"}, {"type_selector", "int16"}});
+    fx.addRow({{"name", "nodevice"}, {"device_id", "/plc/dev9"}});
+    fx.addRow({{"name", "nomode"}, {"device_id", "/plc/dev1"}, {"rw_mode", "any"}, {"type_selector", "float32"}});
+
+    const TreeItemConfigField& tag = fx.description.column(4);
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, -1)), QStringList({"", "_RESERVED"}));
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, 0)), QStringList({"", "_RESERVED", "m_in", "m_out", "s_in", "v_calc"}));
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, 1)), QStringList({"", "_RESERVED", "m_in", "s_in", "v_calc"}));
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, 2)), QStringList({"", "_RESERVED", "m_in", "v_calc"}));
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, 3)), QStringList({"", "_RESERVED"}));
+    EXPECT_EQ(titles(fx.model->cellOptions(tag, 4)), QStringList({"", "_RESERVED", "m_out"}));
+}
+
+TEST_F(OwnerFixture, MasterIdsMustNameAUsedTag)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("_use"));
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(sourced("master_id", "master_ids"));
+    fx.bind(dev1);
+    fx.addRow({{"_use", "true"}, {"name", "a"}, {"master_id", "m_in"}});
+    fx.addRow({{"_use", "true"}, {"name", "b"}, {"master_id", "gone"}});
+    fx.addRow({{"_use", "false"}, {"name", "c"}, {"master_id", "gone"}});
+    fx.addRow({{"_use", "true"}, {"name", "d"}});
+
+    QList<QSet<QString>> keys;
+    QList<Notification> notes;
+    EXPECT_FALSE(fx.model->reValidate(keys, notes, "node", {}, {}, {}));
+    EXPECT_EQ(noteTexts(notes), QStringList({"b|Unexistent value|master_id"}));
+    EXPECT_EQ(fx.flags(1, "master_id"), 2);
+    EXPECT_EQ(fx.flags(2, "master_id"), 0);
+}
+
+TEST_F(OwnerFixture, MessagesMayUseTheGlobalDictionaries)
+{
+    ModelFixture fx;
+    fx.description.modelKind = 5;
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(field("context"));
+    TreeItemConfigField text = field("text");
+    text.checkMessageFormat = true;
+    fx.description.appendColumn(text);
+    fx.bind(dev1);
+    fx.addRow({{"name", "a"}, {"context", "m_in"}, {"text", "{context:units} {device:STATES}"}});
+    fx.addRow({{"name", "b"}, {"context", "m_in"}, {"text", "{context:colours}"}});
+
+    QList<QSet<QString>> keys;
+    QList<Notification> notes;
+    EXPECT_FALSE(fx.model->reValidate(keys, notes, "node", {}, {}, {}));
+    EXPECT_EQ(noteTexts(notes), QStringList({"b|Invalid dictionary: colours|"}));
+}
+
+TEST(RowTypes, TypeAccessAndForcedTypeOfEveryRow)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    TreeItemConfigField type = field("type");
+    type.options.options = {option("Int", 0, -1, "int16"), option("Real", 1, -1, "float32")};
+    type.options.typeColumn = true;
+    fx.description.appendColumn(type);
+    TreeItemConfigField access = field("rw");
+    access.options.options = {option("R", 0, -1, QString(), 1), option("RW", 1, -1, QString(), 2),
+                              option("none", 2)};
+    access.options.accessColumn = true;
+    fx.description.appendColumn(access);
+    TreeItemConfigField forced = field("force_type");
+    forced.options.selectValue = true;
+    fx.description.appendColumn(forced);
+    fx.description.typeColumn = "type";
+    fx.description.accessColumn = "rw";
+    fx.bind();
+
+    DeviceTableRowPtr a = fx.addRow({{"name", "a"}, {"type", "1"}, {"rw", "1"}});
+    DeviceTableRowPtr b = fx.addRow({{"name", "b"}, {"type", "0"}, {"rw", "2"}, {"force_type", "uint8"}});
+    DeviceTableRowPtr c = fx.addRow({{"name", "c"}, {"type", "0"}, {"rw", "0"}, {"force_type", "-"}});
+
+    // A row with a template takes the template's members and type.
+    DeviceTable templates;
+    templates.setColumns({"name"});
+    DeviceTableRowPtr source = templates.insertRow(-1);
+    DataTree members;
+    members["/x"] = DataTree("bool");
+    source->setExpansion(members);
+    source->setTypeCode(2);
+    DeviceTableRowPtr d = fx.addRow({{"name", "d"}, {"type", "1"}});
+    d->setTypeCode(1);
+    d->setTemplateRow(source);
+
+    fx.model->refreshTypes(DeviceTableRowPtr());
+    EXPECT_EQ(a->typeName(), "float32");
+    EXPECT_EQ(a->resolvedTypeName(), "float32");
+    EXPECT_EQ(a->ownTypeCode(), 2);
+    EXPECT_EQ(b->typeName(), "int16");
+    EXPECT_EQ(b->resolvedTypeName(), "uint8");
+    EXPECT_EQ(b->ownTypeCode(), 0);
+    EXPECT_EQ(c->resolvedTypeName(), "int16");
+    EXPECT_EQ(c->ownTypeCode(), 1);
+    EXPECT_EQ(d->typeName(), "");
+    EXPECT_EQ(d->ownTypeCode(), -1);
+    EXPECT_EQ(d->typeCode(), 2);
+    EXPECT_EQ(d->expansion(), members);
+
+    // Editing the type column refreshes that row's type.
+    ASSERT_TRUE(fx.model->setData(fx.model->index(1, 1), 1));
+    EXPECT_EQ(b->typeName(), "float32");
+    EXPECT_EQ(b->resolvedTypeName(), "uint8");
+}
+
+TEST(RowTypes, MessageRowsExpandIntoTheirElements)
+{
+    ModelFixture fx;
+    fx.description.modelKind = 5;
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(field("size"));
+    fx.bind();
+    DeviceTableRowPtr three = fx.addRow({{"name", "a"}, {"size", "3"}});
+    DeviceTableRowPtr none = fx.addRow({{"name", "b"}, {"size", "0"}});
+    fx.model->refreshTypes(DeviceTableRowPtr());
+    EXPECT_EQ(three->expansion().keys(), QStringList({"[0]", "[1]", "[2]"}));
+    EXPECT_EQ(three->expansion().value("[2]").scalar().toString(), "");
+    EXPECT_TRUE(none->expansion().isEmpty());
+
+    fx.description.modelKind = 6;
+    fx.model->refreshTypes(three);
+    EXPECT_TRUE(three->expansion().isEmpty());
+}
+
+} // namespace
