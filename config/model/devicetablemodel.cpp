@@ -358,9 +358,11 @@ QVariant DeviceTableModel::toolTip(const Cell& cell) const
     if (!lines.isEmpty())
         return lines.join(QStringLiteral("\r\n")).trimmed();
     if (overridden(cell))
-        return translated("Value has overriden. To reset value, select \"Clear\" in context menu.");
+        return translated(QT_TRANSLATE_NOOP("DeviceTableModel",
+                                            "Value has overriden. To reset value, select \"Clear\" in context menu."));
     if (m_description->tableKinds.contains(1) && rowNumber(cell) < 0)
-        return translated("Signal has excluded from configuration becasue its device disabled.");
+        return translated(
+            QT_TRANSLATE_NOOP("DeviceTableModel", "Signal has excluded from configuration becasue its device disabled."));
     return QVariant();
 }
 

@@ -347,6 +347,35 @@ TEST(ModelBatch, EmptyModelSendsNoWholeTableChange)
     EXPECT_EQ(dependents.count(), 1);
 }
 
+TEST(ModelBatch, RowsWithoutColumnsSendNoWholeTableChange)
+{
+    TableDescription empty;
+    DeviceTableModel model;
+    model.setTableDescription(&empty);
+    ASSERT_TRUE(model.insertRows(0, 1));
+    ASSERT_EQ(model.rowCount(), 1);
+    QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+    model.setData(QModelIndex(), QVariant(), Role::beginChanges);
+    model.setData(QModelIndex(), QVariant(), Role::endChanges);
+    EXPECT_EQ(cells.count(), 0);
+}
+
+TEST(ModelHexText, NormalisesAndCountsBadCharacters)
+{
+    struct Case { const char* text; bool spaced; const char* hex; int bad; } cases[] = {
+        {"0x1A2", false, "1A2", 0},       {"1A 2B", false, "1A2B", 0},   {"zz", false, "", 2},
+        {"1Z", false, "1", 1},            {"\"AB\"", false, "4142", 0}, {"0a0B", true, "0A 0B", 0},
+        {"0X0a0b0", true, "0A 0B 0", 0},  {"\"a\\\"b\\\\\"", false, "6122625C", 0},
+        {"\"open", false, "6F70656E", 0}, {"", true, "", 0},
+    };
+    for (const Case& c : cases) {
+        int bad = 0;
+        EXPECT_EQ(DeviceTableModel::hexText(QString::fromUtf8(c.text), c.spaced, &bad), QString(c.hex)) << c.text;
+        EXPECT_EQ(bad, c.bad) << c.text;
+    }
+    EXPECT_EQ(DeviceTableModel::hexText(QStringLiteral("zz"), false), QString());
+}
+
 TEST_F(ModelFixture, InsertRowsAnnouncesWhereTheRowWent)
 {
     struct Case { int asked; int count; int announced; } cases[] = {
