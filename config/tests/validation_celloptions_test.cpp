@@ -6,6 +6,7 @@
 #include "config/description/parametertypes.h"
 #include "config/model/devicetablerole.h"
 #include "config/params/fieldmetatypes.h"
+#include "config/tree/commontreemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,38 @@ TEST_F(OwnerFixture, TagsMasterListsTheBoundDevicesTagsByAccessAndType)
     EXPECT_EQ(titles(fx.model->cellOptions(tag, 2)), QStringList({"", "_RESERVED", "m_in", "v_calc"}));
     EXPECT_EQ(titles(fx.model->cellOptions(tag, 3)), QStringList({"", "_RESERVED"}));
     EXPECT_EQ(titles(fx.model->cellOptions(tag, 4)), QStringList({"", "_RESERVED", "m_out"}));
+}
+
+TEST(CellOptions, DeviceMasterListsTheControllersDevicesWithTagTables)
+{
+    treetest::Descriptions descriptions;
+    CommonTreeModel tree(nullptr);
+    ConfigurationItem* plc = treetest::addNode(tree.baseItem(), descriptions.of(1), "plc");
+    ConfigurationItem* other = treetest::addNode(tree.baseItem(), descriptions.of(1), "other");
+    ConfigurationItem* dev1 = treetest::addNode(plc, descriptions.of(4), "dev1");
+    ConfigurationItem* dev2 = treetest::addNode(plc, descriptions.of(4), "dev2");
+    ConfigurationItem* bare = treetest::addNode(plc, descriptions.of(4), "bare");
+    ConfigurationItem* far = treetest::addNode(other, descriptions.of(4), "far");
+    for (ConfigurationItem* node : {dev1, far})
+        node->setTable(0, nodeTable({"name"}, {}));
+    dev2->setTable(3, nodeTable({"name"}, {}));
+
+    for (ConfigurationItem* owner : {dev1, bare}) {
+        ModelFixture fx;
+        fx.description.appendColumn(field("name"));
+        fx.description.appendColumn(sourced("device", "device_master"));
+        fx.bind(owner);
+        const QStringList expected = owner == dev1 ? QStringList({"/plc/dev2"}) : QStringList({"/plc/dev1", "/plc/dev2"});
+        EXPECT_EQ(titles(fx.model->cellOptions(fx.description.column(1), -1)), expected);
+    }
+
+    // Without a controller above it the whole tree counts.
+    ConfigurationItem* loose = treetest::addNode(tree.baseItem(), descriptions.of(4), "loose");
+    ModelFixture fx;
+    fx.description.appendColumn(sourced("device", "device_master"));
+    fx.bind(loose);
+    EXPECT_EQ(titles(fx.model->cellOptions(fx.description.column(0), -1)),
+              QStringList({"/plc/dev1", "/plc/dev2", "/other/far"}));
 }
 
 TEST_F(OwnerFixture, MasterIdsMustNameAUsedTag)

@@ -42,13 +42,16 @@ QSet<int> tagKindSet()
     return QSet<int>(tagTableKinds.begin(), tagTableKinds.end());
 }
 
-// The id paths of the devices with tag tables under the owner's controller.
-// They come from the tree model's table references, which the tree
-// validation builds; until it offers them, no device is listed.
-QStringList deviceMasterPaths(const ConfigurationItem* owner)
+// The id paths of the devices with tag tables under the owner's controller
+// (the whole tree when it has none), the owner's own path left out.
+QStringList deviceMasterPaths(const CommonTreeModel* tree, const ConfigurationItem* owner)
 {
-    Q_UNUSED(owner);
-    return QStringList();
+    if (!tree || !owner)
+        return QStringList();
+    QStringList paths =
+        tree->tableReferences(owner->ancestorOfKind(ConfigurationItem::ControllerKind, true), false);
+    paths.removeAll(owner->idPath(0));
+    return paths;
 }
 
 // The names of the owner's user-defined types and their type tree (type
@@ -171,10 +174,7 @@ FieldOptions DeviceTableModel::cellOptions(const TreeItemConfigField& field, int
     const QString& source = options.autocomplete;
 
     if (source == QLatin1String("device_master")) {
-        QStringList paths = deviceMasterPaths(m_owner);
-        if (m_owner)
-            paths.removeAll(m_owner->idPath(0));
-        options.setOptionTitles(paths, false);
+        options.setOptionTitles(deviceMasterPaths(m_treeModel, m_owner), false);
     } else if (source == QLatin1String("tags_master")) {
         const DeviceTableRowPtr r = row >= 0 ? m_table.rowAt(row) : DeviceTableRowPtr();
         QString deviceId;
