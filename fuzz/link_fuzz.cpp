@@ -58,7 +58,9 @@ void fuzzHandler(const uint8_t *data, size_t size)
     settings.maxPartCount = 64;
     settings.maxMessageSize = 1 << 16;
     settings.readWhileFull = true;
+    settings.reconnectPause = TimeStamp();
     FuzzHandler handler(&settings);
+    handler.setEndOnDisconnect();
     auto *channel = new ScriptedChannel;
     handler.setChannel(channel);
     // The first byte chooses the split: chunks of 1 to 16 bytes.
