@@ -13,3 +13,9 @@ if(TARGET korvex_net)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkpair_test.cpp
     LIBS korvex_net)
 endif()
+
+if(TARGET korvex_net)
+  korvex_test(core_link_terminating_test LABEL core
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkterminating_test.cpp
+    LIBS korvex_net)
+endif()
