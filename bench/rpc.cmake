@@ -4,3 +4,25 @@ if(TARGET korvex_net)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpc_bench.cpp
     LIBS korvex_net)
 endif()
+
+# The same through gRPC, when gRPC and its code generator are installed.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(KORVEX_GRPCPP QUIET IMPORTED_TARGET grpc++ protobuf)
+endif()
+find_program(KORVEX_PROTOC protoc)
+find_program(KORVEX_GRPC_PLUGIN grpc_cpp_plugin)
+if(KORVEX_GRPCPP_FOUND AND KORVEX_PROTOC AND KORVEX_GRPC_PLUGIN)
+  set(grpc_gen "${CMAKE_CURRENT_BINARY_DIR}/grpc_echo")
+  set(grpc_srcs "${grpc_gen}/rpc_grpc_echo.pb.cc" "${grpc_gen}/rpc_grpc_echo.grpc.pb.cc")
+  add_custom_command(
+    OUTPUT ${grpc_srcs} "${grpc_gen}/rpc_grpc_echo.pb.h" "${grpc_gen}/rpc_grpc_echo.grpc.pb.h"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${grpc_gen}"
+    COMMAND ${KORVEX_PROTOC} -I "${CMAKE_CURRENT_LIST_DIR}" --cpp_out "${grpc_gen}" --grpc_out "${grpc_gen}"
+            --plugin=protoc-gen-grpc=${KORVEX_GRPC_PLUGIN} "${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_echo.proto"
+    DEPENDS "${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_echo.proto")
+  korvex_bench(rpc_grpc_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_bench.cpp ${grpc_srcs}
+    LIBS PkgConfig::KORVEX_GRPCPP)
+  target_include_directories(rpc_grpc_bench PRIVATE "${grpc_gen}")
+endif()
