@@ -5,29 +5,10 @@
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 #include "core/rpc/rpcframe.h"
+#include "core/tests/framecodec.h"
 #include "core/tests/scriptedchannel.h"
 
 namespace {
-
-std::string encode(RpcFrame &frame)
-{
-    std::vector<char> bytes;
-    ByteBuffer buffer(&bytes);
-    ByteStream stream(&buffer, ByteStream::BigEndian);
-    frame.writeToByteStream(stream);
-    return std::string(buffer.data(), static_cast<size_t>(buffer.size()));
-}
-
-int decode(RpcFrame &frame, const std::string &bytes, std::ptrdiff_t *offset = nullptr)
-{
-    std::vector<char> copy(bytes.begin(), bytes.end());
-    ByteBuffer buffer(&copy);
-    ByteStream stream(&buffer, ByteStream::BigEndian);
-    const int r = frame.readFromByteStream(stream);
-    if (offset)
-        *offset = buffer.readOffset();
-    return r;
-}
 
 ScriptVariant number(int32_t v)
 {
@@ -58,12 +39,12 @@ std::string withLength(const std::string &body)
 TEST(RpcFrame, EncodesARequest)
 {
     RpcFrame frame = runRequest();
-    const std::string bytes = encode(frame);
+    const std::string bytes = encodeFrame(frame);
     const std::string body = bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0x78, 0, 0, 0, 0, 1, 0, 0, 0, 0, 4,
                                       0x72, 0x75, 0x6e, 0, 0, 0, 0, 0});
     EXPECT_EQ(frame.length, 32u);
     EXPECT_EQ(bytes, withLength(body));
-    EXPECT_EQ(encode(frame), bytes); // writing twice gives the same bytes
+    EXPECT_EQ(encodeFrame(frame), bytes); // writing twice gives the same bytes
 }
 
 TEST(RpcFrame, RoundTripWithValues)
@@ -75,8 +56,8 @@ TEST(RpcFrame, RoundTripWithValues)
     frame.calls[0].status = 2;
     RpcFrame back;
     std::ptrdiff_t offset = 0;
-    const std::string bytes = encode(frame) + "tail";
-    ASSERT_EQ(decode(back, bytes, &offset), 0);
+    const std::string bytes = encodeFrame(frame) + "tail";
+    ASSERT_EQ(decodeFrame(back, bytes, &offset), 0);
     EXPECT_EQ(offset, static_cast<std::ptrdiff_t>(bytes.size() - 4));
     EXPECT_EQ(back.callId, frame.callId);
     EXPECT_EQ(back.status, 1);
@@ -91,16 +72,16 @@ TEST(RpcFrame, RoundTripWithValues)
 TEST(RpcFrame, IncompleteUntilAllBytesAreThere)
 {
     RpcFrame frame = runRequest();
-    const std::string bytes = encode(frame);
+    const std::string bytes = encodeFrame(frame);
     for (size_t n : {size_t(0), size_t(3), size_t(4), size_t(20), bytes.size() - 1}) {
         RpcFrame back;
-        EXPECT_EQ(decode(back, bytes.substr(0, n)), 1) << n;
+        EXPECT_EQ(decodeFrame(back, bytes.substr(0, n)), 1) << n;
     }
 }
 
 TEST(RpcFrame, LengthAndCountsMustAgree)
 {
-    const std::string body = encode(*std::make_unique<RpcFrame>(runRequest())).substr(4);
+    const std::string body = encodeFrame(*std::make_unique<RpcFrame>(runRequest())).substr(4);
     struct Case
     {
         const char *name;
@@ -120,6 +101,6 @@ TEST(RpcFrame, LengthAndCountsMustAgree)
     };
     for (const Case &c : cases) {
         RpcFrame back;
-        EXPECT_EQ(decode(back, c.bytes), 2) << c.name;
+        EXPECT_EQ(decodeFrame(back, c.bytes), 2) << c.name;
     }
 }

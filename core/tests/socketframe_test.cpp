@@ -8,31 +8,12 @@
 #include "core/link/multipartframe.h"
 #include "core/link/value32frame.h"
 #include "core/link/value32pairframe.h"
+#include "core/tests/framecodec.h"
 #include "core/tests/scriptedchannel.h"
 
 using namespace Korvex;
 
 namespace {
-
-std::string encode(SocketFrame &frame)
-{
-    std::vector<char> bytes;
-    ByteBuffer buffer(&bytes);
-    ByteStream stream(&buffer, ByteStream::BigEndian);
-    frame.writeToByteStream(stream);
-    return std::string(buffer.data(), static_cast<size_t>(buffer.size()));
-}
-
-int decode(SocketFrame &frame, const std::string &bytes, std::ptrdiff_t *readOffset = nullptr)
-{
-    std::vector<char> copy(bytes.begin(), bytes.end());
-    ByteBuffer buffer(&copy);
-    ByteStream stream(&buffer, ByteStream::BigEndian);
-    const int r = frame.readFromByteStream(stream);
-    if (readOffset)
-        *readOffset = buffer.readOffset();
-    return r;
-}
 
 class CountedFrame : public Value32Frame
 {
@@ -62,7 +43,7 @@ TEST(MultipartFrame, WritesHeaderAndDataBigEndian)
     frame.messageId = 5;
     frame.data = {'a', 'b'};
     EXPECT_TRUE(frame.isPart());
-    EXPECT_EQ(encode(frame), bytesOf({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 2, 0x61, 0x62}));
+    EXPECT_EQ(encodeFrame(frame), bytesOf({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 2, 0x61, 0x62}));
 }
 
 TEST(MultipartFrame, ReadResults)
@@ -82,10 +63,10 @@ TEST(MultipartFrame, ReadResults)
     };
     for (const Case &c : cases) {
         MultipartFrame frame;
-        EXPECT_EQ(decode(frame, c.bytes), c.expected) << c.bytes.size();
+        EXPECT_EQ(decodeFrame(frame, c.bytes), c.expected) << c.bytes.size();
     }
     MultipartFrame frame;
-    ASSERT_EQ(decode(frame, whole), 0);
+    ASSERT_EQ(decodeFrame(frame, whole), 0);
     EXPECT_EQ(frame.partIndex, 1u);
     EXPECT_EQ(frame.partCount, 3u);
     EXPECT_EQ(frame.messageId, 9u);
@@ -132,9 +113,9 @@ TEST(SocketFrame, ReferenceCounting)
 TEST(LineFrame, ReadsUpToLineFeedFromTheReadPosition)
 {
     LineFrame line;
-    EXPECT_EQ(decode(line, "ab"), SocketFrame::ReadIncomplete);
+    EXPECT_EQ(decodeFrame(line, "ab"), SocketFrame::ReadIncomplete);
     std::ptrdiff_t offset = 0;
-    ASSERT_EQ(decode(line, "ab\nc", &offset), SocketFrame::ReadComplete);
+    ASSERT_EQ(decodeFrame(line, "ab\nc", &offset), SocketFrame::ReadComplete);
     EXPECT_EQ(line.text(), "ab\n");
     EXPECT_EQ(offset, 3);
 
@@ -151,10 +132,10 @@ TEST(LineFrame, ReadsUpToLineFeedFromTheReadPosition)
 TEST(LineFrame, WriteStopsAtNulAndAddsLineFeed)
 {
     LineFrame line(std::string("ab\0cd", 5));
-    EXPECT_EQ(encode(line), "ab\n");
+    EXPECT_EQ(encodeFrame(line), "ab\n");
     LineFrame read;
-    ASSERT_EQ(decode(read, "ab\n"), 0);
-    EXPECT_EQ(encode(read), "ab\n\n");
+    ASSERT_EQ(decodeFrame(read, "ab\n"), 0);
+    EXPECT_EQ(encodeFrame(read), "ab\n\n");
 }
 
 TEST(LineFrame, TrimRight)
@@ -167,16 +148,16 @@ TEST(LineFrame, TrimRight)
 TEST(Value32Frames, RoundTripAndShortInput)
 {
     Value32PairFrame pair(0x01020304, 7);
-    const std::string bytes = encode(pair);
+    const std::string bytes = encodeFrame(pair);
     EXPECT_EQ(bytes, bytesOf({1, 2, 3, 4, 0, 0, 0, 7}));
     Value32PairFrame back;
-    EXPECT_EQ(decode(back, bytes.substr(0, 7)), SocketFrame::ReadIncomplete);
-    ASSERT_EQ(decode(back, bytes), SocketFrame::ReadComplete);
+    EXPECT_EQ(decodeFrame(back, bytes.substr(0, 7)), SocketFrame::ReadIncomplete);
+    ASSERT_EQ(decodeFrame(back, bytes), SocketFrame::ReadComplete);
     EXPECT_EQ(back.first, 0x01020304u);
     EXPECT_EQ(back.second, 7u);
     Value32Frame one;
-    EXPECT_EQ(decode(one, bytes.substr(0, 3)), SocketFrame::ReadIncomplete);
-    ASSERT_EQ(decode(one, bytes), SocketFrame::ReadComplete);
+    EXPECT_EQ(decodeFrame(one, bytes.substr(0, 3)), SocketFrame::ReadIncomplete);
+    ASSERT_EQ(decodeFrame(one, bytes), SocketFrame::ReadComplete);
     EXPECT_EQ(one.value, 0x01020304u);
 }
 
