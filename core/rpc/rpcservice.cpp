@@ -38,7 +38,7 @@ bool RpcService::listenPort(uint16_t port, const std::vector<std::string> &addre
 bool RpcService::listenName(const std::string &name)
 {
     begin(new Service(this, this, name));
-    return true;
+    return m_service->startListening();
 }
 
 uint16_t RpcService::tcpPort() const

@@ -39,7 +39,8 @@ public:
     // empty) are refused. False when no address could be listened on.
     bool listenPort(uint16_t port, const std::vector<std::string> &addresses = {},
                     const std::set<std::string> &allowedPeers = {});
-    // Listens on an in-process name.
+    // Listens on an in-process name; false while another listener holds it
+    // (the service keeps trying and takes the name once it is free).
     bool listenName(const std::string &name);
     // The TCP port listened on, 0 when none.
     uint16_t tcpPort() const;

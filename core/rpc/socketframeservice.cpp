@@ -95,6 +95,14 @@ uint16_t SocketFrameService::tcpPort() const
     return 0;
 }
 
+bool SocketFrameService::startListening()
+{
+    bool any = false;
+    for (AbstractListener *listener : m_listeners)
+        any = listener->startListening() || any;
+    return any;
+}
+
 void SocketFrameService::start()
 {
     if (m_thread.joinable())

@@ -47,6 +47,8 @@ public:
     void setAllowedPeers(const std::set<std::string> &peers);
     // The bound TCP port, 0 without a listening TCP listener.
     uint16_t tcpPort() const;
+    // Starts every listener that has not started; true when one listens.
+    bool startListening();
 
     void start();
     void stop();

@@ -295,6 +295,24 @@ TEST(RpcClient, ReplyWithFewerOrReorderedCalls)
     EXPECT_FALSE(client.calling(reply)); // no such request any more
 }
 
+TEST(RpcService, NameHeldByAnotherServiceIsTakenOnceFree)
+{
+    auto first = std::make_unique<RpcService>();
+    ASSERT_TRUE(first->listenName("rpc-taken"));
+    RpcService second;
+    registerMath(second);
+    EXPECT_FALSE(second.listenName("rpc-taken"));
+    first.reset();
+    RpcServiceClient client;
+    client.connectName("rpc-taken");
+    Results results;
+    ASSERT_TRUE(eventually([&] { return second.connectionCount() == 1; }));
+    client.beginCall("math");
+    client.addCall("add", {number(6)}, results.collect());
+    ASSERT_TRUE(client.send());
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+}
+
 TEST(RpcService, AllowedPeersStillApply)
 {
     CapturedLog log("rpc-peers", 5);
