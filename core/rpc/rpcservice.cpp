@@ -17,11 +17,14 @@ RpcService::~RpcService()
     m_service.reset();
 }
 
-void RpcService::begin(Service *service)
+bool RpcService::begin(Service *service)
 {
     m_service.reset(service);
     m_service->setLogContext(m_log, false);
+    // Before the service thread runs: it polls the same listeners.
+    const bool listening = m_service->startListening();
     m_service->start();
+    return listening;
 }
 
 bool RpcService::listenPort(uint16_t port, const std::vector<std::string> &addresses,
@@ -31,14 +34,12 @@ bool RpcService::listenPort(uint16_t port, const std::vector<std::string> &addre
         addresses.empty() ? Korvex::SocketFrameService::loopbackAddresses() : addresses;
     auto *service = new Service(this, this, port, where);
     service->setAllowedPeers(allowedPeers);
-    begin(service);
-    return m_service->tcpPort() != 0;
+    return begin(service);
 }
 
 bool RpcService::listenName(const std::string &name)
 {
-    begin(new Service(this, this, name));
-    return m_service->startListening();
+    return begin(new Service(this, this, name));
 }
 
 uint16_t RpcService::tcpPort() const

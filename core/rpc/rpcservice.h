@@ -55,7 +55,7 @@ public:
 
 private:
     using Service = Korvex::SocketFrameServiceTemplate2<RpcService, RpcFrame>;
-    void begin(Service *service);
+    bool begin(Service *service);
 
     LogContext *m_log;
     std::unique_ptr<Service> m_service;
