@@ -330,6 +330,8 @@ TEST_F(OwnedFixture, EditsReachTheTreeModel)
 
 TEST_F(OwnedFixture, UndoWritesIntoHiddenFieldOnly)
 {
+    TesterWarnings warnings;
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
     ASSERT_EQ(model->columnCount(), 3);
     ASSERT_TRUE(model->setData(model->index(0, 1), "q")); // devparam
     EXPECT_EQ(cell(*model, 0, 1), QVariant("q"));
@@ -353,6 +355,12 @@ TEST_F(OwnedFixture, UndoWritesIntoHiddenFieldOnly)
     model->Redo();
     EXPECT_EQ(cell(*model, 0, 1), QVariant("q"));
     EXPECT_EQ(cell(*model, 0, 2), QVariant("l"));
+
+    // Shown again: the column comes back in its place.
+    device->paramsModel()->setValue(QStringLiteral("showExtra"), true);
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->data(model->index(0, 1)), QVariant("q"));
+    EXPECT_TRUE(TesterWarnings::messages().isEmpty()) << TesterWarnings::messages().join("\n").toStdString();
 }
 
 } // namespace
