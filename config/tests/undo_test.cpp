@@ -269,6 +269,42 @@ TEST_F(UndoFixture, SyncRowsKeepsOneRowPerKey)
     EXPECT_EQ(dependents.count(), 2);
 }
 
+constexpr const char* typedTableYaml = R"(t:
+  - id: name
+  - id: kind
+    options:
+      - title: Number
+        type: int32
+      - title: Text
+        type: string
+)";
+
+TEST(UndoRowChanges, TypeColumnChangesRefreshTheRowType)
+{
+    TableDescription description;
+    readDescription(description, typedTableYaml);
+    DeviceTableModel model;
+    model.setTableDescription(&description);
+    ASSERT_EQ(model.typeColumn(), 1);
+    model.insertRows(0, 1);
+    const DeviceTableRowPtr row = model.table().rowAt(0);
+
+    ASSERT_TRUE(model.setData(model.index(0, 1), 1));
+    EXPECT_EQ(row->typeName(), "string");
+    row->setTypeName(QStringLiteral("kept"));
+    ASSERT_TRUE(model.setData(model.index(0, 0), "n")); // not the type column
+    EXPECT_EQ(row->typeName(), "kept");
+    model.Undo(); // the name again
+    model.Undo(); // the type column: classified anew
+    EXPECT_EQ(row->typeName(), "int32");
+
+    // Imports leave classification to whoever imports.
+    DataTree document = parseYaml("cols: [name, kind]\nrows:\n  - [m, 1]\n");
+    model.importData(document);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.table().rowAt(1)->typeName(), QString());
+}
+
 // A device node whose parameter "showExtra" shows or hides the field
 // "devparam" of its table.
 constexpr const char* deviceTableYaml = R"(t:
