@@ -2,7 +2,9 @@
 
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
+#include "config/model/devicetablemodel.h"
 #include "config/params/paramsmodel.h"
+#include "config/script/scriptholder.h"
 #include "config/table/devicetable.h"
 #include "config/table/tablekind.h"
 #include "config/tree/commontreemodel.h"
@@ -34,7 +36,7 @@ ConfigurationItem::~ConfigurationItem()
     m_paramsModel = nullptr;
     qDeleteAll(m_namedObjects);
     m_namedObjects.clear();
-    // The script holder arrives with the script support; nothing creates one yet.
+    delete m_scriptHolder;
     m_scriptHolder = nullptr;
     deleteTables();
     // Unlinking the dependents changes m_dependents through setTemplateItem.
@@ -341,6 +343,7 @@ void ConfigurationItem::initialise()
     setValue(idField, newId);
     setValue(titleField, newTitle);
     prepareParams(DataTree());
+    makeTables(DataTree());
 }
 
 void ConfigurationItem::copyValuesFrom(const ConfigurationItem& other)
@@ -478,7 +481,11 @@ void ConfigurationItem::setTable(int tableKind, DeviceTable* table)
         m_tables.insert(tableKind, table);
     else
         m_tables.remove(tableKind);
-    delete old;
+    // A model's table goes with its model.
+    if (DeviceTableModel* model = m_tableModels.take(tableKind))
+        delete model;
+    else
+        delete old;
 }
 
 DeviceTable* ConfigurationItem::findTable(const QString& reference, int* kind)
@@ -515,8 +522,14 @@ void ConfigurationItem::clearTables(bool drop)
 void ConfigurationItem::deleteTables()
 {
     const QMap<int, DeviceTable*> tables = m_tables;
+    const QMap<int, DeviceTableModel*> models = m_tableModels;
     m_tables.clear();
-    qDeleteAll(tables);
+    m_tableModels.clear();
+    // A model owns its table; only tables held without a model go alone.
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
+        if (!models.contains(it.key()))
+            delete it.value();
+    qDeleteAll(models);
 }
 
 QStringList ConfigurationItem::columnTexts(const QSet<int>& tableKinds, const QString& column, int filter) const
@@ -609,8 +622,10 @@ void ConfigurationItem::scriptChanged(bool documentChanged)
         setModified(true);
     if (m_model)
         m_model->nodeScriptChanged(id());
-    // The script-binding table follows the script's globals once table
-    // models exist; a node holds none of them yet.
+    // The script-binding table follows the script's globals.
+    if (DeviceTableModel* binding = m_tableModels.value(7))
+        if (m_scriptHolder)
+            binding->syncRows(m_scriptHolder->globalVariables(), QStringLiteral("name"));
 }
 
 QObject* ConfigurationItem::namedObject(const QString& name)

@@ -12,6 +12,8 @@
 class CommonTreeModel;
 class DataTree;
 class DeviceTable;
+class DeviceTableModel;
+class Notification;
 class ParamsModel;
 class QObject;
 class ScriptHolder;
@@ -126,6 +128,21 @@ public:
                                              int filter) const;
     bool hasVariableTables() const;
     bool hasSlaveTables() const;
+    // Table models (configurationitem_tables.cpp): makeTables makes one per
+    // kind the description has; a model's table is also held under its kind
+    // in tables(), and the model owns it.
+    DeviceTableModel* tableModel(int tableKind, bool fromTemplate = true) const;
+    QMap<int, DeviceTableModel*> tableModels() const { return m_tableModels; }
+    void makeTables(const DataTree& document);
+    static void refreshTypes(const QList<ConfigurationItem*>& list);
+
+    // Node documents (configurationitem_document.cpp) and validation
+    // (configurationitem_validation.cpp).
+    void init(const QString& id, const QString& title, const QString& protocol);
+    void importFromVariant(const DataTree& document);
+    DataTree exportToTree(bool withInheritedColumns, bool withoutChildren, bool withKind) const;
+    bool validate(QList<Notification>& notes, const QMap<QString, DeviceTable*>& masters,
+                  const QMap<QString, DeviceTable*>& softs, QStringList& messages);
 
     // Parameters, script and named objects.
     void prepareParams(const DataTree& document);
@@ -165,6 +182,7 @@ private:
     QMap<int, DeviceTable*> m_tables;
     ConfigurationItem* m_templateItem = nullptr;
     QSet<ConfigurationItem*> m_dependents;
+    QMap<int, DeviceTableModel*> m_tableModels;
 };
 
 Q_DECLARE_METATYPE(ConfigurationItem*)

@@ -1,0 +1,3 @@
+#include "config/script/scriptenvironment.h"
+
+ScriptEnvironment::~ScriptEnvironment() = default;

@@ -1,0 +1,8 @@
+#include "config/script/scripttextinterface.h"
+
+ScriptTextInterface::~ScriptTextInterface() = default;
+
+QList<ScriptTextInterface*> ScriptTextInterface::libraries()
+{
+    return QList<ScriptTextInterface*>();
+}

@@ -1,0 +1,79 @@
+// ConfigurationItem: the table models a node makes from its description.
+
+#include "config/tree/configurationitem.h"
+
+#include "config/description/tabledescription.h"
+#include "config/document/datatree.h"
+#include "config/model/devicetablemodel.h"
+#include "config/model/paramstablemodel.h"
+#include "config/table/devicetable.h"
+#include "config/table/tablekind.h"
+#include "config/tree/commontreemodel.h"
+
+namespace {
+// Table kinds of the parameter tables; every other kind holds rows.
+constexpr int interfacesTableKind = 11;
+constexpr int devicesTableKind = 12;
+} // namespace
+
+DeviceTableModel* ConfigurationItem::tableModel(int tableKind, bool fromTemplate) const
+{
+    if (DeviceTableModel* own = m_tableModels.value(tableKind))
+        return own;
+    if (fromTemplate && m_templateItem)
+        return m_templateItem->m_tableModels.value(tableKind);
+    return nullptr;
+}
+
+void ConfigurationItem::makeTables(const DataTree& document)
+{
+    if (!m_description)
+        return;
+    const QString titleText = value(QStringLiteral("title")).toString();
+    for (int kind = 0; kind <= lastTableKind; ++kind) {
+        TableDescription* tableDescription = m_description->tableDescriptions.value(kind);
+        if (!m_tables.value(kind) && tableDescription) {
+            DeviceTableModel* model;
+            if (kind == devicesTableKind) {
+                // A protocol lists the devices under each of its interfaces.
+                model = new ParamsTableModel(this, nodeKind() == ProtocolKind);
+            } else if (kind == interfacesTableKind) {
+                model = new ParamsTableModel(this, false);
+            } else {
+                model = new DeviceTableModel(this);
+            }
+            m_tableModels.insert(kind, model);
+            m_tables.insert(kind, &model->table());
+            if (kind != devicesTableKind && kind != interfacesTableKind) {
+                if (CommonTreeModel* tree = m_baseNode ? m_baseNode->model() : nullptr)
+                    tree->tableModelCreated(this, model);
+                model->setTemplateMode(m_description->kind == 1);
+            }
+            model->setTableDescription(tableDescription);
+            model->table().setIdAndTitle(tableName(kind), titleText);
+        }
+        if (kind > lastRowTableKind)
+            continue;
+        // Kinds sharing a name (1 and 2, 5 and 6) both read the same key.
+        const QString key = kindNames().value(kind);
+        if (!document.contains(key))
+            continue;
+        if (DeviceTableModel* model = m_tableModels.value(kind))
+            model->importData(document.value(key));
+        else if (DeviceTable* table = m_tables.value(kind))
+            table->importData(document.value(key), nullptr);
+    }
+}
+
+void ConfigurationItem::refreshTypes(const QList<ConfigurationItem*>& list)
+{
+    QList<ConfigurationItem*> nodes;
+    collectDescendants(list, nodes, 0);
+    for (ConfigurationItem* node : qAsConst(nodes)) {
+        // Copied: a refresh may reach back into the node.
+        const QMap<int, DeviceTableModel*> models = node->m_tableModels;
+        for (auto it = models.constBegin(); it != models.constEnd(); ++it)
+            if (it.key() != interfacesTableKind && it.key() != devicesTableKind)
+                it.value()->refreshTypes(DeviceTableRowPtr());
+    }
+}
