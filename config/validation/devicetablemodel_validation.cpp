@@ -55,8 +55,10 @@ QStringList deviceMasterPaths(const CommonTreeModel* tree, const ConfigurationIt
 }
 
 // The names of the owner's user-defined types and their type tree (type
-// name -> member path -> member type), from the node type information.
-// Until that exists only the parameter types are offered.
+// name -> member path -> member type): the class names and the linear class
+// tree that the node type information derives from the "table-types" tables
+// in the owner's scope, asked without structured tags. Until that exists
+// only the parameter types are offered.
 QStringList userTypeNames(const ConfigurationItem* owner, DataTree& typeTree)
 {
     Q_UNUSED(owner);
