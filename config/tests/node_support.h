@@ -43,14 +43,15 @@ struct TreeFixture
 
     ConfigurationItem* base() { return model.baseItem(); }
 
-    // A table description keyed by its first column.
+    // A table description keyed as the description reader keys tables: by
+    // the table's id and the first column.
     TableDescription& table(const QStringList& columns)
     {
         tableDescriptions.emplace_back();
         TableDescription& d = tableDescriptions.back();
         for (const QString& c : columns)
             d.appendColumn(field(c));
-        d.setKeyColumns({columns.first()});
+        d.setKeyColumns({QStringLiteral("#ID"), columns.first()});
         return d;
     }
 
