@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 
 // Helpers of the type information and tree editing tests.
@@ -48,3 +49,9 @@ inline DataTree parseYaml(const char* text)
 }
 
 } // namespace treeedit
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,6 +1,8 @@
 #include "config/typeinfo/itemtypeinfo.h"
 
 #include "config/params/paramsmodel.h"
+#include "config/script/scriptenvironment.h"
+#include "config/tree/commontreemodel.h"
 #include "config/table/devicetable.h"
 #include "config/tests/treeedit_support.h"
 #include "config/tree/configurationitem.h"
@@ -203,6 +205,37 @@ TEST_F(TypeInfoFixture, SoftAndMessageVariables)
     EXPECT_EQ(classes.value("TMessage_UNDEFINED").value("parent").scalar().toString(), "TMessage");
     EXPECT_EQ(classes.value("TMessage_UNDEFINED").value("fields").value("context").scalar().toString(),
               "UNDEFINED");
+}
+
+struct HostTypes : ScriptEnvironment
+{
+    DataTree types;
+    ScriptCompilerSeam* compiler() override { return nullptr; }
+    bool prepareCompiler(ScriptCompilerSeam*, ConfigurationItem*, QStringList) override { return true; }
+    DataTree hostTypes() override { return types; }
+    QString deviceScriptText(QString) override { return QString(); }
+    QList<ScriptTextInterface*> libraryScripts(QStringList) override { return {}; }
+};
+
+TEST_F(TypeInfoFixture, HostTypesJoinTheClassesOfATreeModel)
+{
+    HostTypes host;
+    host.types = treeedit::parseYaml("Host:\n  fields:\n    a: {type: int8}\nG:\n  comment: from host\n");
+    CommonTreeModel model(&host);
+    ConfigurationItem* global = node(model.baseItem(), ConfigurationItem::GlobalKind, "global");
+    DeviceTable* types = typesTable(global);
+    addRow(*types, {{"class_name", "G"}, {"comment", "own"}});
+    addRow(*types, {{"field_name", "v"}, {"field_type", "bool"}});
+    ConfigurationItem* script = node(model.baseItem(), ConfigurationItem::VariableDeviceKind, "script");
+
+    EXPECT_EQ(ItemTypeInfo(script).collectClasses(false, false).keys(), (QStringList{"G"}));
+    const DataTree withHost = ItemTypeInfo(script).collectClasses(false, true);
+    EXPECT_EQ(withHost.keys(), (QStringList{"G", "Host"}));
+    // Entries merge key by key: the host's comment, the node's fields.
+    EXPECT_EQ(withHost.value("G").value("comment").scalar().toString(), "from host");
+    EXPECT_EQ(withHost.value("G").value("fields").keys(), (QStringList{"v"}));
+    EXPECT_EQ(ItemTypeInfo(script).getTableClassesTreeLinear(false).value("Host").value("/a").scalar().toString(),
+              "int8");
 }
 
 struct ChannelFixture : TypeInfoFixture

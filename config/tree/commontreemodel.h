@@ -7,7 +7,9 @@
 #include <boost/function.hpp>
 
 class ConfigurationItem;
+class DataTree;
 class DescriptionProvider;
+class Notification;
 class DeviceTableModel;
 class ScriptEnvironment;
 class UniqueNumberRegistry;
@@ -56,6 +58,23 @@ public:
     // Id paths with "%" and the table kind name (with kind) of the master and
     // soft tables of every device node under a node (null: the base node).
     QStringList tableReferences(ConfigurationItem* under = nullptr, bool withKind = true) const;
+
+    // Checks every node into notes and each node's messages; true when
+    // nothing was found (commontreemodel_validation.cpp).
+    bool validateTree(QList<Notification>& notes);
+
+    // Building and restructuring the tree (commontreemodel_editing.cpp).
+    ConfigurationItem* addNode(const QString& typeName, int nodeKind, ConfigurationItem* parent);
+    ConfigurationItem* loadNode(ConfigurationItem* parent, const DataTree& document);
+    bool pasteNode(ConfigurationItem*& controller, ConfigurationItem* target, const DataTree& document);
+    void changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind);
+    void appendNode(ConfigurationItem* node, ConfigurationItem* parent, bool initialise = true);
+    void removeNode(ConfigurationItem* node, bool deleteIt = true);
+    void removeAllChildren(ConfigurationItem* node, bool deleteThem = true);
+    void moveNode(ConfigurationItem* node, int offset);
+    bool importBase(const DataTree& document);
+    DataTree exportBase(bool withoutChildren, const QStringList& dropKeys) const;
+    void refreshAllTypes();
 
     ConfigurationItem* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(ConfigurationItem* node, int column = 0) const;

@@ -2,6 +2,8 @@
 
 #include "config/description/parametertypes.h"
 #include "config/params/paramsmodel.h"
+#include "config/script/scriptenvironment.h"
+#include "config/tree/commontreemodel.h"
 #include "config/tree/configurationitem.h"
 #include "config/typeinfo/tableaccess.h"
 #include "core/qt/profilescope.h"
@@ -199,9 +201,11 @@ DataTree ItemTypeInfo::collectClasses(bool useStruct, bool withHost) const
         if (ConfigurationItem* global = top->childById(globalId))
             ItemTypeInfo(global).getTableClassesList2(classes, useStruct);
     }
-    // The host's own types join here once the tree model hands out a script
-    // environment that declares them; until then withHost adds nothing.
-    Q_UNUSED(withHost);
+    if (withHost) {
+        const CommonTreeModel* tree = m_node->model();
+        if (ScriptEnvironment* environment = tree ? tree->scriptEnvironment() : nullptr)
+            classes.merge(environment->hostTypes(), QStringList(), false, false);
+    }
     return classes;
 }
 

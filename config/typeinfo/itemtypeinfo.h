@@ -34,7 +34,7 @@ public:
     // A linear tree built from a class tree (no cache).
     static DataTree linearTree(const DataTree& classes);
     // Leaves one flattened class may hold; arrays past it are cut.
-    static constexpr int MaxLeavesPerClass = 1 << 18;
+    static constexpr int MaxLeavesPerClass = 1 << 16;
 
 private:
     ConfigurationItem* m_node;
