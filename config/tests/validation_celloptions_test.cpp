@@ -74,6 +74,9 @@ protected:
         dev1->setTable(3, soft);
 
         global->setTable(10, nodeTable({"dict_id"}, {{"Units"}, {"states"}}));
+        // One user-defined type for the whole tree.
+        global->setTable(8, nodeTable({"class_name", "comment", "use_struct", "field_name", "field_type", "array_size"},
+                                      {{"VPoint"}, {"", "", "", "x", "float64"}, {"", "", "", "y", "int16", "2"}}));
     }
 
     treetest::Descriptions descriptions;
@@ -183,6 +186,65 @@ TEST(CellOptions, DeviceMasterListsTheControllersDevicesWithTagTables)
     fx.bind(loose);
     EXPECT_EQ(titles(fx.model->cellOptions(fx.description.column(0), -1)),
               QStringList({"/plc/dev1", "/plc/dev2", "/other/far"}));
+}
+
+TEST_F(OwnerFixture, TypeListAddsTheUserTypesInScope)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    fx.bind(dev1);
+    const FieldOptions options = fx.model->cellOptions(sourced("type", "type_list"), -1);
+    EXPECT_EQ(titles(options), parameterTypeNames() + QStringList({"VPoint"}));
+    EXPECT_EQ(options.typeOf(12), "VPoint");
+    EXPECT_EQ(options.extraDocument.keys(), QStringList({"VPoint"}));
+    EXPECT_EQ(options.extraDocument.value("VPoint").keys(), QStringList({"/x", "/y[0]", "/y[1]"}));
+}
+
+TEST_F(OwnerFixture, RowsOfUserTypesExpandIntoTheirMembers)
+{
+    ModelFixture fx;
+    fx.description.appendColumn(field("name"));
+    TreeItemConfigField type = sourced("type", "type_list");
+    type.options.typeColumn = true;
+    fx.description.appendColumn(type);
+    fx.description.typeColumn = "type";
+    fx.bind(dev1);
+    DeviceTableRowPtr point = fx.addRow({{"name", "p"}, {"type", "12"}});
+    DeviceTableRowPtr number = fx.addRow({{"name", "n"}, {"type", "9"}});
+    fx.model->refreshTypes(DeviceTableRowPtr());
+    EXPECT_EQ(point->typeName(), "VPoint");
+    EXPECT_EQ(point->expansion().keys(), QStringList({"/x", "/y[0]", "/y[1]"}));
+    EXPECT_EQ(point->typeOf("/y[1]"), "int16");
+    EXPECT_EQ(number->resolvedTypeName(), "float32");
+    EXPECT_TRUE(number->expansion().isEmpty());
+}
+
+TEST_F(OwnerFixture, MessagesMayNameTheMembersOfTheirContextType)
+{
+    ModelFixture fx;
+    fx.description.modelKind = 5;
+    fx.description.appendColumn(field("name"));
+    fx.description.appendColumn(field("context"));
+    fx.description.appendColumn(field("context_type"));
+    TreeItemConfigField type = sourced("type", "type_list");
+    type.options.typeColumn = true;
+    fx.description.appendColumn(type);
+    fx.description.typeColumn = "type";
+    TreeItemConfigField text = field("text");
+    text.checkMessageFormat = true;
+    fx.description.appendColumn(text);
+    fx.bind(dev1);
+    fx.addRow({{"name", "a"}, {"context_type", "VPoint"}, {"text", "{context.X} {context.y[1]:states} {device}"}});
+    fx.addRow({{"name", "b"}, {"context_type", "VPoint"}, {"text", "{context.z}"}});
+    // The master's type (a simple one) wins over the row's own context type.
+    fx.addRow({{"name", "c"}, {"context", "m_in"}, {"context_type", "VPoint"}, {"text", "{context.x}"}});
+
+    QList<QSet<QString>> keys;
+    QList<Notification> notes;
+    EXPECT_FALSE(fx.model->reValidate(keys, notes, "node", {}, {}, {}));
+    EXPECT_EQ(noteTexts(notes), QStringList({"b|Invalid variable: context.z|", "c|Invalid variable: context.x|"}));
+    EXPECT_EQ(fx.flags(0, "text"), 0);
+    EXPECT_EQ(fx.flags(1, "text"), 2);
 }
 
 TEST_F(OwnerFixture, MasterIdsMustNameAUsedTag)

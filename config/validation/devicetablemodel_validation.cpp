@@ -9,6 +9,8 @@
 #include "config/tree/commontreemodel.h"
 #include "config/tree/configurationitem.h"
 #include "config/tree/notification.h"
+#include "config/typeinfo/itemtypeinfo.h"
+#include "config/typeinfo/itemtypeinfo.h"
 #include "config/validation/identifiercache.h"
 #include "config/validation/messageplaceholders.h"
 #include "config/validation/validationflag.h"
@@ -54,16 +56,14 @@ QStringList deviceMasterPaths(const CommonTreeModel* tree, const ConfigurationIt
     return paths;
 }
 
-// The names of the owner's user-defined types and their type tree (type
-// name -> member path -> member type): the class names and the linear class
-// tree that the node type information derives from the "table-types" tables
-// in the owner's scope, asked without structured tags. Until that exists
-// only the parameter types are offered.
-QStringList userTypeNames(const ConfigurationItem* owner, DataTree& typeTree)
+// The names of the user-defined types in the owner's scope and their type
+// tree (type name -> member path -> member type), without structured tags.
+QStringList userTypeNames(ConfigurationItem* owner, DataTree& typeTree)
 {
-    Q_UNUSED(owner);
-    Q_UNUSED(typeTree);
-    return QStringList();
+    if (!owner)
+        return QStringList();
+    typeTree = ItemTypeInfo(owner).getTableClassesTreeLinear(false);
+    return typeTree.keys();
 }
 
 // Tag names of a device node: the rows of its tag tables that are in use,
