@@ -20,6 +20,8 @@ class ScriptEnvironment;
 // outlives a compiler it remembered.
 class ScriptHolder : public QObject, public ScriptTextInterface
 {
+    Q_OBJECT
+
 public:
     explicit ScriptHolder(ConfigurationItem* node);
     ~ScriptHolder() override;

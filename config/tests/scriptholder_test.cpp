@@ -230,7 +230,7 @@ TEST_F(Holder, DocumentTitleAndLibraries)
     EXPECT_EQ(environment.askedLibraries, QStringList({"math", "io"}));
     ASSERT_EQ(libraries.size(), 2);
     EXPECT_EQ(libraries[1]->title(), "io");
-    EXPECT_EQ(holder().object(), static_cast<QObject*>(&holder()));
+    EXPECT_EQ(qobject_cast<ScriptHolder*>(holder().object()), &holder());
 }
 
 TEST(ScriptHolderAlone, WithoutAHostItKeepsTheTextAndCompilesNothing)
