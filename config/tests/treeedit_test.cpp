@@ -1,5 +1,6 @@
 #include "config/tree/commontreemodel.h"
 
+#include "config/description/fieldoptions.h"
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
 #include "config/model/devicetablemodel.h"
@@ -171,6 +172,22 @@ TEST_F(TreeEditFixture, EveryKindWithAnIconShowsOne)
     // The notifications list draws from the same resources.
     for (const char* name : {"Information-64", "Question-64", "Warning-64", "Important-64"})
         EXPECT_FALSE(QPixmap(QStringLiteral(":/SCADA/Resources/%1.png").arg(name)).isNull()) << name;
+}
+
+TEST_F(TreeEditFixture, TypeListOffersTheClassesInScope)
+{
+    open(model, station());
+    TreeItemConfigField type;
+    type.id = QStringLiteral("type");
+    type.options.autocomplete = QStringLiteral("type_list");
+    const FieldOptions options = find("/plc1/script1")->tableModel(3)->cellOptions(type, -1);
+    ASSERT_EQ(options.options.size(), 13);
+    EXPECT_EQ(options.options.first().title, "bool");
+    EXPECT_EQ(options.options.last().title, "Point");
+    // Asked without structured tags: the leaves keep their simple types.
+    const DataTree point = options.extraDocument.value("Point");
+    EXPECT_EQ(point.keys(), (QStringList{"/x", "/y[0]", "/y[1]", "/y[2]"}));
+    EXPECT_EQ(point.value("/x").scalar().toString(), "float64");
 }
 
 struct TypeNameCase
