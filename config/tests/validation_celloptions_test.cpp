@@ -29,6 +29,15 @@ TreeItemConfigField sourced(const QString& id, const QString& source)
     return f;
 }
 
+// The type column of a table whose types come from the type list.
+void addTypeListColumn(TableDescription& description)
+{
+    TreeItemConfigField type = sourced("type", "type_list");
+    type.options.typeColumn = true;
+    description.appendColumn(type);
+    description.typeColumn = "type";
+}
+
 // A table of a node, with the given columns and rows of texts.
 DeviceTable* nodeTable(const QStringList& columns, const QList<QStringList>& rows)
 {
@@ -204,10 +213,7 @@ TEST_F(OwnerFixture, RowsOfUserTypesExpandIntoTheirMembers)
 {
     ModelFixture fx;
     fx.description.appendColumn(field("name"));
-    TreeItemConfigField type = sourced("type", "type_list");
-    type.options.typeColumn = true;
-    fx.description.appendColumn(type);
-    fx.description.typeColumn = "type";
+    addTypeListColumn(fx.description);
     fx.bind(dev1);
     DeviceTableRowPtr point = fx.addRow({{"name", "p"}, {"type", "12"}});
     DeviceTableRowPtr number = fx.addRow({{"name", "n"}, {"type", "9"}});
@@ -226,10 +232,7 @@ TEST_F(OwnerFixture, MessagesMayNameTheMembersOfTheirContextType)
     fx.description.appendColumn(field("name"));
     fx.description.appendColumn(field("context"));
     fx.description.appendColumn(field("context_type"));
-    TreeItemConfigField type = sourced("type", "type_list");
-    type.options.typeColumn = true;
-    fx.description.appendColumn(type);
-    fx.description.typeColumn = "type";
+    addTypeListColumn(fx.description);
     TreeItemConfigField text = field("text");
     text.checkMessageFormat = true;
     fx.description.appendColumn(text);
