@@ -1,5 +1,7 @@
 #include "plimsor/filereplacer.h"
 
+#include "core/util/descriptorwrite.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -84,17 +86,7 @@ bool FileReplacer::replace(const std::string &path, const std::vector<char> &byt
 
 bool FileReplacer::writeAll(int fd, const char *data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return writeAllToDescriptor(fd, data, size);
 }
 
 bool FileReplacer::syncFile(int fd)
