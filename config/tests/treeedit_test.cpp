@@ -387,6 +387,88 @@ TEST_F(TreeEditFixture, ChangingTheTypeKeepsWhatTheNewDescriptionHolds)
     EXPECT_EQ(eth->title(), "Field bus");
 }
 
+TEST_F(TreeEditFixture, RetypedFieldsStartFromTheirDefaults)
+{
+    open(model, station());
+    ConfigurationItem* dev = find("/plc1/eth1/dev1");
+    model.changeNodeType(dev, "retyped", 4);
+    // Column 2 held the protocol; under the new layout it is the speed.
+    EXPECT_EQ(dev->value("speed").toInt(), 9600);
+    EXPECT_EQ(dev->value("protocol").toString(), "modbus-tcp");
+    EXPECT_EQ(dev->exportToTree(false, true, false).keys(), (QStringList{"id", "title", "speed", "protocol", "params", "enabled"}));
+}
+
+struct IdCase
+{
+    const char* name;
+    QString id;
+    bool valid;
+};
+
+class IdPattern : public TreeEditFixture, public ::testing::WithParamInterface<IdCase>
+{
+};
+
+TEST_P(IdPattern, DecidesTheIdFinding)
+{
+    ConfigurationItem* plc = model.addNode("plcA", 1, nullptr);
+    plc->setValue("id", GetParam().id);
+    QList<Notification> notes;
+    EXPECT_EQ(model.validateTree(notes), GetParam().valid);
+    EXPECT_EQ(plc->errors(), GetParam().valid ? QStringList() : QStringList{"Id must contains a-zA-Z0-9_"});
+}
+
+const IdCase idCases[] = {
+    {"Plain", "plc_1-a", true},
+    {"Longest", "p" + QString(254, 'x'), true},
+    {"TooLong", "p" + QString(255, 'x'), false},
+    {"LeadingDigit", "1plc", false},
+    {"Empty", "", false},
+    {"Blank", "plc 1", false},
+    {"Dot", "plc.1", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, IdPattern, ::testing::ValuesIn(idCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TreeEditFixture, ValidationScopesAndKeptMessages)
+{
+    ConfigurationItem* plc1 = model.addNode("plcA", 1, nullptr);
+    ConfigurationItem* plc2 = model.addNode("plcA", 1, nullptr);
+    ConfigurationItem* eth1 = model.addNode("modbus-tcp", 3, plc1);
+    ConfigurationItem* eth2 = model.addNode("modbus-tcp", 3, plc2);
+    ConfigurationItem* soft = model.addNode("soft", 5, plc1);
+    soft->setValue("id", "");
+    soft->setErrors({"kept"});
+    QList<Notification> notes;
+    // Same ids under different parents are fine; a soft controller is
+    // never checked and keeps what it had.
+    EXPECT_EQ(eth1->id(), eth2->id());
+    EXPECT_TRUE(model.validateTree(notes));
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_EQ(soft->errors(), QStringList{"kept"});
+    EXPECT_TRUE(plc1->typesRefreshed() && plc2->typesRefreshed());
+
+    // A change below a controller asks for a new type refresh there only.
+    model.dependentDataChanged(eth1);
+    EXPECT_FALSE(plc1->typesRefreshed());
+    EXPECT_TRUE(plc2->typesRefreshed());
+
+    eth2->setValue("id", "eth9");
+    model.addNode("modbus-tcp", 3, plc2)->setValue("id", "eth9");
+    EXPECT_FALSE(model.validateTree(notes));
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0].node(), "/plc2/eth9");
+    EXPECT_EQ(notes[0].text(), "Id already used.");
+    EXPECT_EQ(notes[0].level(), Notification::Important);
+    EXPECT_TRUE(notes[0].subobject().isEmpty() && notes[0].param().isEmpty());
+    EXPECT_EQ(eth2->errorText(), "Id already used.");
+    // Fixing the id clears the node's messages on the next run.
+    eth2->setValue("id", "eth2");
+    notes.clear();
+    EXPECT_TRUE(model.validateTree(notes));
+    EXPECT_TRUE(eth2->errors().isEmpty());
+}
+
 TEST_F(TreeEditFixture, MovesAnnounceTheirRowsAndStopAtTheEnds)
 {
     open(model, station());
