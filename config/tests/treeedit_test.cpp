@@ -11,6 +11,7 @@
 #include "config/tests/validation_fakecompiler.h"
 #include "config/tree/configurationitem.h"
 #include "config/tree/notification.h"
+#include "config/typeinfo/itemtypeinfo.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -188,6 +189,23 @@ TEST_F(TreeEditFixture, TypeListOffersTheClassesInScope)
     const DataTree point = options.extraDocument.value("Point");
     EXPECT_EQ(point.keys(), (QStringList{"/x", "/y[0]", "/y[1]", "/y[2]"}));
     EXPECT_EQ(point.value("/x").scalar().toString(), "float64");
+}
+
+TEST_F(TreeEditFixture, VariablesAboveTheEditedRow)
+{
+    open(model, station());
+    ConfigurationItem* dev = find("/plc1/eth1/dev1");
+    const DeviceTableModel* master = dev->tableModel(0);
+    ASSERT_TRUE(master);
+    // Rows of the edited table from the limit on are left out; the soft
+    // table counts whole; the unused "spare" never counts.
+    EXPECT_EQ(ItemTypeInfo(dev).collectVariables(1, master, true).keys(), (QStringList{"voltage", "power"}));
+    EXPECT_EQ(ItemTypeInfo(dev).collectVariables(5, master, true).keys(),
+              (QStringList{"voltage", "current", "power"}));
+    EXPECT_EQ(ItemTypeInfo(dev).collectVariables(0, dev->tableModel(3), true).keys(),
+              (QStringList{"voltage", "current"}));
+    // Rows without a type name count only with the default type.
+    EXPECT_EQ(ItemTypeInfo(dev).collectVariables(0, nullptr, false).mapSize(), 0);
 }
 
 struct TypeNameCase

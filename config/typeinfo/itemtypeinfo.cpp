@@ -282,9 +282,11 @@ DataTree ItemTypeInfo::channelTypes(const QString& container) const
             if (!params)
                 continue;
             auto param = [params](const char* key) { return params->value(QString::fromLatin1(key)).toString(); };
-            QStringList ends{param("plc_sender"), param("plc_reciever")};
-            if (params->value(QStringLiteral("reserv_type")).toInt() != 0)
-                ends << param("plc_sender_r") << param("plc_reciever_r");
+            // Without a reserve the reserve ends count as empty.
+            const bool reserve = params->value(QStringLiteral("reserv_type")).toInt() != 0;
+            const QStringList ends{param("plc_sender"), param("plc_reciever"),
+                                   reserve ? param("plc_sender_r") : QString(),
+                                   reserve ? param("plc_reciever_r") : QString()};
             if (!ends.contains(controllerId))
                 continue;
             const QString c = channel->id();
