@@ -487,6 +487,37 @@ TEST_F(TreeEditFixture, ValidationScopesAndKeptMessages)
     EXPECT_TRUE(eth2->errors().isEmpty());
 }
 
+// Links between controllers check their ports against the receiving
+// controller's address on the link's channel.
+TEST_F(TreeEditFixture, ControllerAddressesByChannel)
+{
+    ConfigurationItem* plc = model.addNode("plcA", 1, nullptr);
+    plc->paramsModel()->setValue("ip", "10.0.0.1");
+    plc->paramsModel()->setValue("ip_alternative", "0.0.0.0");
+    plc->paramsModel()->setValue("reservedIP", "10.0.1.1");
+    ConfigurationItem* global = model.addNode("globalDeclarations", 8, nullptr);
+    QList<ConfigurationItem*> links;
+    for (int i = 0; i < 2; ++i) {
+        links << model.addNode("link", 9, global);
+        links[i]->paramsModel()->setValue("plc_sender", "other");
+        links[i]->paramsModel()->setValue("plc_reciever", "plc1");
+    }
+    struct Case
+    {
+        int channel;
+        bool clash;
+    };
+    // Channel 1 is "0.0.0.0": no address, so no port to share.
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}}) {
+        for (ConfigurationItem* link : qAsConst(links))
+            link->paramsModel()->setValue("channel_net", c.channel);
+        QList<Notification> notes;
+        EXPECT_EQ(model.validateTree(notes), !c.clash) << c.channel;
+        EXPECT_EQ(links[1]->errors().contains("Params data is invalid."), c.clash) << c.channel;
+        EXPECT_TRUE(links[0]->errors().isEmpty()) << c.channel;
+    }
+}
+
 TEST_F(TreeEditFixture, MovesAnnounceTheirRowsAndStopAtTheEnds)
 {
     open(model, station());
