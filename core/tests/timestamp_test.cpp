@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <cstring>
 #include <string>
@@ -110,6 +111,37 @@ TEST(TimeStamp, TextMatchesTheCLibrary)
         back.fromCalendar(got, 123);
         ASSERT_EQ(back.microseconds(), s * kSecond + 123000);
     }
+}
+
+// Stamps received from a peer may hold any count: arithmetic wraps like the
+// 64-bit counts, and the text form works at both ends of the range.
+TEST(TimeStamp, ExtremeCountsStayDefined)
+{
+    const TimeStamp lowest = TimeStamp::fromMicroseconds(std::numeric_limits<int64_t>::min());
+    const TimeStamp highest = TimeStamp::fromMicroseconds(std::numeric_limits<int64_t>::max());
+    const TimeStamp one = TimeStamp::fromMicroseconds(1);
+    EXPECT_EQ((highest + one), lowest);
+    EXPECT_EQ((lowest - one), highest);
+    TimeStamp t = highest;
+    t += one;
+    EXPECT_EQ(t, lowest);
+    t -= one;
+    EXPECT_EQ(t, highest);
+    const TimeStamp offset = TimeStamp::now() - lowest;
+    EXPECT_LT(offset.microseconds(), 0);
+
+    EXPECT_EQ(highest.toText(true, true), "294247-01-10 04:00:54.775");
+    EXPECT_EQ(lowest.toText(true, true), "-290308-12-21 19:59:05.224");
+    EXPECT_EQ(lowest.toCalendar().tm_year, -290308 - 1900);
+
+    TimeStamp shifted = lowest;
+    shifted.toUtc();
+    shifted.toLocal();
+    EXPECT_EQ(shifted, lowest);
+    TimeStamp farAway = lowest;
+    farAway.setTimeOfDay(0, 0, 0, 0, TimeStamp::now());
+    TimeStamp farAhead = highest;
+    farAhead.setTimeOfDay(23, 59, 59, 999, TimeStamp::fromMicroseconds(0));
 }
 
 TEST(TimeStamp, FormatTextIntoSmallBuffer)

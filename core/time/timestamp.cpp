@@ -78,8 +78,14 @@ char *putNumber(char *out, int64_t value, int width)
 // Splits the count into floored whole seconds and the microseconds within.
 void splitSeconds(int64_t us, int64_t &seconds, int64_t &subMicros)
 {
-    seconds = floorDiv(us, kMicrosPerSecond);
-    subMicros = us - seconds * kMicrosPerSecond;
+    // Through the remainder: the floored seconds times a million would not
+    // fit 64 bits near the lowest count.
+    seconds = us / kMicrosPerSecond;
+    subMicros = us % kMicrosPerSecond;
+    if (subMicros < 0) {
+        subMicros += kMicrosPerSecond;
+        --seconds;
+    }
 }
 
 struct Civil
@@ -182,20 +188,25 @@ void TimeStamp::setTimeOfDay(int32_t hour, int32_t minute, int32_t second, int32
     tm.tm_min = minute;
     tm.tm_sec = second;
     fromCalendar(tm, millisecond);
-    if (m_us > now.m_us && m_us - now.m_us >= kMicrosPerHalfDay)
-        m_us -= kMicrosPerDay;
-    else if (m_us < now.m_us && now.m_us - m_us >= kMicrosPerHalfDay)
-        m_us += kMicrosPerDay;
+    // A difference too large for 64 bits is certainly half a day or more.
+    int64_t ahead = 0;
+    int64_t behind = 0;
+    if (m_us > now.m_us
+        && (__builtin_sub_overflow(m_us, now.m_us, &ahead) || ahead >= kMicrosPerHalfDay))
+        m_us = wrappedDifference(m_us, kMicrosPerDay);
+    else if (m_us < now.m_us
+             && (__builtin_sub_overflow(now.m_us, m_us, &behind) || behind >= kMicrosPerHalfDay))
+        m_us = wrappedSum(m_us, kMicrosPerDay);
 }
 
 void TimeStamp::toLocal()
 {
-    m_us += static_cast<int64_t>(localOffsetSeconds()) * kMicrosPerSecond;
+    m_us = wrappedSum(m_us, static_cast<int64_t>(localOffsetSeconds()) * kMicrosPerSecond);
 }
 
 void TimeStamp::toUtc()
 {
-    m_us -= static_cast<int64_t>(localOffsetSeconds()) * kMicrosPerSecond;
+    m_us = wrappedDifference(m_us, static_cast<int64_t>(localOffsetSeconds()) * kMicrosPerSecond);
 }
 
 std::size_t TimeStamp::formatText(char *buffer, std::size_t capacity, bool withMilliseconds,

@@ -57,10 +57,16 @@ public:
     bool isNonZero() const { return m_us != 0; }
     explicit operator bool() const { return m_us != 0; }
 
-    TimeStamp operator+(const TimeStamp &o) const { return fromMicroseconds(m_us + o.m_us); }
-    TimeStamp operator-(const TimeStamp &o) const { return fromMicroseconds(m_us - o.m_us); }
-    TimeStamp &operator+=(const TimeStamp &o) { m_us += o.m_us; return *this; }
-    TimeStamp &operator-=(const TimeStamp &o) { m_us -= o.m_us; return *this; }
+    // Sums and differences wrap around like the 64-bit counts of the wire
+    // form: a stamp received from a peer may be any value, and the
+    // arithmetic on it must stay defined.
+    TimeStamp operator+(const TimeStamp &o) const { return fromMicroseconds(wrappedSum(m_us, o.m_us)); }
+    TimeStamp operator-(const TimeStamp &o) const
+    {
+        return fromMicroseconds(wrappedDifference(m_us, o.m_us));
+    }
+    TimeStamp &operator+=(const TimeStamp &o) { m_us = wrappedSum(m_us, o.m_us); return *this; }
+    TimeStamp &operator-=(const TimeStamp &o) { m_us = wrappedDifference(m_us, o.m_us); return *this; }
     bool operator==(const TimeStamp &o) const { return m_us == o.m_us; }
     bool operator!=(const TimeStamp &o) const { return m_us != o.m_us; }
     bool operator<(const TimeStamp &o) const { return m_us < o.m_us; }
@@ -69,5 +75,14 @@ public:
     bool operator>=(const TimeStamp &o) const { return m_us >= o.m_us; }
 
 private:
+    static int64_t wrappedSum(int64_t a, int64_t b)
+    {
+        return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+    }
+    static int64_t wrappedDifference(int64_t a, int64_t b)
+    {
+        return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    }
+
     int64_t m_us = 0;
 };
