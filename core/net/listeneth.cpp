@@ -61,8 +61,13 @@ bool ListenerEth::startListening()
     std::unique_ptr<CustomListener> server(new CustomListener);
     const std::string &text = m_addresses[m_addressIndex];
     QHostAddress address(QHostAddress::Any);
-    if (text != "*" && text != "0.0.0.0")
+    if (text != "*" && text != "0.0.0.0") {
         address = QHostAddress(QString::fromStdString(text));
+        // Qt listens on every interface for an address it could not parse
+        // (a host name, a typo): that must fail, not open the port to all.
+        if (address.isNull())
+            return false;
+    }
     if (!server->listenOn(address, m_ports[m_addressIndex]))
         return false;
     m_boundPort.store(server->serverPort());
