@@ -150,6 +150,19 @@ TEST(ListenerEthTest, PortInUseFailsOnceWithNoRetry)
     EXPECT_EQ(log.capture->count("Failed to listen on "), 1);
 }
 
+TEST(ListenerEthTest, AnAddressThatIsNoAddressListensNowhere)
+{
+    CapturedLog log("listener-bad-address");
+    for (const char *text : {"localhost", "127.0.0.300", "not an address"}) {
+        auto listener = makeListener(text, &log.context);
+        EXPECT_FALSE(listener->startListening()) << text;
+        EXPECT_FALSE(listener->isListening()) << text;
+        EXPECT_EQ(listener->nextChannel(), nullptr) << text;
+    }
+    EXPECT_EQ(log.capture->count("Failed to listen on localhost:0"), 1);
+    EXPECT_EQ(log.capture->count("Listener started on "), 0);
+}
+
 TEST(ListenerEthTest, TwoClientsAreHandedOutOneAtATime)
 {
     auto listener = makeListener("127.0.0.1");
