@@ -202,9 +202,12 @@ void ChannelEthClient::Fail()
 
 void ChannelEthClient::SwitchChannel()
 {
-    if (d->hosts.size() > 1) {
+    const auto size = static_cast<int32_t>(d->hosts.size());
+    // An index left beyond a list that was cleared and refilled moves back
+    // to the first address as well; otherwise the channel never opens again.
+    if (size > 1 || (size == 1 && AddressIndex() >= size)) {
         int32_t next = AddressIndex() + 1;
-        if (next >= static_cast<int32_t>(d->hosts.size()))
+        if (next >= size || next < 0)
             next = 0;
         setAddressIndex(next);
         KORVEX_LOG(m_log, 7) << "CChannelEthAbstract::SwitchChannel() " << d->hosts[next];

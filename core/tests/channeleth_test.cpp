@@ -137,6 +137,27 @@ TEST(TcpChannelSwitch, MovesToTheNextAddressAfterARefusal)
     EXPECT_FALSE(single.IsConnected());
 }
 
+TEST(TcpChannelSwitch, AClearedAndRefilledListStartsOverAtTheFirstAddress)
+{
+    auto listener = makeListener("127.0.0.1");
+    ASSERT_TRUE(listener->startListening());
+    ChannelEthClient client(nullptr, "127.0.0.1", closedPort(), 500, 0, 1000);
+    client.AddAddress("127.0.0.1", closedPort());
+    client.SwitchChannel();
+    ASSERT_EQ(client.AddressIndex(), 1);
+    client.ClearAddresses();
+    client.AddAddress("127.0.0.1", listener->serverPort());
+    EXPECT_FALSE(client.Open()); // the index still points past the one address
+    client.SwitchChannel();
+    EXPECT_EQ(client.AddressIndex(), 0);
+    EXPECT_TRUE(client.Open());
+
+    client.ClearAddresses();
+    client.SwitchChannel(); // no address at all: nothing to move to
+    EXPECT_EQ(client.AddressIndex(), 0);
+    EXPECT_FALSE(client.Open());
+}
+
 TEST(ListenerEthTest, PortInUseFailsOnceWithNoRetry)
 {
     CapturedLog log("listener-in-use");
