@@ -13,8 +13,10 @@
 
 namespace {
 
-// Set before the first handler is installed, so a handler never creates it.
-std::atomic<LogContext *> g_top{nullptr};
+// Set during static start-up (and again when the handlers are installed), so
+// a handler never creates the top context, even one that a program routed to
+// onTerminationSignal itself.
+std::atomic<LogContext *> g_top{LogContext::top()};
 
 // A bounded text on the stack; what does not fit is cut.
 class LineBuffer

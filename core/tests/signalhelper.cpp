@@ -1,6 +1,8 @@
 // A small program for the signal tests: installs the termination-signal
 // handlers, then performs the actions named on its command line in order.
 //   signalhelper <folder> <action>...
+// A first action "own" installs onTerminationSignal with std::signal for
+// SIGINT and SIGSEGV instead of calling installSignalHandlers.
 // Actions: int, term, segv, abrt, fpe, ill (raise that signal), abort (call
 // std::abort), fault (write to a protected page), log1 (a level-1 line).
 // Prints the two flags to standard output when it gets to the end.
@@ -41,8 +43,16 @@ int main(int argc, char **argv)
     setLoggingFolder(std::string(argv[1]) + "/");
     setProgramName("helper");
     LogContext::top()->setPlugin(std::make_shared<PrintingPlugin>());
-    installSignalHandlers();
-    for (int i = 2; i < argc; ++i) {
+    int first = 2;
+    if (argc > 2 && std::string(argv[2]) == "own") {
+        // A program that routes the signals to the handler itself.
+        std::signal(SIGINT, onTerminationSignal);
+        std::signal(SIGSEGV, onTerminationSignal);
+        first = 3;
+    } else {
+        installSignalHandlers();
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string action = argv[i];
         if (action == "int")
             std::raise(SIGINT);

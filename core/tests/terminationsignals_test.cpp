@@ -112,3 +112,21 @@ TEST(TerminationSignals, OrdinaryLinesStillReachThePlugin)
     EXPECT_THAT(records[1], MatchesRegex(kStamp + ": helper: " + kStamp + ": before"));
     EXPECT_THAT(records[3], MatchesRegex(kStamp + ": helper: " + kStamp + ": recieved sigsegv."));
 }
+
+TEST(TerminationSignals, HandlerInstalledByTheProgramStillLogs)
+{
+    struct Case
+    {
+        const char *action;
+        int exitCode;
+        const char *text;
+    } cases[] = {{"int", 0, "recieved sigint."}, {"segv", 1, "recieved sigsegv."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        TempFolder folder;
+        const HelperRun run = runHelper(folder, {"own", c.action});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_THAT(run.err, HasSubstr(std::string(": helper: ")));
+        EXPECT_THAT(run.err, HasSubstr(c.text));
+    }
+}
