@@ -241,13 +241,19 @@ TEST_F(OwnerFixture, MessagesMayNameTheMembersOfTheirContextType)
     fx.addRow({{"name", "b"}, {"context_type", "VPoint"}, {"text", "{context.z}"}});
     // The master's type (a simple one) wins over the row's own context type.
     fx.addRow({{"name", "c"}, {"context", "m_in"}, {"context_type", "VPoint"}, {"text", "{context.x}"}});
+    // A type with members is named through its members; a simple one whole.
+    fx.addRow({{"name", "d"}, {"context_type", "VPoint"}, {"text", "{Context}"}});
+    fx.addRow({{"name", "e"}, {"context", "m_in"}, {"text", "{context}"}});
 
     QList<QSet<QString>> keys;
     QList<Notification> notes;
     EXPECT_FALSE(fx.model->reValidate(keys, notes, "node", {}, {}, {}));
-    EXPECT_EQ(noteTexts(notes), QStringList({"b|Invalid variable: context.z|", "c|Invalid variable: context.x|"}));
+    EXPECT_EQ(noteTexts(notes), QStringList({"b|Invalid variable: context.z|", "c|Invalid variable: context.x|",
+                                             "d|Invalid variable: context|"}));
     EXPECT_EQ(fx.flags(0, "text"), 0);
     EXPECT_EQ(fx.flags(1, "text"), 2);
+    EXPECT_EQ(fx.flags(3, "text"), 2);
+    EXPECT_EQ(fx.flags(4, "text"), 0);
 }
 
 TEST_F(OwnerFixture, MasterIdsMustNameAUsedTag)

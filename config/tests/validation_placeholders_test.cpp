@@ -35,7 +35,7 @@ TEST(MessagePlaceholders, MembersOfTheTypeBecomeContextVariables)
     members["/Level"] = DataTree("float32");
     members["/state/Bits"] = DataTree("uint16");
     EXPECT_EQ(MessagePlaceholders::allowedVariables(members),
-              QSet<QString>({"context", "device", "context.level", "context.state.bits"}));
+              QSet<QString>({"device", "context.level", "context.state.bits"}));
     EXPECT_EQ(MessagePlaceholders::allowedVariables(DataTree()), QSet<QString>({"context", "device"}));
 }
 

@@ -25,9 +25,13 @@ QList<MessagePlaceholders::Placeholder> MessagePlaceholders::parse(const QString
 
 QSet<QString> MessagePlaceholders::allowedVariables(const DataTree& typeEntry)
 {
+    // A type with members is named through its members only; the bare
+    // "context" stands for a value of a simple type.
     const QString context = QStringLiteral("context");
-    QSet<QString> allowed{context, QStringLiteral("device")};
+    QSet<QString> allowed{QStringLiteral("device")};
     for (const QString& member : typeEntry.keys())
         allowed.insert((context + member).toLower().replace(QLatin1Char('/'), QLatin1Char('.')));
+    if (typeEntry.keys().isEmpty())
+        allowed.insert(context);
     return allowed;
 }

@@ -19,8 +19,9 @@ public:
 
     static QList<Placeholder> parse(const QString& text);
 
-    // The variables a message of a type may use: "context", one
-    // "context.<member>" per member path of the type's entry in a type tree
-    // ("/a/b" gives "context.a.b"), and "device". All lower case.
+    // The variables a message of a type may use: one "context.<member>" per
+    // member path of the type's entry in a type tree ("/a/b" gives
+    // "context.a.b"), or just "context" when the entry has no members; and
+    // always "device". All lower case.
     static QSet<QString> allowedVariables(const DataTree& typeEntry);
 };
