@@ -47,7 +47,9 @@ bool RecordData::parseAnalog(const std::vector<char> &bytes)
         in.skip(2);
     }
     startTime = samples[0].time;
-    if (endTime < startTime) {
+    // A second block before the first would give a negative spacing and
+    // sample times below zero.
+    if (endTime < startTime || samples[size_t(samplesPerBlock)].time < startTime) {
         samples.clear();
         sampleCount = 0;
         return false;

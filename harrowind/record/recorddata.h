@@ -26,8 +26,9 @@ public:
     int changeRecordSize() const { return (discreteCount + 7) / 8 + 4; }
 
     // True when the samples were built: also for a file shorter than one
-    // block (no samples). False when the block times run backwards or the
-    // file holds a single block, whose sample spacing cannot be known.
+    // block (no samples). False when the block times run backwards (the
+    // last or the second before the first) or the file holds a single block,
+    // whose sample spacing cannot be known.
     bool parseAnalog(const std::vector<char> &bytes);
     // False when there are no samples to give states to.
     bool parseDiscretes(const std::vector<char> &bytes);

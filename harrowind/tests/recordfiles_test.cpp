@@ -268,6 +268,13 @@ TEST(RecordDataTest, AnalogFileEdgeCases)
     EXPECT_TRUE(d.samples.empty());
     // Block times running backwards.
     EXPECT_FALSE(d.parseAnalog(RecordBuilder::analogFile(twoBlocks(1020, 1000))));
+    // The second block before the first, the last after it: the spacing
+    // would be negative and the sample times run off their range.
+    RecordBuilder::Record back = twoBlocks(1000, 900);
+    back.blockTimesMs.push_back(1100);
+    EXPECT_FALSE(d.parseAnalog(RecordBuilder::analogFile(back)));
+    EXPECT_TRUE(d.samples.empty());
+    EXPECT_EQ(d.sampleCount, 0);
     // A rest shorter than a block is ignored.
     std::vector<char> file = RecordBuilder::analogFile(twoBlocks(1000, 1020));
     file.resize(file.size() + 500, 'x');
