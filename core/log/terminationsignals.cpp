@@ -78,6 +78,26 @@ void writeSignalLine(const char *text, int level)
     }
 }
 
+// The handler installSignalHandlers sets. A fault raised by the hardware
+// (si_code > 0) cannot be ignored: the faulting instruction runs again as
+// soon as the handler returns. Once the process is terminating, such a fault
+// gets the default action back, so the repeat ends the process instead of
+// spinning for ever. Signals sent by raise or kill stay ignored.
+void onSignalWithInfo(int signal, siginfo_t *info, void *)
+{
+    const bool hardwareFault =
+        (signal == SIGSEGV || signal == SIGILL || signal == SIGFPE) && info && info->si_code > 0;
+    if (hardwareFault && isTerminating()) {
+        struct sigaction fallback;
+        std::memset(&fallback, 0, sizeof fallback);
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        return;
+    }
+    onTerminationSignal(signal);
+}
+
 } // namespace
 
 void onTerminationSignal(int signal)
@@ -139,9 +159,9 @@ void installSignalHandlers()
 
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = onTerminationSignal;
+    action.sa_sigaction = onSignalWithInfo;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGSEGV, SIGABRT, SIGFPE, SIGILL})
         sigaction(signal, &action, nullptr);
 }

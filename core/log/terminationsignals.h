@@ -13,8 +13,10 @@
 // handler.
 //
 // A fault (SIGSEGV, SIGILL, SIGFPE) raised by the hardware after the first
-// signal returns to the faulting instruction and repeats; programs that
-// install the handlers are expected to finish soon after a stop request.
+// signal cannot be ignored, since the faulting instruction would run again:
+// the handlers that installSignalHandlers sets give it the default action
+// back, so the process ends on it. Such signals sent by raise or kill are
+// ignored like any other.
 
 // Installs onTerminationSignal for SIGTERM, SIGINT, SIGSEGV, SIGABRT,
 // SIGFPE and SIGILL, in this order.

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,9 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
+    // A test may end this process by a fault on purpose: no core file.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     setLoggingFolder(std::string(argv[1]) + "/");
     setProgramName("helper");
     LogContext::top()->setPlugin(std::make_shared<PrintingPlugin>());

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -19,6 +22,8 @@ const std::string kStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2
 struct HelperRun
 {
     int exitCode = -1; // -1 when it did not exit normally
+    int signal = 0;    // the signal that ended it, if one did
+    bool hung = false; // still running at the deadline (then killed)
     std::string out, err, crash;
 };
 
@@ -42,9 +47,21 @@ HelperRun runHelper(const TempFolder &folder, std::vector<std::string> actions)
     if (rc != 0)
         return run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    // Generous deadline: only a helper that never ends reaches it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.hung = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status) && !run.hung)
+        run.signal = WTERMSIG(status);
     run.out = readText(outPath);
     run.err = readText(errPath);
     run.crash = readText(folder.file("crash.log"));
@@ -129,4 +146,17 @@ TEST(TerminationSignals, HandlerInstalledByTheProgramStillLogs)
         EXPECT_THAT(run.err, HasSubstr(std::string(": helper: ")));
         EXPECT_THAT(run.err, HasSubstr(c.text));
     }
+}
+
+// A real fault cannot be ignored: the faulting instruction runs again. After
+// a first signal the process must end on it rather than spin for ever.
+TEST(TerminationSignals, RealFaultAfterAStopRequestEndsTheProcess)
+{
+    TempFolder folder;
+    const HelperRun run = runHelper(folder, {"int", "segv", "fault"});
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.signal, SIGSEGV);
+    EXPECT_THAT(run.err, HasSubstr("recieved sigint."));
+    EXPECT_THAT(run.err, Not(HasSubstr("recieved sigsegv.")));
+    EXPECT_EQ(run.out, "");
 }
