@@ -1,4 +1,5 @@
 #include "core/io/bytestream.h"
+#include "core/tests/scriptvariantcases.h"
 #include "core/values/scriptvariant.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,6 @@ Decoded decode(const Bytes &bytes, ScriptVariant &out)
     ByteStream s(&b, 7);
     bool ok = out.readFromByteStream(s);
     return {ok, s.failed(), b.readable()};
-}
-
-template <typename T> ScriptVariant valueOf(T v, std::uint8_t tag = SVT_KEEP)
-{
-    ScriptVariant s;
-    s.setValue(v, tag);
-    return s;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/tests/scriptvariantcases.h"
 #include "core/values/hexdump.h"
 #include "core/values/scriptvariant.h"
 
@@ -8,32 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-
-template <typename T> ScriptVariant valueOf(T v, std::uint8_t tag = SVT_KEEP)
-{
-    ScriptVariant s;
-    s.setValue(v, tag);
-    return s;
-}
-
-ScriptVariant textOf(const std::string &t)
-{
-    return valueOf(t);
-}
-
-template <typename F> std::string domainErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const std::domain_error &e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
-
-} // namespace
 
 TEST(ScriptVariantConvert, GettersByTag)
 {

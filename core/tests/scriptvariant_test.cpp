@@ -1,3 +1,4 @@
+#include "core/tests/scriptvariantcases.h"
 #include "core/values/scriptvariant.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Runs `f` and gives the text of the std::domain_error it throws.
-template <typename F> std::string domainErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const std::domain_error &e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 ScriptVariant int32Value(std::int32_t v)
 {
