@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -17,11 +18,22 @@ struct Caches
     QHash<int, QHash<const DeviceTableRow*, DeviceTableRow::ChildRowsByValue>> childRowsByValue;
     QHash<const DeviceTableRow*, QHash<QString, DataTree>> typeInfo;
 
+    // Cached answers may hold the last references to rows, whose destructors
+    // come back here: empty every cache first, release the rows afterwards.
     void clear()
     {
+        const auto rows = std::move(childRows);
+        const auto rowsByValue = std::move(childRowsByValue);
+        const auto info = std::move(typeInfo);
         childRows.clear();
         childRowsByValue.clear();
         typeInfo.clear();
+    }
+
+    ~Caches()
+    {
+        enabled = false;
+        clear();
     }
 };
 
@@ -49,11 +61,20 @@ bool DeviceTableRow::cacheEnabled()
 void DeviceTableRow::forgetCachedAnswers(const DeviceTableRow* row)
 {
     // A later row made at the same address must not find this row's answers.
+    // The answers may hold the last references to other rows, whose
+    // destructors come back here: take them out of the caches first and
+    // let them go once the caches are consistent again.
     Caches& c = caches();
-    for (auto& perKind : c.childRows)
-        perKind.remove(row);
-    for (auto& perKind : c.childRowsByValue)
-        perKind.remove(row);
+    QList<ChildRows> releasedRows;
+    QList<ChildRowsByValue> releasedByValue;
+    for (auto& perKind : c.childRows) {
+        if (perKind.contains(row))
+            releasedRows.append(perKind.take(row));
+    }
+    for (auto& perKind : c.childRowsByValue) {
+        if (perKind.contains(row))
+            releasedByValue.append(perKind.take(row));
+    }
     c.typeInfo.remove(row);
 }
 

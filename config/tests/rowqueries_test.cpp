@@ -181,6 +181,69 @@ TEST_F(DerivedFixture, DestroyedRowsLeaveNoCachedAnswers)
     }
 }
 
+TEST(DerivedRowCaches, RowsLastHeldByTheCachesLeaveThemWhole)
+{
+    // Each row of a long template chain is held, once its table lets go,
+    // only by the cached answer about its template row; releasing one
+    // releases the next from inside the caches' own bookkeeping.
+    DeviceTableRow::setCacheEnabled(false);
+    DeviceTableRow::setCacheEnabled(true);
+    for (const bool byValue : {false, true}) {
+        SCOPED_TRACE(byValue ? "by value" : "rows");
+        auto chain = makeTable("c", {"name"}, {"name"});
+        DeviceTableRowPtr previous;
+        for (int i = 0; i < 300; ++i) {
+            DeviceTableRowPtr row = addRow(*chain, {{"name", QString("r%1").arg(i)}});
+            if (previous)
+                row->setTemplateRow(previous);
+            previous = row;
+        }
+        previous.reset();
+        for (const DeviceTableRowPtr& row : chain->rows()) {
+            if (byValue)
+                row->childRowsByValue("name", "name", -1);
+            else
+                row->childRows(-1);
+        }
+        const DeviceTableRowPtr first = chain->rowAt(0);
+        const QWeakPointer<DeviceTableRow> last = chain->rows().last();
+        chain->clear();
+        EXPECT_EQ(chain->rowCount(), 0);
+        EXPECT_FALSE(last.isNull()) << "held by the cached answer about its template";
+        // Switching the caches off lets the rest of the chain go.
+        DeviceTableRow::setCacheEnabled(false);
+        EXPECT_TRUE(last.isNull());
+        DeviceTableRow::setCacheEnabled(true);
+        first->childRows(-1);
+
+        // Releasing the first row from outside the caches, too.
+        {
+            auto again = makeTable("a", {"name"}, {"name"});
+            DeviceTableRowPtr head = addRow(*again, {{"name", "h"}});
+            DeviceTableRowPtr link = head;
+            for (int i = 0; i < 300; ++i) {
+                DeviceTableRowPtr row = addRow(*again, {{"name", QString("r%1").arg(i)}});
+                row->setTemplateRow(link);
+                link = row;
+            }
+            link.reset();
+            for (const DeviceTableRowPtr& row : again->rows())
+                byValue ? (void)row->childRowsByValue("name", "name", -1) : (void)row->childRows(-1);
+            again->clear(); // only the caches hold the chain now, head aside
+            head.reset();   // the head goes and takes the chain with it
+        }
+
+        // The caches still answer for rows made afterwards.
+        auto later = makeTable("l", {"name"}, {"name"});
+        DeviceTableRowPtr root = addRow(*later, {{"name", "R"}});
+        for (int i = 0; i < 50; ++i)
+            addRow(*later, {{"name", QString("d%1").arg(i)}})->setTemplateRow(root);
+        EXPECT_EQ(root->childRows(-1).value(later.get()).size(), 50);
+        EXPECT_EQ(root->childRowsByValue("name", "name", -1).value(later.get()).size(), 50);
+    }
+    DeviceTableRow::setCacheEnabled(false);
+}
+
 TEST(RowTypes, ResolutionThroughTemplates)
 {
     auto owner = makeTable("o", {"name"}, {"name"});
