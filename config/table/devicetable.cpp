@@ -192,7 +192,7 @@ int DeviceTable::findRowPosition(const QString& key, const QStringList& middles)
 
 bool DeviceTable::removeRows(int position, int count, bool silent)
 {
-    if (position < 0 || count < 1 || position + count > rows_.size())
+    if (position < 0 || count < 1 || count > rows_.size() - position)
         return false;
     if (silent) {
         rows_.erase(rows_.begin() + position, rows_.begin() + position + count);
@@ -258,10 +258,10 @@ void DeviceTable::clear()
 
 bool DeviceTable::moveRow(int position, int offset)
 {
-    const int target = position + offset;
+    const qint64 target = qint64(position) + offset;
     if (position < 0 || position >= rows_.size() || target < 0 || target >= rows_.size())
         return false;
-    rows_.move(position, target);
+    rows_.move(position, int(target));
     rebuildIndex();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <limits>
 #include <stdexcept>
 
 using namespace tabletest;
@@ -258,6 +259,11 @@ TEST(DeviceTableIndex, InsertRemoveAndMoveKeepKeysFound)
     EXPECT_FALSE(table->removeRows(3, 2));
     EXPECT_FALSE(table->removeRows(-1, 1));
     EXPECT_FALSE(table->removeRows(0, 0));
+    // Counts and offsets at the ends of the integer range are refused, not
+    // wrapped around.
+    EXPECT_FALSE(table->removeRows(1, std::numeric_limits<int>::max()));
+    EXPECT_FALSE(table->moveRow(1, std::numeric_limits<int>::max()));
+    EXPECT_FALSE(table->moveRow(1, std::numeric_limits<int>::min()));
     EXPECT_EQ(table->rowCount(), 4);
 
     EXPECT_TRUE(table->removeRows(1, 1));
