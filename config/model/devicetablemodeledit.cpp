@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 namespace {
 
 // An on-change rule that sets a cell whose own rule sets the first one
@@ -124,8 +126,12 @@ bool DeviceTableModel::insertRows(int row, int count, const QModelIndex& parent)
             defaults.insert(i, DataTree(m_description->defaultValue(columns.at(i))));
         added->setValues(defaults);
         const int counter = m_description->autoincrementColumnIndex();
-        if (counter >= 0)
-            added->setValue(counter, DataTree(m_table.maxIntValue(counter) + 1));
+        if (counter >= 0) {
+            // A counter read from a file may stand at the top of the range.
+            const qint64 next = qint64(m_table.maxIntValue(counter)) + 1;
+            added->setValue(counter, DataTree(next <= std::numeric_limits<int>::max() ? QVariant(int(next))
+                                                                                      : QVariant(next)));
+        }
     }
     endInsertRows();
     m_structureChange = false;

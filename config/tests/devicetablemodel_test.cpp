@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -412,6 +413,11 @@ TEST(ModelInsert, AutoincrementCountsFromOne)
     EXPECT_EQ(cell(model, 1, Enabled).toBool(), true);
     EXPECT_EQ(dependents.count(), 2);
     EXPECT_TRUE(model.undoList().isEmpty());
+
+    // A counter read from a file may already stand at the top of the range.
+    model.table().rowAt(1)->setValue(Counter, DataTree(std::numeric_limits<int>::max()));
+    ASSERT_TRUE(model.insertRows(2, 1));
+    EXPECT_EQ(cell(model, 2, Counter).toLongLong(), qint64(std::numeric_limits<int>::max()) + 1);
 }
 
 TEST_F(ModelFixture, RemoveRowsChecksItsRange)
