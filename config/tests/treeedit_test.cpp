@@ -413,7 +413,42 @@ TEST_F(TreeEditFixture, RetypedFieldsStartFromTheirDefaults)
     // Column 2 held the protocol; under the new layout it is the speed.
     EXPECT_EQ(dev->value("speed").toInt(), 9600);
     EXPECT_EQ(dev->value("protocol").toString(), "modbus-tcp");
-    EXPECT_EQ(dev->exportToTree(false, true, false).keys(), (QStringList{"id", "title", "speed", "protocol", "params", "enabled"}));
+    // The new type has no parameters: the old type's are not kept.
+    EXPECT_EQ(dev->exportToTree(false, true, false).keys(), (QStringList{"id", "title", "speed", "protocol", "enabled"}));
+}
+
+TEST_F(TreeEditFixture, RetypedNodeShowsTheNewTypesParameters)
+{
+    ASSERT_TRUE(provider.load(parseYaml("types:\n"
+                                        "  - kind: 4\n"
+                                        "    type: serial\n"
+                                        "    id: \"ser%1\"\n"
+                                        "    title: \"Serial %1\"\n"
+                                        "    fields:\n"
+                                        "      - {id: id}\n"
+                                        "      - {id: title}\n"
+                                        "      - {id: protocol}\n"
+                                        "      - {id: device}\n"
+                                        "    params:\n"
+                                        "      - {id: port, type: int, default: 1}\n"
+                                        "      - {id: baud, type: int, default: 9600}\n")));
+    open(model, station());
+    ConfigurationItem* dev = find("/plc1/eth1/dev1");
+    model.changeNodeType(dev, "serial", 4);
+    const ParamsModel* params = dev->paramsModel();
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->description(), dev->description()->parameterDescription);
+    EXPECT_EQ(params->value("port").toInt(), 502); // a key both types have keeps its value
+    EXPECT_EQ(params->value("baud").toInt(), 9600);
+    EXPECT_FALSE(params->entry("unit"));
+    const DataTree saved = dev->exportToTree(false, true, false).value("params");
+    ASSERT_EQ(saved.keys().size(), 1);
+    EXPECT_EQ(saved.value(saved.keys().first()).keys(), (QStringList{"port", "baud"}));
+
+    // A type without parameters keeps none.
+    model.changeNodeType(dev, "modbus-tcp-confTpl", 4);
+    EXPECT_FALSE(dev->paramsModel());
+    EXPECT_FALSE(dev->exportToTree(false, true, false).contains("params"));
 }
 
 struct IdCase

@@ -586,8 +586,20 @@ bool ConfigurationItem::hasSlaveTables() const
 
 void ConfigurationItem::prepareParams(const DataTree& document)
 {
-    if (!m_description || !m_description->parameterDescription)
+    if (!m_description)
         return;
+    if (!m_description->parameterDescription) {
+        // A node given a description without parameters (a retyped node)
+        // must not keep showing and exporting the old type's parameters.
+        delete m_paramsModel;
+        m_paramsModel = nullptr;
+        return;
+    }
+    if (m_paramsModel && m_paramsModel->description() != m_description->parameterDescription) {
+        // A retyped node shows the new type's parameters; the values of keys
+        // both types share come back from the document below.
+        m_paramsModel->setDescription(m_description->parameterDescription);
+    }
     if (!m_paramsModel) {
         m_paramsModel = new ParamsModel();
         m_paramsModel->setNode(this);
