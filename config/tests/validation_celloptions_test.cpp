@@ -365,6 +365,12 @@ TEST(RowTypes, MessageRowsExpandIntoTheirElements)
     EXPECT_EQ(three->expansion().value("[2]").scalar().toString(), "");
     EXPECT_TRUE(none->expansion().isEmpty());
 
+    // An absurd size is cut instead of building a billion members.
+    DeviceTableRowPtr huge = fx.addRow({{"name", "c"}, {"size", "1000000000"}});
+    fx.model->refreshTypes(huge);
+    EXPECT_EQ(huge->expansion().mapSize(), 65536);
+    EXPECT_EQ(huge->expansion().keys().last(), "[65535]");
+
     fx.description.modelKind = 6;
     fx.model->refreshTypes(three);
     EXPECT_TRUE(three->expansion().isEmpty());

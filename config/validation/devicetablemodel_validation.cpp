@@ -25,6 +25,11 @@ const QString useColumn = QStringLiteral("_use");
 const QString nameColumn = QStringLiteral("name");
 const QString reservedTag = QStringLiteral("_RESERVED");
 
+// A message row expands into one member per element of its "size"; a size
+// beyond this (a slip of the keyboard, a broken file) is cut here rather
+// than building millions of members and dependent rows.
+constexpr int maxMessageElements = 65536;
+
 // Table kinds whose rows are a device's tags.
 const QList<int> tagTableKinds{0, 2, 3};
 
@@ -238,7 +243,7 @@ void DeviceTableModel::refreshTypes(const DeviceTableRowPtr& row)
         for (const DeviceTableRowPtr& r : qAsConst(rows)) {
             DataTree members;
             members.setKind(DataTree::Map);
-            const int size = r->valueVariant(sizeColumn).toInt();
+            const int size = qMin(r->valueVariant(sizeColumn).toInt(), maxMessageElements);
             for (int i = 0; i < size; ++i)
                 members[QStringLiteral("[%1]").arg(i)] = DataTree(QString());
             r->setExpansion(members);
