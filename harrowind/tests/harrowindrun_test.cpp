@@ -249,6 +249,22 @@ TEST_F(HarrowindRunTest, WithoutSettingsFileExitsWithOne)
     EXPECT_FALSE(QFile::exists(w + "/Harrowind.log"));
 }
 
+TEST_F(HarrowindRunTest, RunThatLoggedNothingLeavesTheOldLog)
+{
+    // No relay listens: the only line, " Connection failed.", is level 3.
+    const QString w = makeWorkdir("quiet");
+    const QString ini = w + "/Harrowind.ini";
+    writeFile(ini, readFile(ini).replace("logLevel=6", "logLevel=2"));
+    writeFile(w + "/Harrowind.log", "an earlier run\r\n");
+    EXPECT_EQ(run(w), 0);
+    EXPECT_EQ(log(w), "an earlier run\r\n");
+
+    writeFile(ini, readFile(ini).replace("logLevel=2", "logLevel=3"));
+    EXPECT_EQ(run(w), 0);
+    EXPECT_TRUE(log(w).endsWith("127.0.0.1:  Connection failed.\r\n")) << log(w).toStdString();
+    EXPECT_FALSE(log(w).contains("an earlier run"));
+}
+
 TEST_F(HarrowindRunTest, DeviceArgumentSelectsOneRelay)
 {
     RelayFiles files(1, RecordBuilder::sampleConfig(), {recordAt(daysAgo(1), 1)});
