@@ -58,6 +58,29 @@ bool isJsonNumber(const QString &text)
     return number.match(text).hasMatch();
 }
 
+// Whether the reader takes text back whole as one bare token: it starts with
+// a letter, digit, '-' or '_' and goes on with letters, digits, '-', '+',
+// '_', blanks, or a ',' or '.' before a digit. A number written otherwise
+// (".5", "+5", "1.e5") would come back cut.
+bool readsBackBare(const QString &text)
+{
+    const auto isAlnum = [](ushort c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (isAlnum(c) || c == '-' || c == '_')
+            continue;
+        if (i > 0 && (c == '+' || c == ' '))
+            continue;
+        if (i > 0 && (c == ',' || c == '.') && i + 1 < text.size() && text.at(i + 1).isDigit()
+            && text.at(i + 1).unicode() < 0x80)
+            continue;
+        return false;
+    }
+    return !text.isEmpty();
+}
+
 QString scalarText(const QVariant &value, bool json)
 {
     if (!value.isValid())
@@ -69,7 +92,7 @@ QString scalarText(const QVariant &value, bool json)
     const QString text = value.toString();
     if (json)
         return isNumber && isJsonNumber(text) ? text : jsonQuote(text);
-    return isNumber ? text : DataTree::quoteText(text);
+    return isNumber && readsBackBare(text) ? text : DataTree::quoteText(text);
 }
 
 } // namespace

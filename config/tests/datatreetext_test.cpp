@@ -216,6 +216,31 @@ TEST(DataTreeText, TextsSurviveARoundTrip)
     EXPECT_EQ(back, tree) << text.toStdString();
 }
 
+TEST(DataTreeText, NumberLikeTextsSurviveARoundTrip)
+{
+    // Texts that convert to a number are written bare only when the reader
+    // takes them back whole: a leading '+' or '.' is not a token start, and a
+    // '.' not followed by a digit ends the token.
+    const QStringList texts = {".5", "+5", "+79001234567", "1.e5", "-.5", "12", "-3", "1.5", "1e+20", "0.25"};
+    DataTree tree;
+    for (int i = 0; i < texts.size(); ++i) {
+        tree[QStringLiteral("k%1").arg(i)] = DataTree(texts.at(i));
+        tree["list"].append(DataTree(texts.at(i)));
+    }
+    const QString text = yamlText(tree);
+    EXPECT_EQ(yamlTree(text.toStdString()), tree) << text.toStdString();
+
+    // Numbers the system writes stay bare.
+    const std::pair<DataTree, QString> bare[] = {
+        {DataTree("12"), "12"},         {DataTree("-3"), "-3"},
+        {DataTree(QVariant(0.5)), "0.5"}, {DataTree(QVariant(-1e-05)), "-1e-05"},
+        {DataTree(QVariant(1e+20)), "1e+20"}, {DataTree(QVariant(-7)), "-7"},
+    };
+    for (const auto &[scalar, written] : bare)
+        EXPECT_EQ(yamlText(scalar), written);
+    EXPECT_EQ(yamlText(DataTree(".5")), "\".5\"");
+}
+
 TEST(DataTreeText, JsonForm)
 {
     DataTree tree;
