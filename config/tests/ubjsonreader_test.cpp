@@ -68,6 +68,37 @@ TEST(UbjsonReader, FailedStreamReadsNothing)
     EXPECT_FALSE(node.readUbjson(stream)); // the stream had failed before
 }
 
+std::size_t countNodes(const YamlNode &node)
+{
+    std::size_t count = 1;
+    for (const YamlNode &item : node.items())
+        count += countNodes(item);
+    for (const auto &entry : node.entries())
+        count += countNodes(entry.second);
+    return count;
+}
+
+TEST(UbjsonReader, NestedHugeCountsShareTheRemainingBytes)
+{
+    // Every list claims more items than the file holds. The items read take
+    // a byte each, and the null items that stand for what the broken file
+    // cut off are shared by all lists: together no more than the bytes.
+    std::string bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes += std::string("A\x7F\xFF\xFF\xFF", 5);
+    bytes += std::string(3000, 'Z');
+    ByteBuffer buffer(bytes.data(), bytes.data() + bytes.size());
+    ByteStream stream(&buffer, ByteStream::BigEndian);
+    YamlNode node;
+    ASSERT_TRUE(node.readUbjson(stream));
+    EXPECT_LE(countNodes(node), 2 * bytes.size());
+    // The innermost list takes the 'Z' values; the others end with the bytes.
+    const YamlNode *inner = &node;
+    for (int i = 0; i < 199 && !inner->items().empty(); ++i)
+        inner = &inner->items().front();
+    EXPECT_EQ(inner->kind(), YamlNode::List);
+}
+
 TEST(UbjsonReader, DepthLimitStopsTheReader)
 {
     std::string bytes;

@@ -13,6 +13,7 @@
 
 UbjsonReader::UbjsonReader(ByteStream &stream)
     : stream_(stream)
+    , padding_(std::size_t(std::max<std::ptrdiff_t>(stream.buffer()->readable(), 0)))
 {
 }
 
@@ -36,18 +37,21 @@ bool UbjsonReader::readCount(std::uint8_t marker, std::uint32_t &count)
     return !stream_.failed();
 }
 
-std::size_t UbjsonReader::boundedCount(std::uint32_t count, std::size_t minBytes)
+std::size_t UbjsonReader::boundedCount(std::uint32_t count, std::size_t minBytes) const
 {
     const std::ptrdiff_t readable = stream_.buffer()->readable();
     const std::size_t present = readable > 0 ? std::size_t(readable) / minBytes : 0;
-    std::size_t bounded = std::min<std::size_t>(count, present);
-    const std::size_t room = DocumentLimits::maxNodes - std::min(nodes_, DocumentLimits::maxNodes);
-    if (bounded > room) {
-        bounded = room;
+    return std::min<std::size_t>(count, present);
+}
+
+bool UbjsonReader::charge()
+{
+    if (nodes_ >= DocumentLimits::maxNodes) {
         stopped_ = true;
+        return false;
     }
-    nodes_ += bounded;
-    return bounded;
+    ++nodes_;
+    return true;
 }
 
 void UbjsonReader::readList(YamlNode &node, std::uint32_t count)
@@ -59,19 +63,25 @@ void UbjsonReader::readList(YamlNode &node, std::uint32_t count)
         stopped_ = true;
         return;
     }
+    // Items are made as they are read: a count that only the enclosing
+    // lists' bytes could hold would otherwise be made once per nesting level.
     // A repeated map key reads a second list into the same node: its items
     // join the earlier ones.
-    const std::size_t earlier = node.items_.size();
     const std::size_t n = boundedCount(count, 1);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t made = 0;
+    for (; made < n && !stopped_ && !stream_.failed() && charge(); ++made) {
         YamlNode &item = node.items_.emplace_back();
         item.verbatim_ = true;
         item.depth_ = node.depth_ + 1;
+        readValue(item);
     }
-    for (auto it = std::next(node.items_.begin(), std::ptrdiff_t(earlier)); it != node.items_.end(); ++it) {
-        if (stopped_ || stream_.failed())
-            break;
-        readValue(*it);
+    // The items a broken document cut off stay null, as far as the bytes of
+    // the whole document allow.
+    for (; made < n && stream_.failed() && padding_ > 0 && charge(); ++made) {
+        --padding_;
+        YamlNode &item = node.items_.emplace_back();
+        item.verbatim_ = true;
+        item.depth_ = node.depth_ + 1;
     }
 }
 
@@ -85,7 +95,7 @@ void UbjsonReader::readMap(YamlNode &node, std::uint32_t count)
         return;
     }
     const std::size_t n = boundedCount(count, 2);
-    for (std::size_t i = 0; i < n && !stopped_ && !stream_.failed(); ++i) {
+    for (std::size_t i = 0; i < n && !stopped_ && !stream_.failed() && charge(); ++i) {
         YamlNode keyNode;
         keyNode.depth_ = node.depth_ + 1;
         readValue(keyNode);

@@ -25,12 +25,17 @@ private:
     void readValue(YamlNode &node);
     bool readCount(std::uint8_t marker, std::uint32_t &count);
     // How many of `count` values can be present when each takes at least
-    // `minBytes` bytes; also charges them to the node budget.
-    std::size_t boundedCount(std::uint32_t count, std::size_t minBytes);
+    // `minBytes` bytes.
+    std::size_t boundedCount(std::uint32_t count, std::size_t minBytes) const;
+    // Counts one more node; false (and the reader stops) past the limit.
+    bool charge();
     void readList(YamlNode &node, std::uint32_t count);
     void readMap(YamlNode &node, std::uint32_t count);
 
     ByteStream &stream_;
     std::size_t nodes_ = 0;
+    // Null items left for lists that a broken document cut short: at most
+    // one per byte of the document, however deep the lists nest.
+    std::size_t padding_ = 0;
     bool stopped_ = false;
 };
