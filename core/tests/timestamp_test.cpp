@@ -56,11 +56,18 @@ TEST(TimeStamp, ConstructorsAndArithmetic)
 
 TEST(TimeStamp, NowFollowsTheSystemClock)
 {
-    const int64_t before = static_cast<int64_t>(::time(nullptr));
+    // time() reads a coarse clock that may lag a tick behind, so compare
+    // with the same clock at full resolution.
+    const auto micros = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * kSecond + ts.tv_nsec / 1000;
+    };
+    const int64_t before = micros();
     const TimeStamp now(true);
-    const int64_t after = static_cast<int64_t>(::time(nullptr));
-    EXPECT_GE(now.microseconds() / kSecond, before);
-    EXPECT_LE(now.microseconds() / kSecond, after);
+    const int64_t after = micros();
+    EXPECT_GE(now.microseconds(), before);
+    EXPECT_LE(now.microseconds(), after);
 }
 
 TEST(TimeStamp, TextForms)
