@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Numbers = QHash<QString, int>;
@@ -123,6 +125,22 @@ TEST(UniqueNumberRegistry, ReadKeepsStoredNextNumberAsIs)
     EXPECT_EQ(r.tagNumber("y"), 2);
     EXPECT_EQ(r.nextMessageNumber(), 0);
     EXPECT_TRUE(r.messageNumbers().isEmpty());
+}
+
+TEST(UniqueNumberRegistry, SeriesAtTheLargestNumberHandsOutNoMore)
+{
+    DataTree doc;
+    doc["uniqueAutoIncrementTag"] = DataTree(std::numeric_limits<int>::max() - 1);
+    UniqueNumberRegistry r;
+    r.readDocument(doc);
+    EXPECT_EQ(r.tagNumber("a"), std::numeric_limits<int>::max() - 1);
+    // No wrap onto numbers that names already hold.
+    EXPECT_EQ(r.tagNumber("b"), -1);
+    EXPECT_FALSE(r.tagNumbers().contains("b"));
+    EXPECT_EQ(r.tagNumber("a"), std::numeric_limits<int>::max() - 1);
+    EXPECT_EQ(r.nextTagNumber(), std::numeric_limits<int>::max());
+    // The message series is not affected.
+    EXPECT_EQ(r.messageNumber("b"), 0);
 }
 
 } // namespace

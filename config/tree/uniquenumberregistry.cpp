@@ -2,6 +2,8 @@
 
 #include "config/document/datatree.h"
 
+#include <limits>
+
 namespace {
 const QString tagListKey = QStringLiteral("tagList");
 const QString tagNextKey = QStringLiteral("uniqueAutoIncrementTag");
@@ -16,7 +18,9 @@ int UniqueNumberRegistry::Series::number(const QString& name)
     const auto it = numbers.constFind(name);
     if (it != numbers.constEnd())
         return it.value();
-    if (name.isEmpty())
+    // A document may carry any next number; past the largest one the series
+    // is used up rather than wrapping onto numbers already handed out.
+    if (name.isEmpty() || next == std::numeric_limits<int>::max())
         return -1;
     const int n = next++;
     numbers.insert(name, n);

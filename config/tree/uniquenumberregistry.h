@@ -15,7 +15,8 @@ public:
     UniqueNumberRegistry() = default;
 
     // The name's number; a new non-empty name gets the next number of its
-    // series. An empty name without number answers -1.
+    // series. An empty name without number answers -1, and so does a new
+    // name once the series has reached the largest number.
     int tagNumber(const QString& name) { return m_tags.number(name); }
     int messageNumber(const QString& name) { return m_messages.number(name); }
 
