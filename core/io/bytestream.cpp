@@ -170,6 +170,11 @@ void ByteStream::patch32(std::uint32_t v, std::ptrdiff_t offset)
 
 bool ByteStream::getBlock(const char *&block, std::uint32_t &length, int lengthWidth)
 {
+    // A length that is not all there ends the block; an earlier failure of
+    // the stream (the flag is sticky) does not stop reading what remains.
+    const std::ptrdiff_t width = lengthWidth == 1 ? 1 : lengthWidth == 2 ? 2 : 4;
+    if (!buffer_->readPointer(width))
+        return false;
     std::uint32_t n = 0;
     if (lengthWidth == 1) {
         std::uint8_t v = 0;
@@ -182,8 +187,6 @@ bool ByteStream::getBlock(const char *&block, std::uint32_t &length, int lengthW
     } else {
         get32(n);
     }
-    if (failed())
-        return false;
     const char *p = buffer_->readPointer(static_cast<std::ptrdiff_t>(n));
     if (!p)
         return false;

@@ -285,3 +285,30 @@ TEST(ByteStream, NaNSurvivesRoundTrip)
     EXPECT_TRUE(std::isnan(s.readDouble()));
     EXPECT_EQ(s.readFloat(), -INFINITY);
 }
+
+TEST(ByteStream, BlockAfterAnEarlierFailedReadStillMovesPastItsBytes)
+{
+    // The failure flag is sticky, but later reads still work where bytes
+    // remain: the block is handed out and skipped, the result stays false.
+    std::vector<char> v{0, 0, 0, 2, 'x', 'y', 0, 0, 0, 3, 'a', 'b', 0};
+    ByteBuffer b(&v);
+    ByteStream s(&b, 7);
+    b.setReadOffset(10);
+    s.readU64(); // three bytes left: fails, nothing moves
+    ASSERT_TRUE(s.failed());
+    b.setReadOffset(0); // moves without clearing the flag
+
+    const char *block = nullptr;
+    std::uint32_t length = 0;
+    EXPECT_FALSE(s.getBlock(block, length, 4));
+    EXPECT_EQ(length, 2u);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block, length), "xy");
+    EXPECT_EQ(b.readOffset(), 6);
+
+    std::string text = "old";
+    EXPECT_FALSE(s.readString(text, 4, true));
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(b.readOffset(), 13);
+    EXPECT_TRUE(s.failed());
+}
