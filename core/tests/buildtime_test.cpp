@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(BuildTime, EveryUnitRegistersItselfAtStartUp)
 {
     // This unit and the registry's own unit at least.
@@ -38,4 +40,20 @@ TEST(BuildTime, UnknownMonthGivesZeroAndBadFieldsAreZero)
     EXPECT_EQ(t.month, 0);
     EXPECT_EQ(t.day, 12);
     EXPECT_EQ(t.hour, 0);
+}
+
+TEST(BuildTime, EveryMonthNameOfTheCompilerDate)
+{
+    const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // Each registration lies in a later year than any before, so it is the
+    // newest and latestBuildTime shows how it was read.
+    for (int i = 0; i < 12; ++i) {
+        const std::string date = std::string(names[i]) + "  7 " + std::to_string(5000 + i);
+        ASSERT_TRUE(registerBuildTime(date.c_str(), "01:02:03"));
+        EXPECT_EQ(latestBuildTime(), (BuildTime{5000 + i, i + 1, 7, 1, 2, 3})) << date;
+    }
+    // Names are matched exactly.
+    ASSERT_TRUE(registerBuildTime("jan 1 6000", "00:00:00"));
+    EXPECT_EQ(latestBuildTime().month, 0);
 }
