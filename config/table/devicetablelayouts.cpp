@@ -41,7 +41,9 @@ DataTree expandIndexedRows(const DataTree& indexed, const QString& keyName)
     DataTree list;
     list.setKind(DataTree::List);
     for (const QString& index : indexTexts) {
-        running.merge(indexed.value(index), QStringList(), false, false);
+        // Cells present replace the carried ones whole: a list cell is a
+        // value of its own, not one to append to.
+        running.merge(indexed.value(index), names, false, false);
         DataTree row = running;
         row[keyName] = DataTree(index);
         list.append(row);

@@ -116,6 +116,20 @@ TEST(TableImport, ColsRowsIndexedInIndexOrderWithCarriedCells)
     EXPECT_EQ(text(table->rowAt(1), "value"), "2");
     EXPECT_EQ(text(table->rowAt(1), "unit"), "V");
 
+    // A cell the later row map gives replaces the carried one whole, lists
+    // included.
+    auto listed = makeTable("l", {"id", "bits"}, {"id"});
+    listed->importData(parseYaml(
+                           "colsRowsIndexed:\n"
+                           "  A:\n"
+                           "    bits: [1, 2]\n"
+                           "  B:\n"
+                           "    bits: [3]\n"),
+                       nullptr);
+    ASSERT_EQ(keys(*listed), QStringList({"A", "B"}));
+    EXPECT_EQ(listed->rowAt(0)->ownValue(1).toStringList(), QStringList({"1", "2"}));
+    EXPECT_EQ(listed->rowAt(1)->ownValue(1).toStringList(), QStringList({"3"}));
+
     // Without a single key column the index text goes to "name".
     auto named = makeTable("n", {"name", "value"}, {"#ID", "name"});
     named->importData(parseYaml("colsRowsIndexed:\n  x:\n    value: 1\n"), nullptr);
