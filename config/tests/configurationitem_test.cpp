@@ -158,6 +158,9 @@ TEST_F(NodeFixture, InitialiseNumbersNewIdsAfterTheSiblings)
         {{"dev1", "dev4"}, "dev5", "Device 5"},
         {{"pump"}, "dev1", "Device 1"},
         {{"dev1", "pump"}, "dev2", "Device 2"},
+        // Numbers past 32 bits count on; one too large starts again.
+        {{"dev2147483647"}, "dev2147483648", "Device 2147483648"},
+        {{"dev9223372036854775807"}, "dev1", "Device 1"},
     };
     for (const Case& c : cases) {
         ConfigurationItem parent;

@@ -14,6 +14,8 @@
 #include <QRegExp>
 #include <QTextStream>
 
+#include <limits>
+
 namespace {
 const QString idField = QStringLiteral("id");
 const QString titleField = QStringLiteral("title");
@@ -318,10 +320,15 @@ void ConfigurationItem::initialise()
                 titles << c->value(1).toString();
             }
         }
-        int number = 0;
+        // Sibling ids come from loaded documents: their numbers are counted
+        // in 64 bits, and one too large to count on from starts again at 1.
+        qint64 number = 0;
         QRegExp numbered(QStringLiteral("(\\D+)(\\d+)"), Qt::CaseSensitive, QRegExp::RegExp2);
         if (!ids.isEmpty() && numbered.exactMatch(ids.last())) {
-            number = numbered.cap(2).toInt();
+            bool parsed = false;
+            number = numbered.cap(2).toLongLong(&parsed);
+            if (!parsed || number > std::numeric_limits<qint64>::max() / 2)
+                number = 0;
             idTemplate = numbered.cap(1) + QStringLiteral("%1");
         }
         if (!titles.isEmpty() && numbered.exactMatch(titles.last()))
