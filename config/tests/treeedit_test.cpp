@@ -310,6 +310,14 @@ TEST_F(PasteFixture, NumberedIdFollowsTheHighestSibling)
     EXPECT_EQ(model.asked.first(), qMakePair(QString("eth1"), 4));
 }
 
+TEST_F(PasteFixture, SiblingNumberTooLargeToCountOnIsNotCounted)
+{
+    eth->child(1)->setValue("id", "dev9223372036854775807");
+    ConfigurationItem* controller = nullptr;
+    ASSERT_TRUE(model.pasteNode(controller, eth, copied("/plc1/eth1/dev1")));
+    EXPECT_EQ(eth->children().last()->id(), "dev2");
+}
+
 TEST_F(PasteFixture, ProtocolNodeTakesItsIdFromTheProtocol)
 {
     ConfigurationItem* controller = nullptr;

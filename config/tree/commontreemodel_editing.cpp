@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QRegExp>
 
+#include <limits>
+
 namespace {
 
 const QString protocolKey = QStringLiteral("protocol");
@@ -121,9 +123,13 @@ bool CommonTreeModel::pasteNode(ConfigurationItem*& controller, ConfigurationIte
     if (numbered.exactMatch(newId)) {
         const QString prefix = numbered.cap(1);
         qlonglong highest = 0;
+        // A number too large to count on from is not counted.
         for (const ConfigurationItem* child : target->children()) {
-            if (numbered.exactMatch(child->id()) && numbered.cap(1) == prefix)
-                highest = qMax(highest, numbered.cap(2).toLongLong());
+            if (numbered.exactMatch(child->id()) && numbered.cap(1) == prefix) {
+                const qlonglong number = numbered.cap(2).toLongLong();
+                if (number <= std::numeric_limits<qlonglong>::max() / 2)
+                    highest = qMax(highest, number);
+            }
         }
         newId = prefix + QString::number(highest + 1);
     } else if (target->childById(newId)) {
