@@ -254,15 +254,17 @@ void DataTree::merge(const DataTree &other, const QStringList &replaceKeys, bool
                 (*this)[key].merge(theirs, replaceKeys, mergeItems, truncate);
         }
     } else if (kind_ == List) {
+        // A shared copy: other may be this list, which grows below.
+        const QList<DataTree> theirs = other.children_;
         if (truncate) {
-            while (children_.size() > other.children_.size())
+            while (children_.size() > theirs.size())
                 children_.removeLast();
         }
-        for (int i = 0; i < other.children_.size(); ++i) {
+        for (int i = 0; i < theirs.size(); ++i) {
             if (mergeItems && i < children_.size())
-                children_[i].merge(other.children_.at(i), replaceKeys, mergeItems, truncate);
+                children_[i].merge(theirs.at(i), replaceKeys, mergeItems, truncate);
             else
-                children_.append(other.children_.at(i));
+                children_.append(theirs.at(i));
         }
     } else {
         *this = other;

@@ -108,6 +108,19 @@ TEST(DataTree, Merge)
     EXPECT_EQ(empty.keys(), base.keys());
 }
 
+TEST(DataTree, MergeWithItself)
+{
+    // The items to merge are those other held when the merge began, also
+    // when other is this very list.
+    DataTree list = yamlTree("- 1\n- 2\n");
+    list.merge(list);
+    EXPECT_EQ(dumpTree(list), R"(["1", "2", "1", "2"])");
+
+    DataTree map = yamlTree("a: [x]\nb: 1\n");
+    map.merge(map);
+    EXPECT_EQ(dumpTree(map), R"({a: ["x", "x"], b: "1"})");
+}
+
 TEST(DataTree, RemoveEmptyPrunesMapEntriesOnly)
 {
     DataTree tree = yamlTree("a: ~\nb:\n  c: ~\nd: [~]\n");
