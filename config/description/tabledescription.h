@@ -55,9 +55,10 @@ public:
     QStringList keyColumns() const;
     void setKeyColumns(const QStringList& columns) { keyColumns_ = columns; }
     QString guessKeyColumn() const;
-    int autoincrementColumnIndex() const { return fieldIndex(autoincrementColumn); }
-    int typeColumnIndex() const { return fieldIndex(typeColumn); }
-    int accessColumnIndex() const { return fieldIndex(accessColumn); }
+    // -1 when the id is empty or not a column.
+    int autoincrementColumnIndex() const { return specialColumnIndex(autoincrementColumn); }
+    int typeColumnIndex() const { return specialColumnIndex(typeColumn); }
+    int accessColumnIndex() const { return specialColumnIndex(accessColumn); }
     QList<int> columnTypeCodes() const;
     QStringList formattedColumnIds() const;
     void insertColumn(int position, const TreeItemConfigField& field);
@@ -99,6 +100,7 @@ public:
 
 private:
     void reindexFrom(int position);
+    int specialColumnIndex(const QString& id) const { return id.isEmpty() ? -1 : fieldIndex(id); }
 
     QList<TreeItemConfigField> columns_;
     QHash<QString, int> columnIndex_; // a repeated id finds the later column

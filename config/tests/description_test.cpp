@@ -533,6 +533,18 @@ TEST(ColumnLookups, CreatingAndInsertingColumns)
     EXPECT_EQ(d.columnIds(), QStringList({"first", "a", "b", "x", "id", "title", "device", "protocol", "plc"}));
 }
 
+TEST(ColumnLookups, SpecialColumnsWithoutIdAreNoColumn)
+{
+    // A column without id (made by hand) is never the autoincrement, type or
+    // access column that a description without them leaves empty.
+    TableDescription d = readTable("t:\n  - id: a\n");
+    d.insertColumn(0, TreeItemConfigField());
+    ASSERT_EQ(d.columnCount(), 2);
+    EXPECT_EQ(d.autoincrementColumnIndex(), -1);
+    EXPECT_EQ(d.typeColumnIndex(), -1);
+    EXPECT_EQ(d.accessColumnIndex(), -1);
+}
+
 TEST(ColumnLookups, RepeatedIdFindsTheLaterColumn)
 {
     const TableDescription d = readTable("t:\n  - id: a\n    default: 1\n  - id: a\n    default: 2\n");
