@@ -240,6 +240,24 @@ TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
     EXPECT_EQ(raw.toInt32(), 42);
 }
 
+TEST(ScriptVariant, CollapsedChainLeadingBackToItselfIsACycle)
+{
+    // slots[1] points at slots[0]; making slots[0] a collapsed pointer to
+    // slots[1] would make it designate itself.
+    std::vector<ScriptVariant> slots(2);
+    slots[0] = int32Value(5);
+    slots[1].setPointer(&slots, 0, 1, false);
+    EXPECT_EQ(domainErrorOf([&] { slots[0].setPointer(&slots, 1, 1, true); }), "cyclic reference.");
+    EXPECT_EQ(slots[0].type(), SVT_POINTER);
+
+    // A value that already was a pointer is read before it changes: the
+    // chain goes on through its old pointer.
+    std::vector<ScriptVariant> other{int32Value(1)};
+    slots[0].setPointer(&other, 0);
+    slots[0].setPointer(&slots, 1, 1, true);
+    EXPECT_EQ(&slots[0].deref(0, 1), &other[0]);
+}
+
 TEST(ScriptVariant, SetAddressOf)
 {
     std::vector<ScriptVariant> stack(2);

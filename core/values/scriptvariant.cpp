@@ -247,6 +247,7 @@ void ScriptVariant::setPointer(std::vector<ScriptVariant> *values, std::uint32_t
 
 void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
 {
+    const bool wasPointer = tag_ == SVT_POINTER;
     tag_ = SVT_POINTER;
     if (pointer.offset > pointer.maxOffset)
         throw std::domain_error("Pointer has offset " + std::to_string(pointer.offset) +
@@ -256,13 +257,17 @@ void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
         throwCyclic();
     AddressPtr chosen = pointer;
     if (collapse) {
-        // Pointers made without collapse may chain or even cycle.
+        // Pointers made without collapse may chain or even cycle. A chain
+        // that leads back here goes on through this value's old pointer; a
+        // value that was no pointer would end up designating itself.
         int follows = 0;
         while (t->tag_ == SVT_POINTER) {
             if (++follows > defaultDepth)
                 throwCyclic();
             chosen = t->pointer_;
             t = &chosen.target(0);
+            if (t == this && !wasPointer)
+                throwCyclic();
         }
     }
     clearOverlay();
