@@ -244,6 +244,10 @@ void DeviceTable::ownerRowInserted(bool hasTableId, DeviceTableRowPtr row, QStri
 
 void DeviceTable::ownerRowRemoved(bool hasTableId, DeviceTableRowPtr row, DeviceTableRowData oldData)
 {
+    // An owner row without a key never had dependent rows; the rows found
+    // under the empty key are other rows not named yet.
+    if (oldData.key.isEmpty())
+        return;
     QStringList fields;
     if (oldData.expansion.kind() == DataTree::Map)
         fields = oldData.expansion.keys();

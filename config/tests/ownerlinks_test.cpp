@@ -129,6 +129,23 @@ TEST_F(OwnerFixture, RowsOfOtherTemplatesAreLeftAlone)
     EXPECT_EQ(stranger->templateRow(), again.data());
 }
 
+TEST_F(OwnerFixture, OwnerRowsWithoutKeyTouchNoDependentRow)
+{
+    // A row just added and not named yet in each table.
+    DeviceTableRowPtr unnamed = owner->insertRow(-1);
+    DeviceTableRowPtr draft = plain->insertRow(-1);
+    draft->setValue("note", DataTree("keep me"));
+    plain->rebuildIndex(); // the draft is now indexed under the empty key
+    ASSERT_EQ(plain->rowPosition(QString(), false), 0);
+
+    unnamed->setValue("port", DataTree("7"));
+    EXPECT_EQ(plain->rowCount(), 1);
+    owner->removeRows(0, 1);
+    ASSERT_EQ(plain->rowCount(), 1);
+    EXPECT_EQ(plain->rowAt(0), draft);
+    EXPECT_EQ(text(draft, "note"), "keep me");
+}
+
 TEST_F(OwnerFixture, LinksAreMadeOnceAndFilledFromExistingRows)
 {
     addRow(*owner, {{"name", "A"}, {"_use", "true"}});
