@@ -353,3 +353,33 @@ TEST(ScriptVariantTable, ConvertToEveryKindFromNumberAndText)
         EXPECT_EQ(t.toText(), c.fromText);
     }
 }
+
+TEST(ScriptVariantTable, ContainersHoldingPointersOrUndefinedEqualNothing)
+{
+    std::vector<ScriptVariant> slots{valueOf(1)};
+    ScriptVariant p;
+    p.setPointer(&slots, 0);
+    struct Case
+    {
+        const char *name;
+        ScriptVariant element;
+    };
+    const Case cases[] = {{"pointer", p}, {"undefined", ScriptVariant()}};
+    for (const Case &c : cases) {
+        ScriptVariant arr;
+        arr.appendElement(valueOf(1));
+        arr.appendElement(c.element);
+        const ScriptVariant arrCopy = arr;
+        EXPECT_FALSE(arr == arrCopy) << c.name;
+        ScriptVariant map;
+        map.member("m") = c.element;
+        const ScriptVariant mapCopy = map;
+        EXPECT_FALSE(map == mapCopy) << c.name;
+    }
+    // Without them a copy is equal.
+    ScriptVariant plain;
+    plain.appendElement(valueOf(1));
+    plain.member("x").setValue("t"); // now a map; the elements stay unseen
+    const ScriptVariant plainCopy = plain;
+    EXPECT_TRUE(plain == plainCopy);
+}
