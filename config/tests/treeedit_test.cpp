@@ -5,6 +5,7 @@
 #include "config/document/datatree.h"
 #include "config/model/devicetablemodel.h"
 #include "config/params/paramsmodel.h"
+#include "config/script/scriptholder.h"
 #include "config/table/devicetable.h"
 #include "config/tests/treeedit_provider.h"
 #include "config/tests/treeedit_support.h"
@@ -18,6 +19,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -457,6 +459,26 @@ TEST_F(TreeEditFixture, RetypedNodeShowsTheNewTypesParameters)
     model.changeNodeType(dev, "modbus-tcp-confTpl", 4);
     EXPECT_FALSE(dev->paramsModel());
     EXPECT_FALSE(dev->exportToTree(false, true, false).contains("params"));
+}
+
+TEST_F(TreeEditFixture, RetypedNodeKeepsAScriptOnlyWhereTheNewTypeHasOne)
+{
+    provider.describe(4, "modbus-tcp")->hasScript = true;
+    provider.describe(4, "retyped")->hasScript = true;
+    open(model, station());
+    ConfigurationItem* dev = find("/plc1/eth1/dev1");
+    ASSERT_TRUE(dev->scriptHolder());
+    dev->scriptHolder()->setText("x := 1;");
+
+    model.changeNodeType(dev, "retyped", 4);
+    ASSERT_TRUE(dev->scriptHolder());
+    EXPECT_EQ(dev->scriptHolder()->text(), "x := 1;");
+
+    QPointer<QObject> holder = dev->scriptHolder()->object();
+    model.changeNodeType(dev, "modbus-tcp-confTpl", 4);
+    EXPECT_FALSE(dev->scriptHolder());
+    EXPECT_TRUE(holder.isNull()); // an editor watching it closes its view
+    EXPECT_FALSE(dev->exportToTree(false, true, false).contains("script"));
 }
 
 struct IdCase

@@ -45,6 +45,12 @@ void ConfigurationItem::importFromVariant(const DataTree& document)
     makeTables(document);
     if (document.contains(enabledKey))
         m_enabled = document.value(enabledKey).scalar().toBool();
+    if (m_description && !m_description->hasScript && m_scriptHolder) {
+        // A node given a description without script (a retyped node) must
+        // not keep showing and exporting the old type's script.
+        delete m_scriptHolder;
+        m_scriptHolder = nullptr;
+    }
     if (m_description && m_description->hasScript && !m_scriptHolder) {
         m_scriptHolder = new ScriptHolder(this);
         m_scriptHolder->setType(QStringLiteral("st"));
