@@ -1,1 +1,1 @@
-korvex_bench(bench_log SOURCES log_bench.cpp)
+korvex_bench(log_bench SOURCES log_bench.cpp)

@@ -1,1 +1,1 @@
-korvex_bench(bench_time SOURCES time_bench.cpp)
+korvex_bench(time_bench SOURCES time_bench.cpp)

@@ -1,3 +1,3 @@
 # Values and byte streams: copy/assign/get, stream put/get and the byte form
 # of a 100k-element array, against memcpy + byte swap as the floor.
-korvex_bench(bench_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/values_bench.cpp)
+korvex_bench(values_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/values_bench.cpp)
