@@ -1,6 +1,7 @@
 #include "core/rpc/rpcserviceclient.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/link/socketframehandlertemplate2.h"
 #include "core/log/logcontext.h"
@@ -8,8 +9,24 @@
 #include "core/rpc/rpcframe.h"
 #include "core/rpc/rpcsettings.h"
 
+namespace {
+
+// Clients of one in-process name share the service's link to that name, so a
+// reply meant for a client that is gone can reach the next one. Giving every
+// client of the process its own band of call ids lets such a reply match
+// nothing (and be dropped) instead of another client's request. The first
+// client still starts at 0.
+uint64_t firstCallIdOfNewClient()
+{
+    static std::atomic<uint64_t> nextBand{0};
+    return nextBand.fetch_add(1) << 32;
+}
+
+} // namespace
+
 RpcServiceClient::RpcServiceClient(LogContext *log)
     : m_log(log)
+    , m_nextCallId(firstCallIdOfNewClient())
 {
     useRemoteCallSettings(*this);
 }
@@ -120,6 +137,12 @@ void RpcServiceClient::closeChannel()
 {
     if (m_handler)
         m_handler->closeChannel();
+}
+
+uint64_t RpcServiceClient::nextCallId() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_nextCallId;
 }
 
 size_t RpcServiceClient::pendingCount() const

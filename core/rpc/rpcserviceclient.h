@@ -54,6 +54,8 @@ public:
     void closeChannel();
     // Requests sent or being built, not yet answered.
     size_t pendingCount() const;
+    // The call id the next send gives its request.
+    uint64_t nextCallId() const;
 
     // Called by the link for each reply; never answers.
     bool calling(RpcFrame &reply);
@@ -88,7 +90,7 @@ private:
     mutable std::recursive_mutex m_lock;
     std::deque<Request> m_pending;
     std::string m_host;
-    uint64_t m_nextCallId = 0;
+    uint64_t m_nextCallId;
     Request m_current;
     int32_t m_port = 0;
 };

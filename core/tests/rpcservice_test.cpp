@@ -225,6 +225,51 @@ TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
     EXPECT_EQ(results.at(1).at(0).toInt32(), 1);
 }
 
+// An in-process name keeps one service-side link while its listener lives, so
+// a reply meant for a client that is gone reaches the next client of the name.
+TEST(RpcClient, ReplyForAGoneClientIsNotTakenByTheNextOne)
+{
+    RpcService service;
+    registerMath(service);
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> entered{false};
+    service.registerMethod("slow", "wait", [&](const std::vector<ScriptVariant> &, std::vector<ScriptVariant> &out) {
+        entered = true;
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait(guard, [&] { return release; });
+        out.push_back(number(-1));
+    });
+    ASSERT_TRUE(service.listenName("rpc-stale"));
+    Results gone;
+    {
+        RpcServiceClient first;
+        first.connectName("rpc-stale");
+        ASSERT_TRUE(eventually([&] { return first.isConnected(); }));
+        first.beginCall("slow");
+        first.addCall("wait", {}, gone.collect());
+        ASSERT_TRUE(first.send());
+        ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    }
+    CapturedLog log("rpc-stale", 7);
+    RpcServiceClient next(&log.context);
+    next.connectName("rpc-stale");
+    ASSERT_TRUE(eventually([&] { return next.isConnected(); }));
+    Results results;
+    next.beginCall("math");
+    next.addCall("add", {number(2), number(3)}, results.collect());
+    ASSERT_TRUE(next.send());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
+    EXPECT_EQ(results.at(0).at(0).toInt32(), 5);
+    EXPECT_EQ(log.capture->count("Method order differs"), 0);
+}
+
 TEST(RpcClient, ReplyTimeoutAnswersEmptyAndDropsTheLateReply)
 {
     RpcService service;
@@ -279,9 +324,10 @@ TEST(RpcClient, ReplyWithFewerOrReorderedCalls)
     client.addCall("a", {}, results.collect());
     client.addCall("b", {}, results.collect());
     client.addCall("z", {}, results.collect());
+    const uint64_t id = client.nextCallId();
     ASSERT_TRUE(client.send());
     RpcFrame reply;
-    reply.callId = 0;
+    reply.callId = id;
     reply.context = "c";
     reply.calls.resize(2);
     reply.calls[0].method = "b";
