@@ -64,6 +64,35 @@ void registerMath(RpcService &service)
     });
 }
 
+// "slow.wait": blocks the service's link thread until opened, then answers
+// `answer`.
+struct SlowMethod
+{
+    void registerOn(RpcService &service, int32_t answer)
+    {
+        service.registerMethod("slow", "wait", [this, answer](const std::vector<ScriptVariant> &,
+                                                              std::vector<ScriptVariant> &out) {
+            entered = true;
+            std::unique_lock<std::mutex> guard(lock);
+            released.wait(guard, [&] { return release; });
+            out.push_back(number(answer));
+        });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        released.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> entered{false};
+};
+
 // A service and a connected client over "local" or loopback TCP.
 class RpcRoundTrip : public ::testing::TestWithParam<bool>
 {
@@ -187,17 +216,9 @@ TEST(RpcClient, SendWithoutConnectionIsRefused)
 
 TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
 {
+    SlowMethod slow; // outlives the service that calls it
     RpcService service;
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> entered{false};
-    service.registerMethod("slow", "wait", [&](const std::vector<ScriptVariant> &, std::vector<ScriptVariant> &out) {
-        entered = true;
-        std::unique_lock<std::mutex> guard(lock);
-        released.wait(guard, [&] { return release; });
-        out.push_back(number(1));
-    });
+    slow.registerOn(service, 1);
     ASSERT_TRUE(service.listenPort(0));
     RpcServiceClient client;
     client.reconnectPause = TimeStamp(0.02);
@@ -207,15 +228,11 @@ TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
     client.beginCall("slow");
     client.addCall("wait", {}, results.collect());
     ASSERT_TRUE(client.send());
-    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    ASSERT_TRUE(eventually([&] { return slow.entered.load(); }));
     client.closeChannel();
     ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
     EXPECT_TRUE(results.at(0).empty());
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        release = true;
-    }
-    released.notify_all();
+    slow.open();
     // The client comes back on its own and works again.
     ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
     client.beginCall("slow");
@@ -229,18 +246,10 @@ TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
 // a reply meant for a client that is gone reaches the next client of the name.
 TEST(RpcClient, ReplyForAGoneClientIsNotTakenByTheNextOne)
 {
+    SlowMethod slow; // outlives the service that calls it
     RpcService service;
     registerMath(service);
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> entered{false};
-    service.registerMethod("slow", "wait", [&](const std::vector<ScriptVariant> &, std::vector<ScriptVariant> &out) {
-        entered = true;
-        std::unique_lock<std::mutex> guard(lock);
-        released.wait(guard, [&] { return release; });
-        out.push_back(number(-1));
-    });
+    slow.registerOn(service, -1);
     ASSERT_TRUE(service.listenName("rpc-stale"));
     Results gone;
     {
@@ -250,7 +259,7 @@ TEST(RpcClient, ReplyForAGoneClientIsNotTakenByTheNextOne)
         first.beginCall("slow");
         first.addCall("wait", {}, gone.collect());
         ASSERT_TRUE(first.send());
-        ASSERT_TRUE(eventually([&] { return entered.load(); }));
+        ASSERT_TRUE(eventually([&] { return slow.entered.load(); }));
     }
     CapturedLog log("rpc-stale", 7);
     RpcServiceClient next(&log.context);
@@ -260,11 +269,7 @@ TEST(RpcClient, ReplyForAGoneClientIsNotTakenByTheNextOne)
     next.beginCall("math");
     next.addCall("add", {number(2), number(3)}, results.collect());
     ASSERT_TRUE(next.send());
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        release = true;
-    }
-    released.notify_all();
+    slow.open();
     ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
     EXPECT_EQ(results.at(0).at(0).toInt32(), 5);
     EXPECT_EQ(log.capture->count("Method order differs"), 0);
