@@ -182,13 +182,14 @@ void BM_KestruneRelayLink(benchmark::State &state)
 }
 BENCHMARK(BM_KestruneRelayLink)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same request pulled from Kestrune with a raw socket.
-void BM_KestruneRawPull(benchmark::State &state)
+// Sends request and reads the whole answer (the record and its 5-byte
+// status) once per iteration over one raw connection.
+void pullRepeatedly(benchmark::State &state, uint16_t port, const std::vector<char> &request)
 {
-    const int s = connectTo(kestrunePort());
-    const std::vector<char> request = TcpConnection::fileRequest(kName);
+    const int s = connectTo(port);
+    const size_t answer = size_t(kRecordSize) + 5;
     for (auto _ : state) {
-        if (pull(s, request, size_t(kRecordSize) + 5) != size_t(kRecordSize) + 5) {
+        if (pull(s, request, answer) != answer) {
             state.SkipWithError("short pull");
             break;
         }
@@ -196,22 +197,19 @@ void BM_KestruneRawPull(benchmark::State &state)
     ::close(s);
     state.SetBytesProcessed(int64_t(state.iterations()) * kRecordSize);
 }
+
+// The same request pulled from Kestrune with a raw socket.
+void BM_KestruneRawPull(benchmark::State &state)
+{
+    pullRepeatedly(state, kestrunePort(), TcpConnection::fileRequest(kName));
+}
 BENCHMARK(BM_KestruneRawPull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes from a plain socket server: the floor.
 void BM_RawSocketPull(benchmark::State &state)
 {
     RawServer server;
-    const int s = connectTo(server.port);
-    const std::vector<char> request{'x'};
-    for (auto _ : state) {
-        if (pull(s, request, size_t(kRecordSize) + 5) != size_t(kRecordSize) + 5) {
-            state.SkipWithError("short pull");
-            break;
-        }
-    }
-    ::close(s);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kRecordSize);
+    pullRepeatedly(state, server.port, {'x'});
 }
 BENCHMARK(BM_RawSocketPull)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -73,6 +73,16 @@ inline void readDescription(TableDescription& description, const char* yaml = ta
     description.name = QStringLiteral("t");
 }
 
+// A model over the test description, its table named "T".
+inline std::unique_ptr<TestModel> makeTestModel(TableDescription& description)
+{
+    readDescription(description);
+    auto model = std::make_unique<TestModel>();
+    model->setTableDescription(&description);
+    model->table().setIdAndTitle(QStringLiteral("T"), QStringLiteral("T title"));
+    return model;
+}
+
 // Cells by field id, written in one change without undo recording.
 inline void setCells(const DeviceTableRowPtr& row, const QList<QPair<QString, QVariant>>& cells)
 {

@@ -29,10 +29,7 @@ struct ModelFixture : ::testing::Test
 
     void SetUp() override
     {
-        readDescription(description);
-        model = std::make_unique<TestModel>();
-        model->setTableDescription(&description);
-        model->table().setIdAndTitle(QStringLiteral("T"), QStringLiteral("T title"));
+        model = makeTestModel(description);
         source.setColumns(description.columnIds());
         templateRow = source.insertRow(-1);
         setCells(templateRow, {{"note", "tpl"}});

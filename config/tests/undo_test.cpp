@@ -20,10 +20,7 @@ struct UndoFixture : ::testing::Test
 
     void SetUp() override
     {
-        readDescription(description);
-        model = std::make_unique<TestModel>();
-        model->setTableDescription(&description);
-        model->table().setIdAndTitle(QStringLiteral("T"), QStringLiteral("T title"));
+        model = makeTestModel(description);
         for (const char* name : {"a", "b", "c"}) {
             model->insertRows(model->rowCount(), 1);
             setCells(model->table().rows().last(), {{"name", name}});

@@ -66,6 +66,17 @@ YamlNode *YamlTextReader::appendItem(YamlNode &list)
     return &item;
 }
 
+bool YamlTextReader::storeFlowListToken()
+{
+    if (!tokenPresent_)
+        return true;
+    YamlNode *item = appendItem(*current_);
+    if (!item)
+        return false;
+    storeToken(*item);
+    return true;
+}
+
 YamlNode *YamlTextReader::entryFor(YamlNode &map, const char *key, std::size_t keyLength)
 {
     const std::string_view k(key, keyLength);
@@ -241,13 +252,11 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
             }
         } else if (c == ',') {
             ++pos;
-            if (mode_ == Mode::FlowList && tokenPresent_) {
-                YamlNode *item = appendItem(*current_);
-                if (!item) {
+            if (mode_ == Mode::FlowList) {
+                if (!storeFlowListToken()) {
                     stopOffset_ = pos;
                     break;
                 }
-                storeToken(*item);
             } else if (mode_ == Mode::FlowMap) {
                 if (tokenPresent_)
                     storeToken(*current_);
@@ -256,13 +265,9 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
             tokenPresent_ = false;
         } else if (c == ']') {
             ++pos;
-            if (mode_ == Mode::FlowList && tokenPresent_) {
-                YamlNode *item = appendItem(*current_);
-                if (!item) {
-                    stopOffset_ = pos;
-                    break;
-                }
-                storeToken(*item);
+            if (mode_ == Mode::FlowList && !storeFlowListToken()) {
+                stopOffset_ = pos;
+                break;
             }
             tokenPresent_ = false;
             moveToParent();

@@ -49,6 +49,9 @@ private:
     // A new child of parent, or null (and the reader stops) past a limit.
     YamlNode *newChild(YamlNode &parent);
     YamlNode *appendItem(YamlNode &list);
+    // The pending token, if any, as a new item of the current flow list;
+    // false when a limit stopped the reader.
+    bool storeFlowListToken();
     YamlNode *entryFor(YamlNode &map, const char *key, std::size_t keyLength);
     void storeToken(YamlNode &node);
     // The pending node becomes the current node and a flow collection.
