@@ -2,6 +2,7 @@
 
 #include "core/log/logsink.h"
 #include "core/time/timestamp.h"
+#include "core/values/hexdump.h"
 
 #include <iomanip>
 
@@ -48,11 +49,6 @@ void LogMessage::finish()
 
 void LogMessage::putBytes(const LogBytes &bytes)
 {
-    std::ostringstream &out = *m_stream;
     // The fill stays '0' afterwards, as callers of the hex dump expect.
-    out << std::setfill('0') << std::hex;
-    const auto *p = static_cast<const unsigned char *>(bytes.data);
-    for (uint32_t i = 0; p && i < bytes.length; ++i)
-        out << std::setw(2) << static_cast<unsigned>(p[i]) << ' ';
-    out << std::dec;
+    *m_stream << std::setfill('0') << hexDump(bytes.data, bytes.length);
 }
