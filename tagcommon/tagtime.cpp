@@ -1,6 +1,6 @@
 #include "tagcommon/tagtime.h"
 
-#include <ctime>
+#include "core/time/timestamp.h"
 
 namespace Korvex {
 
@@ -19,22 +19,12 @@ void TagTime::shiftToLocal()
 
 std::int32_t TagTime::localUtcOffset()
 {
-    // A function-local static runs its initialiser once, also when several
-    // threads ask at the same moment.
-    static const std::int32_t offset = [] {
-        tzset();
-        // timezone: seconds west of UTC for standard time.
-        return std::int32_t(-timezone);
-    }();
-    return offset;
+    return TimeStamp::localOffsetSeconds();
 }
 
 std::int64_t TagTime::clockMicroseconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    // tv_nsec is never negative, so its division floors also before 1970.
-    return std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return TimeStamp::now().microseconds();
 }
 
 } // namespace Korvex
