@@ -7,6 +7,7 @@
 #include "core/log/logcontext.h"
 #include "core/log/logoptions.h"
 #include "core/log/logsettings.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/korvex-test-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        m_path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 inline std::string readText(const std::string &path)
 {
