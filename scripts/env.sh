@@ -6,7 +6,7 @@ export CCACHE_NOHASHDIR=1
 # Every unit registers __DATE__/__TIME__; they must not defeat the cache.
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
-KORVEX_JOBS="$(nproc)"
+KORVEX_JOBS="${KORVEX_JOBS:-$(nproc)}"
 
 korvex_configure() { # <build dir> <cmake args...>
   local dir="$1"; shift
