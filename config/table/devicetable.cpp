@@ -1,14 +1,35 @@
 #include "config/table/devicetable.h"
 
 #include "config/table/cascadescope_p.h"
+#include "config/table/removalbatch_p.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
 QString textOf(const DataTree& tree)
 {
     return tree.scalar().toString();
+}
+
+// Gives every entry of a position index its new position and drops those
+// whose row is gone. In place, so that each key keeps the order in which its
+// positions were entered.
+template <typename Index>
+void renumber(Index& index, const QVector<int>& newPositions)
+{
+    for (auto it = index.begin(); it != index.end();) {
+        const int old = it.value();
+        const int now = old >= 0 && old < newPositions.size() ? newPositions.at(old) : -1;
+        if (now < 0) {
+            it = index.erase(it);
+        } else {
+            it.value() = now;
+            ++it;
+        }
+    }
 }
 
 } // namespace
@@ -164,12 +185,24 @@ QString DeviceTable::rewriteKeyWithId(const QString& key, bool withId) const
 
 int DeviceTable::rowPosition(const QString& key, bool withId) const
 {
-    return keyIndex_.value(rewriteKeyWithId(key, withId), -1);
+    const QString indexed = rewriteKeyWithId(key, withId);
+    if (leaving_.isEmpty())
+        return keyIndex_.value(indexed, -1);
+    for (auto it = keyIndex_.constFind(indexed); it != keyIndex_.constEnd() && it.key() == indexed; ++it) {
+        if (!isLeaving(it.value()))
+            return it.value();
+    }
+    return -1;
 }
 
 QList<int> DeviceTable::keyPositions(const QString& key, bool withId) const
 {
-    return keyIndex_.values(rewriteKeyWithId(key, withId));
+    QList<int> positions = keyIndex_.values(rewriteKeyWithId(key, withId));
+    if (!leaving_.isEmpty())
+        positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                       [this](int position) { return isLeaving(position); }),
+                        positions.end());
+    return positions;
 }
 
 DeviceTableRowPtr DeviceTable::rowByKey(const QString& key, bool withId) const
@@ -200,55 +233,59 @@ bool DeviceTable::removeRows(int position, int count, bool silent)
         return true;
     }
 
+    RemovalBatch batch;
     const QList<DeviceTableRowPtr> doomed = rows_.mid(position, count);
     const bool withId = hasTableId();
-    CascadeScope scope;
-    for (const DeviceTableRowPtr& row : doomed) {
-        if (!scope.allowed())
-            break;
-        const DeviceTableRowData data = row->rowData(false);
-        const auto links = dependentLinks_; // a dependent may unlink itself meanwhile
-        for (const QSharedPointer<OwnerLink>& link : links) {
-            if (link->dependentTable)
-                link->dependentTable->ownerRowRemoved(withId, row, data);
+    {
+        CascadeScope scope;
+        for (const DeviceTableRowPtr& row : doomed) {
+            if (!scope.allowed())
+                break;
+            if (leaving_.contains(row))
+                continue; // tables in a loop: its dependents were told already
+            const DeviceTableRowData data = row->rowData(false);
+            const auto links = dependentLinks_; // a dependent may unlink itself meanwhile
+            for (const QSharedPointer<OwnerLink>& link : links) {
+                if (link->dependentTable)
+                    link->dependentTable->ownerRowRemoved(withId, row, data);
+            }
         }
     }
-
-    if (rows_.mid(position, count) == doomed) {
-        shiftIndexesAfterRemoval(position, count);
-        rows_.erase(rows_.begin() + position, rows_.begin() + position + count);
-    } else {
-        // Tables that depend on each other in a loop changed this table while
-        // it was telling its dependents: remove the rows wherever they are now.
-        for (const DeviceTableRowPtr& row : doomed)
-            rows_.removeOne(row);
-        rebuildIndex();
-    }
-    emit rowCountChanged();
+    // By row, not by position: a table in a loop may have moved them.
+    for (const DeviceTableRowPtr& row : doomed)
+        markLeaving(row);
     return true;
 }
 
-void DeviceTable::shiftIndexesAfterRemoval(int position, int count)
+void DeviceTable::markLeaving(const DeviceTableRowPtr& row)
 {
-    const int end = position + count;
-    for (auto it = rowPositions_.begin(); it != rowPositions_.end();) {
-        if (it.value() >= position && it.value() < end) {
-            it = rowPositions_.erase(it);
-        } else {
-            if (it.value() >= end)
-                it.value() -= count;
-            ++it;
+    if (rowPositions_.remove(row.data()) == 0)
+        return; // gone already, or not ours
+    if (leaving_.isEmpty())
+        RemovalBatch::enlist(this);
+    leaving_.insert(row);
+}
+
+bool DeviceTable::dropLeavingRows()
+{
+    if (leaving_.isEmpty())
+        return false;
+    QVector<int> newPositions(rows_.size(), -1);
+    QList<DeviceTableRowPtr> kept;
+    kept.reserve(rows_.size());
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (!leaving_.contains(rows_.at(i))) {
+            newPositions[i] = kept.size();
+            kept.append(rows_.at(i));
         }
     }
-    for (auto it = keyIndex_.begin(); it != keyIndex_.end();) {
-        if (it.value() >= position && it.value() < end) {
-            it = keyIndex_.erase(it);
-        } else {
-            if (it.value() >= end)
-                it.value() -= count;
-            ++it;
-        }
-    }
+    renumber(keyIndex_, newPositions);
+    renumber(rowPositions_, newPositions);
+    // The rows are released here, after the indexes no longer name them.
+    const QSet<DeviceTableRowPtr> leaving = std::move(leaving_);
+    leaving_.clear();
+    rows_.swap(kept);
+    return true;
 }
 
 void DeviceTable::clear()
@@ -271,17 +308,22 @@ void DeviceTable::rebuildIndex()
     keyIndex_.clear();
     rowPositions_.clear();
     // Positions first: a key may read the position column.
-    for (int i = 0; i < rows_.size(); ++i)
-        rowPositions_.insert(rows_.at(i).data(), i);
-    for (int i = 0; i < rows_.size(); ++i)
-        keyIndex_.insert(rows_.at(i)->key(), i);
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (!isLeaving(i))
+            rowPositions_.insert(rows_.at(i).data(), i);
+    }
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (!isLeaving(i))
+            keyIndex_.insert(rows_.at(i)->key(), i);
+    }
 }
 
 bool DeviceTable::removeRowsWithValueNotIn(const QSet<QString>& values, const QString& column)
 {
+    RemovalBatch batch;
     const int index = columnIndex(column);
     for (int i = rows_.size() - 1; i >= 0; --i) {
-        if (i >= rows_.size())
+        if (i >= rows_.size() || isLeaving(i))
             continue;
         if (!values.contains(textOf(rows_.at(i)->value(index))))
             removeRows(i, 1, false);
@@ -291,8 +333,9 @@ bool DeviceTable::removeRowsWithValueNotIn(const QSet<QString>& values, const QS
 
 bool DeviceTable::removeRowsWithKeyNotIn(const QSet<QString>& keys)
 {
+    RemovalBatch batch;
     for (int i = rows_.size() - 1; i >= 0; --i) {
-        if (i >= rows_.size())
+        if (i >= rows_.size() || isLeaving(i))
             continue;
         if (!keys.contains(rows_.at(i)->key()))
             removeRows(i, 1, false);

@@ -83,7 +83,10 @@ public:
     // (other column, joining text) of a composite column, or (-1, "").
     QPair<int, QString> compositeRule(int column) const;
 
-    // Rows.
+    // Rows. While a removal is under way (removeRows tells the dependent
+    // tables, which remove rows of their own), rows that are leaving keep
+    // their places in rows() until the outermost removal ends; key lookups
+    // and row positions already skip them.
     DeviceTableRowPtr insertRow(int position = -1);
     const QList<DeviceTableRowPtr>& rows() const { return rows_; }
     DeviceTableRowPtr rowAt(int position) const { return rows_.value(position); }
@@ -148,10 +151,17 @@ public slots:
     void removeOrphanRows(QStringList* removedKeys);
 
 private:
+    friend class RemovalBatch;
+
     QString rewriteKeyWithId(const QString& key, bool withId) const;
     QList<int> keyColumnsWithoutId() const;
-    void shiftIndexesAfterRemoval(int position, int count);
     void updateKeyIndex(const DeviceTableRowPtr& row, const QString& oldKey, const QString& newKey);
+    bool isLeaving(int position) const { return !leaving_.isEmpty() && leaving_.contains(rows_.value(position)); }
+    void markLeaving(const DeviceTableRowPtr& row);
+    bool dropLeavingRows();
+    int dependentPosition(const QString& key, bool hasTableId, const DeviceTableRow* owner) const;
+    bool isLinkedToOwner(const DeviceTableRow& row) const;
+    QString importKey(const std::function<QString(const QString&)>& cellText) const;
 
     QMap<DeviceTable*, OwnerLink*> ownerLinks_; // points into the owner's dependentLinks_
     // Shared so that a walk over a copy of the list keeps the links alive
@@ -165,6 +175,7 @@ private:
     QList<DeviceTableRowPtr> rows_;
     QMultiHash<QString, int> keyIndex_;
     QHash<DeviceTableRow*, int> rowPositions_;
+    QSet<DeviceTableRowPtr> leaving_; // removed, still in rows_ until the removal ends
     QHash<QString, int> columnIndexMap_;
     QList<bool> ownOnly_;
     QList<int> keyColumns_;

@@ -17,40 +17,6 @@ const QString rowsKey = QStringLiteral("rows");
 const QString colsRowsKey = QStringLiteral("colsRows");
 const QString indexedKey = QStringLiteral("colsRowsIndexed");
 
-// "colsRowsIndexed" -> "colsRows": rows in ascending order of their index
-// texts, each left-out cell carried over from the row before it.
-DataTree expandIndexedRows(const DataTree& indexed, const QString& keyName)
-{
-    QStringList indexTexts = indexed.keys();
-    indexTexts.removeDuplicates();
-    std::sort(indexTexts.begin(), indexTexts.end());
-
-    QStringList names;
-    for (const QString& index : indexTexts) {
-        const DataTree rowMap = indexed.value(index);
-        for (const QString& name : rowMap.keys()) {
-            if (!names.contains(name))
-                names.append(name);
-        }
-    }
-    DataTree running;
-    running.setKind(DataTree::Map);
-    for (const QString& name : names)
-        running[name] = DataTree();
-
-    DataTree list;
-    list.setKind(DataTree::List);
-    for (const QString& index : indexTexts) {
-        // Cells present replace the carried ones whole: a list cell is a
-        // value of its own, not one to append to.
-        running.merge(indexed.value(index), names, false, false);
-        DataTree row = running;
-        row[keyName] = DataTree(index);
-        list.append(row);
-    }
-    return list;
-}
-
 } // namespace
 
 DataTree DeviceTable::exportData(const QStringList& columns, const QStringList& types) const
@@ -78,49 +44,93 @@ DataTree DeviceTable::exportData(const QStringList& columns, const QStringList& 
     return result;
 }
 
-void DeviceTable::importData(const DataTree& source, const TableDescription* description)
+QString DeviceTable::importKey(const std::function<QString(const QString&)>& cellText) const
 {
-    DataTree document = source;
+    // The key the row will read once its cells are in (as
+    // DeviceTableRow::keyText builds it): "#ID" and "#TITLE" are this
+    // table's own and never come from a cell, unknown names add nothing,
+    // and an empty part leaves the key empty.
+    QStringList parts;
+    for (const QString& name : keyColumnNames_) {
+        const int column = columnIndex(name);
+        if (column == DeviceTableRow::NoColumn)
+            continue;
+        const QString part = column == DeviceTableRow::IdColumn  ? id_
+            : column == DeviceTableRow::TitleColumn              ? title_
+                                                                 : cellText(name);
+        if (part.isEmpty())
+            return QString();
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char('#'));
+}
+
+void DeviceTable::importData(const DataTree& document, const TableDescription* description)
+{
     const QString keyName = keyColumns_.size() == 1 && keyColumns_.first() >= 0
         ? keyColumnNames_.first()
         : QStringLiteral("name");
 
-    if (document.contains(indexedKey)) {
-        document[colsRowsKey] = expandIndexedRows(document.value(indexedKey), keyName);
-        document.remove(indexedKey);
-    }
+    // One row from a row map: found by key and updated, or appended; every
+    // column written on its own.
+    const auto importRowMap = [this](const std::function<DataTree(const QString&)>& cell) {
+        const QString key = importKey([&cell](const QString& name) { return cell(name).scalar().toString(); });
+        const DeviceTableRowPtr row = rowForKey(*this, key);
+        for (const QString& name : columns_)
+            row->setValue(name, cell(name), false);
+    };
 
-    if (document.contains(colsRowsKey)) {
-        const DataTree rowMaps = document.value(colsRowsKey);
-        for (const DataTree& rowMap : rowMaps.list()) {
-            QStringList parts;
-            for (const QString& name : keyColumnNames_)
-                parts.append(rowMap.value(name).scalar().toString());
-            const DeviceTableRowPtr row = rowForKey(*this, parts.join(QLatin1Char('#')));
-            for (const QString& name : columns_)
-                row->setValue(name, rowMap.value(name), false);
+    if (document.contains(indexedKey)) {
+        // Rows in ascending order of their index texts (the map's own
+        // order), each left-out cell carried over from the nearest row map
+        // before it. Only the names the table reads are carried: copying
+        // every name of the file into every row would make the work grow
+        // with the square of the file.
+        QHash<QString, int> slotOf;
+        for (const QString& name : columns_ + keyColumnNames_) {
+            if (!slotOf.contains(name))
+                slotOf.insert(name, slotOf.size());
         }
+        QVector<DataTree> running(slotOf.size());
+        const DataTree indexedTree = document.value(indexedKey);
+        const QMap<QString, DataTree>& indexed = indexedTree.map();
+        for (auto it = indexed.constBegin(); it != indexed.constEnd(); ++it) {
+            const QMap<QString, DataTree>& cells = it.value().map();
+            for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
+                const auto found = slotOf.constFind(cell.key());
+                if (found != slotOf.constEnd())
+                    running[found.value()] = cell.value();
+            }
+            const QString& index = it.key();
+            importRowMap([&](const QString& name) {
+                return name == keyName ? DataTree(index) : running.value(slotOf.value(name, -1));
+            });
+        }
+    } else if (document.contains(colsRowsKey)) {
+        const DataTree rowMaps = document.value(colsRowsKey);
+        for (const DataTree& rowMap : rowMaps.list())
+            importRowMap([&rowMap](const QString& name) { return rowMap.value(name); });
     } else {
         const QStringList cols = document.value(colsKey).toStringList();
         if (description && columns_.isEmpty())
             setColumns(cols);
-        QList<int> keyPositionsInCols;
-        for (const QString& name : keyColumnNames_)
-            keyPositionsInCols.append(cols.indexOf(name));
-        QHash<int, int> columnMap; // position in "cols" -> table column
+        QHash<QString, int> firstPositions; // name -> its first position in "cols"
+        QHash<int, int> columnMap;          // position in "cols" -> table column
         for (int j = 0; j < cols.size(); ++j) {
-            if (cols.indexOf(cols.at(j)) == j)
+            if (!firstPositions.contains(cols.at(j))) {
+                firstPositions.insert(cols.at(j), j);
                 columnMap.insert(j, columnIndex(cols.at(j)));
+            }
         }
         // One change map for all rows: a short row keeps the cells of the
         // row before it in the columns it lacks.
         QMap<int, DataTree> changes;
         const DataTree rowLists = document.value(rowsKey);
         for (const DataTree& cells : rowLists.list()) {
-            QStringList parts;
-            for (int position : keyPositionsInCols)
-                parts.append(cells.at(position).scalar().toString());
-            const DeviceTableRowPtr row = rowForKey(*this, parts.join(QLatin1Char('#')));
+            const QString key = importKey([&cells, &firstPositions](const QString& name) {
+                return cells.at(firstPositions.value(name, -1)).scalar().toString();
+            });
+            const DeviceTableRowPtr row = rowForKey(*this, key);
             for (int j = 0; j < cells.size(); ++j) {
                 const int column = columnMap.value(j, -1);
                 if (column >= 0)

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 // The keys of a multi-hash in a form that keeps, per key, the order in
@@ -219,14 +221,7 @@ void DeviceTable::ownerRowInserted(bool hasTableId, DeviceTableRowPtr row, Devic
 void DeviceTable::ownerRowInserted(bool hasTableId, DeviceTableRowPtr row, QString rowKey, QString rowField)
 {
     const QString key = rowKey + rowField;
-    DeviceTableRowPtr linked;
-    for (int position : keyPositions(key, hasTableId)) {
-        const DeviceTableRowPtr candidate = rows_.value(position);
-        if (candidate && (!candidate->templateRow() || candidate->templateRow() == row.data())) {
-            linked = candidate;
-            break;
-        }
-    }
+    DeviceTableRowPtr linked = rows_.value(dependentPosition(key, hasTableId, row.data()));
     if (linked) {
         linked->setTemplateRow(row.data());
         linked->setMemberName(rowField);
@@ -258,13 +253,9 @@ void DeviceTable::ownerRowRemoved(bool hasTableId, DeviceTableRowPtr row, Device
 
 void DeviceTable::ownerRowRemoved(bool hasTableId, DeviceTableRowPtr row, QString rowKey, QString rowField)
 {
-    for (int position : keyPositions(rowKey + rowField, hasTableId)) {
-        const DeviceTableRowPtr candidate = rows_.value(position);
-        if (candidate && (!candidate->templateRow() || candidate->templateRow() == row.data())) {
-            removeRows(position, 1, false);
-            return;
-        }
-    }
+    const int position = dependentPosition(rowKey + rowField, hasTableId, row.data());
+    if (position >= 0)
+        removeRows(position, 1, false);
 }
 
 void DeviceTable::ownerRowChanged(bool hasTableId, DeviceTableRowPtr row, DeviceTableRowData oldData,
@@ -283,10 +274,36 @@ void DeviceTable::ownerRowChanged(bool hasTableId, DeviceTableRowPtr row, Device
     for (const QString& field : oldFields) {
         if (!newFields.contains(field))
             continue;
-        const DeviceTableRowPtr dependentRow = rows_.value(rowPosition(oldData.key + field, hasTableId));
+        const DeviceTableRowPtr dependentRow =
+            rows_.value(dependentPosition(oldData.key + field, hasTableId, row.data()));
         if (dependentRow)
             dependentRow->setKey(newData.key + field);
     }
+}
+
+int DeviceTable::dependentPosition(const QString& key, bool hasTableId, const DeviceTableRow* owner) const
+{
+    // Several rows may share the key (two owner rows named alike while one
+    // is being edited, two owner tables, a row the user typed): the owner
+    // row's own dependent row comes first, then a row no owner row stands
+    // behind yet; a row of another template is never touched.
+    int unclaimed = -1;
+    for (int position : keyPositions(key, hasTableId)) {
+        const DeviceTableRowPtr candidate = rows_.value(position);
+        if (!candidate)
+            continue;
+        if (candidate->templateRow() == owner)
+            return position;
+        if (unclaimed < 0 && !candidate->templateRow())
+            unclaimed = position;
+    }
+    return unclaimed;
+}
+
+bool DeviceTable::isLinkedToOwner(const DeviceTableRow& row) const
+{
+    const DeviceTableRow* templ = row.templateRow();
+    return templ && templ->table() && ownerLinks_.contains(templ->table());
 }
 
 void DeviceTable::reorderData()
@@ -332,25 +349,41 @@ void DeviceTable::removeOrphanRows(QStringList* removedKeys)
     for (auto it = ownerLinks_.constBegin(); it != ownerLinks_.constEnd(); ++it)
         valid.unite(it.key()->ownerKeys(it.value()->filterNumber, !hasId, it.value()->expandFilterNumber));
 
-    QSet<QString> seen;
-    bool removedAny = false;
+    // Of several rows sharing a key variant one stays: the last one linked
+    // to an owner row, or the last one when none is linked. Keeping a row
+    // that is not linked would lose what the linked one inherits.
+    QHash<QString, int> keeper;
     for (int i = rows_.size() - 1; i >= 0; --i) {
-        const QStringList variants = rows_.at(i)->keyVariants(true, ownColumns);
+        const bool linked = isLinkedToOwner(*rows_.at(i));
+        for (const QString& variant : rows_.at(i)->keyVariants(true, ownColumns)) {
+            const auto it = keeper.find(variant);
+            if (it == keeper.end())
+                keeper.insert(variant, i);
+            else if (linked && !isLinkedToOwner(*rows_.at(it.value())))
+                it.value() = i;
+        }
+    }
+
+    // One pass that keeps the survivors in order: removing rows one by one
+    // would move the rows behind each of them.
+    QList<DeviceTableRowPtr> kept;
+    kept.reserve(rows_.size());
+    QList<DeviceTableRowPtr> removed;
+    for (int i = rows_.size() - 1; i >= 0; --i) {
         bool remove = false;
-        for (const QString& variant : variants) {
-            if (!valid.contains(variant) || seen.contains(variant)) {
+        for (const QString& variant : rows_.at(i)->keyVariants(true, ownColumns)) {
+            if (!valid.contains(variant) || keeper.value(variant) != i) {
                 remove = true;
                 if (removedKeys && !variant.isEmpty())
                     removedKeys->append(variant);
             }
         }
-        if (remove) {
-            removeRows(i, 1, true);
-            removedAny = true;
-        }
-        for (const QString& variant : variants)
-            seen.insert(variant);
+        (remove ? removed : kept).append(rows_.at(i));
     }
-    if (removedAny)
-        rebuildIndex();
+    if (removed.isEmpty())
+        return;
+    std::reverse(kept.begin(), kept.end());
+    rows_.swap(kept);
+    rebuildIndex();
+    emit rowCountChanged();
 }

@@ -268,8 +268,16 @@ bool DeviceTableRow::setKey(const QString& key)
 {
     if (!table_)
         return false;
-    const QStringList parts = key.split(QLatin1Char('#'));
     const QList<int> columns = table_->keyColumnIndexes();
+    // The last key column takes the rest of the text: a value that holds
+    // "#" itself must come back whole, or the row would no longer be found
+    // under the key it was given.
+    QStringList parts = key.split(QLatin1Char('#'));
+    if (!columns.isEmpty() && parts.size() > columns.size()) {
+        const QString rest = parts.mid(columns.size() - 1).join(QLatin1Char('#'));
+        parts.erase(parts.begin() + columns.size() - 1, parts.end());
+        parts.append(rest);
+    }
     QMap<int, DataTree> changes;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i) >= 0)
