@@ -236,7 +236,7 @@ bool DeviceTable::removeRows(int position, int count, bool silent)
     RemovalBatch batch;
     const QList<DeviceTableRowPtr> doomed = rows_.mid(position, count);
     const bool withId = hasTableId();
-    {
+    if (!dependentLinks_.isEmpty()) {
         CascadeScope scope;
         for (const DeviceTableRowPtr& row : doomed) {
             if (!scope.allowed())
@@ -252,6 +252,7 @@ bool DeviceTable::removeRows(int position, int count, bool silent)
         }
     }
     // By row, not by position: a table in a loop may have moved them.
+    leaving_.reserve(leaving_.size() + count);
     for (const DeviceTableRowPtr& row : doomed)
         markLeaving(row);
     return true;

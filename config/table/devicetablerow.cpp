@@ -164,6 +164,9 @@ QString DeviceTableRow::key() const
 
 QString DeviceTableRow::keyText(const QList<int>& columns) const
 {
+    // Most tables have one key column: no list to build and join.
+    if (columns.size() == 1)
+        return columns.first() == NoColumn ? QString() : value(columns.first()).scalar().toString();
     QStringList parts;
     for (int column : columns) {
         if (column == NoColumn)
