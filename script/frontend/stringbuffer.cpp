@@ -4,18 +4,6 @@ namespace PascalLike {
 
 StringBuffer::StringBuffer(const char16_t* units, int length) : m_units(units), m_length(units ? length : 0) {}
 
-int StringBuffer::read()
-{
-    if (m_pos >= m_length)
-        return EoF;
-    return m_units[m_pos++];
-}
-
-int StringBuffer::peek() const
-{
-    return m_pos < m_length ? int(m_units[m_pos]) : EoF;
-}
-
 void StringBuffer::setPos(int pos)
 {
     m_pos = pos < 0 ? 0 : (pos > m_length ? m_length : pos);

@@ -13,8 +13,9 @@ public:
     StringBuffer() = default;
     StringBuffer(const char16_t* units, int length);
 
-    int read();
-    int peek() const;
+    // Inline: called once or twice per character of every text.
+    int read() { return m_pos < m_length ? int(m_units[m_pos++]) : EoF; }
+    int peek() const { return m_pos < m_length ? int(m_units[m_pos]) : EoF; }
     int pos() const { return m_pos; }
     // Clamped to 0..length.
     void setPos(int pos);

@@ -68,7 +68,7 @@ void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep
 {
     auto alignUp = [align](char* p) {
         const auto a = reinterpret_cast<std::uintptr_t>(p);
-        return p + ((align - a % align) % align);
+        return p + (((a + align - 1) & ~std::uintptr_t(align - 1)) - a);
     };
     char* at = alignUp(m_top);
     if (at > m_end || std::size_t(m_end - at) < bytes) {
