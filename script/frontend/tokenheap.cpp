@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 namespace PascalLike {
 
@@ -66,6 +67,8 @@ void TokenHeap::freeInFrontOf(const void* keep)
 
 void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep)
 {
+    if (bytes > BlockSize)
+        throw std::length_error("token heap request larger than a block");
     auto alignUp = [align](char* p) {
         const auto a = reinterpret_cast<std::uintptr_t>(p);
         return p + (((a + align - 1) & ~std::uintptr_t(align - 1)) - a);

@@ -19,7 +19,7 @@ public:
     TokenHeap(const TokenHeap&) = delete;
     TokenHeap& operator=(const TokenHeap&) = delete;
 
-    // bytes <= BlockSize; align a power of two. Blocks in front of the one
+    // bytes <= BlockSize (more throws std::length_error); align a power of two. Blocks in front of the one
     // holding keep may be freed (none when keep lies in no block).
     void* allocate(std::size_t bytes, std::size_t align, const void* keep);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -123,6 +124,7 @@ TEST(TokenHeap, WholeBlockAndAlignment)
     heap.allocate(1, 1, nullptr);
     void* aligned = heap.allocate(16, 8, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 8, 0u);
+    EXPECT_THROW(heap.allocate(TokenHeap::BlockSize + 1, 1, nullptr), std::length_error);
 }
 
 } // namespace
