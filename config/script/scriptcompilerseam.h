@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/document/datatree.h"
-#include "config/script/compilermessage.h"
-#include "config/script/tokeninfo.h"
+#include "core/compiler/compilermessages.h"
+#include "core/compiler/tokeninfo.h"
 
 #include <QByteArray>
 #include <QList>

@@ -51,16 +51,7 @@ public:
 
     void addMessage(int kind, int line, int column, const QString& text)
     {
-        CompilerMessage m;
-        m.kind = kind;
-        m.line = line;
-        m.column = column;
-        m.text = text;
-        answerMessages.messages.append(m);
-        if (kind == CompilerMessage::Error)
-            ++answerMessages.errorCount;
-        else if (kind == CompilerMessage::Warning)
-            ++answerMessages.warningCount;
+        answerMessages.add(CompilerMessage(kind, line, column, text));
     }
 };
 
