@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,16 +44,32 @@ QList<QPersistentModelIndex> DeviceTableView::selectedRows() const
     QList<QPersistentModelIndex> rows;
     if (!selectionModel())
         return rows;
-    QList<int> seen;
+    QSet<int> seen;
     const QModelIndexList indexes = selectionModel()->selectedIndexes();
     for (const QModelIndex& index : indexes) {
         if (seen.contains(index.row()))
             continue;
-        seen.append(index.row());
+        seen.insert(index.row());
         rows.append(QPersistentModelIndex(index));
     }
     return rows;
 }
+
+namespace {
+
+// Ascending distinct positions, and where a position lies among them.
+void sortDistinct(std::vector<int>& positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+int placeOf(const std::vector<int>& positions, int position)
+{
+    return int(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());
+}
+
+} // namespace
 
 SelectionGrid DeviceTableView::selectionGrid() const
 {
@@ -59,28 +77,24 @@ SelectionGrid DeviceTableView::selectionGrid() const
         return {};
     const QModelIndexList indexes = selectionModel()->selectedIndexes();
     QModelIndexList kept;
-    QList<int> visualRows;
-    QList<int> visualColumns;
+    std::vector<int> visualRows;
+    std::vector<int> visualColumns;
     for (const QModelIndex& index : indexes) {
         if (isColumnHidden(index.column()))
             continue;
         kept.append(index);
-        const int column = horizontalHeader()->visualIndex(index.column());
-        const int row = verticalHeader()->visualIndex(index.row());
-        if (!visualColumns.contains(column))
-            visualColumns.append(column);
-        if (!visualRows.contains(row))
-            visualRows.append(row);
+        visualRows.push_back(verticalHeader()->visualIndex(index.row()));
+        visualColumns.push_back(horizontalHeader()->visualIndex(index.column()));
     }
-    if (visualRows.isEmpty() || visualColumns.isEmpty())
+    if (kept.isEmpty())
         return {};
-    std::sort(visualRows.begin(), visualRows.end());
-    std::sort(visualColumns.begin(), visualColumns.end());
+    sortDistinct(visualRows);
+    sortDistinct(visualColumns);
 
-    SelectionGrid grid(visualRows.size(), QVector<QPersistentModelIndex>(visualColumns.size()));
+    SelectionGrid grid(int(visualRows.size()), QVector<QPersistentModelIndex>(int(visualColumns.size())));
     for (const QModelIndex& index : kept) {
-        const int row = visualRows.indexOf(verticalHeader()->visualIndex(index.row()));
-        const int column = visualColumns.indexOf(horizontalHeader()->visualIndex(index.column()));
+        const int row = placeOf(visualRows, verticalHeader()->visualIndex(index.row()));
+        const int column = placeOf(visualColumns, horizontalHeader()->visualIndex(index.column()));
         grid[row][column] = QPersistentModelIndex(index);
     }
     return grid;
