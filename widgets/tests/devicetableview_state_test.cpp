@@ -297,6 +297,36 @@ TEST(DeviceTableViewColumns, HiddenColumnsAreRememberedPerKey)
     EXPECT_TRUE(view.isColumnHidden(Count));
 }
 
+TEST(DeviceTableViewTargets, BindingIsAskedForOnlyWhenItNamesANode)
+{
+    TableDescription description;
+    description.read(parseYaml(R"(t:
+  - id: name
+  - id: device_id
+  - id: tag_id
+)"),
+                     QStringLiteral("t"), {}, {}, 0, QString());
+    DeviceTableModel model;
+    model.setTableDescription(&description);
+    model.insertRows(0, 2);
+    model.setData(model.index(0, 1), "dev", Qt::EditRole);
+    model.setData(model.index(0, 2), "tag", Qt::EditRole);
+    DeviceTableView view;
+    view.setModel(&model);
+    QSignalSpy highlights(&view, &DeviceTableView::highlight);
+
+    view.setCurrentIndex(model.index(0, 0));
+    view.goToBinding();
+    ASSERT_EQ(highlights.size(), 1);
+    EXPECT_EQ(highlights.at(0), (QList<QVariant>{"dev", "tag", ""}));
+
+    view.setCurrentIndex(model.index(1, 0)); // no device: nothing to show
+    view.goToBinding();
+    // Without a configuration node a row has no template to go to.
+    view.goToTemplate();
+    EXPECT_EQ(highlights.size(), 1);
+}
+
 // Undo and redo keys act on the focused view only: two views in one window
 // would otherwise make them ambiguous.
 TEST(DeviceTableViewShortcuts, UndoActsOnTheFocusedViewOfSeveral)
