@@ -37,6 +37,18 @@ bool isNumber(const QVariant& value)
     }
 }
 
+// Ascending distinct positions, and where a position lies among them.
+void sortDistinct(std::vector<int>& positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+int placeOf(const std::vector<int>& positions, int position)
+{
+    return int(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());
+}
+
 } // namespace
 
 QList<QPersistentModelIndex> DeviceTableView::selectedRows() const
@@ -54,22 +66,6 @@ QList<QPersistentModelIndex> DeviceTableView::selectedRows() const
     }
     return rows;
 }
-
-namespace {
-
-// Ascending distinct positions, and where a position lies among them.
-void sortDistinct(std::vector<int>& positions)
-{
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-}
-
-int placeOf(const std::vector<int>& positions, int position)
-{
-    return int(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());
-}
-
-} // namespace
 
 SelectionGrid DeviceTableView::selectionGrid() const
 {
