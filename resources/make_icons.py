@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the small placeholder icons of the configuration tree and the
-notifications list: a coloured rounded square with a one-letter-like mark.
+"""Draws the small placeholder icons of the configuration tree, the
+notifications list and the table actions: a coloured rounded square with a
+one-letter-like mark.
 Run again after changing a colour; the PNGs are committed beside it."""
 import os
 import struct
@@ -21,6 +22,8 @@ ICONS = {
     "Question-64.png": (64, (115, 210, 22), "dots"),
     "Warning-64.png": (64, (237, 212, 0), "bar"),
     "Important-64.png": (64, (204, 0, 0), "bar"),
+    "new.png": (16, (78, 154, 6), "plus"),
+    "Delete-icon.png": (16, (204, 0, 0), "cross"),
 }
 
 
@@ -42,6 +45,10 @@ def pixel(x, y, size, fill, mark):
         white = any((u - cx) ** 2 + (v - 0.5) ** 2 < 0.012 for cx in (0.28, 0.5, 0.72))
     elif mark == "plug":
         white = (0.3 <= u <= 0.7 and 0.45 <= v <= 0.75) or ((0.35 <= u <= 0.43 or 0.57 <= u <= 0.65) and 0.25 <= v < 0.45)
+    elif mark == "plus":
+        white = (0.42 <= u <= 0.58 and 0.2 <= v <= 0.8) or (0.42 <= v <= 0.58 and 0.2 <= u <= 0.8)
+    elif mark == "cross":
+        white = 0.2 <= u <= 0.8 and 0.2 <= v <= 0.8 and (abs(u - v) < 0.09 or abs(u + v - 1) < 0.09)
     elif mark == "ring":
         d = (u - 0.5) ** 2 + (v - 0.5) ** 2
         white = 0.06 <= d <= 0.11

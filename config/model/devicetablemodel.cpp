@@ -306,6 +306,10 @@ QVariant DeviceTableModel::displayData(const Cell& cell, int role) const
     const QString title = cell.desc->options.titleForValue(value);
     if (role == Qt::EditRole)
         return title;
+    // A value shown as it stands keeps its type: views tell decimal numbers
+    // by it (the clipboard writes them with a decimal comma).
+    if (title == value.toString())
+        return cell.desc->displayValue(cell.desc->format, value);
     return cell.desc->displayValue(cell.desc->format, title);
 }
 

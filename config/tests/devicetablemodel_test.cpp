@@ -141,6 +141,16 @@ TEST_P(RoleQueries, Answer)
 INSTANTIATE_TEST_SUITE_P(Model, RoleQueries, ::testing::ValuesIn(roleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ModelFixture, DisplayKeepsTheTypeOfAValueShownAsItStands)
+{
+    setCells(model->table().rowAt(0), {{"level", 2.5}});
+    const QVariant shown = model->data(at(0, Level), Qt::DisplayRole);
+    EXPECT_EQ(shown.userType(), QMetaType::Double);
+    EXPECT_EQ(shown.toDouble(), 2.5);
+    // A value shown through an option title is the title's text.
+    EXPECT_EQ(model->data(at(0, Mode), Qt::DisplayRole).userType(), QMetaType::QString);
+}
+
 TEST_F(ModelFixture, ToolTipListsFlagsAfterHexLine)
 {
     model->flagsMap()[0][Code] = 2;

@@ -1,0 +1,367 @@
+#include "widgets/tests/devicetableview_support.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QTranslator>
+
+namespace {
+
+using namespace viewtest;
+
+const QStringList menuTexts = {"Select\tSpace", "Deselect\tSpace", "Add", "Remove", "Clear", "Fill values",
+                               "Repeat values", "", "Undo", "Redo", "", "Move up", "Move down",
+                               "Reorder dependencies", "", "Hide selected columns", "Show all columns",
+                               "Goto template", "Goto binding"};
+
+QStringList actionTexts(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QAction* action : widget.actions())
+        texts.append(action->isSeparator() ? QString() : action->text());
+    return texts;
+}
+
+QAction* actionNamed(const QWidget& widget, const QString& text)
+{
+    for (QAction* action : widget.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+int visibleEditors(const QWidget& view)
+{
+    int count = 0;
+    for (const QLineEdit* editor : view.findChildren<QLineEdit*>())
+        count += editor->isVisible() ? 1 : 0;
+    return count;
+}
+
+TEST(DeviceTableViewSetup, ActionsMenuAndToolBar)
+{
+    DeviceTableView view;
+    EXPECT_EQ(actionTexts(view), menuTexts);
+    EXPECT_EQ(view.contextMenuPolicy(), Qt::ActionsContextMenu);
+    for (const QAction* action : view.actions()) {
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->isVisible());
+        EXPECT_EQ(action->parent(), &view);
+    }
+    ASSERT_NE(view.tableToolBar(), nullptr);
+    EXPECT_EQ(view.tableToolBar()->windowTitle(), "Table");
+    EXPECT_EQ(view.tableToolBar()->actions(),
+              (QList<QAction*>{actionNamed(view, "Add"), actionNamed(view, "Remove")}));
+    EXPECT_FALSE(actionNamed(view, "Add")->icon().isNull());
+    EXPECT_FALSE(actionNamed(view, "Remove")->icon().isNull());
+
+    EXPECT_EQ(actionNamed(view, "Add")->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(actionNamed(view, "Add")->shortcutContext(), Qt::WidgetShortcut);
+    EXPECT_EQ(actionNamed(view, "Goto binding")->shortcut(), QKeySequence("Ctrl+Shift+T"));
+    for (const char* text : {"Remove", "Undo", "Redo"})
+        EXPECT_EQ(actionNamed(view, text)->shortcutContext(), Qt::WidgetWithChildrenShortcut) << text;
+
+    EXPECT_TRUE(view.verticalHeader()->isHidden());
+    // 18 pixels unless the style's fonts need more.
+    EXPECT_EQ(view.verticalHeader()->defaultSectionSize(), qMax(18, view.verticalHeader()->minimumSectionSize()));
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::ContiguousSelection);
+    EXPECT_TRUE(view.isSortingEnabled());
+    EXPECT_TRUE(view.alternatingRowColors());
+}
+
+TEST(DeviceTableViewSetup, SignalsThenSlotsThirtyMethods)
+{
+    const QMetaObject* meta = &DeviceTableView::staticMetaObject;
+    QStringList methods;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        methods.append(QString::fromLatin1(meta->method(i).methodSignature()));
+    ASSERT_EQ(methods.size(), 30) << methods.join(' ').toStdString();
+    EXPECT_EQ(methods.mid(0, 6), QStringList({"setTableParamInfo(QString)", "highlight(QString,QString,QString)",
+                                              "highlight(QString,QString)", "doubleClicked(QString,QString,QString)",
+                                              "doubleClicked(QString,QString)", "updateActions()"}));
+    EXPECT_EQ(methods.last(), "reset()");
+}
+
+TEST(DeviceTableViewSetup, CatalogueTranslatesTheTexts)
+{
+    ASSERT_TRUE(QFile::exists(":/SCADA/Resources/new.png"));
+    ASSERT_TRUE(QFile::exists(":/SCADA/Resources/Delete-icon.png"));
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(":/SCADA/Sorvane.qm"));
+    QCoreApplication::installTranslator(&translator);
+    DeviceTableView view;
+    QCoreApplication::removeTranslator(&translator);
+    const QStringList texts = actionTexts(view);
+    EXPECT_EQ(texts.at(0), QString::fromUtf8("Установить флаг\tПробел"));
+    EXPECT_EQ(texts.at(1), QString::fromUtf8("Снять флаг\tПробел"));
+    EXPECT_EQ(texts.at(13), QString::fromUtf8("Пересортировать зависимости"));
+    EXPECT_EQ(texts.at(18), QString::fromUtf8("Перейти к привязке"));
+    EXPECT_EQ(view.tableToolBar()->windowTitle(), QString::fromUtf8("Таблица"));
+    EXPECT_EQ(translator.translate("QObject", "Yes"), QString::fromUtf8("Да"));
+}
+
+class State : public ViewFixture
+{
+protected:
+    QAction* action(const QString& text) const { return actionNamed(*view, text); }
+};
+
+TEST_P(State, ActionsFollowTheCurrentCellAndSelection)
+{
+    select(0, Name);
+    EXPECT_FALSE(action("Move up")->isEnabled());
+    EXPECT_TRUE(action("Move down")->isEnabled());
+    EXPECT_FALSE(action("Fill values")->isEnabled());
+    EXPECT_FALSE(action("Select\tSpace")->isEnabled());
+    EXPECT_FALSE(action("Undo")->isEnabled());
+    EXPECT_FALSE(action("Goto template")->isVisible());
+
+    select(3, On, 3, Fixed);
+    EXPECT_TRUE(action("Move up")->isEnabled());
+    EXPECT_FALSE(action("Move down")->isEnabled());
+    EXPECT_TRUE(action("Fill values")->isEnabled());
+    EXPECT_TRUE(action("Repeat values")->isEnabled());
+    EXPECT_TRUE(action("Select\tSpace")->isEnabled());
+    EXPECT_TRUE(action("Deselect\tSpace")->isEnabled());
+    EXPECT_TRUE(action("Add")->isEnabled());
+    EXPECT_TRUE(action("Remove")->isEnabled());
+}
+
+TEST_P(State, RowsThatMayNotBeAddedDisableAddAndHideTheToolBar)
+{
+    description.canInsert = false;
+    view->show();
+    select(1, Name);
+    EXPECT_FALSE(action("Add")->isEnabled());
+    EXPECT_FALSE(action("Remove")->isEnabled());
+    EXPECT_FALSE(view->tableToolBar()->isVisible());
+}
+
+TEST_P(State, ActionsFollowRowsAddedAndRemovedElsewhere)
+{
+    select(3, Name);
+    EXPECT_FALSE(action("Move down")->isEnabled());
+    addRow();
+    EXPECT_TRUE(action("Move down")->isEnabled());
+    model->removeRows(4, 1);
+    EXPECT_FALSE(action("Move down")->isEnabled());
+}
+
+TEST_P(State, CurrentCellTellsItsInfoText)
+{
+    QSignalSpy info(view.get(), &DeviceTableView::setTableParamInfo);
+    view->setCurrentIndex(at(2, Name));
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), "Name of the row");
+}
+
+TEST_P(State, DoubleClickNamesTheTarget)
+{
+    QSignalSpy targets(view.get(), qOverload<QString, QString, QString>(&DeviceTableView::doubleClicked));
+    emit view->QAbstractItemView::doubleClicked(at(1, Fixed));
+    ASSERT_EQ(targets.size(), 1);
+    EXPECT_EQ(targets.at(0), (QList<QVariant>{"T", "N2", ""}));
+
+    activate();
+    const QPoint centre = view->visualRect(at(2, Name)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_EQ(targets.size(), 2);
+    EXPECT_EQ(targets.at(1), (QList<QVariant>{"T", "N3", ""}));
+}
+
+TEST_P(State, NextRowAndRightMoveTheCurrentCell)
+{
+    view->setCurrentIndex(at(1, Value));
+    view->goToNextRow();
+    EXPECT_EQ(view->currentIndex(), at(2, Value));
+    view->goToRight();
+    EXPECT_EQ(view->currentIndex(), at(2, Note));
+}
+
+// Keys not covered with their commands elsewhere.
+
+TEST_P(State, ReturnOpensTheEditorAndIsNotPassedOn)
+{
+    activate();
+    view->setCurrentIndex(at(1, Note));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    EXPECT_TRUE(press.isAccepted());
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(at(1, Note)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "a.b");
+}
+
+TEST_P(State, ControlTabGoesToTheParent)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    view->setCurrentIndex(at(1, Note));
+    QApplication::sendEvent(view.get(), &press);
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_EQ(view->currentIndex(), at(1, Note));
+
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &plain);
+    EXPECT_EQ(view->currentIndex(), at(1, Count));
+}
+
+TEST_P(State, ResetDropsOpenEditors)
+{
+    activate();
+    view->setCurrentIndex(at(1, Note));
+    view->edit(at(1, Note));
+    ASSERT_EQ(visibleEditors(*view), 1);
+    model->setTableDescription(&description); // a model reset
+    EXPECT_EQ(visibleEditors(*view), 0);
+    EXPECT_FALSE(view->currentIndex().isValid());
+}
+
+// Columns
+
+TEST_P(State, DescriptionHiddenColumnsStayHidden)
+{
+    EXPECT_TRUE(view->isColumnHidden(Secret));
+    select(0, Value, 0, Note);
+    view->hideSelectedCols();
+    EXPECT_TRUE(view->isColumnHidden(Value));
+    EXPECT_TRUE(view->isColumnHidden(Note));
+    view->showAllCols();
+    EXPECT_FALSE(view->isColumnHidden(Value));
+    EXPECT_FALSE(view->isColumnHidden(Note));
+    EXPECT_TRUE(view->isColumnHidden(Secret));
+}
+
+TEST_P(State, HiddenColumnComesBackFiftyWide)
+{
+    view->hideColumn(Count);
+    view->resizeColumnsToContentsExt();
+    view->showColumn(Count);
+    EXPECT_EQ(view->columnWidth(Count), 50);
+    view->showColumn(Secret);
+    EXPECT_EQ(view->columnWidth(Secret), 50);
+}
+
+// A model that names its hidden-column key, as one with a configuration
+// node does.
+class KeyedModel : public DeviceTableModel
+{
+public:
+    QString key = "k1";
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == DeviceTableRole::hiddenColumnsKey)
+            return key;
+        return DeviceTableModel::data(index, role);
+    }
+};
+
+TEST(DeviceTableViewColumns, HiddenColumnsAreRememberedPerKey)
+{
+    TableDescription description;
+    readDescription(description);
+    KeyedModel model;
+    model.setTableDescription(&description);
+    DeviceTableView view;
+    view.setModel(&model);
+
+    view.hideColumn(Count);
+    view.saveHiddenColumns();
+    view.showAllCols();
+    EXPECT_FALSE(view.isColumnHidden(Count));
+    view.restoreHiddenColumns();
+    EXPECT_TRUE(view.isColumnHidden(Count));
+    EXPECT_TRUE(view.isColumnHidden(Secret));
+
+    model.key = "k2"; // never saved: only the description's hidden columns
+    view.restoreHiddenColumns();
+    EXPECT_FALSE(view.isColumnHidden(Count));
+    EXPECT_TRUE(view.isColumnHidden(Secret));
+
+    model.key.clear(); // no key: nothing remembered or restored
+    view.hideColumn(Name);
+    view.saveHiddenColumns();
+    view.restoreHiddenColumns();
+    EXPECT_TRUE(view.isColumnHidden(Name));
+    model.key = "k1";
+    view.restoreHiddenColumns();
+    EXPECT_FALSE(view.isColumnHidden(Name));
+    EXPECT_TRUE(view.isColumnHidden(Count));
+}
+
+TEST(DeviceTableViewTargets, BindingIsAskedForOnlyWhenItNamesANode)
+{
+    TableDescription description;
+    description.read(parseYaml(R"(t:
+  - id: name
+  - id: device_id
+  - id: tag_id
+)"),
+                     QStringLiteral("t"), {}, {}, 0, QString());
+    DeviceTableModel model;
+    model.setTableDescription(&description);
+    model.insertRows(0, 2);
+    model.setData(model.index(0, 1), "dev", Qt::EditRole);
+    model.setData(model.index(0, 2), "tag", Qt::EditRole);
+    DeviceTableView view;
+    view.setModel(&model);
+    QSignalSpy highlights(&view, &DeviceTableView::highlight);
+
+    view.setCurrentIndex(model.index(0, 0));
+    view.goToBinding();
+    ASSERT_EQ(highlights.size(), 1);
+    EXPECT_EQ(highlights.at(0), (QList<QVariant>{"dev", "tag", ""}));
+
+    view.setCurrentIndex(model.index(1, 0)); // no device: nothing to show
+    view.goToBinding();
+    // Without a configuration node a row has no template to go to.
+    view.goToTemplate();
+    EXPECT_EQ(highlights.size(), 1);
+}
+
+// Undo and redo keys act on the focused view only: two views in one window
+// would otherwise make them ambiguous.
+TEST(DeviceTableViewShortcuts, UndoActsOnTheFocusedViewOfSeveral)
+{
+    TableDescription description;
+    readDescription(description);
+    DeviceTableModel left;
+    DeviceTableModel right;
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* leftView = new DeviceTableView(&window);
+    auto* rightView = new DeviceTableView(&window);
+    layout->addWidget(leftView);
+    layout->addWidget(rightView);
+    for (DeviceTableModel* model : {&left, &right}) {
+        model->setTableDescription(&description);
+        model->insertRows(0, 1);
+        model->setData(model->index(0, Name), "edited", Qt::EditRole);
+    }
+    leftView->setModel(&left);
+    rightView->setModel(&right);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rightView->setFocus();
+    rightView->setCurrentIndex(right.index(0, Name));
+    ASSERT_TRUE(actionNamed(*rightView, "Undo")->isEnabled());
+
+    QTest::keyClick(rightView, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(right.data(right.index(0, Name), Qt::EditRole), QVariant(""));
+    EXPECT_EQ(left.data(left.index(0, Name), Qt::EditRole), QVariant("edited"));
+    QTest::keyClick(rightView, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(right.data(right.index(0, Name), Qt::EditRole), QVariant("edited"));
+}
+
+INSTANTIATE_TEST_SUITE_P(View, State, ::testing::Bool(), viewKind);
+
+} // namespace
