@@ -1,7 +1,7 @@
 // Listing and removing in a state file of a million tags, beside a plain
 // copy of the same file as the floor that disk and memory set.
 #include "core/io/bytestream.h"
-#include "plimsor/filereplacer.h"
+#include "core/util/filereplacer.h"
 #include "plimsor/plimsortool.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "plimsor/tagsyncframe.h"
 
 #include "core/io/bytestream.h"
+#include "plimsor/valuewalk.h"
 
 #include <algorithm>
 #include <exception>
@@ -25,6 +26,16 @@ bool readValue(ByteStream &stream, ScriptVariant &value)
         std::cout << "unk exception in ScriptVariant::readFromByteStream Type=" << type << std::endl;
     }
     return false;
+}
+
+// The highest type byte the value byte form knows (undefined). A type byte
+// it does not know is read as a value without payload, so the bytes after it
+// would be taken for the next value: such a value counts as not read.
+constexpr unsigned kLastKnownType = 16;
+
+bool knownTypesOnly(const ScriptVariant &value)
+{
+    return !anyValueInside(value, [](const ScriptVariant &v) { return v.type() > kLastKnownType; });
 }
 
 // Payload bytes of the scalar kinds 0 to 10, as the size estimate counts them.
@@ -54,7 +65,7 @@ int TagsyncFrame::readFromByteStream(ByteStream &stream)
         TTag &tag = m_tags[i];
         offsets[i] = std::uint64_t(buffer.readOffset() - frameStart);
         stream.get32(tag.uid).get64(tag.time.microseconds).get16(tag.quality);
-        if (!readValue(stream, tag.value)) {
+        if (!readValue(stream, tag.value) || !knownTypesOnly(tag.value)) {
             std::cout << "TagsyncFrame::readFromByteStream error ScriptVariant.readFromByteStream" << std::endl;
             return 2;
         }
