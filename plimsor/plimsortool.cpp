@@ -10,6 +10,8 @@
 #include <boost/program_options.hpp>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -20,6 +22,13 @@
 namespace po = boost::program_options;
 
 namespace {
+
+template <typename T> void appendNumber(std::string &out, T value)
+{
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
 
 // The UID that asks for no removal.
 constexpr std::int64_t kNoRemoval = -1;
@@ -97,35 +106,59 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
         return PlimsorExit::Unreadable;
     }
 
+    // The file is decoded twice, one tag in memory at a time: first to know
+    // it is whole, then to list it in small pieces. Nothing is listed from a
+    // file that turns out broken halfway.
+    const bool removing = removeUid != kNoRemoval;
+    const std::uint32_t wanted = std::uint32_t(removeUid);
+    std::size_t found = SIZE_MAX;
     Korvex::TagsyncFrame frame;
     if (!bytes.empty()) {
-        ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
-        ByteStream stream(&buffer, ByteStream::BigEndian);
+        const auto decode = [&](const Korvex::TagsyncFrame::TagSink &each) {
+            ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
+            ByteStream stream(&buffer, ByteStream::BigEndian);
+            // Where each tag starts matters only to cut one out.
+            return frame.readTags(stream, each, removing);
+        };
         // The last tag must end where the file ends: bytes after it are a
         // file we do not understand, and a rewrite would keep or cut bytes
         // whose meaning we got wrong.
-        if (frame.readFromByteStream(stream) != 0 || frame.tagOffsets().back() != bytes.size()) {
+        if (decode([](std::size_t, Korvex::TTag &) {}) != 0
+            || frame.tagOffsets().back() != bytes.size()) {
             m_out << "File " << file << " is broken or corrupt, exiting." << std::endl;
             return PlimsorExit::Broken;
         }
+        constexpr std::size_t kChunk = 64 * 1024;
+        std::string listing;
+        listing.reserve(kChunk + 4096);
+        decode([&](std::size_t i, Korvex::TTag &tag) {
+            listing += "index[";
+            appendNumber(listing, i);
+            listing += "] UID=";
+            appendNumber(listing, tag.uid);
+            listing += " VALUE=";
+            listing += tagValueText(tag.value);
+            listing += '\n';
+            if (removing && tag.uid == wanted) {
+                listing += "reset tag index[";
+                appendNumber(listing, i);
+                listing += "] UID=";
+                appendNumber(listing, tag.uid);
+                listing += '\n';
+                found = i;
+            }
+            if (listing.size() >= kChunk) {
+                m_out.write(listing.data(), std::streamsize(listing.size()));
+                listing.clear();
+            }
+        });
+        m_out.write(listing.data(), std::streamsize(listing.size()));
     }
 
-    const bool removing = removeUid != kNoRemoval;
-    const std::uint32_t wanted = std::uint32_t(removeUid);
-    const std::vector<Korvex::TTag> &tags = frame.tags();
-    std::size_t found = tags.size();
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        const std::uint32_t uid = tags[i].uid;
-        m_out << "index[" << i << "] UID=" << uid << " VALUE=" << tagValueText(tags[i].value) << '\n';
-        if (removing && uid == wanted) {
-            m_out << "reset tag index[" << i << "] UID=" << uid << '\n';
-            found = i;
-        }
-    }
     if (!removing)
         return PlimsorExit::Ok;
 
-    if (found == tags.size()) {
+    if (found == SIZE_MAX) {
         m_out << "No tag with UID=" << wanted << ", file not rewritten" << std::endl;
         return PlimsorExit::Ok;
     }

@@ -45,6 +45,15 @@ constexpr std::uint8_t kScalarSize[11] = {1, 4, 8, 1, 1, 2, 2, 4, 4, 8, 8};
 
 int TagsyncFrame::readFromByteStream(ByteStream &stream)
 {
+    m_tags.clear();
+    std::vector<TTag> tags;
+    const int result = readTags(stream, [&](std::size_t, TTag &tag) { tags.push_back(std::move(tag)); });
+    m_tags = std::move(tags);
+    return result;
+}
+
+int TagsyncFrame::readTags(ByteStream &stream, const TagSink &each, bool allOffsets)
+{
     ByteBuffer &buffer = *stream.buffer();
     m_tagOffsets.clear();
     if (buffer.readable() < 8)
@@ -59,11 +68,13 @@ int TagsyncFrame::readFromByteStream(ByteStream &stream)
     if (count > std::uint64_t(buffer.readable()) / kMinTagSize)
         return 2;
 
-    m_tags.assign(count, TTag());
-    std::vector<std::uint64_t> offsets(std::size_t(count) + 1);
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(allOffsets ? std::size_t(count) + 1 : 1);
+    TTag tag;
     for (std::uint32_t i = 0; i < count; ++i) {
-        TTag &tag = m_tags[i];
-        offsets[i] = std::uint64_t(buffer.readOffset() - frameStart);
+        if (allOffsets)
+            offsets.push_back(std::uint64_t(buffer.readOffset() - frameStart));
+        tag = TTag();
         stream.get32(tag.uid).get64(tag.time.microseconds).get16(tag.quality);
         if (!readValue(stream, tag.value) || !knownTypesOnly(tag.value)) {
             std::cout << "TagsyncFrame::readFromByteStream error ScriptVariant.readFromByteStream" << std::endl;
@@ -71,8 +82,9 @@ int TagsyncFrame::readFromByteStream(ByteStream &stream)
         }
         if (stream.failed())
             return 2;
+        each(i, tag);
     }
-    offsets[count] = std::uint64_t(buffer.readOffset() - frameStart);
+    offsets.push_back(std::uint64_t(buffer.readOffset() - frameStart));
     m_tagOffsets = std::move(offsets);
     return 0;
 }

@@ -172,6 +172,9 @@ TEST_F(HarrowindRunTest, RetentionKeepsAndRemovesTheRightFiles)
                                 "osc_" + nameTime(kept) + ".cfg", "osc_" + nameTime(kept) + ".dat",
                                 QString("notes.cfg"), QString("osc_x.dat"), QString("keep.txt")})
         writeFile(out + "/" + name, "x");
+    // A record's temporary file that a crashed run left behind.
+    const QString leftover = out + "/.osc_" + nameTime(kept) + ".dat.replacing-Xy12Z9";
+    writeFile(leftover, "half a record");
     FakeRelay relay(files);
     ASSERT_TRUE(relay.startListening());
     EXPECT_EQ(run(w), 0);
@@ -179,6 +182,7 @@ TEST_F(HarrowindRunTest, RetentionKeepsAndRemovesTheRightFiles)
               QStringList({"keep.txt", "notes.cfg", "osc_" + nameTime(kept) + ".cfg",
                            "osc_" + nameTime(kept) + ".dat", "osc_" + nameTime(fresh) + ".cfg",
                            "osc_" + nameTime(fresh) + ".dat", "osc_x.dat"}));
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(HarrowindRunTest, FailedTransfersWriteNoRecord)
