@@ -37,9 +37,6 @@ public:
     using Progress = std::function<void(const std::string &)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
-    // The link, for tests that change its time-outs.
-    TcpConnection &link() { return *m_link; }
-
 private:
     // Fetches a relay file whole; false (logged and reported) when the
     // transfer failed.
