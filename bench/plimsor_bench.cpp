@@ -1,7 +1,9 @@
 // Listing and removing in a state file of a million tags, beside a plain
-// copy of the same file as the floor that disk and memory set.
+// copy of the same file (what cp does) as the floor that disk and memory
+// set. The removal flushes its file to disk, so it is set beside a copy that
+// does the same; the listing writes nothing and goes beside the plain copy.
 #include "core/io/bytestream.h"
-#include "plimsor/filereplacer.h"
+#include "core/util/filereplacer.h"
 #include "plimsor/plimsortool.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +78,21 @@ void BM_CopyStateFile(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * folder().size()));
 }
 
+// The copy flushed to disk before it counts as done, as the rewrite is.
+void BM_CopyStateFileSynced(benchmark::State &state)
+{
+    const std::string copy = folder().path() + "/copy.ubjson";
+    for (auto _ : state) {
+        std::filesystem::copy_file(folder().file(), copy, std::filesystem::copy_options::overwrite_existing);
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            state.SkipWithError("cannot flush the copy");
+        ::close(fd);
+    }
+    std::filesystem::remove(copy);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * folder().size()));
+}
+
 void BM_ListTags(benchmark::State &state)
 {
     std::ofstream devNull("/dev/null");
@@ -103,5 +123,6 @@ void BM_RemoveTag(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CopyStateFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyStateFileSynced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListTags)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveTag)->Unit(benchmark::kMillisecond);

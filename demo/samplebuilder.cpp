@@ -18,11 +18,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    // Fixed times, so the sample never changes: a short-circuit and its
-    // reclosing a few minutes later.
-    const RelayFiles relay(1, RecordBuilder::sampleConfig(),
-                           {RecordBuilder::sampleRecord(2025, 6, 14, 10, 23, 45120, 21, 5),
-                            RecordBuilder::sampleRecord(2025, 6, 14, 10, 31, 2480, 23, 8)});
+    const RelayFiles relay(1, RecordBuilder::sampleConfig(), RecordBuilder::demoRecords());
     if (!relay.writeRecordings(folder)) {
         std::fprintf(stderr, "cannot write the recordings\n");
         return 1;

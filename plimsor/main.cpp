@@ -1,4 +1,4 @@
-#include "plimsor/filereplacer.h"
+#include "core/util/filereplacer.h"
 #include "plimsor/plimsortool.h"
 
 #include <iostream>

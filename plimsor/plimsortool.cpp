@@ -2,14 +2,18 @@
 
 #include "core/io/bytestream.h"
 #include "core/util/fileutils.h"
-#include "plimsor/filereplacer.h"
+#include "core/util/filereplacer.h"
 #include "plimsor/tagsplice.h"
 #include "plimsor/tagsyncframe.h"
 #include "plimsor/valuetext.h"
 
 #include <boost/program_options.hpp>
 
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <ostream>
 
@@ -19,15 +23,30 @@ namespace po = boost::program_options;
 
 namespace {
 
+template <typename T> void appendNumber(std::string &out, T value)
+{
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
+
 // The UID that asks for no removal.
-constexpr int kNoRemoval = -1;
+constexpr std::int64_t kNoRemoval = -1;
 
 // Only a regular file (or a link to one) is read: a folder or a pipe in the
-// file's place would otherwise be read as garbage or block.
-bool readStateFile(const std::string &file, std::vector<char> &bytes)
+// file's place would otherwise be read as garbage or block. Empty when the
+// file was read, else why not.
+std::string readStateFile(const std::string &file, std::vector<char> &bytes)
 {
     struct stat st{};
-    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && readFile(file, bytes, false);
+    if (::stat(file.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    errno = 0;
+    if (!readFile(file, bytes, false))
+        return errno != 0 ? std::strerror(errno) : "read failed";
+    return std::string();
 }
 
 } // namespace
@@ -44,17 +63,27 @@ int PlimsorTool::run(const std::vector<std::string> &args)
     po::options_description options("Allowed options");
     // One-letter long names: given as --p and --r.
     options.add_options()
+        ("help", "print this help")
         ("p", po::value<std::string>(), "Path - path to state.ubjson")
-        ("r", po::value<int>(), "optional - reset tag by unicalID state.ubjson");
+        ("r", po::value<std::int64_t>(), "optional - reset tag by unicalID state.ubjson");
     try {
         po::variables_map vm;
         po::store(po::command_line_parser(args).options(options).run(), vm);
         po::notify(vm);
+        if (vm.count("help")) {
+            m_out << options << "\n";
+            return PlimsorExit::Ok;
+        }
         if (!vm.count("p")) {
             m_out << options << "\n";
             return PlimsorExit::Usage;
         }
-        const int removeUid = vm.count("r") ? vm["r"].as<int>() : kNoRemoval;
+        // The UID as the listing prints it (unsigned 32-bit); -1 asks for
+        // nothing.
+        const std::int64_t removeUid = vm.count("r") ? vm["r"].as<std::int64_t>() : kNoRemoval;
+        if (removeUid < kNoRemoval || removeUid > std::int64_t(UINT32_MAX))
+            throw po::error("the UID " + std::to_string(removeUid)
+                            + " of option --r is not between 0 and 4294967295");
         return runParsed(vm["p"].as<std::string>(), removeUid);
     } catch (const std::exception &e) {
         m_err << "error: " << e.what() << "\n";
@@ -66,44 +95,75 @@ int PlimsorTool::run(const std::vector<std::string> &args)
     }
 }
 
-int PlimsorTool::runParsed(const std::string &folder, int removeUid)
+int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
 {
     const std::string file = folder + "/state.ubjson";
     std::vector<char> bytes;
-    if (!readStateFile(file, bytes)) {
+    const std::string unreadable = readStateFile(file, bytes);
+    if (!unreadable.empty()) {
         m_out << "Could not read file " << file << ", exiting." << std::endl;
+        m_err << "error: " << file << ": " << unreadable << "\n";
         return PlimsorExit::Unreadable;
     }
 
+    // The file is decoded twice, one tag in memory at a time: first to know
+    // it is whole, then to list it in small pieces. Nothing is listed from a
+    // file that turns out broken halfway.
+    const bool removing = removeUid != kNoRemoval;
+    const std::uint32_t wanted = std::uint32_t(removeUid);
+    std::size_t found = SIZE_MAX;
     Korvex::TagsyncFrame frame;
     if (!bytes.empty()) {
-        ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
-        ByteStream stream(&buffer, ByteStream::BigEndian);
-        if (frame.readFromByteStream(stream) != 0) {
+        const auto decode = [&](const Korvex::TagsyncFrame::TagSink &each) {
+            ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
+            ByteStream stream(&buffer, ByteStream::BigEndian);
+            // Where each tag starts matters only to cut one out.
+            return frame.readTags(stream, each, removing);
+        };
+        // The last tag must end where the file ends: bytes after it are a
+        // file we do not understand, and a rewrite would keep or cut bytes
+        // whose meaning we got wrong.
+        if (decode([](std::size_t, Korvex::TTag &) {}) != 0
+            || frame.tagOffsets().back() != bytes.size()) {
             m_out << "File " << file << " is broken or corrupt, exiting." << std::endl;
             return PlimsorExit::Broken;
         }
+        constexpr std::size_t kChunk = 64 * 1024;
+        std::string listing;
+        listing.reserve(kChunk + 4096);
+        decode([&](std::size_t i, Korvex::TTag &tag) {
+            listing += "index[";
+            appendNumber(listing, i);
+            listing += "] UID=";
+            appendNumber(listing, tag.uid);
+            listing += " VALUE=";
+            listing += tagValueText(tag.value);
+            listing += '\n';
+            if (removing && tag.uid == wanted) {
+                listing += "reset tag index[";
+                appendNumber(listing, i);
+                listing += "] UID=";
+                appendNumber(listing, tag.uid);
+                listing += '\n';
+                found = i;
+            }
+            if (listing.size() >= kChunk) {
+                m_out.write(listing.data(), std::streamsize(listing.size()));
+                listing.clear();
+            }
+        });
+        m_out.write(listing.data(), std::streamsize(listing.size()));
     }
 
-    const bool removing = removeUid != kNoRemoval;
-    const std::uint32_t wanted = std::uint32_t(removeUid);
-    const std::vector<Korvex::TTag> &tags = frame.tags();
-    std::size_t found = tags.size();
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        const std::uint32_t uid = tags[i].uid;
-        m_out << "index[" << i << "] UID=" << uid << " VALUE=" << tagValueText(tags[i].value) << '\n';
-        if (removing && uid == wanted) {
-            m_out << "reset tag index[" << i << "] UID=" << uid << '\n';
-            found = i;
-        }
-    }
     if (!removing)
         return PlimsorExit::Ok;
 
-    if (found == tags.size()) {
+    if (found == SIZE_MAX) {
         m_out << "No tag with UID=" << wanted << ", file not rewritten" << std::endl;
         return PlimsorExit::Ok;
     }
+    // Temporary files of a rewrite that crashed are of no use any more.
+    FileReplacer::removeLeftovers(folder);
     const auto rewritten = spliceOutTag(bytes, frame.tagOffsets(), found);
     if (rewritten && m_replacer.replace(file, *rewritten)) {
         m_out << "rewrite file OK" << std::endl;

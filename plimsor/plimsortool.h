@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     int run(const std::vector<std::string> &args);
 
 private:
-    int runParsed(const std::string &folder, int removeUid);
+    int runParsed(const std::string &folder, std::int64_t removeUid);
 
     std::ostream &m_out;
     std::ostream &m_err;

@@ -1,6 +1,7 @@
 #include "plimsor/tagsyncframe.h"
 
 #include "core/io/bytestream.h"
+#include "plimsor/valuewalk.h"
 
 #include <algorithm>
 #include <exception>
@@ -27,12 +28,31 @@ bool readValue(ByteStream &stream, ScriptVariant &value)
     return false;
 }
 
+// The highest type byte the value byte form knows (undefined). A type byte
+// it does not know is read as a value without payload, so the bytes after it
+// would be taken for the next value: such a value counts as not read.
+constexpr unsigned kLastKnownType = 16;
+
+bool knownTypesOnly(const ScriptVariant &value)
+{
+    return !anyValueInside(value, [](const ScriptVariant &v) { return v.type() > kLastKnownType; });
+}
+
 // Payload bytes of the scalar kinds 0 to 10, as the size estimate counts them.
 constexpr std::uint8_t kScalarSize[11] = {1, 4, 8, 1, 1, 2, 2, 4, 4, 8, 8};
 
 } // namespace
 
 int TagsyncFrame::readFromByteStream(ByteStream &stream)
+{
+    m_tags.clear();
+    std::vector<TTag> tags;
+    const int result = readTags(stream, [&](std::size_t, TTag &tag) { tags.push_back(std::move(tag)); });
+    m_tags = std::move(tags);
+    return result;
+}
+
+int TagsyncFrame::readTags(ByteStream &stream, const TagSink &each, bool allOffsets)
 {
     ByteBuffer &buffer = *stream.buffer();
     m_tagOffsets.clear();
@@ -48,20 +68,23 @@ int TagsyncFrame::readFromByteStream(ByteStream &stream)
     if (count > std::uint64_t(buffer.readable()) / kMinTagSize)
         return 2;
 
-    m_tags.assign(count, TTag());
-    std::vector<std::uint64_t> offsets(std::size_t(count) + 1);
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(allOffsets ? std::size_t(count) + 1 : 1);
+    TTag tag;
     for (std::uint32_t i = 0; i < count; ++i) {
-        TTag &tag = m_tags[i];
-        offsets[i] = std::uint64_t(buffer.readOffset() - frameStart);
+        if (allOffsets)
+            offsets.push_back(std::uint64_t(buffer.readOffset() - frameStart));
+        tag = TTag();
         stream.get32(tag.uid).get64(tag.time.microseconds).get16(tag.quality);
-        if (!readValue(stream, tag.value)) {
+        if (!readValue(stream, tag.value) || !knownTypesOnly(tag.value)) {
             std::cout << "TagsyncFrame::readFromByteStream error ScriptVariant.readFromByteStream" << std::endl;
             return 2;
         }
         if (stream.failed())
             return 2;
+        each(i, tag);
     }
-    offsets[count] = std::uint64_t(buffer.readOffset() - frameStart);
+    offsets.push_back(std::uint64_t(buffer.readOffset() - frameStart));
     m_tagOffsets = std::move(offsets);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "tagcommon/ttag.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ByteStream;
@@ -31,6 +32,14 @@ public:
     // Writes the header, the tags and then the body length in place; 0.
     int writeToByteStream(ByteStream &stream) override;
     std::uint32_t payloadSize() override;
+
+    // Reads as readFromByteStream() does, but hands each tag to `each` (its
+    // index and the tag, which `each` may move from) instead of keeping it:
+    // memory stays at one tag however many the file holds. tags() stays
+    // empty. tagOffsets() is filled as usual, or with allOffsets false holds
+    // only where the last tag ends (a listing needs no more).
+    using TagSink = std::function<void(std::size_t index, TTag &tag)>;
+    int readTags(ByteStream &stream, const TagSink &each, bool allOffsets = true);
 
     std::uint32_t bodyLength() const { return m_bodyLength; }
     std::vector<TTag> &tags() { return m_tags; }

@@ -1,8 +1,7 @@
 #include "plimsor/valuetext.h"
 
 #include "core/values/scriptvariant.h"
-
-#include <vector>
+#include "plimsor/valuewalk.h"
 
 const char *const kUnfollowedPointerText = "(pointer, not followed)";
 
@@ -12,30 +11,9 @@ constexpr unsigned kPointer = 11;
 constexpr unsigned kArray = 14;
 constexpr unsigned kMap = 15;
 
-// Whether a pointer lies anywhere inside the value. Walks with its own stack
-// so deep nesting cannot exhaust the call stack.
 bool holdsPointer(const ScriptVariant &root)
 {
-    std::vector<const ScriptVariant *> pending{&root};
-    while (!pending.empty()) {
-        const ScriptVariant &v = *pending.back();
-        pending.pop_back();
-        switch (v.type()) {
-        case kPointer:
-            return true;
-        case kArray:
-            for (std::size_t i = 0; i < v.arraySize(); ++i)
-                pending.push_back(&v.element(i));
-            break;
-        case kMap:
-            for (const std::string &name : v.memberNames())
-                pending.push_back(&v.findMember(name));
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
+    return anyValueInside(root, [](const ScriptVariant &v) { return v.type() == kPointer; });
 }
 
 // Mirrors the value's own text form for arrays and maps, so only the

@@ -23,9 +23,22 @@ struct ChannelEthClient::Private
     std::string peerText;
     ListenerEth *listener = nullptr;
     std::unique_ptr<QTcpSocket> socket;
+    std::string errorText;
 };
 
 namespace {
+
+// The reason of a failed connect in the words a user looks for.
+std::string connectErrorText(const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::HostNotFoundError: return "host not found";
+    case QAbstractSocket::ConnectionRefusedError: return "connection refused";
+    case QAbstractSocket::SocketTimeoutError: return "timed out";
+    case QAbstractSocket::NetworkError: return "network unreachable";
+    default: return socket.errorString().toStdString();
+    }
+}
 
 // Waits take whole milliseconds, truncated.
 int toMilliseconds(TimeStamp t)
@@ -100,6 +113,11 @@ TimeStamp ChannelEthClient::ConnectTimeout() const
     return d->connectTimeout;
 }
 
+std::string ChannelEthClient::ErrorText() const
+{
+    return d->errorText;
+}
+
 std::string ChannelEthClient::PeerText() const
 {
     std::lock_guard<std::mutex> guard(d->peerLock);
@@ -171,12 +189,14 @@ bool ChannelEthClient::Open()
     KORVEX_LOG(m_log, 7) << "_Socket->waitForConnected " << ms << " ms, "
                          << TimeStamp::now().toText(true, false);
     if (d->socket->waitForConnected(ms)) {
+        d->errorText.clear();
         setLowDelay(*d->socket);
         setState(StateConnected);
         setLastReceived(TimeStamp::now());
         KORVEX_LOG(m_log, 7) << "Connected.";
         return true;
     }
+    d->errorText = connectErrorText(*d->socket);
     KORVEX_LOG(m_log, 7) << "Connection failed." << TimeStamp::now().toText(true, false);
     Fail();
     return false;

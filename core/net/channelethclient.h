@@ -38,6 +38,9 @@ public:
     void Fail();
     void SetAcceptMode(ListenerEth *listener);
     std::string PeerText() const;
+    // Why the last Open failed ("host not found", "connection refused",
+    // "timed out" or the socket's own text); empty after a success.
+    std::string ErrorText() const;
 
     void SetConnectTimeout(TimeStamp t);
     TimeStamp ConnectTimeout() const;

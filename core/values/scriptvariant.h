@@ -241,7 +241,7 @@ private:
     std::size_t encodedSize() const;
     bool readValue(ByteStream &stream, int nesting);
     struct TextWalk;
-    void writeText(std::ostream &os, bool withType, bool withAddress, int depth, TextWalk &walk) const;
+    void writeText(std::string &out, bool withType, bool withAddress, int depth, TextWalk &walk) const;
 
     ScriptVariantType tag_ = SVT_UNDEFINED;
     bool changed_ = false;

@@ -4,7 +4,9 @@
 
 #include "core/values/scriptvariant_p.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -335,6 +337,30 @@ namespace {
 
 const char cyclicText[] = "(CYCLIC REFERENCE)";
 
+// Numbers in the text form: C locale, no stream. Integers in decimal;
+// floating point with 15 significant digits in the general notation
+// (printf's %.15g): fixed unless the exponent is below -4 or at least 15,
+// trailing zeros dropped.
+template <typename T> void appendNumber(std::string &out, T value)
+{
+    char digits[32];
+    std::to_chars_result r{};
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    else
+        r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
+
+void appendAddress(std::string &out, const void *address)
+{
+    char digits[2 * sizeof(std::uintptr_t)];
+    const auto r = std::to_chars(digits, digits + sizeof digits,
+                                 reinterpret_cast<std::uintptr_t>(address), 16);
+    out += "0x";
+    out.append(digits, r.ptr);
+}
+
 bool isInside(const std::vector<const ScriptVariant *> &inside, const ScriptVariant *v)
 {
     for (const ScriptVariant *p : inside)
@@ -345,90 +371,101 @@ bool isInside(const std::vector<const ScriptVariant *> &inside, const ScriptVari
 
 } // namespace
 
-void ScriptVariant::writeText(std::ostream &os, bool withType, bool withAddress, int depth,
+void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress, int depth,
                               TextWalk &walk) const
 {
     if (depth < 0) {
-        os << cyclicText;
+        out += cyclicText;
         return;
     }
-    if (withType && tag_ < 16)
-        os << typeName(tag_) << ": ";
+    if (withType && tag_ < 16) {
+        out += typeName(tag_);
+        out += ": ";
+    }
     switch (tag_) {
-    case SVT_BOOL: os << (scalar_.b ? "true" : "false"); break;
-    case SVT_FLOAT32: os << static_cast<double>(scalar_.f); break;
-    case SVT_FLOAT64: os << scalar_.d; break;
-    case SVT_INT8: os << static_cast<int>(scalar_.i8); break;
-    case SVT_UINT8: os << static_cast<unsigned>(scalar_.u8); break;
-    case SVT_INT16: os << scalar_.i16; break;
-    case SVT_UINT16: os << scalar_.u16; break;
-    case SVT_INT32: os << scalar_.i32; break;
-    case SVT_UINT32: os << scalar_.u32; break;
-    case SVT_INT64: os << scalar_.i64; break;
-    case SVT_UINT64: os << scalar_.u64; break;
+    case SVT_BOOL: out += scalar_.b ? "true" : "false"; break;
+    case SVT_FLOAT32: appendNumber(out, static_cast<double>(scalar_.f)); break;
+    case SVT_FLOAT64: appendNumber(out, scalar_.d); break;
+    case SVT_INT8: appendNumber(out, static_cast<int>(scalar_.i8)); break;
+    case SVT_UINT8: appendNumber(out, static_cast<unsigned>(scalar_.u8)); break;
+    case SVT_INT16: appendNumber(out, scalar_.i16); break;
+    case SVT_UINT16: appendNumber(out, scalar_.u16); break;
+    case SVT_INT32: appendNumber(out, scalar_.i32); break;
+    case SVT_UINT32: appendNumber(out, scalar_.u32); break;
+    case SVT_INT64: appendNumber(out, scalar_.i64); break;
+    case SVT_UINT64: appendNumber(out, scalar_.u64); break;
     case SVT_POINTER: {
-        if (withType)
-            os << '[' << pointer_.offset << ']';
+        if (withType) {
+            out += '[';
+            appendNumber(out, pointer_.offset);
+            out += ']';
+        }
         const ScriptVariant &t = pointer_.target(0);
-        if (withAddress)
-            os << '{' << static_cast<const void *>(&t) << '}';
+        if (withAddress) {
+            out += '{';
+            appendAddress(out, &t);
+            out += '}';
+        }
         if (--walk.pointerBudget < 0) {
-            os << cyclicText;
+            out += cyclicText;
             break;
         }
-        t.writeText(os, withType, withAddress, depth - 1, walk);
+        t.writeText(out, withType, withAddress, depth - 1, walk);
         break;
     }
     case SVT_STRING:
         if (text_)
-            os << *text_;
+            out += *text_;
         break;
     case SVT_STRING_CHAR:
         if (hasChar())
-            os << charValue();
+            out += charValue();
         break;
     case SVT_ARRAY:
     case SVT_MAP: {
         if (isInside(walk.inside, this) ||
             walk.inside.size() >= static_cast<std::size_t>(maxNesting)) {
-            os << cyclicText;
+            out += cyclicText;
             break;
         }
         walk.inside.push_back(this);
         bool first = true;
         if (tag_ == SVT_ARRAY) {
-            os << "[ ";
+            out += "[ ";
             for (const ScriptVariant &e : elements_) {
-                os << (first ? "" : ", ");
+                out += first ? "" : ", ";
                 first = false;
-                e.writeText(os, false, false, defaultDepth, walk);
+                e.writeText(out, false, false, defaultDepth, walk);
             }
-            os << " ]";
+            out += " ]";
         } else {
-            os << "{ ";
+            out += "{ ";
             for (const std::string &name : memberNames()) {
-                os << (first ? "" : ", ") << name << ": ";
+                out += first ? "" : ", ";
+                out += name;
+                out += ": ";
                 first = false;
-                findMember(name).writeText(os, false, false, defaultDepth, walk);
+                findMember(name).writeText(out, false, false, defaultDepth, walk);
             }
-            os << " }";
+            out += " }";
         }
         walk.inside.pop_back();
         break;
     }
-    case SVT_UNDEFINED: os << "UNDEFINED"; break;
-    default: os << "Type:" << static_cast<char>(tag_); break;
+    case SVT_UNDEFINED: out += "UNDEFINED"; break;
+    default:
+        out += "Type:";
+        out += static_cast<char>(tag_);
+        break;
     }
 }
 
 std::string ScriptVariant::toText(bool withType, bool withAddress, int depth) const
 {
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    os.precision(15);
+    std::string out;
     TextWalk walk;
-    writeText(os, withType, withAddress, depth, walk);
-    return os.str();
+    writeText(out, withType, withAddress, depth, walk);
+    return out;
 }
 
 bool ScriptVariant::fromText(const std::string &text)

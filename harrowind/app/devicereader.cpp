@@ -2,6 +2,7 @@
 
 #include "core/log/logmessage.h"
 #include "harrowind/link/tcpconnection.h"
+#include "harrowind/record/comtradetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +30,6 @@ bool writeBytes(const QString &path, const std::string &text)
     return f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
-// Moves a finished file over its final name in one step.
-bool replaceFile(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 } // namespace
 
 DeviceReader::DeviceReader(const QString &outputDirectory, const QString &host, int station,
@@ -60,18 +55,23 @@ QString DeviceReader::stationText(int station)
     return text;
 }
 
-bool DeviceReader::fetch(const QString &name)
+void DeviceReader::progress(const std::string &text)
 {
-    if (m_link->GetFile(str(name), m_download, true))
+    if (m_progress)
+        m_progress(text);
+}
+
+void DeviceReader::failure(const std::string &text)
+{
+    LogMessage(m_link->log(), 3) << text;
+    progress("  failed: " + text);
+}
+
+bool DeviceReader::fetch(const QString &name, const AnswerShape &shape)
+{
+    if (m_link->GetFile(str(name), m_download, true, shape))
         return true;
-    const char *why = "no answer";
-    switch (m_link->lastFileResult()) {
-    case TcpConnection::FileResult::WriteFailed: why = "write failed"; break;
-    case TcpConnection::FileResult::TooLong: why = "answer too long"; break;
-    case TcpConnection::FileResult::NoStatus: why = "answer without status"; break;
-    default: break;
-    }
-    LogMessage(m_link->log(), 3) << "Transfer of " << str(name) << " failed: " << why << ".";
+    failure("Transfer of " + str(name) + " failed: " + m_link->lastFileError() + ".");
     return false;
 }
 
@@ -80,8 +80,10 @@ bool DeviceReader::Process()
     LogContext *log = m_link->log();
     if (!m_link->Connect()) {
         LogMessage(log, 3) << " Connection failed.";
+        failure("Connection to " + str(m_host) + " failed: " + m_link->connectError() + ".");
         return false;
     }
+    progress("  connected to " + str(m_host));
     const QString configName = QStringLiteral("config") + m_stationText + QStringLiteral(".000");
     const QString directoryName =
         QStringLiteral("directory") + m_stationText + QStringLiteral(".000");
@@ -93,27 +95,30 @@ bool DeviceReader::Process()
         Dump(QStringLiteral("spa4"), -1);
     }
 
-    if (!fetch(configName))
+    if (!fetch(configName, AnswerShape::exactly(size_t(m_config.fileSize()))))
         return false;
     const bool configParsed = m_config.parse(m_download);
     Dump(QStringLiteral("config"), -1);
     if (!configParsed) {
-        LogMessage(log, 3) << "Config too short: " << uint64_t(m_download.size()) << " of "
-                           << m_config.fileSize() << " bytes.";
+        failure("Config too short: " + std::to_string(m_download.size()) + " of "
+                + std::to_string(m_config.fileSize()) + " bytes.");
         return false;
     }
 
-    if (!fetch(directoryName))
+    if (!fetch(directoryName, AnswerShape::wholeUnits(IndexEntry::Size)))
         return false;
     m_index.parse(m_download);
     Dump(QStringLiteral("dir"), -1);
 
     LogMessage(log, 6) << "IndexTable:\r\n" << str(m_index.text());
+    progress("  " + std::to_string(m_index.entries.size()) + " records on the relay");
     if (m_index.entries.isEmpty()) {
         LogMessage(log, 6) << "No osc present, skipping";
         return true;
     }
 
+    // A record that cannot be fetched or written ends the relay's run: a
+    // later record on disk would move the next run's bound past this one.
     const QDateTime notAfter = m_bound.addSecs(1);
     for (int i = 0; i < m_index.entries.size(); ++i) {
         const IndexEntry &entry = m_index.entries[i];
@@ -124,30 +129,32 @@ bool DeviceReader::Process()
         }
         if (t <= notAfter)
             continue;
-        LogMessage(log, 6) << " newRecord:"
-                           << str(entry.analog.timeText(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+        const std::string timeText =
+            str(entry.analog.timeText(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+        LogMessage(log, 6) << " newRecord:" << timeText;
+        progress("  record " + timeText);
 
         const QString analogName = QStringLiteral("RE%1.%2").arg(m_stationText).arg(
             entry.analog.sequence, 3, 10, QLatin1Char('0'));
         const QString discreteName = QStringLiteral("RE%1.%2").arg(m_stationText).arg(
             entry.discrete.sequence, 3, 10, QLatin1Char('0'));
 
-        if (!fetch(analogName))
+        if (!fetch(analogName, AnswerShape::wholeUnits(size_t(m_data.blockSize()))))
             return false;
         Dump(QStringLiteral("recordTI"), i);
         if (!m_data.parseAnalog(m_download)) {
             LogMessage(log, 3) << "Analog has invalid format (check time settings.) ";
+            progress("  failed: the analog file has an invalid format");
             return false;
         }
-        if (!fetch(discreteName))
+        if (!fetch(discreteName, AnswerShape::wholeUnits(size_t(m_data.changeRecordSize()))))
             return false;
         Dump(QStringLiteral("recordTS"), i);
         if (!m_data.parseDiscretes(m_download)) {
             LogMessage(log, 3) << "Failed to parse discretes. ";
+            progress("  failed: the discrete file could not be parsed");
             return false;
         }
-        // A pair that cannot be written stops the relay's run: a later record
-        // on disk would move the next run's bound past this one.
         if (!writeRecord(entry))
             return false;
     }
@@ -158,26 +165,28 @@ bool DeviceReader::writeRecord(const IndexEntry &entry)
 {
     const QString base = m_outputDirectory + QStringLiteral("osc_")
                          + entry.analog.timeText(QLatin1String(kNamePattern));
-    // Written under names that the retention does not count, then renamed
-    // together, so a failed write leaves no half pair.
-    const QString datPart = base + QStringLiteral(".dat.part");
-    const QString cfgPart = base + QStringLiteral(".cfg.part");
     const QByteArray start =
         entry.analog.timeText(QLatin1String(kComtradePattern), -kPreTriggerMs).toLatin1();
     const QByteArray trigger = entry.analog.timeText(QLatin1String(kComtradePattern)).toLatin1();
-    bool written = m_data.writeDat(datPart, m_config.enabled)
-                   && m_config.writeCfg(cfgPart, m_data.sampleCount, start, trigger, m_data.step)
-                   && replaceFile(datPart, base + QStringLiteral(".dat"));
-    if (written && !replaceFile(cfgPart, base + QStringLiteral(".cfg"))) {
-        QFile::remove(base + QStringLiteral(".dat"));
-        written = false;
+    std::vector<char> dat;
+    m_data.appendDatText(dat, m_config.enabled);
+    const QByteArray cfg = m_config.cfgText(m_data.sampleCount, start, trigger, m_data.step);
+    // When the config cannot follow the data file, the data file goes again:
+    // a half pair on disk would move the next run's bound past the record.
+    std::string why;
+    const QString datName = base + QStringLiteral(".dat");
+    if (!ComtradeText::saveWhole(datName, dat.data(), dat.size(), &why)) {
+        failure("Writing " + str(base) + " failed: " + why + ".");
+        return false;
     }
-    if (!written) {
-        QFile::remove(datPart);
-        QFile::remove(cfgPart);
-        LogMessage(m_link->log(), 3) << "Writing " << str(base) << " failed.";
+    if (!ComtradeText::saveWhole(base + QStringLiteral(".cfg"), cfg.constData(),
+                                 size_t(cfg.size()), &why)) {
+        QFile::remove(datName);
+        failure("Writing " + str(base) + " failed: " + why + ".");
+        return false;
     }
-    return written;
+    progress("  written " + str(base) + ".cfg and .dat");
+    return true;
 }
 
 void DeviceReader::Dump(const QString &name, int index)

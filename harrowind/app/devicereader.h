@@ -6,10 +6,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TcpConnection;
+struct AnswerShape;
 
 // The run for one relay: connect, fetch the config and the record index,
 // download every record newer than the bound and write it as a COMTRADE
@@ -29,10 +32,19 @@ public:
 
     static QString stationText(int station);
 
+    // Receives a line for the user at each step (connected, each record,
+    // each pair written, each failure). None by default.
+    using Progress = std::function<void(const std::string &)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
 private:
-    // Fetches a relay file; false (logged) when the transfer failed.
-    bool fetch(const QString &name);
+    // Fetches a relay file whole; false (logged and reported) when the
+    // transfer failed.
+    bool fetch(const QString &name, const AnswerShape &shape);
     bool writeRecord(const IndexEntry &entry);
+    // A failure: logged at level 3 and reported as progress.
+    void failure(const std::string &text);
+    void progress(const std::string &text);
 
     std::shared_ptr<TcpConnection> m_link;
     QString m_host;
@@ -44,4 +56,5 @@ private:
     QString m_outputDirectory;
     QDateTime m_bound;
     bool m_debug;
+    Progress m_progress;
 };

@@ -1,6 +1,7 @@
 #include "harrowind/app/harrowindrun.h"
 
 #include "core/log/logcontext.h"
+#include "core/util/filereplacer.h"
 #include "harrowind/app/devicereader.h"
 #include "harrowind/app/harrowindsettings.h"
 #include "harrowind/app/logger.h"
@@ -12,8 +13,58 @@
 #include <cstdio>
 #include <memory>
 
-int runHarrowind(const QString &argument)
+namespace {
+
+// Exit codes beside the run's own 0 and 1.
+constexpr int kUsageExit = 2;
+
+void say(const std::string &line)
 {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string str(const QString &s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+QString harrowindUsage()
+{
+    return QStringLiteral(
+        "Usage: harrowind [1 | deviceN | --help]\n"
+        "Reads the disturbance records of the protection relays named in\n"
+        "Harrowind.ini (current directory) and writes each as a COMTRADE pair.\n"
+        "Output files older than a relay's \"days\" are removed first.\n"
+        "\n"
+        "  (none)    every relay\n"
+        "  1         every relay, with debug dumps into the folder comm/\n"
+        "  deviceN   only the relay of the group [deviceN]\n"
+        "  --help    this text; nothing is read or removed\n"
+        "\n"
+        "The log of the run is written to Harrowind.log as it goes.\n");
+}
+
+int runHarrowind(const QStringList &arguments)
+{
+    const QString argument = arguments.isEmpty() ? QString() : arguments.first();
+    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        std::fputs(str(harrowindUsage()).c_str(), stdout);
+        return 0;
+    }
+    const bool debug = argument == QLatin1String("1");
+    const bool selecting = argument.startsWith(QLatin1String("device"));
+    // Anything else would run the whole batch, pruning included, on a typo.
+    if (arguments.size() > 1 || !(argument.isEmpty() || debug || selecting)) {
+        const QString unknown = arguments.size() > 1 ? arguments.at(1) : argument;
+        std::fprintf(stderr, "harrowind: unknown argument \"%s\"\n", str(unknown).c_str());
+        std::fputs(str(harrowindUsage()).c_str(), stderr);
+        return kUsageExit;
+    }
+
     const QString iniPath = QStringLiteral("Harrowind.ini");
     {
         QFile probe(iniPath);
@@ -22,37 +73,54 @@ int runHarrowind(const QString &argument)
             return 1;
         }
     }
-    auto logger = std::make_shared<Logger>();
     HarrowindSettings settings;
     if (!settings.load(iniPath)) {
         std::fputs("could not find Harrowind.ini\n", stdout);
         return 1;
     }
+    // A group that count names but the file lacks would run with days = 0
+    // and prune whatever its empty subfolder names.
+    if (!settings.missingGroups.isEmpty()) {
+        std::fprintf(stderr, "Harrowind.ini: count=%d, but the file has no group [%s]; nothing done.\n",
+                     settings.count, str(settings.missingGroups.join(QStringLiteral("], ["))).c_str());
+        return 1;
+    }
+    auto logger = std::make_shared<Logger>(QStringLiteral("./Harrowind.log"));
     LogContext::top()->setLevel(settings.logLevel);
     LogContext::top()->setPlugin(logger);
 
-    const bool debug = argument == QLatin1String("1");
-    const bool selecting = argument.startsWith(QLatin1String("device"));
+    if (selecting) {
+        bool known = false;
+        for (const RelaySettings &relay : settings.relays)
+            known = known || relay.group == argument;
+        if (!known)
+            say("No group [" + str(argument) + "] in Harrowind.ini: no relay is read.");
+    }
 
-    std::vector<DeviceReader> runList;
+    struct Selected
+    {
+        QString group;
+        QString ip;
+        DeviceReader reader;
+    };
+    std::vector<Selected> runList;
     for (const RelaySettings &relay : settings.relays) {
         if (selecting && argument != relay.group)
             continue;
         const QDateTime cutoff = QDateTime::currentDateTime().addDays(-relay.days);
         const QString outputDirectory = settings.folder + relay.subfolder + QStringLiteral("/");
         QDir().mkpath(outputDirectory);
+        // Temporary files of a run that crashed while writing a record.
+        FileReplacer::removeLeftovers(QFile::encodeName(outputDirectory).toStdString());
         const QDateTime bound = pruneOutput(outputDirectory, cutoff);
-        runList.emplace_back(outputDirectory, relay.ip, relay.station, bound, debug,
-                             settings.finalReadTimeoutMs);
+        runList.push_back({relay.group, relay.ip,
+                           DeviceReader(outputDirectory, relay.ip, relay.station, bound, debug,
+                                        settings.finalReadTimeoutMs)});
     }
-    for (DeviceReader &reader : runList)
-        reader.Process();
-
-    const QByteArray text = logger->text();
-    if (!text.isEmpty()) {
-        QFile log(QStringLiteral("./Harrowind.log"));
-        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            log.write(text);
+    for (Selected &selected : runList) {
+        say("[" + str(selected.group) + "] " + str(selected.ip));
+        selected.reader.setProgress(say);
+        selected.reader.Process();
     }
     return 0;
 }

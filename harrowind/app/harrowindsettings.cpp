@@ -25,11 +25,15 @@ bool HarrowindSettings::load(const QString &path)
     logLevel = ini.value(QStringLiteral("main/logLevel"), 5).toInt();
     folder = normaliseFolder(ini.value(QStringLiteral("main/folder")).toString());
     count = ini.value(QStringLiteral("main/count"), 0).toInt();
-    finalReadTimeoutMs = ini.value(QStringLiteral("main/finalReadTimeout"), 3000).toInt();
+    finalReadTimeoutMs = ini.value(QStringLiteral("main/finalReadTimeout"), 1000).toInt();
     relays.clear();
+    missingGroups.clear();
+    const QStringList groups = ini.childGroups();
     for (int n = 1; n <= count; ++n) {
         RelaySettings r;
         r.group = QStringLiteral("device%1").arg(n);
+        if (!groups.contains(r.group))
+            missingGroups.append(r.group);
         ini.beginGroup(r.group);
         r.subfolder = ini.value(QStringLiteral("subfolder")).toString();
         r.ip = ini.value(QStringLiteral("ip")).toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // One relay group "device%1" of Harrowind.ini.
@@ -21,9 +22,12 @@ struct HarrowindSettings
     // empty, so an unset folder is the current directory, not the root.
     QString folder = QStringLiteral("./");
     int count = 0;
-    // The wait that ends a relay file's transfer (GetFile's last read).
-    int finalReadTimeoutMs = 3000;
+    // The quiet that ends a relay file's answer whose size is not fixed.
+    int finalReadTimeoutMs = 1000;
     QVector<RelaySettings> relays;
+    // Groups "device%1" up to count that the file does not hold: their
+    // defaults (days = 0) would prune a folder nobody configured.
+    QStringList missingGroups;
 
     // False when the file cannot be opened.
     bool load(const QString &path);

@@ -7,6 +7,7 @@ int main(int argc, char **argv)
 {
     // Console use; no event loop is run.
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    return runHarrowind(args.size() > 1 ? args.at(1) : QString());
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return runHarrowind(args);
 }

@@ -17,8 +17,6 @@ using Korvex::SpaFrame;
 namespace {
 
 constexpr uint32_t kReadChunk = 4096;
-// A read shorter than a full TCP segment's payload ends a file transfer.
-constexpr uint32_t kSegmentPayload = 1460;
 constexpr uint32_t kShortAnswer = 256;
 const char kFileCommand[] = "FTC Open read /faultrec/pcconf/";
 // The register download polls a busy relay at most this often.
@@ -83,6 +81,11 @@ std::vector<char> TcpConnection::fileRequest(const std::string &name)
     return std::vector<char>(text.begin(), text.end());
 }
 
+std::string TcpConnection::connectError() const
+{
+    return m_channel ? m_channel->ErrorText() : std::string();
+}
+
 bool TcpConnection::Connect()
 {
     m_channel = std::make_unique<Korvex::ChannelEthClient>(&m_log, m_host, m_port, 1000,
@@ -105,62 +108,108 @@ bool TcpConnection::Connect()
 
 bool TcpConnection::GetFile(const std::string &name, std::vector<char> &out, bool strip)
 {
+    return GetFile(name, out, strip, AnswerShape::wholeUnits(1));
+}
+
+bool TcpConnection::fileFailed(FileResult result, const std::string &why, std::vector<char> &out)
+{
+    out.clear();
+    m_lastFileResult = result;
+    m_lastFileError = why;
+    return false;
+}
+
+bool TcpConnection::GetFile(const std::string &name, std::vector<char> &out, bool strip,
+                            const AnswerShape &shape)
+{
     LogMessage(&m_log, 6) << "GetFile:" << name;
     out.clear();
     m_lastFileResult = FileResult::Ok;
+    m_lastFileError.clear();
+    if (!m_channel || !m_channel->IsConnected())
+        return fileFailed(FileResult::NotConnected, "not connected", out);
+    // Bytes waiting before the request belong to an earlier answer that was
+    // taken as ended: they would be read as the start of this one.
+    if (m_channel->WaitForData(TimeStamp())) {
+        m_channel->ClearInputBuffer();
+        if (!m_channel->IsConnected())
+            return fileFailed(FileResult::Closed, "connection closed by the relay", out);
+        return fileFailed(FileResult::Stale, "bytes of an earlier answer came in late", out);
+    }
     const std::vector<char> request = fileRequest(name);
-    if (!m_channel || m_channel->Write(request.data(), uint32_t(request.size()))
-                          != int32_t(request.size())) {
+    if (m_channel->Write(request.data(), uint32_t(request.size())) != int32_t(request.size())) {
         LogMessage(&m_log, 3) << "Write failed!";
-        m_lastFileResult = FileResult::WriteFailed;
-        return false;
+        return fileFailed(FileResult::WriteFailed, "write failed", out);
     }
     m_lastSent = request;
 
+    // Where the file starts: after the status text's zero byte.
+    auto fileBytes = [&]() -> size_t {
+        if (!strip)
+            return out.size();
+        const auto zero = std::find(out.begin(), out.end(), '\0');
+        return zero == out.end() ? 0 : size_t(out.end() - zero - 1);
+    };
     std::vector<char> chunk(kReadChunk);
-    uint32_t n = m_channel->Read(chunk.data(), kReadChunk);
-    if (n == 0) {
-        m_lastFileResult = FileResult::NoAnswer;
-        return false;
-    }
-    out.insert(out.end(), chunk.begin(), chunk.begin() + n);
-    // Later reads wait only the final time-out: the answer is under way.
     const TimeStamp readTimeout = m_channel->ReadTimeout();
-    m_channel->SetReadTimeout(TimeStamp::fromMilliseconds(m_finalReadTimeoutMs));
-    bool tooLong = false;
-    for (;;) {
-        n = m_channel->Read(chunk.data(), kReadChunk);
-        if (n == 0)
+    FileResult result = FileResult::Ok;
+    for (bool first = true;; first = false) {
+        if (!first && shape.completeAt(fileBytes()))
             break;
+        // The first byte may take the read time-out; once the answer flows,
+        // a quiet line for the final time-out ends it.
+        if (!first)
+            m_channel->SetReadTimeout(TimeStamp::fromMilliseconds(m_finalReadTimeoutMs));
+        const uint32_t n = m_channel->Read(chunk.data(), kReadChunk);
+        if (n == 0) {
+            if (!m_channel->IsConnected())
+                result = FileResult::Closed;
+            else if (first)
+                result = FileResult::NoAnswer;
+            break;
+        }
         if (out.size() + n > m_maxFileSize) {
-            tooLong = true;
+            result = FileResult::TooLong;
             break;
         }
         out.insert(out.end(), chunk.begin(), chunk.begin() + n);
-        if (n < kSegmentPayload)
-            break;
     }
     m_channel->SetReadTimeout(readTimeout);
-    if (tooLong) {
+
+    const std::string received = std::to_string(out.size()) + " bytes";
+    switch (result) {
+    case FileResult::NoAnswer:
+        // The last answer stays for the dumps.
+        return fileFailed(result, "no answer", out);
+    case FileResult::TooLong:
         LogMessage(&m_log, 3) << "Answer for " << name << " exceeds " << uint64_t(m_maxFileSize)
                               << " bytes, dropped";
         // The rest of the answer would be taken for the next one.
         m_channel->ClearInputBuffer();
-        out.clear();
         m_lastReceived.clear();
-        m_lastFileResult = FileResult::TooLong;
-        return false;
+        return fileFailed(result, "answer longer than " + std::to_string(m_maxFileSize) + " bytes",
+                          out);
+    default:
+        break;
     }
     m_lastReceived = out;
+    if (result == FileResult::Closed)
+        return fileFailed(result, "connection closed by the relay after " + received, out);
 
-    if (strip && !out.empty()) {
+    if (strip) {
         const auto zero = std::find(out.begin(), out.end(), '\0');
-        if (zero == out.end()) {
-            out.clear();
-            m_lastFileResult = FileResult::NoStatus;
-            return false;
-        }
+        if (zero == out.end())
+            return fileFailed(FileResult::NoStatus, "answer without status", out);
         out.erase(out.begin(), zero + 1);
+    }
+    if (!shape.wholeAt(out.size())) {
+        const std::string want = shape.exactSize != 0
+                                     ? std::to_string(shape.exactSize) + " bytes"
+                                     : "whole " + std::to_string(shape.unitSize) + "-byte records";
+        return fileFailed(FileResult::Incomplete,
+                          "incomplete answer: " + std::to_string(out.size()) + " bytes, not "
+                              + want,
+                          out);
     }
     return true;
 }

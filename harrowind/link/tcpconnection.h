@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/log/logcontext.h"
+#include "harrowind/link/answershape.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,13 +22,25 @@ class TcpConnection
 {
 public:
     static constexpr uint16_t DefaultPort = 7001;
-    static constexpr int DefaultFinalReadTimeoutMs = 3000;
+    // The quiet that ends an answer whose size is not fixed. Relays send a
+    // file from memory without pauses; a second of silence is the end.
+    static constexpr int DefaultFinalReadTimeoutMs = 1000;
     // Far more than any relay file (16 MB of analog blocks hold 7 minutes
     // at 2400 Hz; records last seconds). A longer answer is refused, not
     // kept, so a broken peer cannot make the record models grow without end.
     static constexpr size_t DefaultMaxFileSize = 16u * 1024 * 1024;
 
-    enum class FileResult { Ok, WriteFailed, NoAnswer, TooLong, NoStatus };
+    enum class FileResult {
+        Ok,
+        WriteFailed,
+        NoAnswer,
+        TooLong,
+        NoStatus,
+        Closed,     // the relay closed the connection before the answer was whole
+        Incomplete, // the line fell quiet before the answer was whole
+        Stale,      // bytes of an earlier answer came in after it had ended
+        NotConnected
+    };
 
     TcpConnection(const std::string &host, uint16_t port, uint8_t station);
     ~TcpConnection();
@@ -36,14 +49,23 @@ public:
     TcpConnection &operator=(const TcpConnection &) = delete;
 
     bool Connect();
+    // Why the last Connect failed (host not found, refused, timed out).
+    std::string connectError() const;
 
-    // Fetches a relay file into out. True when an answer arrived; with strip
-    // the relay's status text up to its zero byte is removed, and an answer
-    // without that zero byte is refused (out empty, false). An empty file
-    // after the status is a success.
+    // Fetches a relay file into out. True when a whole answer arrived; with
+    // strip the relay's status text up to its zero byte is removed, and an
+    // answer without that zero byte is refused. The answer ends when the file
+    // reached its shape's exact size, or when the line was quiet for the
+    // final time-out; a file that is then not whole, a connection the relay
+    // closed and an answer beyond the size limit fail (out empty, false).
+    // Without a shape any size is whole.
     bool GetFile(const std::string &name, std::vector<char> &out, bool strip);
+    bool GetFile(const std::string &name, std::vector<char> &out, bool strip,
+                 const AnswerShape &shape);
     // Why the last GetFile gave false.
     FileResult lastFileResult() const { return m_lastFileResult; }
+    // The same as a text for the log and the user, with the byte counts.
+    std::string lastFileError() const { return m_lastFileError; }
 
     void SpaRequest(int dataNumber);
     bool SpaTransaction();
@@ -88,4 +110,7 @@ private:
     int m_readTimeoutMs = 3000;
     size_t m_maxFileSize = DefaultMaxFileSize;
     FileResult m_lastFileResult = FileResult::Ok;
+    std::string m_lastFileError;
+
+    bool fileFailed(FileResult result, const std::string &why, std::vector<char> &out);
 };

@@ -1,6 +1,8 @@
 #include "harrowind/record/comtradetext.h"
 
-#include <QSaveFile>
+#include "core/util/filereplacer.h"
+
+#include <QFile>
 
 namespace ComtradeText {
 
@@ -38,17 +40,14 @@ void appendRightAligned(std::vector<char> &out, int64_t value, int width)
         out.push_back(digits[--n]);
 }
 
-bool saveWhole(const QString &fileName, const char *bytes, size_t size)
+bool saveWhole(const QString &fileName, const char *bytes, size_t size, std::string *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes, qint64(size)) != qint64(size)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    FileReplacer replacer;
+    if (replacer.write(QFile::encodeName(fileName).toStdString(), bytes, size))
+        return true;
+    if (error)
+        *error = replacer.error();
+    return false;
 }
 
 } // namespace ComtradeText

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Pieces of the COMTRADE text files that do not depend on the record.
@@ -21,7 +22,9 @@ QByteArray number(double value);
 void appendRightAligned(std::vector<char> &out, int64_t value, int width);
 
 // Writes bytes as the whole content of fileName through a temporary file
-// renamed at the end, so a failed write leaves no partial file under the name.
-bool saveWhole(const QString &fileName, const char *bytes, size_t size);
+// renamed at the end, so a failed write leaves no partial file under the
+// name. error, when given, receives why a write failed.
+bool saveWhole(const QString &fileName, const char *bytes, size_t size,
+               std::string *error = nullptr);
 
 } // namespace ComtradeText

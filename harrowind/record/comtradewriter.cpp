@@ -55,7 +55,8 @@ void RecordData::appendDatText(std::vector<char> &out, const QVector<bool> &enab
     for (const RecordSample &s : samples) {
         appendRightAligned(out, ++number, 10);
         out.push_back(',');
-        appendRightAligned(out, int32_t(s.time - startTime), 10);
+        // 64 bits: a 32-bit offset wraps to negative after 36 minutes.
+        appendRightAligned(out, int64_t(s.time - startTime), 10);
         out.push_back(',');
         for (int k = 0; k < analogCount; ++k) {
             const bool on = k < enabled.size() && enabled[k] && size_t(k) < s.analog.size();

@@ -165,6 +165,20 @@ TEST_F(ComtradeFileTest, DataLines)
     EXPECT_EQ(lines[191].left(22), "       192,     79583,");
 }
 
+// A record longer than 2^31 microseconds (36 minutes) keeps counting up.
+TEST_F(ComtradeFileTest, TimeOffsetsBeyondThirtyTwoBits)
+{
+    data.samples[1].time = data.startTime + 2147483648u;
+    data.samples[2].time = data.startTime + 5000000000u;
+    data.samples[3].time = data.startTime + 12345678901u;
+    std::vector<char> text;
+    data.appendDatText(text, config.enabled);
+    const QList<QByteArray> lines = QByteArray(text.data(), int(text.size())).split('\n');
+    EXPECT_EQ(lines[1].left(22), "         2,2147483648,");
+    EXPECT_EQ(lines[2].left(22), "         3,5000000000,");
+    EXPECT_EQ(lines[3].left(23), "         4,12345678901,");
+}
+
 TEST_F(ComtradeFileTest, SameTextUnderAnotherLocale)
 {
     const QByteArray before = config.cfgText(data.sampleCount, "s", "t", data.step);

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -38,18 +40,35 @@ void FakeRelay::setSpaAnswer(const std::string &answer)
     m_spaAnswer = answer;
 }
 
+void FakeRelay::setBursts(size_t bytes, int pauseMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_burstBytes = bytes;
+    m_burstPauseMs = pauseMs;
+}
+
+void FakeRelay::setCloseAfter(const std::string &name, size_t bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_closeAfter[name] = bytes;
+}
+
 std::vector<std::string> FakeRelay::requests() const
 {
     QMutexLocker lock(&m_mutex);
     return m_requests;
 }
 
-std::vector<char> FakeRelay::answerFor(const std::vector<char> &request)
+std::vector<char> FakeRelay::answerFor(const std::vector<char> &request, size_t &closeAfter)
 {
     QMutexLocker lock(&m_mutex);
+    closeAfter = SIZE_MAX;
     const std::string name = RelayFiles::requestedName(request);
     if (!name.empty()) {
         m_requests.push_back(name);
+        const auto close = m_closeAfter.find(name);
+        if (close != m_closeAfter.end())
+            closeAfter = close->second;
         if (silent.count(name))
             return {};
         if (withoutStatus.count(name))
@@ -101,10 +120,31 @@ void FakeRelay::run()
                     return;
                 if ((*pending)[0] == '>' && last != '\r')
                     return;
-                const std::vector<char> answer = answerFor(*pending);
+                size_t closeAfter = SIZE_MAX;
+                std::vector<char> answer = answerFor(*pending, closeAfter);
                 pending->clear();
-                if (!answer.empty())
-                    socket->write(answer.data(), qint64(answer.size()));
+                if (answer.size() > closeAfter)
+                    answer.resize(closeAfter);
+                size_t burst = 0;
+                int pauseMs = 0;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    burst = m_burstBytes;
+                    pauseMs = m_burstPauseMs;
+                }
+                for (size_t sent = 0; sent < answer.size();) {
+                    const size_t n = burst == 0 ? answer.size() - sent
+                                                : std::min(burst, answer.size() - sent);
+                    if (sent > 0)
+                        QThread::msleep(unsigned(pauseMs));
+                    socket->write(answer.data() + sent, qint64(n));
+                    socket->waitForBytesWritten(10000);
+                    sent += n;
+                }
+                if (closeAfter != SIZE_MAX) {
+                    socket->disconnectFromHost();
+                    return;
+                }
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }

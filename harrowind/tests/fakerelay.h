@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     // Replaces a file's bytes (e.g. a short config).
     void setFile(const std::string &name, const std::vector<char> &bytes);
     void setSpaAnswer(const std::string &answer);
+    // Every answer goes out in bursts of `bytes`, `pauseMs` apart, as a relay
+    // that pauses mid-answer sends it (0: at once).
+    void setBursts(size_t bytes, int pauseMs);
+    // The answer for name stops after `bytes` and the relay closes the
+    // connection.
+    void setCloseAfter(const std::string &name, size_t bytes);
 
     std::vector<std::string> requests() const;
 
@@ -37,7 +44,7 @@ protected:
     void run() override;
 
 private:
-    std::vector<char> answerFor(const std::vector<char> &request);
+    std::vector<char> answerFor(const std::vector<char> &request, size_t &closeAfter);
 
     RelayFiles m_files;
     quint16 m_port;
@@ -46,4 +53,7 @@ private:
     mutable QMutex m_mutex;
     std::vector<std::string> m_requests;
     std::string m_spaAnswer = "\n<1D:12.5/7:XX\r\n";
+    size_t m_burstBytes = 0;
+    int m_burstPauseMs = 0;
+    std::map<std::string, size_t> m_closeAfter;
 };

@@ -31,10 +31,11 @@ TEST(HarrowindSettingsTest, ReadsWindows1251AndNormalisesTheFolder)
     EXPECT_EQ(s.relays[0].ip, "10.0.0.5");
     EXPECT_EQ(s.relays[0].station, 1234);
     EXPECT_EQ(s.relays[0].days, 7);
-    // Missing group: defaults.
+    // Missing group: defaults, and named as missing.
     EXPECT_EQ(s.relays[1].group, "device2");
     EXPECT_EQ(s.relays[1].days, 0);
-    EXPECT_EQ(s.finalReadTimeoutMs, 3000);
+    EXPECT_EQ(s.missingGroups, QStringList{"device2"});
+    EXPECT_EQ(s.finalReadTimeoutMs, 1000);
 
     EXPECT_FALSE(s.load(dir.path() + "/missing.ini"));
 }
@@ -99,6 +100,29 @@ TEST(LoggerTest, CollectsLinesWithCrLf)
     logger.write("one", 3, 0);
     logger.write("two", 6, 1);
     EXPECT_EQ(logger.text(), "one\r\ntwo\r\n");
+}
+
+TEST(LoggerTest, WritesTheFileAsLinesComeAndOnlyOnceThereIsALine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Harrowind.log";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old run\r\n");
+    }
+    Logger logger(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old run\r\n");
+    logger.write("one", 3, 0);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "one\r\n");
+    logger.write("two", 6, 0);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "one\r\ntwo\r\n");
 }
 
 } // namespace

@@ -172,6 +172,9 @@ TEST_F(HarrowindRunTest, RetentionKeepsAndRemovesTheRightFiles)
                                 "osc_" + nameTime(kept) + ".cfg", "osc_" + nameTime(kept) + ".dat",
                                 QString("notes.cfg"), QString("osc_x.dat"), QString("keep.txt")})
         writeFile(out + "/" + name, "x");
+    // A record's temporary file that a crashed run left behind.
+    const QString leftover = out + "/.osc_" + nameTime(kept) + ".dat.replacing-Xy12Z9";
+    writeFile(leftover, "half a record");
     FakeRelay relay(files);
     ASSERT_TRUE(relay.startListening());
     EXPECT_EQ(run(w), 0);
@@ -179,6 +182,7 @@ TEST_F(HarrowindRunTest, RetentionKeepsAndRemovesTheRightFiles)
               QStringList({"keep.txt", "notes.cfg", "osc_" + nameTime(kept) + ".cfg",
                            "osc_" + nameTime(kept) + ".dat", "osc_" + nameTime(fresh) + ".cfg",
                            "osc_" + nameTime(fresh) + ".dat", "osc_x.dat"}));
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(HarrowindRunTest, FailedTransfersWriteNoRecord)
@@ -194,7 +198,8 @@ TEST_F(HarrowindRunTest, FailedTransfersWriteNoRecord)
     const Fault faults[] = {
         {"config without status", files.configName(), true, 0, 0,
          "Transfer of config001.000 failed: answer without status."},
-        {"short config", "", false, 1225, 0, "Config too short: 1225 of 1226 bytes."},
+        {"short config", "", false, 1225, 0,
+         "Transfer of config001.000 failed: incomplete answer: 1225 bytes, not 1226 bytes."},
         {"directory without status", files.directoryName(), true, 0, 0,
          "Transfer of directory001.000 failed"},
         {"second discrete file", files.discreteName(files.records[2]), true, 0, 2,
@@ -261,8 +266,106 @@ TEST_F(HarrowindRunTest, RunThatLoggedNothingLeavesTheOldLog)
 
     writeFile(ini, readFile(ini).replace("logLevel=2", "logLevel=3"));
     EXPECT_EQ(run(w), 0);
-    EXPECT_TRUE(log(w).endsWith("127.0.0.1:  Connection failed.\r\n")) << log(w).toStdString();
+    EXPECT_TRUE(log(w).contains("127.0.0.1:  Connection failed.\r\n")) << log(w).toStdString();
+    EXPECT_TRUE(log(w).endsWith("failed: connection refused.\r\n")) << log(w).toStdString();
     EXPECT_FALSE(log(w).contains("an earlier run"));
+}
+
+// Records of 40 blocks (1920 samples): an analog answer of 30960 bytes.
+RecordBuilder::Record longRecordAt(const QDateTime &t, uint16_t seq)
+{
+    return RecordBuilder::sampleRecord(t.date().year(), t.date().month(), t.date().day(),
+                                       t.time().hour(), t.time().minute(),
+                                       t.time().second() * 1000 + t.time().msec(), seq, 40);
+}
+
+TEST_F(HarrowindRunTest, AnswersInBurstsGiveWholeRecordsAndTheRunShowsItsProgress)
+{
+    const QDateTime t1 = daysAgo(2);
+    const QDateTime t2 = daysAgo(1);
+    RelayFiles files(1, RecordBuilder::sampleConfig(), {longRecordAt(t1, 1), longRecordAt(t2, 3)});
+    const QString w = makeWorkdir("burst");
+    writeFile(w + "/Harrowind.ini", readFile(w + "/Harrowind.ini").replace("finalReadTimeout=50", "finalReadTimeout=1000"));
+    FakeRelay relay(files);
+    relay.setBursts(13000, 50);
+    ASSERT_TRUE(relay.startListening());
+    QByteArray out;
+    EXPECT_EQ(run(w, {}, &out), 0);
+    const QString dir = w + "/out/relay1";
+    for (const QDateTime &t : {t1, t2}) {
+        const QByteArray cfg = readFile(dir + "/osc_" + nameTime(t) + ".cfg");
+        EXPECT_TRUE(cfg.contains(",1920\r\n")) << cfg.toStdString();
+        EXPECT_EQ(readFile(dir + "/osc_" + nameTime(t) + ".dat").count('\n'), 1920);
+    }
+    EXPECT_FALSE(log(w).contains("failed")) << log(w).toStdString();
+    EXPECT_TRUE(out.contains("[device1] 127.0.0.1\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("2 records on the relay\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  written out/relay1/osc_" + nameTime(t2).toLatin1() + ".cfg and .dat\n"))
+        << out.toStdString();
+}
+
+TEST_F(HarrowindRunTest, RelayClosingMidRecordWritesNothingForItAndTheNextRunFetchesIt)
+{
+    const QDateTime t1 = daysAgo(2);
+    const QDateTime t2 = daysAgo(1);
+    RelayFiles files(1, RecordBuilder::sampleConfig(), {longRecordAt(t1, 1), longRecordAt(t2, 3)});
+    const QString w = makeWorkdir("closing");
+    const QString dir = w + "/out/relay1";
+    {
+        FakeRelay relay(files);
+        // The second record's analog file stops after two whole blocks.
+        relay.setCloseAfter(files.analogName(files.records[1]), 5 + 2 * 774);
+        ASSERT_TRUE(relay.startListening());
+        QByteArray out;
+        EXPECT_EQ(run(w, {}, &out), 0);
+        EXPECT_EQ(filesIn(dir), QStringList({"osc_" + nameTime(t1) + ".cfg", "osc_" + nameTime(t1) + ".dat"}));
+        EXPECT_TRUE(log(w).contains("Transfer of RE001.003 failed: connection closed by the relay after 1553 bytes."))
+            << log(w).toStdString();
+        EXPECT_TRUE(out.contains("failed: Transfer of RE001.003")) << out.toStdString();
+    }
+    FakeRelay relay(files);
+    ASSERT_TRUE(relay.startListening());
+    EXPECT_EQ(run(w), 0);
+    EXPECT_EQ(filesIn(dir).size(), 4);
+    EXPECT_TRUE(readFile(dir + "/osc_" + nameTime(t2) + ".cfg").contains(",1920\r\n"));
+}
+
+TEST_F(HarrowindRunTest, HelpAndUnknownArgumentsTouchNoFile)
+{
+    RelayFiles files(1, RecordBuilder::sampleConfig(), {recordAt(daysAgo(1), 1)});
+    const QString w = makeWorkdir("args", 10);
+    const QString dir = w + "/out/relay1";
+    QDir().mkpath(dir);
+    const QString old = "osc_" + nameTime(daysAgo(40)) + ".cfg";
+    writeFile(dir + "/" + old, "x");
+    FakeRelay relay(files);
+    ASSERT_TRUE(relay.startListening());
+    struct Case { QStringList args; int code; };
+    for (const Case &c : {Case{{"--help"}, 0}, Case{{"-h"}, 0}, Case{{"--bogus"}, 2},
+                          Case{{"2"}, 2}, Case{{"1", "extra"}, 2}, Case{{"device1", "x"}, 2}}) {
+        QByteArray out;
+        EXPECT_EQ(run(w, c.args, &out), c.code) << c.args.join(' ').toStdString();
+        if (c.code == 0)
+            EXPECT_TRUE(out.startsWith("Usage: harrowind")) << out.toStdString();
+        EXPECT_EQ(filesIn(dir), QStringList{old}) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(w + "/Harrowind.log"));
+    }
+    EXPECT_TRUE(relay.requests().empty());
+}
+
+TEST_F(HarrowindRunTest, CountNamingAMissingGroupIsAnError)
+{
+    const QString w = makeWorkdir("count");
+    writeFile(w + "/Harrowind.ini", readFile(w + "/Harrowind.ini").replace("count=1", "count=2"));
+    // What the missing group's defaults (days 0, no subfolder) would prune.
+    QDir().mkpath(w + "/out/relay1");
+    const QString recent = "osc_" + nameTime(daysAgo(1)) + ".cfg";
+    writeFile(w + "/out/" + recent, "x");
+    writeFile(w + "/out/relay1/" + recent, "x");
+    EXPECT_EQ(run(w), 1);
+    EXPECT_TRUE(QFile::exists(w + "/out/" + recent));
+    EXPECT_TRUE(QFile::exists(w + "/out/relay1/" + recent));
+    EXPECT_FALSE(QFile::exists(w + "/Harrowind.log"));
 }
 
 TEST_F(HarrowindRunTest, DeviceArgumentSelectsOneRelay)

@@ -84,6 +84,13 @@ TEST(ModbusFrameTest, TcpAnswerWordsAndIncompleteCut)
         EXPECT_EQ(parseInto(b, std::vector<char>(bytes.begin(), bytes.begin() + long(cut))),
                   ModbusFrame::ReadIncomplete) << cut;
     }
+    // The header's length covers more than arrived: the bytes that are there
+    // would make a whole answer, but the rest of this frame is still due.
+    for (const char *longer : {"00 00 00 00 00 08 01 04 04 00 0A 00 0B",
+                               "00 00 00 00 FF FF 01 04 04 00 0A 00 0B"}) {
+        ModbusFrame d(4, ModbusFrame::Tcp, ModbusFrame::Answer);
+        EXPECT_EQ(parseInto(d, hexBytes(longer)), ModbusFrame::ReadIncomplete) << longer;
+    }
     // Cut right after the byte count, length field adjusted: incomplete too.
     ModbusFrame c(4, ModbusFrame::Bare, ModbusFrame::Answer);
     EXPECT_EQ(parseInto(c, hexBytes("01 04 04")), ModbusFrame::ReadIncomplete);

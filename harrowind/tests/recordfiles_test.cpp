@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -310,6 +312,39 @@ TEST(RecordDataTest, DiscreteEdgeCases)
     EXPECT_EQ(d.samples[94].discrete[31], 1);
     EXPECT_EQ(d.samples[95].discrete[31], 0);
     EXPECT_EQ(d.samples[95].discrete[2], 1);
+}
+
+} // namespace
+
+namespace {
+
+// The demo's sample: its COMTRADE start lies PreTriggerMs before the
+// trigger, so each record must reach past that point, and what happens at
+// the trigger must happen there.
+TEST(DemoRecordsTest, TriggerLiesInsideEveryRecord)
+{
+    for (const RecordBuilder::Record &record : RecordBuilder::demoRecords()) {
+        RecordData data;
+        data.init(8, 32, 48);
+        ASSERT_TRUE(data.parseAnalog(RecordBuilder::analogFile(record)));
+        ASSERT_TRUE(data.parseDiscretes(RecordBuilder::discreteFile(record)));
+        const uint64_t trigger = data.startTime + RecordBuilder::PreTriggerMs * 1000u;
+        ASSERT_GT(data.samples.back().time, trigger + 100000u) << "record ends before its trigger";
+        size_t k = 0;
+        while (data.samples[k].time < trigger)
+            ++k;
+        ASSERT_GT(k, 0u);
+        EXPECT_EQ(data.samples[k].discrete[0], 1u) << k;
+        EXPECT_EQ(data.samples[k - 1].discrete[0], 0u) << k;
+        // The fault current, three times the normal one, starts there.
+        int before = 0;
+        int after = 0;
+        for (size_t i = k - 48; i < k; ++i)
+            before = std::max(before, std::abs(int(data.samples[i].analog[0])));
+        for (size_t i = k; i < k + 48; ++i)
+            after = std::max(after, std::abs(int(data.samples[i].analog[0])));
+        EXPECT_GT(after, 2 * before);
+    }
 }
 
 } // namespace

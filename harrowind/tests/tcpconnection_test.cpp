@@ -4,6 +4,7 @@
 #include "core/log/logcontext.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -39,6 +40,13 @@ RelayFiles smallRelay()
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = char(i * 13);
     files.files["big"] = big;
+    // Three analog blocks; a tail that is not a whole block.
+    std::vector<char> blocks(3 * 774 + 13000);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = char(i * 7 + 1);
+    files.files["long"] = blocks;
+    files.files["blocks"] = std::vector<char>(blocks.begin(), blocks.begin() + 3 * 774);
+    files.files["partial"] = std::vector<char>(blocks.begin(), blocks.begin() + 2 * 774 + 100);
     return files;
 }
 
@@ -151,6 +159,76 @@ TEST_F(TcpConnectionTest, InputRegisters)
     EXPECT_TRUE(capture->contains("size:6"));
 }
 
+// "0 Ok" and its zero byte come before every file.
+constexpr size_t kStatus = 5;
+
+TEST_F(TcpConnectionTest, AnswerInBurstsIsTakenWhole)
+{
+    struct Burst { size_t bytes; int pauseMs; };
+    for (const Burst b : {Burst{13000, 50}, Burst{1000, 30}, Burst{774 + kStatus, 30}}) {
+        relay.setBursts(b.bytes, b.pauseMs);
+        link->setFinalReadTimeoutMs(1000);
+        std::vector<char> out;
+        const size_t size = b.bytes == 13000 ? 3 * 774 + 13000 : 3 * 774;
+        ASSERT_TRUE(link->GetFile(size == 3 * 774 ? "blocks" : "long", out, true,
+                                  AnswerShape::wholeUnits(size == 3 * 774 ? 774 : 1)))
+            << b.bytes << ": " << link->lastFileError();
+        ASSERT_EQ(out.size(), size) << b.bytes;
+        EXPECT_EQ(out.back(), char((size - 1) * 7 + 1)) << b.bytes;
+        std::string sent, received;
+        link->HexDump(sent, received);
+        EXPECT_EQ(received.size(), 2 * (size + kStatus)) << b.bytes;
+    }
+}
+
+TEST_F(TcpConnectionTest, RelayClosingMidAnswerFailsTheTransfer)
+{
+    // Also when the cut falls on a whole block: the rest never came.
+    for (const size_t keep : {size_t(1500), kStatus + 774, kStatus + 2 * 774}) {
+        FakeRelay closing(smallRelay(), 0);
+        closing.setCloseAfter("blocks", keep);
+        ASSERT_TRUE(closing.startListening());
+        TcpConnection c("127.0.0.1", closing.port(), 1);
+        c.setFinalReadTimeoutMs(60000);
+        ASSERT_TRUE(c.Connect());
+        std::vector<char> out{'x'};
+        EXPECT_FALSE(c.GetFile("blocks", out, true, AnswerShape::wholeUnits(774))) << keep;
+        EXPECT_EQ(c.lastFileResult(), TcpConnection::FileResult::Closed) << keep;
+        EXPECT_NE(c.lastFileError().find("closed"), std::string::npos) << c.lastFileError();
+        EXPECT_TRUE(out.empty()) << keep;
+        // Nothing more comes over a closed link.
+        EXPECT_FALSE(c.GetFile("three", out, true));
+    }
+}
+
+TEST_F(TcpConnectionTest, QuietLineBeforeAWholeRecordIsAnIncompleteAnswer)
+{
+    std::vector<char> out{'x'};
+    EXPECT_FALSE(link->GetFile("partial", out, true, AnswerShape::wholeUnits(774)));
+    EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::Incomplete);
+    EXPECT_NE(link->lastFileError().find("1648 bytes"), std::string::npos) << link->lastFileError();
+    EXPECT_TRUE(out.empty());
+    // A config shorter than its size.
+    EXPECT_FALSE(link->GetFile("three", out, true, AnswerShape::exactly(4)));
+    EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::Incomplete);
+    // The link goes on.
+    EXPECT_TRUE(link->GetFile("blocks", out, true, AnswerShape::wholeUnits(774)));
+    EXPECT_EQ(out.size(), 3 * 774u);
+}
+
+TEST_F(TcpConnectionTest, FileOfFixedSizeEndsWithoutWaitingForQuiet)
+{
+    // A quiet wait would take half a minute here.
+    link->setFinalReadTimeoutMs(30000);
+    relay.setBursts(1000, 20);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<char> out;
+    ASSERT_TRUE(link->GetFile("blocks", out, true, AnswerShape::exactly(3 * 774)));
+    EXPECT_EQ(out.size(), 3 * 774u);
+    EXPECT_LT(timer.elapsed(), 15000);
+}
+
 TEST(TcpConnectionNoRelay, ConnectFails)
 {
     // A port on loopback that nobody listens on.
@@ -161,6 +239,7 @@ TEST(TcpConnectionNoRelay, ConnectFails)
     probe.wait();
     TcpConnection link("127.0.0.1", port, 1);
     EXPECT_FALSE(link.Connect());
+    EXPECT_EQ(link.connectError(), "connection refused");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,12 +190,12 @@ protected:
     }
 
     // Blocking client: the server is another process.
-    std::unique_ptr<QTcpSocket> connectClient()
+    std::unique_ptr<QTcpSocket> connectClient(const QHostAddress &to = QHostAddress(QHostAddress::LocalHost))
     {
         QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired()) {
             auto s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QHostAddress::LocalHost, Kestrune::DefaultPort);
+            s->connectToHost(to, Kestrune::DefaultPort);
             if (s->waitForConnected(2000))
                 return s;
             QTest::qWait(20);
@@ -283,14 +284,76 @@ TEST_F(KestruneProgramTest, ListensOnLoopbackOnly)
     EXPECT_FALSE(v6.waitForConnected(2000));
 }
 
+// An address of this test's private namespace that is not loopback.
+const char kOtherAddress[] = "192.0.2.1";
+
+bool otherAddressReady(std::string *why)
+{
+    static std::string reason;
+    static const bool ready = addNonLoopbackAddress(kOtherAddress, &reason);
+    *why = reason;
+    return ready;
+}
+
 TEST_F(KestruneProgramTest, ListenOptionOptsIntoOtherAddresses)
 {
+    std::string why;
+    if (!otherAddressReady(&why))
+        GTEST_SKIP() << why;
     record("r", "05", "06");
     start(false, {"--listen", "any"});
-    auto c = connectClient();
+    // Reached through the address that loopback alone would not serve.
+    auto c = connectClient(QHostAddress(QString::fromLatin1(kOtherAddress)));
     ASSERT_TRUE(c);
+    EXPECT_EQ(c->peerAddress(), QHostAddress(QString::fromLatin1(kOtherAddress)));
     c->write(QByteArray::fromHex("05"));
     EXPECT_EQ(readBlocking(*c, 1), QByteArray::fromHex("06"));
+}
+
+TEST_F(KestruneProgramTest, WithoutTheOptionTheOtherAddressIsNotServed)
+{
+    std::string why;
+    if (!otherAddressReady(&why))
+        GTEST_SKIP() << why;
+    start();
+    ASSERT_TRUE(connectClient());
+    QTcpSocket other;
+    other.connectToHost(QHostAddress(QString::fromLatin1(kOtherAddress)), Kestrune::DefaultPort);
+    EXPECT_FALSE(other.waitForConnected(2000));
+}
+
+TEST_F(KestruneProgramTest, PortInUseIsAnError)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, Kestrune::DefaultPort));
+    start(true);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("kestrune: cannot listen on 127.0.0.1:7001"));
+}
+
+TEST_F(KestruneProgramTest, MissingRecordingsFolderIsAnError)
+{
+    ASSERT_TRUE(QDir(comm).removeRecursively());
+    start(true);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("kestrune: no recordings folder"));
+}
+
+TEST_F(KestruneProgramTest, HelpAndUnknownArguments)
+{
+    struct Case { QStringList args; int code; };
+    for (const Case &c : {Case{{"--help"}, 0}, Case{{"--bogus"}, 2}, Case{{"extra"}, 2},
+                          Case{{"--listen"}, 2}}) {
+        QProcess p;
+        p.start(program, c.args);
+        ASSERT_TRUE(p.waitForFinished(20000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), c.code) << c.args.join(' ').toStdString();
+        const QByteArray text = c.code == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        EXPECT_TRUE(text.contains("--listen <address>")) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST_F(KestruneProgramTest, RejectsAnAddressItCannotRead)

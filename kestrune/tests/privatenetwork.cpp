@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -72,4 +74,25 @@ bool privateNetworkReady(std::string *why)
     if (why)
         *why = reason;
     return ready;
+}
+
+bool addNonLoopbackAddress(const char *ipv4, std::string *why)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) {
+        *why = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    struct ifreq ifr;
+    std::memset(&ifr, 0, sizeof ifr);
+    // An alias of lo carries the address.
+    std::strncpy(ifr.ifr_name, "lo:1", IFNAMSIZ - 1);
+    auto *address = reinterpret_cast<sockaddr_in *>(&ifr.ifr_addr);
+    address->sin_family = AF_INET;
+    bool ok = ::inet_pton(AF_INET, ipv4, &address->sin_addr) == 1
+              && ::ioctl(s, SIOCSIFADDR, &ifr) == 0;
+    if (!ok)
+        *why = std::string("adding ") + ipv4 + ": " + std::strerror(errno);
+    ::close(s);
+    return ok;
 }

@@ -11,3 +11,10 @@ bool enterPrivateNetwork(std::string *why);
 
 // The outcome of the first call, made once per process.
 bool privateNetworkReady(std::string *why = nullptr);
+
+// Gives the private namespace's loopback interface a second IPv4 address
+// outside 127.0.0.0/8 (a documentation address; the namespace has no other
+// interface, so nothing leaves it). A server bound to loopback only is not
+// reachable there; one bound to every address is. Call only after
+// privateNetworkReady() said yes.
+bool addNonLoopbackAddress(const char *ipv4, std::string *why);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,8 +59,10 @@ inline void drain(int outFd, int errFd, std::string &out, std::string &err)
 
 // fileSizeLimit >= 0 caps the size of files the child may write (a disk
 // that fills up); the child then sees failed writes instead of a signal.
+// asUser >= 0 runs the child as that user and group (the caller must be
+// root); the child exits 126 when it cannot change.
 inline ChildResult runProgram(const std::string &program, const std::vector<std::string> &args,
-                              long fileSizeLimit = -1)
+                              long fileSizeLimit = -1, long asUser = -1)
 {
     using namespace childprocess_detail;
     ChildResult result;
@@ -93,6 +96,10 @@ inline ChildResult runProgram(const std::string &program, const std::vector<std:
             rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (asUser >= 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(gid_t(asUser), gid_t(asUser), gid_t(asUser)) != 0
+                || ::setresuid(uid_t(asUser), uid_t(asUser), uid_t(asUser)) != 0))
+            ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -1,6 +1,6 @@
 #include "plimsor/plimsortool.h"
 
-#include "plimsor/filereplacer.h"
+#include "core/util/filereplacer.h"
 #include "plimsor/tests/statefilebuilder.h"
 #include "plimsor/tests/tempfolder.h"
 
@@ -171,10 +171,26 @@ TEST_F(PlimsorToolTest, AllOnesUidIsListedButMinusOneRemovesNothing)
     EXPECT_EQ(replacer.writes, 0);
     EXPECT_EQ(readBytes(stateFile()), bytes);
 
-    // Other UIDs above 2^31 are given as their 32-bit negative.
-    EXPECT_EQ(run({"--p", dir.path(), "--r", "-2"}), PlimsorExit::Ok);
+    // UIDs above 2^31 are given as the listing prints them.
+    EXPECT_EQ(run({"--p", dir.path(), "--r", "4294967294"}), PlimsorExit::Ok);
     EXPECT_NE(out.str().find("reset tag index[1] UID=4294967294\n"), std::string::npos);
     EXPECT_EQ(readBytes(stateFile()), StateFileBuilder().tag(0xFFFFFFFF).int8(1).bytes());
+    EXPECT_EQ(run({"--p", dir.path(), "--r", "4294967295"}), PlimsorExit::Ok);
+    EXPECT_NE(out.str().find("reset tag index[0] UID=4294967295\n"), std::string::npos);
+    EXPECT_EQ(readBytes(stateFile()), StateFileBuilder().bytes());
+}
+
+TEST_F(PlimsorToolTest, HelpPrintsTheOptionsAndTouchesNothing)
+{
+    const auto bytes = fourTags();
+    writeBytes(stateFile(), bytes);
+    EXPECT_EQ(run({"--help", "--p", dir.path(), "--r", "9"}), PlimsorExit::Ok);
+    EXPECT_NE(out.str().find("Allowed options:\n"), std::string::npos);
+    EXPECT_NE(out.str().find("--p arg"), std::string::npos);
+    EXPECT_EQ(out.str().find("index["), std::string::npos);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(replacer.writes, 0);
+    EXPECT_EQ(readBytes(stateFile()), bytes);
 }
 
 TEST_F(PlimsorToolTest, FailedRewriteLeavesTheOriginalWhole)
@@ -195,6 +211,7 @@ TEST_F(PlimsorToolTest, UnreadableFileHasItsOwnExitCode)
 {
     EXPECT_EQ(run({"--p", dir.path()}), PlimsorExit::Unreadable);
     EXPECT_EQ(out.str(), "Could not read file " + stateFile() + ", exiting.\n");
+    EXPECT_EQ(err.str(), "error: " + stateFile() + ": No such file or directory\n");
     EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -203,6 +220,7 @@ TEST_F(PlimsorToolTest, FolderInPlaceOfTheFileIsUnreadable)
     std::filesystem::create_directory(stateFile());
     EXPECT_EQ(run({"--p", dir.path()}), PlimsorExit::Unreadable);
     EXPECT_EQ(out.str(), "Could not read file " + stateFile() + ", exiting.\n");
+    EXPECT_EQ(err.str(), "error: " + stateFile() + ": not a regular file\n");
 }
 
 struct BrokenCase
@@ -246,7 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"CountBeyondBytes", StateFileBuilder().tag(0).int8(1).tagCount(1000000).bytes()},
         BrokenCase{"ValueCutShort", StateFileBuilder().tag(0).type(9).u32(1).bytes()},
         BrokenCase{"StringLengthZero", StateFileBuilder().tag(0).type(12).u32(0).raw("abcdef").bytes()},
-        BrokenCase{"NestedTooDeep", nestedArrays(200)}),
+        BrokenCase{"NestedTooDeep", nestedArrays(200)},
+        // A type byte the value form does not know, at the top, in an array
+        // and as a map member: the bytes after it still decode, as other tags.
+        BrokenCase{"UnknownTypeByte", StateFileBuilder().tag(0).type(17).tag(1).int8(1).bytes()},
+        BrokenCase{"UnknownTypeInArray", StateFileBuilder().tag(0).array(2).int8(1).type(99).bytes()},
+        BrokenCase{"UnknownTypeInMap", StateFileBuilder().tag(0).map(1).text("a").type(255).bytes()},
+        BrokenCase{"BytesAfterTheLastTag", StateFileBuilder().tag(0).int8(1).raw("xyz").bytes()},
+        BrokenCase{"OneByteAfterTheLastTag", StateFileBuilder().tag(0).string("abc").u8(0).bytes()}),
     [](const ::testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PlimsorToolTest, MissingFolderOptionPrintsTheOptions)
@@ -289,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"UnknownOption", {"--p", "DIR", "--x", "1"}},
                       UsageCase{"SingleDash", {"-p", "DIR"}},
                       UsageCase{"UidNotANumber", {"--p", "DIR", "--r", "seven"}},
-                      UsageCase{"UidOutOfRange", {"--p", "DIR", "--r", "4294967295"}},
+                      UsageCase{"UidOutOfRange", {"--p", "DIR", "--r", "4294967296"}},
+                      UsageCase{"UidNegative", {"--p", "DIR", "--r", "-2"}},
                       UsageCase{"FolderTwice", {"--p", "DIR", "--p", "DIR"}},
                       UsageCase{"FolderWithoutValue", {"--p"}}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });

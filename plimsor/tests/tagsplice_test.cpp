@@ -38,7 +38,7 @@ std::vector<char> oddFile(std::uint32_t skip)
     const std::function<void()> values[] = {
         [&] { b.type(12).u32(3).raw("abZ"); },                        // terminator not 0
         [&] { b.map(2).text("a").int8(1).text("a").int8(2); },        // member twice
-        [&] { b.type(0x41); },                                        // unknown type
+        [&] { b.array(1).type(12).u32(2).raw("xY"); },                // nested, not 0 either
         [&] { b.boolean(5); },                                        // true, but not 1
         [&] { b.stringChar('q'); },                                   // dropped on read
     };
