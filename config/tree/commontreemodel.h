@@ -67,7 +67,9 @@ public:
     ConfigurationItem* addNode(const QString& typeName, int nodeKind, ConfigurationItem* parent);
     ConfigurationItem* loadNode(ConfigurationItem* parent, const DataTree& document);
     bool pasteNode(ConfigurationItem*& controller, ConfigurationItem* target, const DataTree& document);
-    void changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind);
+    // Refused, with the node left as it was and the reason in error, when the
+    // provider does not know the type.
+    bool changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind, QString* error = nullptr);
     void appendNode(ConfigurationItem* node, ConfigurationItem* parent, bool initialise = true);
     void removeNode(ConfigurationItem* node, bool deleteIt = true);
     void removeAllChildren(ConfigurationItem* node, bool deleteThem = true);

@@ -75,17 +75,31 @@ bool ConfigurationItem::insertChild(ConfigurationItem* item, int position, bool 
     item->adoptContext(m_baseNode, m_model);
     while (item->m_values.size() < m_values.size())
         item->m_values.append(QVariant());
-    if (initialise)
+    // A node that already holds its values (loaded, or moved from another
+    // place) keeps them: only a fresh node gets defaults and a new id.
+    if (initialise && !item->m_initialised)
         item->initialise();
     m_children.insert(position, item);
+    // Table ids carry the id path, which the new place changes.
+    item->renameTables();
     return true;
 }
 
 void ConfigurationItem::adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model)
 {
     // A subtree moved in from elsewhere serves the tree it now belongs to.
+    // Its table and parameter models reach the tree through m_model at the
+    // time of each change, so nothing of the old tree is kept.
+    const bool joined = model && model != m_model;
     m_baseNode = baseNode;
     m_model = model;
+    if (joined && m_model) {
+        // The new tree learns of the table models made before it knew the node.
+        const QMap<int, DeviceTableModel*> models = m_tableModels;
+        for (auto it = models.constBegin(); it != models.constEnd(); ++it)
+            if (it.key() <= lastRowTableKind)
+                m_model->tableModelCreated(this, it.value());
+    }
     for (ConfigurationItem* c : qAsConst(m_children))
         c->adoptContext(baseNode, model);
 }
@@ -306,6 +320,7 @@ void ConfigurationItem::initialise()
 {
     if (!m_description)
         return;
+    m_initialised = true;
     m_values = m_description->defaultValues().toVector();
     QString idTemplate = m_description->idTemplate;
     QString titleTemplate = m_description->titleTemplate;
@@ -453,6 +468,9 @@ void ConfigurationItem::renameTables()
     for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it)
         if (it.value() && it.key() >= 0 && it.key() <= lastRowTableKind)
             it.value()->setIdAndTitle(tableName(it.key()), titleText);
+    // The descendants' table ids start with this node's id path.
+    for (ConfigurationItem* c : qAsConst(m_children))
+        c->renameTables();
 }
 
 QString ConfigurationItem::dump(int depth) const
@@ -611,9 +629,13 @@ void ConfigurationItem::prepareParams(const DataTree& document)
         m_paramsModel = new ParamsModel();
         m_paramsModel->setNode(this);
         m_paramsModel->setDescription(m_description->parameterDescription);
-        if (m_model)
-            QObject::connect(m_paramsModel, qOverload<ConfigurationItem*>(&ParamsModel::dependentDataChanged),
-                             m_model, qOverload<ConfigurationItem*>(&CommonTreeModel::dependentDataChanged));
+        // Looked up at each change: the node may join a tree, or move to
+        // another one, after its parameters were made.
+        QObject::connect(m_paramsModel, qOverload<ConfigurationItem*>(&ParamsModel::dependentDataChanged),
+                         m_paramsModel, [this](ConfigurationItem* item) {
+                             if (m_model)
+                                 m_model->dependentDataChanged(item);
+                         });
     }
     m_paramsModel->setParams(document.value(QStringLiteral("params")), false, true);
 }

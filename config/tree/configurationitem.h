@@ -93,6 +93,8 @@ public:
     // Default values and a fresh id and title numbered after the siblings
     // of the same kind; then the parameters.
     void initialise();
+    // True once the node was initialised or imported a document.
+    bool isInitialised() const { return m_initialised; }
     void copyValuesFrom(const ConfigurationItem& other);
     bool isEditable(int column) const;
     bool canAddChild() const;
@@ -176,6 +178,7 @@ private:
     bool m_enabled = true;
     bool m_typesRefreshed = false;
     bool m_modified = false;
+    bool m_initialised = false;
     QMap<QString, QObject*> m_namedObjects;
     ScriptHolder* m_scriptHolder = nullptr;
     ParamsModel* m_paramsModel = nullptr;

@@ -40,6 +40,7 @@ void ConfigurationItem::init(const QString& id, const QString& title, const QStr
 void ConfigurationItem::importFromVariant(const DataTree& document)
 {
     const ProfileScope profile(QStringLiteral("importFromVariant"));
+    m_initialised = true;
     prepareParams(document);
     importValues(document, false);
     makeTables(document);
