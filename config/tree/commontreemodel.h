@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/model/devicetablerole.h"
+
 #include <QAbstractItemModel>
 #include <QMap>
 #include <QStringList>
@@ -25,10 +27,10 @@ public:
 
     // Roles of the tree besides Qt's.
     enum Role {
-        NodeRole = Qt::UserRole + 1,      // 257: the index's node
-        FieldDescriptionRole = Qt::UserRole + 6, // 262
-        CellOptionsRole = Qt::UserRole + 7,      // 263
-        BaseNodeRole = Qt::UserRole + 26, // 282: the base node, for any index
+        NodeRole = DeviceTableRole::node,                         // the index's node
+        FieldDescriptionRole = DeviceTableRole::fieldDescription, // of the base node's column
+        CellOptionsRole = DeviceTableRole::cellOptions,           // of the base node's column
+        BaseNodeRole = DeviceTableRole::baseNode,                 // the base node, for any index
     };
 
     explicit CommonTreeModel(ScriptEnvironment* environment, QObject* parent = nullptr);

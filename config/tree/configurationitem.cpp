@@ -79,7 +79,10 @@ bool ConfigurationItem::insertChild(ConfigurationItem* item, int position, bool 
     // place) keeps them: only a fresh node gets defaults and a new id.
     if (initialise && !item->m_initialised)
         item->initialise();
+    const QVector<RowSpan> spans = childRowSpans(position, {item});
+    beginChildRows(spans, true);
     m_children.insert(position, item);
+    endChildRows(spans, true);
     // Table ids carry the id path, which the new place changes.
     item->renameTables();
     return true;
@@ -109,12 +112,15 @@ bool ConfigurationItem::removeChildren(int position, int count, bool deleteThem)
     if (position < 0 || count < 0 || position + count > m_children.size())
         return false;
     const ProfileScope profile(QStringLiteral("ConfigurationItem::removeChildren"));
-    for (int i = 0; i < count; ++i) {
-        ConfigurationItem* item = m_children.takeAt(position);
+    const QList<ConfigurationItem*> removed = m_children.mid(position, count);
+    const QVector<RowSpan> spans = childRowSpans(position, removed);
+    beginChildRows(spans, false);
+    m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
+    endChildRows(spans, false);
+    for (ConfigurationItem* item : removed) {
+        item->m_parent = nullptr; // it may outlive this node; it must not reach back
         if (deleteThem)
             delete item;
-        else
-            item->m_parent = nullptr; // it may outlive this node; it must not reach back
     }
     return true;
 }
@@ -125,13 +131,17 @@ void ConfigurationItem::moveChild(int from, int to)
         return;
     to = qBound(0, to, m_children.size() - 1);
     m_children.move(from, to);
+    resetChildRows();
 }
 
 void ConfigurationItem::deleteChildren()
 {
     // Taken out first: a child's destructor must not find itself listed.
     const QList<ConfigurationItem*> children = m_children;
+    const QVector<RowSpan> spans = childRowSpans(0, children);
+    beginChildRows(spans, false);
     m_children.clear();
+    endChildRows(spans, false);
     for (ConfigurationItem* c : children) {
         c->m_parent = nullptr;
         delete c;
@@ -142,7 +152,13 @@ void ConfigurationItem::detach()
 {
     if (!m_parent)
         return;
-    m_parent->m_children.removeAll(this);
+    const int position = m_parent->m_children.indexOf(this);
+    if (position >= 0) {
+        const QVector<RowSpan> spans = m_parent->childRowSpans(position, {this});
+        beginChildRows(spans, false);
+        m_parent->m_children.removeAt(position);
+        endChildRows(spans, false);
+    }
     m_parent = nullptr;
 }
 

@@ -15,6 +15,7 @@ class DeviceTable;
 class DeviceTableModel;
 class Notification;
 class ParamsModel;
+class ParamsTableModel;
 class QObject;
 class ScriptHolder;
 class TableDescription;
@@ -163,6 +164,19 @@ public:
     QSet<ConfigurationItem*> dependents() const { return m_dependents; }
 
 private:
+    // Rows of the parameter tables that show children of this node: its own
+    // tables and its parent's grouped one (configurationitem_tables.cpp).
+    struct RowSpan
+    {
+        ParamsTableModel* table;
+        int first;
+        int count;
+    };
+    QVector<RowSpan> childRowSpans(int position, const QList<ConfigurationItem*>& nodes) const;
+    static void beginChildRows(const QVector<RowSpan>& spans, bool inserting);
+    static void endChildRows(const QVector<RowSpan>& spans, bool inserting);
+    void resetChildRows() const;
+
     void scheduleRefresh() const;
     void adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model);
 
