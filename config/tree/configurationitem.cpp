@@ -470,20 +470,20 @@ void ConfigurationItem::refreshTables()
         c->refreshTables();
     const bool state = isEnabled(false);
     const QString titleText = value(titleField).toString();
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it) {
-        if (!it.value() || it.key() < 0 || it.key() > lastRowTableKind)
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it) {
+        if (it.key() < 0 || it.key() > lastRowTableKind)
             continue;
-        it.value()->announceRows(state);
-        it.value()->setIdAndTitle(tableName(it.key()), titleText);
+        it.value()->table().announceRows(state);
+        it.value()->table().setIdAndTitle(tableName(it.key()), titleText);
     }
 }
 
 void ConfigurationItem::renameTables()
 {
     const QString titleText = value(titleField).toString();
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it)
-        if (it.value() && it.key() >= 0 && it.key() <= lastRowTableKind)
-            it.value()->setIdAndTitle(tableName(it.key()), titleText);
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() <= lastRowTableKind)
+            it.value()->table().setIdAndTitle(tableName(it.key()), titleText);
     // The descendants' table ids start with this node's id path.
     for (ConfigurationItem* c : qAsConst(m_children))
         c->renameTables();
@@ -506,27 +506,33 @@ QString ConfigurationItem::dump(int depth) const
 
 DeviceTable* ConfigurationItem::table(int tableKind, bool fromTemplate) const
 {
-    if (DeviceTable* own = m_tables.value(tableKind))
-        return own;
-    if (fromTemplate && m_templateItem)
-        return m_templateItem->m_tables.value(tableKind);
-    return nullptr;
+    DeviceTableModel* model = tableModel(tableKind, fromTemplate);
+    return model ? &model->table() : nullptr;
 }
 
-void ConfigurationItem::setTable(int tableKind, DeviceTable* table)
+QMap<int, DeviceTable*> ConfigurationItem::tables() const
 {
-    DeviceTable* old = m_tables.value(tableKind);
-    if (old == table)
+    QMap<int, DeviceTable*> result;
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        result.insert(it.key(), &it.value()->table());
+    return result;
+}
+
+void ConfigurationItem::setTableModel(int tableKind, DeviceTableModel* model)
+{
+    DeviceTableModel* old = m_tableModels.value(tableKind);
+    if (old == model)
         return;
-    if (table)
-        m_tables.insert(tableKind, table);
-    else
-        m_tables.remove(tableKind);
-    // A model's table goes with its model.
-    if (DeviceTableModel* model = m_tableModels.take(tableKind))
-        delete model;
-    else
-        delete old;
+    if (model) {
+        m_tableModels.insert(tableKind, model);
+        if (model->ownerItem() != this)
+            model->setOwnerItem(this);
+        if (tableKind >= 0 && tableKind <= lastRowTableKind)
+            model->table().setIdAndTitle(tableName(tableKind), title());
+    } else {
+        m_tableModels.remove(tableKind);
+    }
+    delete old;
 }
 
 DeviceTable* ConfigurationItem::findTable(const QString& reference, int* kind)
@@ -553,23 +559,18 @@ DeviceTable* ConfigurationItem::findDeviceTable(const QString& reference)
 
 void ConfigurationItem::clearTables(bool drop)
 {
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it)
-        if (it.value() && it.key() >= 0 && it.key() <= lastRowTableKind)
-            it.value()->clear();
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() <= lastRowTableKind)
+            it.value()->table().clear();
     if (drop)
         deleteTables();
 }
 
 void ConfigurationItem::deleteTables()
 {
-    const QMap<int, DeviceTable*> tables = m_tables;
+    // Taken out first: a model's destruction must not find itself listed.
     const QMap<int, DeviceTableModel*> models = m_tableModels;
-    m_tables.clear();
     m_tableModels.clear();
-    // A model owns its table; only tables held without a model go alone.
-    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
-        if (!models.contains(it.key()))
-            delete it.value();
     qDeleteAll(models);
 }
 
@@ -577,7 +578,7 @@ QStringList ConfigurationItem::columnTexts(const QSet<int>& tableKinds, const QS
 {
     QStringList texts;
     for (int kind : tableKinds)
-        if (const DeviceTable* t = m_tables.value(kind))
+        if (const DeviceTable* t = table(kind, false))
             texts += t->columnValues(column, filter);
     return texts;
 }
@@ -587,7 +588,7 @@ QMap<QString, QString> ConfigurationItem::typesByColumnText(const QSet<int>& tab
 {
     QMap<QString, QString> types;
     for (int kind : tableKinds) {
-        const DeviceTable* t = m_tables.value(kind);
+        const DeviceTable* t = table(kind, false);
         if (!t || t->columnIndex(column) < 0)
             continue;
         for (int row = 0; row < t->rowCount(); ++row)

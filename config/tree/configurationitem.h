@@ -25,8 +25,6 @@ class TableDescription;
 // tables, its parameter model, its script holder and its named objects;
 // template links between nodes never own.
 //
-// Tables are held as their DeviceTable until the table models exist; a node
-// owns what it holds under every kind.
 class ConfigurationItem
 {
 public:
@@ -119,9 +117,8 @@ public:
 
     // Tables.
     DeviceTable* table(int tableKind, bool fromTemplate = true) const;
-    QMap<int, DeviceTable*> tables() const { return m_tables; }
-    // Takes ownership; a table already held under the kind is deleted.
-    void setTable(int tableKind, DeviceTable* table);
+    // The tables of the node's own table models, by kind.
+    QMap<int, DeviceTable*> tables() const;
     DeviceTable* findTable(const QString& reference, int* kind = nullptr);
     DeviceTable* findDeviceTable(const QString& reference);
     void clearTables(bool drop);
@@ -131,11 +128,13 @@ public:
                                              int filter) const;
     bool hasVariableTables() const;
     bool hasSlaveTables() const;
-    // Table models (configurationitem_tables.cpp): makeTables makes one per
-    // kind the description has; a model's table is also held under its kind
-    // in tables(), and the model owns it.
+    // Table models (configurationitem_tables.cpp): the node holds its tables
+    // as table models, one per kind, and owns them. makeTables makes one per
+    // kind the description has; setTableModel puts one in place (the node
+    // becomes its owner) and deletes the model it replaces.
     DeviceTableModel* tableModel(int tableKind, bool fromTemplate = true) const;
     QMap<int, DeviceTableModel*> tableModels() const { return m_tableModels; }
+    void setTableModel(int tableKind, DeviceTableModel* model);
     void makeTables(const DataTree& document);
     static void refreshTypes(const QList<ConfigurationItem*>& list);
 
@@ -196,7 +195,6 @@ private:
     QMap<QString, QObject*> m_namedObjects;
     ScriptHolder* m_scriptHolder = nullptr;
     ParamsModel* m_paramsModel = nullptr;
-    QMap<int, DeviceTable*> m_tables;
     ConfigurationItem* m_templateItem = nullptr;
     QSet<ConfigurationItem*> m_dependents;
     QMap<int, DeviceTableModel*> m_tableModels;

@@ -32,7 +32,7 @@ void ConfigurationItem::makeTables(const DataTree& document)
     const QString titleText = value(QStringLiteral("title")).toString();
     for (int kind = 0; kind <= lastTableKind; ++kind) {
         TableDescription* tableDescription = m_description->tableDescriptions.value(kind);
-        if (!m_tables.value(kind) && tableDescription) {
+        if (!m_tableModels.value(kind) && tableDescription) {
             DeviceTableModel* model;
             if (kind == devicesTableKind) {
                 // A protocol lists the devices under each of its interfaces.
@@ -43,7 +43,6 @@ void ConfigurationItem::makeTables(const DataTree& document)
                 model = new DeviceTableModel(this);
             }
             m_tableModels.insert(kind, model);
-            m_tables.insert(kind, &model->table());
             if (kind != devicesTableKind && kind != interfacesTableKind) {
                 if (CommonTreeModel* tree = m_baseNode ? m_baseNode->model() : nullptr)
                     tree->tableModelCreated(this, model);
@@ -60,8 +59,6 @@ void ConfigurationItem::makeTables(const DataTree& document)
             continue;
         if (DeviceTableModel* model = m_tableModels.value(kind))
             model->importData(document.value(key));
-        else if (DeviceTable* table = m_tables.value(kind))
-            table->importData(document.value(key), nullptr);
     }
 }
 
