@@ -38,14 +38,15 @@ DeviceTableModel::DeviceTableModel(ConfigurationItem* owner, QObject* parent)
     m_table.setModel(this);
     connect(&m_table, &DeviceTable::rowChanged, this, &DeviceTableModel::tableRowChanged);
     connect(&m_table, &DeviceTable::rowCountChanged, this, &DeviceTableModel::startTableChanges);
-    if (m_owner) {
-        m_treeModel = m_owner->model();
-        if (m_treeModel) {
-            connect(this, qOverload<ConfigurationItem*>(&DeviceTableModel::dependentDataChanged), m_treeModel,
-                    qOverload<ConfigurationItem*>(&CommonTreeModel::dependentDataChanged));
-        }
+    // The tree is the owner's at the time of the change: the owner may join
+    // a tree, or move to another one, after this model was made.
+    connect(this, qOverload<ConfigurationItem*>(&DeviceTableModel::dependentDataChanged), this,
+            [this](ConfigurationItem* item) {
+                if (CommonTreeModel* tree = treeModel())
+                    tree->dependentDataChanged(item);
+            });
+    if (m_owner)
         connectParams();
-    }
 }
 
 DeviceTableModel::~DeviceTableModel()
@@ -62,6 +63,11 @@ void DeviceTableModel::connectParams()
         connect(params, &QAbstractItemModel::dataChanged, this, &DeviceTableModel::ParamModelChanges,
                 Qt::UniqueConnection);
     }
+}
+
+CommonTreeModel* DeviceTableModel::treeModel() const
+{
+    return m_owner ? m_owner->model() : nullptr;
 }
 
 void DeviceTableModel::setOwnerItem(ConfigurationItem* owner)
@@ -228,7 +234,12 @@ bool DeviceTableModel::overridden(const Cell& cell) const
 
 int DeviceTableModel::validationFlags(int row, int field) const
 {
-    return m_validationFlags.value(row).value(field, 0);
+    return m_validationMarks.flags(m_table.rows().value(row).data(), field);
+}
+
+void DeviceTableModel::markCell(int row, int field, int bits)
+{
+    m_validationMarks.flag(m_table.rows().value(row), field, bits);
 }
 
 // data
@@ -410,7 +421,7 @@ QVariant DeviceTableModel::templateTarget(const Cell& cell) const
     QString param = cell.desc->id;
     const QString conf = textOf(cell.row->value(QStringLiteral("_conf")));
     if (!conf.isEmpty() && m_owner && !m_owner->hasVariableTables()) {
-        ConfigurationItem* top = m_treeModel ? m_treeModel->baseItem() : m_owner->baseNode();
+        ConfigurationItem* top = m_owner->baseNode();
         node = top ? top->findByPath(conf) : nullptr;
         param.clear();
     }

@@ -4,6 +4,7 @@
 #include "config/model/cellchange.h"
 #include "config/table/devicetable.h"
 #include "config/table/devicetablerow.h"
+#include "config/validation/validationmarks.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -40,7 +41,8 @@ public:
 
     ConfigurationItem* ownerItem() const { return m_owner; }
     void setOwnerItem(ConfigurationItem* owner);
-    CommonTreeModel* treeModel() const { return m_treeModel; }
+    // The tree the owner belongs to now; null without owner or tree.
+    CommonTreeModel* treeModel() const;
     void setTemplateMode(bool on) { m_templateMode = on; }
     bool templateMode() const { return m_templateMode; }
 
@@ -84,7 +86,7 @@ public:
     void syncRows(const DataTree& entries, const QString& keyColumn);
 
     // Validation results: flag set of a cell (row index, field index), 0
-    // when none.
+    // when none. The marks follow their rows when rows come, go and move.
     int validationFlags(int row, int field) const;
 
     // The options a cell's editor offers; row -1 for the field as such.
@@ -117,8 +119,8 @@ protected:
     // here: the deferred reset runs in this implementation.
     void timerEvent(QTimerEvent* event) override;
 
-    // Row index -> field index -> flag set, filled by validation.
-    QMap<int, QMap<int, int>>& validationFlagMap() { return m_validationFlags; }
+    // Adds bits to the flag set of a cell, as validation does.
+    void markCell(int row, int field, int bits);
     bool validateEnabled() const { return m_validate; }
     void setValidateEnabled(bool on) { m_validate = on; }
     void setSuppressRowChanges(bool on) { m_suppressRowChanges = on; }
@@ -174,9 +176,8 @@ private:
     bool m_recordUndo = true;
     TableDescription* m_description = nullptr; // not owned
     DeviceTable m_table;
-    QMap<int, QMap<int, int>> m_validationFlags;
+    ValidationMarks m_validationMarks;
     ConfigurationItem* m_owner = nullptr;      // not owned
-    CommonTreeModel* m_treeModel = nullptr;    // not owned
     int m_typeColumn = -1;
     bool m_templateMode = false;
     bool m_suppressRowChanges = false;

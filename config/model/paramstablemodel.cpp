@@ -198,3 +198,24 @@ Qt::ItemFlags ParamsTableModel::flags(const QModelIndex& index) const
         result |= Qt::ItemIsUserCheckable;
     return result;
 }
+
+void ParamsTableModel::beginChildRows(bool inserting, int first, int count)
+{
+    m_columnsBefore = columnCount();
+    if (inserting)
+        beginInsertRows(QModelIndex(), first, first + count - 1);
+    else
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+}
+
+void ParamsTableModel::endChildRows(bool inserting)
+{
+    if (inserting)
+        endInsertRows();
+    else
+        endRemoveRows();
+    // The parameter columns are those of the first row's node: a new first
+    // row may bring others.
+    if (columnCount() != m_columnsBefore)
+        Reset();
+}

@@ -29,6 +29,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The node tells the table before and after rows of its children (or,
+    // grouped, grandchildren) come or go, so that attached views follow.
+    // Rows first .. first + count - 1, counted before the change; count > 0.
+    void beginChildRows(bool inserting, int first, int count);
+    void endChildRows(bool inserting);
+
 private:
     QList<ConfigurationItem*> rowNodes() const;
     int fixedColumns() const { return m_headers.size(); }
@@ -42,4 +48,5 @@ private:
     int m_useColumn = 0;
     int m_interfaceColumn;
     int m_nameColumn;
+    int m_columnsBefore = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 
@@ -21,10 +22,12 @@ struct ParamEntry
     int index = 0;
 };
 
-// The parameters of one field group of the parameter description.
+// The parameters of one field group of the parameter description. Each
+// entry lives apart from the list, so its address stays put while the lists
+// are copied, shared or detached.
 struct ParamGroup
 {
     QString title;
     QString name;
-    QList<ParamEntry> parameters;
+    QList<QSharedPointer<ParamEntry>> parameters;
 };

@@ -3,7 +3,7 @@
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
 #include "config/params/fieldmetatypes.h"
-#include "config/params/paramrole.h"
+#include "config/model/devicetablerole.h"
 #include "config/tree/configurationitem.h"
 
 #include <QBrush>
@@ -86,13 +86,13 @@ void ParamsModel::setParams(const DataTree& source, bool keepOld, bool grouped)
                 if (lookup->contains(e.key))
                     lookup->get(e.key, e.value);
                 else if (keepOld && oldGroup && j < oldGroup->parameters.size())
-                    e.value = oldGroup->parameters[j].value;
+                    e.value = oldGroup->parameters[j]->value;
                 e.title = m_description->titleOf(e.key);
                 e.defaultValue = field.defaultValue;
                 e.typeHint = field.typeHint;
                 e.groupIndex = i;
                 e.index = j;
-                group.parameters.append(e);
+                group.parameters.append(QSharedPointer<ParamEntry>::create(e));
             }
             m_groups.append(group);
         }
@@ -115,12 +115,12 @@ void ParamsModel::rebuildKeys()
     m_all.clear();
     m_byKey.clear();
     m_important.clear();
-    for (ParamGroup& group : m_groups) {
-        for (ParamEntry& e : group.parameters) {
-            m_all.append(&e);
-            if (e.field->important)
-                m_important.append(&e);
-            m_byKey.insert(e.key, &e);
+    for (const ParamGroup& group : qAsConst(m_groups)) {
+        for (const QSharedPointer<ParamEntry>& e : group.parameters) {
+            m_all.append(e.data());
+            if (e->field->important)
+                m_important.append(e.data());
+            m_byKey.insert(e->key, e.data());
         }
     }
 }
@@ -132,12 +132,12 @@ DataTree ParamsModel::toTree(bool grouped) const
     for (const ParamGroup& group : m_groups) {
         DataTree map;
         map.setKind(2);
-        for (const ParamEntry& e : group.parameters) {
-            if (e.key.isEmpty())
+        for (const QSharedPointer<ParamEntry>& e : group.parameters) {
+            if (e->key.isEmpty())
                 continue;
-            DataTree value(e.value);
-            value.setType(e.typeHint);
-            map[e.key] = value;
+            DataTree value(e->value);
+            value.setType(e->typeHint);
+            map[e->key] = value;
         }
         if (grouped) {
             if (!map.isEmpty())
@@ -448,25 +448,30 @@ void ParamsModel::checkFormatsAndChannels(const ParamsValidationContext& context
     }
 }
 
-// Item model.
+// Item model. A group's index carries 0 as its id, a parameter's the
+// number of its group plus one: the level and the group come from the
+// index itself, never from addresses into the lists.
 
 ParamEntry* ParamsModel::entryOf(const QModelIndex& index) const
 {
-    if (!index.isValid() || !index.parent().isValid())
+    if (!index.isValid() || index.model() != this || index.internalId() == 0)
         return nullptr;
-    return static_cast<ParamEntry*>(index.internalPointer());
+    const int g = int(index.internalId() - 1);
+    if (g >= m_groups.size() || index.row() >= m_groups.at(g).parameters.size())
+        return nullptr;
+    return m_groups.at(g).parameters.at(index.row()).data();
 }
 
 const ParamGroup* ParamsModel::groupOf(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.parent().isValid())
+    if (!index.isValid() || index.model() != this || index.internalId() != 0 || index.row() >= m_groups.size())
         return nullptr;
-    return static_cast<const ParamGroup*>(index.internalPointer());
+    return &m_groups.at(index.row());
 }
 
 QModelIndex ParamsModel::indexOfEntry(const ParamEntry& entry, int column) const
 {
-    return createIndex(entry.index, column, const_cast<ParamEntry*>(&entry));
+    return createIndex(entry.index, column, quintptr(entry.groupIndex) + 1);
 }
 
 QModelIndex ParamsModel::index(int row, int column, const QModelIndex& parent) const
@@ -476,29 +481,21 @@ QModelIndex ParamsModel::index(int row, int column, const QModelIndex& parent) c
     if (!parent.isValid()) {
         if (row >= m_groups.size())
             return QModelIndex();
-        return createIndex(row, column, const_cast<ParamGroup*>(&m_groups[row]));
+        return createIndex(row, column, quintptr(0));
     }
     if (parent.column() != 0)
         return QModelIndex();
     const ParamGroup* group = groupOf(parent);
     if (!group || row >= group->parameters.size())
         return QModelIndex();
-    return createIndex(row, column, const_cast<ParamEntry*>(&group->parameters[row]));
+    return createIndex(row, column, quintptr(parent.row()) + 1);
 }
 
 QModelIndex ParamsModel::parent(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.internalId() == 0)
         return QModelIndex();
-    // Groups and entries are told apart by address: a group pointer is one of
-    // the group list's elements.
-    const void* p = index.internalPointer();
-    for (int g = 0; g < m_groups.size(); ++g) {
-        if (p == &m_groups[g])
-            return QModelIndex();
-    }
-    const ParamEntry* e = static_cast<const ParamEntry*>(p);
-    return createIndex(e->groupIndex, 0, const_cast<ParamGroup*>(&m_groups[e->groupIndex]));
+    return createIndex(int(index.internalId() - 1), 0, quintptr(0));
 }
 
 int ParamsModel::rowCount(const QModelIndex& parent) const
@@ -575,20 +572,20 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const
         if (e->used || e->invalid)
             return QBrush(QColor(255, 220, 220));
         return QVariant();
-    case ParamRole::fieldDescription:
+    case DeviceTableRole::fieldDescription:
         return QVariant::fromValue(field);
-    case ParamRole::cellOptions:
+    case DeviceTableRole::cellOptions:
         return QVariant::fromValue(selectOptions(&field));
-    case ParamRole::paramHelpText: {
+    case DeviceTableRole::paramHelpText: {
         QString text = field.description.isEmpty() ? field.title : field.description;
         const QString described = field.options.describe(e->value);
         if (!described.isEmpty())
             text += (text.isEmpty() ? QString() : crlf) + described;
         return text;
     }
-    case ParamRole::expressionContext:
+    case DeviceTableRole::expressionContext:
         return QVariant::fromValue(m_node);
-    case ParamRole::paramHidden:
+    case DeviceTableRole::paramHidden:
         return field.hidden;
     default:
         return QVariant();
@@ -597,7 +594,7 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const
 
 bool ParamsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role == ParamRole::resetAllParams) {
+    if (role == DeviceTableRole::resetAllParams) {
         for (ParamEntry* e : qAsConst(m_all))
             if (!e->key.isEmpty())
                 e->value = e->defaultValue;
@@ -605,12 +602,12 @@ bool ParamsModel::setData(const QModelIndex& index, const QVariant& value, int r
             emit dataChanged(this->index(0, 0), this->index(m_groups.size() - 1, 1));
         return true;
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != ParamRole::clearValue)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != DeviceTableRole::clearCell)
         return false;
     ParamEntry* e = entryOf(index);
     if (!e || index.column() != 1)
         return false;
-    const QVariant newValue = role == ParamRole::clearValue ? e->defaultValue : value;
+    const QVariant newValue = role == DeviceTableRole::clearCell ? e->defaultValue : value;
     const bool changed = e->value != newValue;
     e->value = newValue;
     if (changed)

@@ -40,7 +40,6 @@ public:
     void setValue(const QString& key, const QVariant& value);
     QPersistentModelIndex indexOf(const QString& key) const;
     const ParamEntry* entry(const QString& key) const { return m_byKey.value(key); }
-    const QList<ParamGroup>& groups() const { return m_groups; }
 
     int importantCount() const { return m_important.size(); }
     const TreeItemConfigField* importantField(int position) const;

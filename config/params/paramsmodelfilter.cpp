@@ -1,6 +1,6 @@
 #include "config/params/paramsmodelfilter.h"
 
-#include "config/params/paramrole.h"
+#include "config/model/devicetablerole.h"
 
 ParamsModelFilter::ParamsModelFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
 
@@ -8,5 +8,5 @@ bool ParamsModelFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
 {
     // A group answers no hidden flag, which reads as 0: groups always stay.
     const QModelIndex index = sourceModel()->index(sourceRow, 1, sourceParent);
-    return sourceModel()->data(index, ParamRole::paramHidden).toInt() == 0;
+    return sourceModel()->data(index, DeviceTableRole::paramHidden).toInt() == 0;
 }

@@ -217,10 +217,10 @@ TEST_F(TreeModelFixture, TableReferencesOfDeviceNodes)
     ConfigurationItem* dev = add(plc, device, "dev");
     ConfigurationItem* sub = add(dev, device, "sub");
     ConfigurationItem* bare = add(plc, device, "bare");
-    var->setTable(3, new DeviceTable());
-    dev->setTable(0, new DeviceTable());
-    dev->setTable(3, new DeviceTable());
-    sub->setTable(0, new DeviceTable());
+    var->setTableModel(3, new DeviceTableModel());
+    dev->setTableModel(0, new DeviceTableModel());
+    dev->setTableModel(3, new DeviceTableModel());
+    sub->setTableModel(0, new DeviceTableModel());
     bare->setTemplateItem(dev); // a template's tables are not the node's own
 
     EXPECT_EQ(model.tableReferences(), QStringList({"/plc/dev%table-master", "/plc/dev%table-soft",

@@ -29,9 +29,7 @@ struct NodeFixture : ::testing::Test
 
     static DeviceTable* table(const QStringList& columns)
     {
-        auto* t = new DeviceTable();
-        t->setColumns(columns);
-        return t;
+        return treetest::bareTable(columns);
     }
 };
 
@@ -273,8 +271,8 @@ TEST_F(NodeFixture, TablesByReferenceWithTemplateFallback)
     ConfigurationItem* tmpl = add(&base, 4, "tmpl");
     DeviceTable* soft = table({"name", "type"});
     DeviceTable* master = table({"name"});
-    dev2->setTable(3, soft);
-    tmpl->setTable(0, master);
+    dev2->setTableModel(3, soft->model());
+    tmpl->setTableModel(0, master->model());
 
     int kind = 7;
     EXPECT_EQ(base.findTable("/plc1/dev2%table-soft", &kind), soft);
@@ -301,8 +299,8 @@ TEST_F(NodeFixture, ColumnTextsAndTypes)
     ConfigurationItem* dev = add(&base, 4, "dev");
     DeviceTable* master = table({"name", "type"});
     DeviceTable* soft = table({"name"});
-    dev->setTable(0, master);
-    dev->setTable(3, soft);
+    dev->setTableModel(0, master->model());
+    dev->setTableModel(3, soft->model());
     const QList<QPair<QString, QString>> rows{{"a", "INT"}, {"b", "REAL"}, {"a", "BOOL"}};
     for (const auto& r : rows) {
         DeviceTableRowPtr row = master->insertRow();
@@ -362,7 +360,7 @@ TEST_F(NodeFixture, DestructionInBothOrders)
         ConfigurationItem* child = add(user, 4, "child");
         child->setTemplateItem(tmpl);
         user->setTemplateItem(tmpl);
-        tmpl->setTable(0, table({"name"}));
+        tmpl->setTableModel(0, table({"name"})->model());
         if (templateFirst) {
             delete tmpl;
             EXPECT_EQ(user->templateItem(), nullptr);
@@ -430,9 +428,9 @@ TEST_F(NodeFixture, SwitchingRefreshesTheSubtreesTables)
     ConfigurationItem* dev = add(iface, 4, "dev");
     dev->setValue("title", "Pump");
     DeviceTable* master = table({"name"});
-    dev->setTable(0, master);
+    dev->setTableModel(0, master->model());
     master->insertRow()->setValue("name", DataTree("x"));
-    dev->setTable(12, table({"name"})); // parameter tables are not renamed
+    dev->setTableModel(12, table({"name"})->model()); // parameter tables are not renamed
     iface->setEnabled(false);
     EXPECT_EQ(master->id(), "/eth/dev%table-master");
     EXPECT_EQ(master->title(), "Pump");

@@ -64,7 +64,7 @@ class TestModel : public DeviceTableModel
 {
 public:
     using DeviceTableModel::DeviceTableModel;
-    QMap<int, QMap<int, int>>& flagsMap() { return validationFlagMap(); }
+    void flag(int row, int field, int bits) { markCell(row, field, bits); }
 };
 
 inline void readDescription(TableDescription& description, const char* yaml = tableYaml)

@@ -153,9 +153,9 @@ TEST_F(ModelFixture, DisplayKeepsTheTypeOfAValueShownAsItStands)
 
 TEST_F(ModelFixture, ToolTipListsFlagsAfterHexLine)
 {
-    model->flagsMap()[0][Code] = 2;
+    model->flag(0, Code, 2);
     EXPECT_EQ(model->data(at(0, Code), Qt::ToolTipRole), QVariant("0A 0B\r\nInvalid format."));
-    model->flagsMap()[0][Note] = 1 | 4 | 8;
+    model->flag(0, Note, 1 | 4 | 8);
     EXPECT_EQ(model->data(at(0, Note), Qt::ToolTipRole),
               QVariant("Value already used.\r\nValue referenced, but not used\r\nInvalid binding"));
     expectBrush(model->data(at(0, Note), Qt::BackgroundRole), QColor(255, 108, 112));

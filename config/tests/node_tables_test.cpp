@@ -165,14 +165,17 @@ TEST_F(NodeTables, ModelsAndHolderDieWithTheNodeOrWhenReplaced)
     ASSERT_NE(dev->scriptHolder(), nullptr);
     QPointer<QObject> holder = dev->scriptHolder()->object();
 
-    // A bare table put in a model's place ends that model.
-    auto* bare = new DeviceTable();
-    dev->setTable(3, bare);
+    // A table model put in another's place ends that model; the node owns
+    // the new one and answers its table.
+    auto* other = new DeviceTableModel();
+    dev->setTableModel(3, other);
     EXPECT_TRUE(soft.isNull());
-    EXPECT_EQ(dev->table(3), bare);
-    EXPECT_EQ(dev->tableModel(3), nullptr);
-    // Putting a model's own table back changes nothing.
-    dev->setTable(0, &master->table());
+    EXPECT_EQ(dev->tableModel(3), other);
+    EXPECT_EQ(dev->table(3), &other->table());
+    EXPECT_EQ(other->ownerItem(), dev);
+    EXPECT_EQ(other->table().id(), dev->tableName(3));
+    // Putting a model back in its own place changes nothing.
+    dev->setTableModel(0, master);
     EXPECT_FALSE(master.isNull());
 
     dev->clearTables(false);

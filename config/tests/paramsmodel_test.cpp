@@ -3,7 +3,7 @@
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
 #include "config/params/fieldmetatypes.h"
-#include "config/params/paramrole.h"
+#include "config/model/devicetablerole.h"
 #include "config/params/paramsmodelfilter.h"
 #include "config/tree/configurationitem.h"
 #include "config/tests/treetestsupport.h"
@@ -113,7 +113,7 @@ TEST_F(ParamsModelFixture, ModelTesterAndFilterTester)
 
     model.setParams(map({{"mode", "slow"}}), false, false);
     model.setValue("port", 600);
-    model.setData(QModelIndex(), QVariant(), ParamRole::resetAllParams);
+    model.setData(QModelIndex(), QVariant(), DeviceTableRole::resetAllParams);
     EXPECT_EQ(model.value("port").toInt(), 502);
     EXPECT_EQ(model.value("mode").toString(), "fast");
 }
@@ -184,20 +184,20 @@ TEST_F(ParamsModelFixture, RolesOfAParameter)
     EXPECT_EQ(code.data(Qt::DisplayRole).toString(), "x := 1; ...");
     EXPECT_EQ(code.data(Qt::EditRole).toString(), "  x := 1;\n y := 2;");
     EXPECT_EQ(code.siblingAtColumn(0).data().toString(), "code");
-    EXPECT_EQ(code.data(ParamRole::paramHelpText).toString(), "The program");
+    EXPECT_EQ(code.data(DeviceTableRole::paramHelpText).toString(), "The program");
 
     EXPECT_EQ(flagIndex.data().toString(), "No");
     model.setValue("flag", 1);
     EXPECT_EQ(flagIndex.data().toString(), "Yes");
-    EXPECT_EQ(flagIndex.data(ParamRole::paramHelpText).toString(), "flag\r\nYes: switched on");
-    EXPECT_EQ(flagIndex.data(ParamRole::fieldDescription).value<TreeItemConfigField>().id, "flag");
-    EXPECT_EQ(flagIndex.data(ParamRole::cellOptions).value<FieldOptions>().options.size(), 2);
-    EXPECT_FALSE(flagIndex.data(ParamRole::paramHidden).toBool());
+    EXPECT_EQ(flagIndex.data(DeviceTableRole::paramHelpText).toString(), "flag\r\nYes: switched on");
+    EXPECT_EQ(flagIndex.data(DeviceTableRole::fieldDescription).value<TreeItemConfigField>().id, "flag");
+    EXPECT_EQ(flagIndex.data(DeviceTableRole::cellOptions).value<FieldOptions>().options.size(), 2);
+    EXPECT_FALSE(flagIndex.data(DeviceTableRole::paramHidden).toBool());
     EXPECT_FALSE(flagIndex.data(Qt::ToolTipRole).isValid());
     EXPECT_FALSE(flagIndex.data(Qt::BackgroundRole).isValid());
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    EXPECT_TRUE(model.setData(flagIndex, QVariant(), ParamRole::clearValue));
+    EXPECT_TRUE(model.setData(flagIndex, QVariant(), DeviceTableRole::clearCell));
     EXPECT_EQ(model.value("flag").toInt(), 0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(model.setData(flagIndex, 0, Qt::EditRole));

@@ -124,6 +124,78 @@ TEST_F(ParamsTable, GroupedRowsAreTheDevicesOfEveryInterface)
     EXPECT_FALSE(model.data(QModelIndex(), Qt::DisplayRole).isValid());
 }
 
+TEST_F(ParamsTable, RowsFollowTheChildrenThatComeAndGo)
+{
+    // The nodes' own parameter tables, as their descriptions make them.
+    TableDescription rows;
+    rows.appendColumn(field("name"));
+    descriptions.of(ConfigurationItem::ProtocolKind).tableDescriptions.insert(12, &rows);
+    descriptions.of(ConfigurationItem::InterfaceKind).tableDescriptions.insert(11, &rows);
+    protocol->makeTables(DataTree());
+    if2->makeTables(DataTree());
+    auto* grouped = qobject_cast<ParamsTableModel*>(protocol->tableModel(12));
+    auto* direct = qobject_cast<ParamsTableModel*>(if2->tableModel(11));
+    ASSERT_TRUE(grouped && grouped->isGrouped());
+    ASSERT_TRUE(direct && !direct->isGrouped());
+    QAbstractItemModelTester groupedTester(grouped, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester directTester(direct, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy groupedIn(grouped, &QAbstractItemModel::rowsInserted);
+    QSignalSpy groupedOut(grouped, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy directIn(direct, &QAbstractItemModel::rowsInserted);
+    QSignalSpy directOut(direct, &QAbstractItemModel::rowsRemoved);
+    auto span = [](const QSignalSpy& spy, int i) {
+        return qMakePair(spy.at(i).at(1).toInt(), spy.at(i).at(2).toInt());
+    };
+
+    addNode(if1, device, "d5", "Device d5");
+    ASSERT_EQ(groupedIn.size(), 1);
+    EXPECT_EQ(span(groupedIn, 0), qMakePair(2, 2));
+    EXPECT_EQ(directIn.size(), 0);
+    EXPECT_EQ(grouped->index(2, 2).data().toString(), "Device d5");
+
+    ConfigurationItem* first = treetest::addNode(if2, device, "d6", 0);
+    ASSERT_EQ(groupedIn.size(), 2);
+    EXPECT_EQ(span(groupedIn, 1), qMakePair(3, 3));
+    ASSERT_EQ(directIn.size(), 1);
+    EXPECT_EQ(span(directIn, 0), qMakePair(0, 0));
+    EXPECT_EQ(direct->rowNode(0), first);
+
+    ASSERT_TRUE(if2->removeChildren(1, 2));
+    ASSERT_EQ(directOut.size(), 1);
+    EXPECT_EQ(span(directOut, 0), qMakePair(1, 2));
+    ASSERT_EQ(groupedOut.size(), 1);
+    EXPECT_EQ(span(groupedOut, 0), qMakePair(4, 5));
+
+    delete if1->child(0);
+    ASSERT_EQ(groupedOut.size(), 2);
+    EXPECT_EQ(span(groupedOut, 1), qMakePair(0, 0));
+
+    // An interface built apart joins with its devices; an interface leaves
+    // with its devices.
+    auto* loose = new ConfigurationItem();
+    loose->setDescription(&descriptions.of(ConfigurationItem::InterfaceKind));
+    treetest::addNode(loose, device, "x1");
+    treetest::addNode(loose, device, "x2");
+    ASSERT_TRUE(protocol->insertChild(loose, 1, false));
+    ASSERT_EQ(groupedIn.size(), 3);
+    EXPECT_EQ(span(groupedIn, 2), qMakePair(2, 3));
+    EXPECT_EQ(grouped->rowNode(3), loose->child(1));
+    ASSERT_TRUE(protocol->removeChildren(0, 1));
+    ASSERT_EQ(groupedOut.size(), 3);
+    EXPECT_EQ(span(groupedOut, 2), qMakePair(0, 1));
+
+    QSignalSpy resets(grouped, &QAbstractItemModel::modelReset);
+    protocol->moveChild(0, 1);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(grouped->rowNode(0), if2->child(0));
+
+    // The last row goes, and with it the parameter columns.
+    if2->deleteChildren();
+    EXPECT_EQ(direct->rowCount(), 0);
+    EXPECT_EQ(direct->columnCount(), 2);
+    EXPECT_EQ(grouped->rowCount(), 2);
+}
+
 TEST_F(ParamsTable, ChildrenWithFewerParametersShowEmptyCells)
 {
     ParamsTableModel model(if2, false);

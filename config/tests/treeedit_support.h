@@ -17,9 +17,8 @@ namespace treeedit {
 // A table with the given columns held by a node under a table kind.
 inline DeviceTable* giveTable(ConfigurationItem* node, int kind, const QStringList& columns)
 {
-    auto* table = new DeviceTable();
-    table->setColumns(columns);
-    node->setTable(kind, table);
+    DeviceTable* table = treetest::bareTable(columns);
+    node->setTableModel(kind, table->model());
     return table;
 }
 

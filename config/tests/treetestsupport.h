@@ -2,6 +2,7 @@
 
 #include "config/description/tabledescription.h"
 #include "config/document/datatree.h"
+#include "config/model/devicetablemodel.h"
 #include "config/tree/configurationitem.h"
 
 #include <QVariant>
@@ -11,6 +12,15 @@
 
 // Helpers shared by the configuration tree and parameter tests.
 namespace treetest {
+
+// A table without description, in a table model a node can hold: a node
+// takes it with setTableModel(kind, table->model()).
+inline DeviceTable* bareTable(const QStringList& columns = QStringList())
+{
+    auto* model = new DeviceTableModel();
+    model->table().setColumns(columns);
+    return &model->table();
+}
 
 inline TreeItemConfigField field(const QString& id, const QVariant& def = QVariant(),
                                  const QString& group = QStringLiteral("main"),

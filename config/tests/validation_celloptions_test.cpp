@@ -41,8 +41,7 @@ void addTypeListColumn(TableDescription& description)
 // A table of a node, with the given columns and rows of texts.
 DeviceTable* nodeTable(const QStringList& columns, const QList<QStringList>& rows)
 {
-    auto* table = new DeviceTable;
-    table->setColumns(columns);
+    DeviceTable* table = treetest::bareTable(columns);
     table->setKeyColumns({"name"});
     for (const QStringList& cells : rows) {
         DeviceTableRowPtr row = table->insertRow(-1);
@@ -71,21 +70,22 @@ protected:
             master->rowAt(r)->setTypeCode(types[r].first);
             master->rowAt(r)->setResolvedTypeName(types[r].second);
         }
-        dev1->setTable(0, master);
+        dev1->setTableModel(0, master->model());
         DeviceTable* slave = nodeTable({"name"}, {{"s_in"}});
         slave->rowAt(0)->setTypeCode(1);
         slave->rowAt(0)->setResolvedTypeName("bool");
-        dev1->setTable(2, slave);
+        dev1->setTableModel(2, slave->model());
         // Soft tags count whatever their use switch says.
         DeviceTable* soft = nodeTable({"name", "_use"}, {{"v_calc", "false"}});
         soft->rowAt(0)->setTypeCode(1);
         soft->rowAt(0)->setResolvedTypeName("int16");
-        dev1->setTable(3, soft);
+        dev1->setTableModel(3, soft->model());
 
-        global->setTable(10, nodeTable({"dict_id"}, {{"Units"}, {"states"}}));
+        global->setTableModel(10, nodeTable({"dict_id"}, {{"Units"}, {"states"}})->model());
         // One user-defined type for the whole tree.
-        global->setTable(8, nodeTable({"class_name", "comment", "use_struct", "field_name", "field_type", "array_size"},
-                                      {{"VPoint"}, {"", "", "", "x", "float64"}, {"", "", "", "y", "int16", "2"}}));
+        global->setTableModel(8, nodeTable({"class_name", "comment", "use_struct", "field_name", "field_type", "array_size"},
+                                           {{"VPoint"}, {"", "", "", "x", "float64"}, {"", "", "", "y", "int16", "2"}})
+                                     ->model());
     }
 
     treetest::Descriptions descriptions;
@@ -176,8 +176,8 @@ TEST(CellOptions, DeviceMasterListsTheControllersDevicesWithTagTables)
     ConfigurationItem* bare = treetest::addNode(plc, descriptions.of(4), "bare");
     ConfigurationItem* far = treetest::addNode(other, descriptions.of(4), "far");
     for (ConfigurationItem* node : {dev1, far})
-        node->setTable(0, nodeTable({"name"}, {}));
-    dev2->setTable(3, nodeTable({"name"}, {}));
+        node->setTableModel(0, nodeTable({"name"}, {})->model());
+    dev2->setTableModel(3, nodeTable({"name"}, {})->model());
 
     for (ConfigurationItem* owner : {dev1, bare}) {
         ModelFixture fx;

@@ -301,6 +301,43 @@ TEST(Validation, RuleKeysCarryAcrossTablesOnlyWhenCheckingParents)
     EXPECT_EQ(second.flags(1, "name"), 0);
 }
 
+TEST(Validation, MarksFollowTheirRows)
+{
+    ModelFixture f;
+    f.description.appendColumn(field("name"));
+    f.description.appendColumn(hexField("data"));
+    f.bind();
+    f.addRow({{"name", "good1"}, {"data", "0A"}});
+    f.addRow({{"name", "bad"}, {"data", "1Z"}});
+    f.addRow({{"name", "good2"}, {"data", "0B"}});
+    QList<QSet<QString>> keys;
+    QList<Notification> notes;
+    EXPECT_FALSE(f.model->reValidate(keys, notes, "n", {}, {}, {}));
+    ASSERT_EQ(f.flags(1, "data"), 2);
+
+    // Rows good / bad / good; the first goes: the mark stays with "bad".
+    ASSERT_TRUE(f.model->removeRows(0, 1));
+    EXPECT_EQ(f.flags(0, "data"), 2);
+    EXPECT_EQ(f.flags(1, "data"), 0);
+    const QModelIndex marked = f.model->index(0, 1);
+    EXPECT_EQ(f.model->data(marked, Qt::BackgroundRole).value<QBrush>().color().name(), flagColour);
+    EXPECT_EQ(f.model->data(f.model->index(1, 1), Qt::BackgroundRole), QVariant());
+
+    // Moved down, and a row inserted above it.
+    ASSERT_TRUE(f.model->moveRow(0, 1));
+    EXPECT_EQ(f.flags(0, "data"), 0);
+    EXPECT_EQ(f.flags(1, "data"), 2);
+    ASSERT_TRUE(f.model->insertRows(0, 1));
+    EXPECT_EQ(f.flags(2, "data"), 2);
+    EXPECT_EQ(f.flags(0, "data"), 0);
+
+    // Gone with its row: no row that follows inherits it.
+    ASSERT_TRUE(f.model->removeRows(2, 1));
+    f.addRow({{"name", "fresh"}, {"data", "0C"}});
+    for (int row = 0; row < f.model->rowCount(); ++row)
+        EXPECT_EQ(f.flags(row, "data"), 0) << row;
+}
+
 TEST(Validation, SwitchedOffValidationLeavesFlagsAlone)
 {
     // A parameter table is a model with validation switched off.
@@ -308,7 +345,7 @@ TEST(Validation, SwitchedOffValidationLeavesFlagsAlone)
     {
     public:
         Unvalidated() { setValidateEnabled(false); }
-        void flagCell() { validationFlagMap()[0][1] = 2; }
+        void flagCell() { markCell(0, 1, 2); }
     };
     TableDescription description;
     description.appendColumn(field("name"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/model/devicetablerole.h"
+
 #include <QAbstractItemModel>
 #include <QMap>
 #include <QStringList>
@@ -25,10 +27,10 @@ public:
 
     // Roles of the tree besides Qt's.
     enum Role {
-        NodeRole = Qt::UserRole + 1,      // 257: the index's node
-        FieldDescriptionRole = Qt::UserRole + 6, // 262
-        CellOptionsRole = Qt::UserRole + 7,      // 263
-        BaseNodeRole = Qt::UserRole + 26, // 282: the base node, for any index
+        NodeRole = DeviceTableRole::node,                         // the index's node
+        FieldDescriptionRole = DeviceTableRole::fieldDescription, // of the base node's column
+        CellOptionsRole = DeviceTableRole::cellOptions,           // of the base node's column
+        BaseNodeRole = DeviceTableRole::baseNode,                 // the base node, for any index
     };
 
     explicit CommonTreeModel(ScriptEnvironment* environment, QObject* parent = nullptr);
@@ -67,7 +69,9 @@ public:
     ConfigurationItem* addNode(const QString& typeName, int nodeKind, ConfigurationItem* parent);
     ConfigurationItem* loadNode(ConfigurationItem* parent, const DataTree& document);
     bool pasteNode(ConfigurationItem*& controller, ConfigurationItem* target, const DataTree& document);
-    void changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind);
+    // Refused, with the node left as it was and the reason in error, when the
+    // provider does not know the type.
+    bool changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind, QString* error = nullptr);
     void appendNode(ConfigurationItem* node, ConfigurationItem* parent, bool initialise = true);
     void removeNode(ConfigurationItem* node, bool deleteIt = true);
     void removeAllChildren(ConfigurationItem* node, bool deleteThem = true);

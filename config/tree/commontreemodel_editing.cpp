@@ -150,22 +150,32 @@ bool CommonTreeModel::pasteNode(ConfigurationItem*& controller, ConfigurationIte
     return true;
 }
 
-void CommonTreeModel::changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind)
+bool CommonTreeModel::changeNodeType(ConfigurationItem* node, const QString& typeName, int nodeKind,
+                                     QString* error)
 {
     if (!node || node == m_baseItem)
-        return;
-    DataTree document = node->exportToTree(true, true, false);
-    document.remove(childrenKey);
+        return false;
     TableDescription* description =
         m_descriptionProvider ? m_descriptionProvider->describe(nodeKind, typeName) : nullptr;
+    if (!description) {
+        // A node without description exports nothing: its data would be
+        // dropped on the next save.
+        const QString text = tr("Unknown node type %1.").arg(typeName);
+        qWarning().noquote() << text;
+        if (error)
+            *error = text;
+        return false;
+    }
+    DataTree document = node->exportToTree(true, true, false);
+    document.remove(childrenKey);
     node->setDescription(description);
     // Fields the document does not name start from the new defaults rather
     // than keep what the old layout held at their column.
-    if (description)
-        for (const TreeItemConfigField& field : description->columns())
-            node->setValue(field.id, field.defaultValue);
+    for (const TreeItemConfigField& field : description->columns())
+        node->setValue(field.id, field.defaultValue);
     node->clearTables(true);
     node->importFromVariant(document);
+    return true;
 }
 
 void CommonTreeModel::appendNode(ConfigurationItem* node, ConfigurationItem* parent, bool initialise)
@@ -174,10 +184,11 @@ void CommonTreeModel::appendNode(ConfigurationItem* node, ConfigurationItem* par
         parent = m_baseItem;
     if (!node || isWithin(parent, node))
         return;
-    // A node that hangs elsewhere in this tree leaves its row there first.
+    // A node that hangs elsewhere leaves its row there first, so that the
+    // views of its old tree (this one or another) are told.
     if (node->parent()) {
-        if (node->model() == this)
-            removeNode(node, false);
+        if (CommonTreeModel* old = node->model())
+            old->removeNode(node, false);
         else
             node->detach();
     }

@@ -7,7 +7,6 @@
 #include "config/table/devicetable.h"
 #include "config/tree/configurationitem.h"
 #include "config/tree/notification.h"
-#include "config/typeinfo/tableaccess.h"
 
 #include <QHash>
 #include <QObject>
@@ -67,9 +66,9 @@ bool CommonTreeModel::validateTree(QList<Notification>& notes)
         ConfigurationItem::collectDescendants(m_baseItem->children(), nodes, kind);
         for (ConfigurationItem* n : qAsConst(nodes)) {
             ConfigurationItem* owner = n->ancestorOfKind(ConfigurationItem::ControllerKind, true);
-            if (DeviceTable* master = rowTable(n->table(0, false)))
+            if (DeviceTable* master = n->table(0, false))
                 masters[owner].insert(n->idPath(0), master);
-            if (DeviceTable* soft = rowTable(n->table(3, false)))
+            if (DeviceTable* soft = n->table(3, false))
                 softs[owner].insert(n->idPath(0), soft);
         }
     }

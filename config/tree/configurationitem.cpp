@@ -75,17 +75,34 @@ bool ConfigurationItem::insertChild(ConfigurationItem* item, int position, bool 
     item->adoptContext(m_baseNode, m_model);
     while (item->m_values.size() < m_values.size())
         item->m_values.append(QVariant());
-    if (initialise)
+    // A node that already holds its values (loaded, or moved from another
+    // place) keeps them: only a fresh node gets defaults and a new id.
+    if (initialise && !item->m_initialised)
         item->initialise();
+    const QVector<RowSpan> spans = childRowSpans(position, {item});
+    beginChildRows(spans, true);
     m_children.insert(position, item);
+    endChildRows(spans, true);
+    // Table ids carry the id path, which the new place changes.
+    item->renameTables();
     return true;
 }
 
 void ConfigurationItem::adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model)
 {
     // A subtree moved in from elsewhere serves the tree it now belongs to.
+    // Its table and parameter models reach the tree through m_model at the
+    // time of each change, so nothing of the old tree is kept.
+    const bool joined = model && model != m_model;
     m_baseNode = baseNode;
     m_model = model;
+    if (joined && m_model) {
+        // The new tree learns of the table models made before it knew the node.
+        const QMap<int, DeviceTableModel*> models = m_tableModels;
+        for (auto it = models.constBegin(); it != models.constEnd(); ++it)
+            if (it.key() <= lastRowTableKind)
+                m_model->tableModelCreated(this, it.value());
+    }
     for (ConfigurationItem* c : qAsConst(m_children))
         c->adoptContext(baseNode, model);
 }
@@ -95,12 +112,15 @@ bool ConfigurationItem::removeChildren(int position, int count, bool deleteThem)
     if (position < 0 || count < 0 || position + count > m_children.size())
         return false;
     const ProfileScope profile(QStringLiteral("ConfigurationItem::removeChildren"));
-    for (int i = 0; i < count; ++i) {
-        ConfigurationItem* item = m_children.takeAt(position);
+    const QList<ConfigurationItem*> removed = m_children.mid(position, count);
+    const QVector<RowSpan> spans = childRowSpans(position, removed);
+    beginChildRows(spans, false);
+    m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
+    endChildRows(spans, false);
+    for (ConfigurationItem* item : removed) {
+        item->m_parent = nullptr; // it may outlive this node; it must not reach back
         if (deleteThem)
             delete item;
-        else
-            item->m_parent = nullptr; // it may outlive this node; it must not reach back
     }
     return true;
 }
@@ -111,13 +131,17 @@ void ConfigurationItem::moveChild(int from, int to)
         return;
     to = qBound(0, to, m_children.size() - 1);
     m_children.move(from, to);
+    resetChildRows();
 }
 
 void ConfigurationItem::deleteChildren()
 {
     // Taken out first: a child's destructor must not find itself listed.
     const QList<ConfigurationItem*> children = m_children;
+    const QVector<RowSpan> spans = childRowSpans(0, children);
+    beginChildRows(spans, false);
     m_children.clear();
+    endChildRows(spans, false);
     for (ConfigurationItem* c : children) {
         c->m_parent = nullptr;
         delete c;
@@ -128,7 +152,13 @@ void ConfigurationItem::detach()
 {
     if (!m_parent)
         return;
-    m_parent->m_children.removeAll(this);
+    const int position = m_parent->m_children.indexOf(this);
+    if (position >= 0) {
+        const QVector<RowSpan> spans = m_parent->childRowSpans(position, {this});
+        beginChildRows(spans, false);
+        m_parent->m_children.removeAt(position);
+        endChildRows(spans, false);
+    }
     m_parent = nullptr;
 }
 
@@ -306,6 +336,7 @@ void ConfigurationItem::initialise()
 {
     if (!m_description)
         return;
+    m_initialised = true;
     m_values = m_description->defaultValues().toVector();
     QString idTemplate = m_description->idTemplate;
     QString titleTemplate = m_description->titleTemplate;
@@ -439,20 +470,23 @@ void ConfigurationItem::refreshTables()
         c->refreshTables();
     const bool state = isEnabled(false);
     const QString titleText = value(titleField).toString();
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it) {
-        if (!it.value() || it.key() < 0 || it.key() > lastRowTableKind)
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it) {
+        if (it.key() < 0 || it.key() > lastRowTableKind)
             continue;
-        it.value()->announceRows(state);
-        it.value()->setIdAndTitle(tableName(it.key()), titleText);
+        it.value()->table().announceRows(state);
+        it.value()->table().setIdAndTitle(tableName(it.key()), titleText);
     }
 }
 
 void ConfigurationItem::renameTables()
 {
     const QString titleText = value(titleField).toString();
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it)
-        if (it.value() && it.key() >= 0 && it.key() <= lastRowTableKind)
-            it.value()->setIdAndTitle(tableName(it.key()), titleText);
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() <= lastRowTableKind)
+            it.value()->table().setIdAndTitle(tableName(it.key()), titleText);
+    // The descendants' table ids start with this node's id path.
+    for (ConfigurationItem* c : qAsConst(m_children))
+        c->renameTables();
 }
 
 QString ConfigurationItem::dump(int depth) const
@@ -472,27 +506,33 @@ QString ConfigurationItem::dump(int depth) const
 
 DeviceTable* ConfigurationItem::table(int tableKind, bool fromTemplate) const
 {
-    if (DeviceTable* own = m_tables.value(tableKind))
-        return own;
-    if (fromTemplate && m_templateItem)
-        return m_templateItem->m_tables.value(tableKind);
-    return nullptr;
+    DeviceTableModel* model = tableModel(tableKind, fromTemplate);
+    return model ? &model->table() : nullptr;
 }
 
-void ConfigurationItem::setTable(int tableKind, DeviceTable* table)
+QMap<int, DeviceTable*> ConfigurationItem::tables() const
 {
-    DeviceTable* old = m_tables.value(tableKind);
-    if (old == table)
+    QMap<int, DeviceTable*> result;
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        result.insert(it.key(), &it.value()->table());
+    return result;
+}
+
+void ConfigurationItem::setTableModel(int tableKind, DeviceTableModel* model)
+{
+    DeviceTableModel* old = m_tableModels.value(tableKind);
+    if (old == model)
         return;
-    if (table)
-        m_tables.insert(tableKind, table);
-    else
-        m_tables.remove(tableKind);
-    // A model's table goes with its model.
-    if (DeviceTableModel* model = m_tableModels.take(tableKind))
-        delete model;
-    else
-        delete old;
+    if (model) {
+        m_tableModels.insert(tableKind, model);
+        if (model->ownerItem() != this)
+            model->setOwnerItem(this);
+        if (tableKind >= 0 && tableKind <= lastRowTableKind)
+            model->table().setIdAndTitle(tableName(tableKind), title());
+    } else {
+        m_tableModels.remove(tableKind);
+    }
+    delete old;
 }
 
 DeviceTable* ConfigurationItem::findTable(const QString& reference, int* kind)
@@ -519,23 +559,18 @@ DeviceTable* ConfigurationItem::findDeviceTable(const QString& reference)
 
 void ConfigurationItem::clearTables(bool drop)
 {
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it)
-        if (it.value() && it.key() >= 0 && it.key() <= lastRowTableKind)
-            it.value()->clear();
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() <= lastRowTableKind)
+            it.value()->table().clear();
     if (drop)
         deleteTables();
 }
 
 void ConfigurationItem::deleteTables()
 {
-    const QMap<int, DeviceTable*> tables = m_tables;
+    // Taken out first: a model's destruction must not find itself listed.
     const QMap<int, DeviceTableModel*> models = m_tableModels;
-    m_tables.clear();
     m_tableModels.clear();
-    // A model owns its table; only tables held without a model go alone.
-    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
-        if (!models.contains(it.key()))
-            delete it.value();
     qDeleteAll(models);
 }
 
@@ -543,7 +578,7 @@ QStringList ConfigurationItem::columnTexts(const QSet<int>& tableKinds, const QS
 {
     QStringList texts;
     for (int kind : tableKinds)
-        if (const DeviceTable* t = m_tables.value(kind))
+        if (const DeviceTable* t = table(kind, false))
             texts += t->columnValues(column, filter);
     return texts;
 }
@@ -553,7 +588,7 @@ QMap<QString, QString> ConfigurationItem::typesByColumnText(const QSet<int>& tab
 {
     QMap<QString, QString> types;
     for (int kind : tableKinds) {
-        const DeviceTable* t = m_tables.value(kind);
+        const DeviceTable* t = table(kind, false);
         if (!t || t->columnIndex(column) < 0)
             continue;
         for (int row = 0; row < t->rowCount(); ++row)
@@ -611,9 +646,13 @@ void ConfigurationItem::prepareParams(const DataTree& document)
         m_paramsModel = new ParamsModel();
         m_paramsModel->setNode(this);
         m_paramsModel->setDescription(m_description->parameterDescription);
-        if (m_model)
-            QObject::connect(m_paramsModel, qOverload<ConfigurationItem*>(&ParamsModel::dependentDataChanged),
-                             m_model, qOverload<ConfigurationItem*>(&CommonTreeModel::dependentDataChanged));
+        // Looked up at each change: the node may join a tree, or move to
+        // another one, after its parameters were made.
+        QObject::connect(m_paramsModel, qOverload<ConfigurationItem*>(&ParamsModel::dependentDataChanged),
+                         m_paramsModel, [this](ConfigurationItem* item) {
+                             if (m_model)
+                                 m_model->dependentDataChanged(item);
+                         });
     }
     m_paramsModel->setParams(document.value(QStringLiteral("params")), false, true);
 }

@@ -15,6 +15,7 @@ class DeviceTable;
 class DeviceTableModel;
 class Notification;
 class ParamsModel;
+class ParamsTableModel;
 class QObject;
 class ScriptHolder;
 class TableDescription;
@@ -24,8 +25,6 @@ class TableDescription;
 // tables, its parameter model, its script holder and its named objects;
 // template links between nodes never own.
 //
-// Tables are held as their DeviceTable until the table models exist; a node
-// owns what it holds under every kind.
 class ConfigurationItem
 {
 public:
@@ -93,6 +92,8 @@ public:
     // Default values and a fresh id and title numbered after the siblings
     // of the same kind; then the parameters.
     void initialise();
+    // True once the node was initialised or imported a document.
+    bool isInitialised() const { return m_initialised; }
     void copyValuesFrom(const ConfigurationItem& other);
     bool isEditable(int column) const;
     bool canAddChild() const;
@@ -116,9 +117,8 @@ public:
 
     // Tables.
     DeviceTable* table(int tableKind, bool fromTemplate = true) const;
-    QMap<int, DeviceTable*> tables() const { return m_tables; }
-    // Takes ownership; a table already held under the kind is deleted.
-    void setTable(int tableKind, DeviceTable* table);
+    // The tables of the node's own table models, by kind.
+    QMap<int, DeviceTable*> tables() const;
     DeviceTable* findTable(const QString& reference, int* kind = nullptr);
     DeviceTable* findDeviceTable(const QString& reference);
     void clearTables(bool drop);
@@ -128,11 +128,13 @@ public:
                                              int filter) const;
     bool hasVariableTables() const;
     bool hasSlaveTables() const;
-    // Table models (configurationitem_tables.cpp): makeTables makes one per
-    // kind the description has; a model's table is also held under its kind
-    // in tables(), and the model owns it.
+    // Table models (configurationitem_tables.cpp): the node holds its tables
+    // as table models, one per kind, and owns them. makeTables makes one per
+    // kind the description has; setTableModel puts one in place (the node
+    // becomes its owner) and deletes the model it replaces.
     DeviceTableModel* tableModel(int tableKind, bool fromTemplate = true) const;
     QMap<int, DeviceTableModel*> tableModels() const { return m_tableModels; }
+    void setTableModel(int tableKind, DeviceTableModel* model);
     void makeTables(const DataTree& document);
     static void refreshTypes(const QList<ConfigurationItem*>& list);
 
@@ -161,6 +163,19 @@ public:
     QSet<ConfigurationItem*> dependents() const { return m_dependents; }
 
 private:
+    // Rows of the parameter tables that show children of this node: its own
+    // tables and its parent's grouped one (configurationitem_tables.cpp).
+    struct RowSpan
+    {
+        ParamsTableModel* table;
+        int first;
+        int count;
+    };
+    QVector<RowSpan> childRowSpans(int position, const QList<ConfigurationItem*>& nodes) const;
+    static void beginChildRows(const QVector<RowSpan>& spans, bool inserting);
+    static void endChildRows(const QVector<RowSpan>& spans, bool inserting);
+    void resetChildRows() const;
+
     void scheduleRefresh() const;
     void adoptContext(ConfigurationItem* baseNode, CommonTreeModel* model);
 
@@ -176,10 +191,10 @@ private:
     bool m_enabled = true;
     bool m_typesRefreshed = false;
     bool m_modified = false;
+    bool m_initialised = false;
     QMap<QString, QObject*> m_namedObjects;
     ScriptHolder* m_scriptHolder = nullptr;
     ParamsModel* m_paramsModel = nullptr;
-    QMap<int, DeviceTable*> m_tables;
     ConfigurationItem* m_templateItem = nullptr;
     QSet<ConfigurationItem*> m_dependents;
     QMap<int, DeviceTableModel*> m_tableModels;

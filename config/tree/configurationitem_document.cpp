@@ -40,6 +40,7 @@ void ConfigurationItem::init(const QString& id, const QString& title, const QStr
 void ConfigurationItem::importFromVariant(const DataTree& document)
 {
     const ProfileScope profile(QStringLiteral("importFromVariant"));
+    m_initialised = true;
     prepareParams(document);
     importValues(document, false);
     makeTables(document);
@@ -91,11 +92,10 @@ DataTree ConfigurationItem::exportToTree(bool withInheritedColumns, bool without
         if (params.kind() == DataTree::Map && params.mapSize() > 0)
             document[paramsKey] = params;
     }
-    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it) {
-        if (!it.value() || it.key() < 0 || it.key() > lastRowTableKind)
+    for (auto it = m_tableModels.constBegin(); it != m_tableModels.constEnd(); ++it) {
+        if (it.key() < 0 || it.key() > lastRowTableKind)
             continue;
-        const DeviceTableModel* model = m_tableModels.value(it.key());
-        const DataTree data = model ? model->exportData(withInheritedColumns, false) : it.value()->exportData();
+        const DataTree data = it.value()->exportData(withInheritedColumns, false);
         // A later kind of a shared name replaces the earlier one's data.
         if (data.kind() == DataTree::Map)
             document[kindNames().value(it.key())] = data;

@@ -32,7 +32,7 @@ void ConfigurationItem::makeTables(const DataTree& document)
     const QString titleText = value(QStringLiteral("title")).toString();
     for (int kind = 0; kind <= lastTableKind; ++kind) {
         TableDescription* tableDescription = m_description->tableDescriptions.value(kind);
-        if (!m_tables.value(kind) && tableDescription) {
+        if (!m_tableModels.value(kind) && tableDescription) {
             DeviceTableModel* model;
             if (kind == devicesTableKind) {
                 // A protocol lists the devices under each of its interfaces.
@@ -43,7 +43,6 @@ void ConfigurationItem::makeTables(const DataTree& document)
                 model = new DeviceTableModel(this);
             }
             m_tableModels.insert(kind, model);
-            m_tables.insert(kind, &model->table());
             if (kind != devicesTableKind && kind != interfacesTableKind) {
                 if (CommonTreeModel* tree = m_baseNode ? m_baseNode->model() : nullptr)
                     tree->tableModelCreated(this, model);
@@ -60,9 +59,60 @@ void ConfigurationItem::makeTables(const DataTree& document)
             continue;
         if (DeviceTableModel* model = m_tableModels.value(kind))
             model->importData(document.value(key));
-        else if (DeviceTable* table = m_tables.value(kind))
-            table->importData(document.value(key), nullptr);
     }
+}
+
+QVector<ConfigurationItem::RowSpan> ConfigurationItem::childRowSpans(int position,
+                                                                   const QList<ConfigurationItem*>& nodes) const
+{
+    QVector<RowSpan> spans;
+    auto grandchildren = [](const QList<ConfigurationItem*>& list) {
+        int count = 0;
+        for (const ConfigurationItem* n : list)
+            count += n->childCount();
+        return count;
+    };
+    for (int kind : {interfacesTableKind, devicesTableKind}) {
+        auto* table = qobject_cast<ParamsTableModel*>(m_tableModels.value(kind));
+        if (!table)
+            continue;
+        if (table->isGrouped())
+            spans.append({table, grandchildren(m_children.mid(0, position)), grandchildren(nodes)});
+        else
+            spans.append({table, position, int(nodes.size())});
+    }
+    // The parent's grouped table shows this node's children among its rows.
+    if (m_parent) {
+        for (int kind : {interfacesTableKind, devicesTableKind}) {
+            auto* table = qobject_cast<ParamsTableModel*>(m_parent->m_tableModels.value(kind));
+            if (!table || !table->isGrouped())
+                continue;
+            const int before = grandchildren(m_parent->m_children.mid(0, m_parent->m_children.indexOf(
+                                                                              const_cast<ConfigurationItem*>(this))));
+            spans.append({table, before + position, int(nodes.size())});
+        }
+    }
+    return spans;
+}
+
+void ConfigurationItem::beginChildRows(const QVector<RowSpan>& spans, bool inserting)
+{
+    for (const RowSpan& span : spans)
+        if (span.count > 0)
+            span.table->beginChildRows(inserting, span.first, span.count);
+}
+
+void ConfigurationItem::endChildRows(const QVector<RowSpan>& spans, bool inserting)
+{
+    for (const RowSpan& span : spans)
+        if (span.count > 0)
+            span.table->endChildRows(inserting);
+}
+
+void ConfigurationItem::resetChildRows() const
+{
+    for (const RowSpan& span : childRowSpans(0, {}))
+        span.table->Reset();
 }
 
 void ConfigurationItem::refreshTypes(const QList<ConfigurationItem*>& list)

@@ -36,7 +36,7 @@ bool ConfigurationItem::validate(QList<Notification>& notes, const QMap<QString,
         names.unite(DeviceTableModel::usedIdentifiers(*soft, true));
 
     for (int kind = 0; kind <= lastRowTableKind; ++kind) {
-        if (!m_tables.value(kind))
+        if (!m_tableModels.value(kind))
             continue;
         QList<QSet<QString>> ruleKeys;
         for (ConfigurationItem* n : qAsConst(nodes)) {

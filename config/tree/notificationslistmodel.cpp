@@ -58,7 +58,6 @@ void NotificationsListModel::clear()
     beginResetModel();
     m_notifications.clear();
     m_groups.clear();
-    m_itemGroup.clear();
     endResetModel();
 }
 
@@ -67,7 +66,6 @@ void NotificationsListModel::rebuild()
     m_hasErrors = false;
     beginResetModel();
     m_groups.clear();
-    m_itemGroup.clear();
     for (const Notification& n : qAsConst(m_notifications)) {
         if (n.level() > 2)
             m_hasErrors = true;
@@ -86,16 +84,12 @@ void NotificationsListModel::rebuild()
         c.setText(displayText(n));
         m_groups[g].items.append(c);
     }
-    // Addresses are taken only now: appending to a group may detach its list.
-    for (int g = 0; g < m_groups.size(); ++g)
-        for (const Notification& item : qAsConst(m_groups[g].items))
-            m_itemGroup.insert(&item, g);
     endResetModel();
 }
 
-int NotificationsListModel::groupOf(const QModelIndex& index) const
+int NotificationsListModel::groupOf(const QModelIndex& index)
 {
-    return m_itemGroup.value(index.internalPointer(), -1);
+    return index.isValid() ? int(index.internalId()) - 1 : -1;
 }
 
 int NotificationsListModel::rowCount(const QModelIndex& parent) const
@@ -119,14 +113,13 @@ QModelIndex NotificationsListModel::index(int row, int column, const QModelIndex
     if (!parent.isValid()) {
         if (row >= m_groups.size())
             return QModelIndex();
-        return createIndex(row, column, const_cast<Group*>(&m_groups[row]));
+        return createIndex(row, column, quintptr(0));
     }
     if (parent.column() != 0 || groupOf(parent) >= 0 || parent.row() >= m_groups.size())
         return QModelIndex();
-    const Group& group = m_groups[parent.row()];
-    if (row >= group.items.size())
+    if (row >= m_groups.at(parent.row()).items.size())
         return QModelIndex();
-    return createIndex(row, column, const_cast<Notification*>(&group.items[row]));
+    return createIndex(row, column, quintptr(parent.row()) + 1);
 }
 
 QModelIndex NotificationsListModel::parent(const QModelIndex& index) const
@@ -136,7 +129,7 @@ QModelIndex NotificationsListModel::parent(const QModelIndex& index) const
     const int g = groupOf(index);
     if (g < 0)
         return QModelIndex();
-    return createIndex(g, 0, const_cast<Group*>(&m_groups[g]));
+    return createIndex(g, 0, quintptr(0));
 }
 
 QVariant NotificationsListModel::data(const QModelIndex& index, int role) const
@@ -145,8 +138,8 @@ QVariant NotificationsListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int g = groupOf(index);
     if (g >= 0) {
-        if (role == Qt::DisplayRole)
-            return m_groups[g].items.value(index.row()).text();
+        if (role == Qt::DisplayRole && g < m_groups.size())
+            return m_groups.at(g).items.value(index.row()).text();
         return QVariant();
     }
     if (index.row() >= m_groups.size())

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "config/model/devicetablerole.h"
 #include "config/tree/notification.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 #include <QList>
 
 // Validation findings as a two-level list: one top-level row per node (or per
@@ -13,10 +13,10 @@ class NotificationsListModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    // The values of the table models' role enumeration that this model obeys.
+    // The roles this model obeys.
     enum Role {
-        HighlightRole = Qt::UserRole + 23, // 279: emit highlight() for an item
-        RebuildRole = Qt::UserRole + 24,   // 280: regroup notifications()
+        HighlightRole = DeviceTableRole::highlight, // emit highlight() for an item
+        RebuildRole = DeviceTableRole::rebuild,     // regroup notifications()
     };
 
     struct Group
@@ -55,12 +55,11 @@ public slots:
 
 private:
     void rebuild();
-    // The group row of an item index, -1 for a group index.
-    int groupOf(const QModelIndex& index) const;
+    // The group row of an item index, -1 for a group index. A group's index
+    // carries 0 as its id, an item's the row of its group plus one.
+    static int groupOf(const QModelIndex& index);
 
     QList<Group> m_groups;
     QList<Notification> m_notifications;
     bool m_hasErrors = false;
-    // Item address -> group row; the addresses stay valid until the next reset.
-    QHash<const void*, int> m_itemGroup;
 };

@@ -1,11 +1,11 @@
 #include "config/typeinfo/itemtypeinfo.h"
 
 #include "config/description/parametertypes.h"
+#include "config/model/devicetablemodel.h"
 #include "config/params/paramsmodel.h"
 #include "config/script/scriptenvironment.h"
 #include "config/tree/commontreemodel.h"
 #include "config/tree/configurationitem.h"
-#include "config/typeinfo/tableaccess.h"
 #include "core/qt/profilescope.h"
 
 #include <QHash>
@@ -81,7 +81,7 @@ DataTree ItemTypeInfo::collectVariables(int rowLimit, const DeviceTableModel* mo
         return result;
     const DeviceTable* edited = model ? &model->table() : nullptr;
     for (int kind : variableTableKinds) {
-        const DeviceTable* table = rowTable(m_node->table(kind));
+        const DeviceTable* table = m_node->table(kind);
         if (!table)
             continue;
         const bool hasUse = table->columnIndex(useColumn) >= 0;
@@ -105,7 +105,7 @@ DataTree ItemTypeInfo::collectVariables(int rowLimit, const DeviceTableModel* mo
 DataTree ItemTypeInfo::softVariables() const
 {
     DataTree result = emptyMap();
-    const DeviceTable* table = m_node ? rowTable(m_node->table(softTableKind)) : nullptr;
+    const DeviceTable* table = m_node ? m_node->table(softTableKind) : nullptr;
     if (!table)
         return result;
     const bool hasSelector = table->columnIndex(QStringLiteral("type_selector")) >= 0;
@@ -127,7 +127,7 @@ DataTree ItemTypeInfo::softVariables() const
 DataTree ItemTypeInfo::messageVariables(DataTree& classes) const
 {
     DataTree result = emptyMap();
-    const DeviceTable* table = m_node ? rowTable(m_node->table(messageTableKind)) : nullptr;
+    const DeviceTable* table = m_node ? m_node->table(messageTableKind) : nullptr;
     if (!table)
         return result;
     for (const DeviceTableRowPtr& row : table->rows()) {
@@ -157,7 +157,7 @@ DataTree ItemTypeInfo::messageVariables(DataTree& classes) const
 void ItemTypeInfo::getTableClassesList2(DataTree& classes, bool useStruct) const
 {
     ProfileScope scope(QStringLiteral("getTableClassesList2"));
-    const DeviceTable* table = m_node ? rowTable(m_node->table(typesTableKind)) : nullptr;
+    const DeviceTable* table = m_node ? m_node->table(typesTableKind) : nullptr;
     if (!table)
         return;
     QString current; // the open class; field rows before the first class are ignored
@@ -292,7 +292,7 @@ DataTree ItemTypeInfo::channelTypes(const QString& container) const
             const QString c = channel->id();
             const QString channelClass = QStringLiteral("__typeChannel_") + c;
             DataTree channelFields = emptyMap();
-            if (const DeviceTable* packages = rowTable(channel->table(packagesTableKind, false))) {
+            if (const DeviceTable* packages = channel->table(packagesTableKind, false)) {
                 for (const DeviceTableRowPtr& row : packages->rows()) {
                     const QString name = text(*row, nameColumn);
                     const QString packageClass = channelClass + QLatin1Char('_') + name;

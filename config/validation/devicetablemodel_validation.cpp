@@ -10,7 +10,6 @@
 #include "config/tree/configurationitem.h"
 #include "config/tree/notification.h"
 #include "config/typeinfo/itemtypeinfo.h"
-#include "config/typeinfo/itemtypeinfo.h"
 #include "config/validation/identifiercache.h"
 #include "config/validation/messageplaceholders.h"
 #include "config/validation/validationflag.h"
@@ -101,15 +100,15 @@ QStringList tagNames(const ConfigurationItem* device, const QString& typeSelecto
 class Findings
 {
 public:
-    Findings(QMap<int, QMap<int, int>>& flags, QList<Notification>& notes, const QString& node)
-        : flags_(flags), notes_(notes), node_(node)
+    Findings(ValidationMarks& marks, const QList<DeviceTableRowPtr>& rows, QList<Notification>& notes,
+             const QString& node)
+        : marks_(marks), rows_(rows), notes_(notes), node_(node)
     {
     }
 
     void flag(int row, int field, int bit)
     {
-        if (field >= 0)
-            flags_[row][field] |= bit;
+        marks_.flag(rows_.value(row), field, bit);
         ok_ = false;
     }
 
@@ -122,7 +121,8 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    QMap<int, QMap<int, int>>& flags_;
+    ValidationMarks& marks_;
+    const QList<DeviceTableRowPtr>& rows_;
     QList<Notification>& notes_;
     const QString& node_;
     bool ok_ = true;
@@ -181,7 +181,7 @@ FieldOptions DeviceTableModel::cellOptions(const TreeItemConfigField& field, int
     const QString& source = options.autocomplete;
 
     if (source == QLatin1String("device_master")) {
-        options.setOptionTitles(deviceMasterPaths(m_treeModel, m_owner), false);
+        options.setOptionTitles(deviceMasterPaths(treeModel(), m_owner), false);
     } else if (source == QLatin1String("tags_master")) {
         const DeviceTableRowPtr r = row >= 0 ? m_table.rowAt(row) : DeviceTableRowPtr();
         QString deviceId;
@@ -196,7 +196,7 @@ FieldOptions DeviceTableModel::cellOptions(const TreeItemConfigField& field, int
                 accessCode = mode;
         }
         QStringList titles{QString(), reservedTag};
-        ConfigurationItem* top = m_treeModel ? m_treeModel->baseItem() : (m_owner ? m_owner->baseNode() : nullptr);
+        ConfigurationItem* top = m_owner ? m_owner->baseNode() : nullptr;
         if (!deviceId.isEmpty() && top) {
             if (const ConfigurationItem* device = top->findByPath(deviceId))
                 titles += tagNames(device, typeSelector, accessCode);
@@ -330,13 +330,12 @@ bool DeviceTableModel::reValidate(QList<QSet<QString>>& ruleKeys, QList<Notifica
         return true;
 
     refreshTypes(DeviceTableRowPtr());
-    const QMap<int, QMap<int, int>> previousFlags = m_validationFlags;
-    m_validationFlags.clear();
-    Findings findings(m_validationFlags, notes, node);
-
+    const ValidationMarks previousMarks = m_validationMarks;
+    m_validationMarks.clear();
     const TableDescription& description = *m_description;
     const int modelKind = description.modelKind;
     const QList<DeviceTableRowPtr>& rows = m_table.rows();
+    Findings findings(m_validationMarks, rows, notes, node);
 
     // What spans the owner's tables: master names with their types, and for
     // message tables the dictionaries and the type tree.
@@ -505,7 +504,7 @@ bool DeviceTableModel::reValidate(QList<QSet<QString>>& ruleKeys, QList<Notifica
             keys.clear();
     }
 
-    if (m_validationFlags != previousFlags)
+    if (m_validationMarks != previousMarks)
         emitWholeTableChanged();
     return findings.ok();
 }
