@@ -193,6 +193,7 @@ void DataTree::clear()
     children_.clear();
     entries_.clear();
     keyOrder_.clear();
+    keysRepeat_ = false;
 }
 
 bool DataTree::isEmpty() const
@@ -209,8 +210,16 @@ bool DataTree::isEmpty() const
     }
 }
 
+const DataTree &DataTree::entry(const QString &key) const
+{
+    const auto it = entries_.constFind(key);
+    return it == entries_.constEnd() ? empty() : it.value();
+}
+
 QStringList DataTree::distinctKeys() const
 {
+    if (!keysRepeat_)
+        return keyOrder_;
     QStringList keys;
     keys.reserve(keyOrder_.size());
     QSet<QString> seen;

@@ -8,10 +8,12 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <string_view>
 
 class QDebug;
 class QIODevice;
 class UbjsonSink;
+class Utf8Buffer;
 class YamlNode;
 
 // The in-memory form of every structured document of the library: a scalar,
@@ -125,14 +127,22 @@ public:
 
     // Files and buffers. Formats: "yaml", "json" (written only), "ubjson",
     // and "extensionGuess", which picks one by the file name's ending.
-    bool load(const QString &fileName, const QString &format = QStringLiteral("extensionGuess"));
-    bool parse(const QByteArray &data, const QString &format);
+    // A document is loaded whole or not at all: a YAML text that the reader
+    // cannot follow to its end (a '{' or '[' inside a plain value, a 0 byte,
+    // nesting or size beyond DocumentLimits) fails, leaves the tree empty and,
+    // when error is given, says why and at which line and column.
+    bool load(const QString &fileName, const QString &format = QStringLiteral("extensionGuess"),
+              QString *error = nullptr);
+    bool parse(const QByteArray &data, const QString &format, QString *error = nullptr);
+    // The YAML form cannot hold the character U+0000 (the reader ends the
+    // text at a 0 byte): a tree with one in a text or key is not written in
+    // that form, and error says why.
     bool save(const QString &fileName, const QString &format = QStringLiteral("extensionGuess"),
-              QDataStream::ByteOrder byteOrder = QDataStream::BigEndian) const;
+              QDataStream::ByteOrder byteOrder = QDataStream::BigEndian, QString *error = nullptr) const;
     bool write(QIODevice *device, const QString &format,
-               QDataStream::ByteOrder byteOrder = QDataStream::BigEndian) const;
+               QDataStream::ByteOrder byteOrder = QDataStream::BigEndian, QString *error = nullptr) const;
     bool saveToBuffer(QByteArray &byteArray, const QString &format,
-                      QDataStream::ByteOrder byteOrder = QDataStream::BigEndian) const;
+                      QDataStream::ByteOrder byteOrder = QDataStream::BigEndian, QString *error = nullptr) const;
     // The format for fileName's ending, or format itself when it is not
     // "extensionGuess" or no ending matches.
     static QString guessFormat(const QString &fileName, const QString &format);
@@ -141,9 +151,17 @@ public:
     static const DataTree &empty();
 
 private:
+    friend class UbjsonTreeReader;
+
+    // Bytes of a parsed document as a text: no bytes (a null slice) give the
+    // null text, which the writers keep apart from the empty one.
+    static QString fromUtf8Slice(std::string_view bytes);
     void fromYamlNode(const YamlNode &node, int depth, std::size_t &budget);
     static DataTree fromVariant(const QVariant &variant, int depth);
     void writeUbjson(UbjsonSink &sink) const;
+    void emitUtf8(Utf8Buffer &out, bool json, int level) const;
+    // The entry for key, or the shared empty node.
+    const DataTree &entry(const QString &key) const;
     // The key order with every key once, at its first place. Writers,
     // merging and pruning walk it: a key repeated in the key order names one
     // entry, and walking it once per occurrence would repeat the work for
@@ -157,6 +175,10 @@ private:
     int kind_ = Scalar;
     int typeCode_ = 0;
     int keyTypeCode_ = 0;
+    // Set when the key order may name a key more than once (only a parsed
+    // document with a repeated key does that); until then the key order is
+    // its own distinct list.
+    bool keysRepeat_ = false;
 };
 
 QDebug operator<<(QDebug debug, const DataTree &tree);

@@ -1,12 +1,18 @@
 #include "config/document/datatree.h"
 
+#include "config/document/ubjsontreereader.h"
+#include "config/document/utf8buffer.h"
+#include "config/yaml/documentlimits.h"
 #include "config/yaml/yamlnode.h"
+#include "config/yaml/yamltextreader.h"
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -17,6 +23,59 @@ const QString kUbjson = QStringLiteral("ubjson");
 bool canWrite(const QString &format)
 {
     return format == kYaml || format == kJson || format == kUbjson;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Line and column (both from 1, the column in bytes) of offset in data.
+QString placeOf(const QByteArray &data, std::size_t offset)
+{
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset && i < std::size_t(data.size()); ++i) {
+        if (data.at(int(i)) == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(offset - lineStart + 1);
+}
+
+// Why the reader stopped before the end of the text, or an empty text when
+// it read everything. The 0 bytes that loaders append end the text.
+QString yamlStopReason(const YamlTextReader &reader, const QByteArray &data)
+{
+    using Stop = YamlTextReader::StopReason;
+    std::size_t end = std::size_t(data.size());
+    while (end > 0 && data.at(int(end - 1)) == '\0')
+        --end;
+    QString why;
+    switch (reader.stopReason()) {
+    case Stop::EndOfText:
+        if (reader.stopOffset() < end)
+            why = QStringLiteral("a 0 byte inside the text");
+        break;
+    case Stop::NoPendingNode:
+        why = QStringLiteral("a '{' or '[' that no key or list item takes (write a value that holds one "
+                             "in quotes)");
+        break;
+    case Stop::BracketAfterBracket:
+        why = QStringLiteral("an opening bracket right after another");
+        break;
+    case Stop::TooDeep:
+        why = QStringLiteral("nesting deeper than %1 levels").arg(DocumentLimits::maxDepth);
+        break;
+    case Stop::TooManyNodes:
+        why = QStringLiteral("more than %1 nodes").arg(qulonglong(DocumentLimits::maxNodes));
+        break;
+    }
+    if (why.isEmpty())
+        return why;
+    return placeOf(data, reader.stopOffset()) + QStringLiteral(": ") + why;
 }
 
 } // namespace
@@ -34,11 +93,13 @@ QString DataTree::guessFormat(const QString &fileName, const QString &format)
     return format;
 }
 
-bool DataTree::load(const QString &fileName, const QString &format)
+bool DataTree::load(const QString &fileName, const QString &format, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
         return false;
+    }
     *this = DataTree();
     QByteArray data = file.readAll();
     file.close();
@@ -46,20 +107,38 @@ bool DataTree::load(const QString &fileName, const QString &format)
     // unterminated quote or a truncated length.
     data.append('\0');
     data.append('\0');
-    return parse(data, guessFormat(fileName, format));
+    return parse(data, guessFormat(fileName, format), error);
 }
 
-bool DataTree::parse(const QByteArray &data, const QString &format)
+bool DataTree::parse(const QByteArray &data, const QString &format, QString *error)
 {
     // The parse tree's texts point into data until the conversion is done.
     YamlNode node;
     if (format == kYaml) {
-        node.parseText(data.constData(), std::size_t(data.size()));
+        YamlTextReader reader(node);
+        reader.read(data.constData(), std::size_t(data.size()));
+        const QString why = yamlStopReason(reader, data);
+        if (!why.isEmpty()) {
+            // The keys after the stop would be lost: no partial document.
+            *this = DataTree();
+            setError(error, why);
+            return false;
+        }
     } else if (format == kUbjson) {
+        // A whole, plain document goes straight into a tree; anything else
+        // is read as far as it goes through the parse tree.
+        if (ByteStream::defaultByteOrder() == ByteStream::BigEndian) {
+            DataTree tree;
+            if (UbjsonTreeReader::read(data.constData(), std::size_t(data.size()), tree)) {
+                *this = std::move(tree);
+                return true;
+            }
+        }
         ByteBuffer bytes(data.constData(), data.constData() + data.size());
         ByteStream stream(&bytes, ByteStream::defaultByteOrder());
         node.readUbjson(stream);
     } else {
+        setError(error, QStringLiteral("cannot read the format \"%1\"").arg(format));
         return false;
     }
     *this = DataTree();
@@ -67,44 +146,73 @@ bool DataTree::parse(const QByteArray &data, const QString &format)
     return true;
 }
 
-bool DataTree::save(const QString &fileName, const QString &format, QDataStream::ByteOrder byteOrder) const
+bool DataTree::save(const QString &fileName, const QString &format, QDataStream::ByteOrder byteOrder,
+                    QString *error) const
 {
     // The format is checked before the file is touched, and the document
     // goes to a temporary file that replaces the old one only when every
     // byte was written.
     const QString chosen = guessFormat(fileName, format);
-    if (!canWrite(chosen))
+    if (!canWrite(chosen)) {
+        setError(error, QStringLiteral("cannot write the format \"%1\"").arg(chosen));
         return false;
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
         return false;
-    if (!write(&file, chosen, byteOrder)) {
+    }
+    if (!write(&file, chosen, byteOrder, error)) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
 }
 
-bool DataTree::write(QIODevice *device, const QString &format, QDataStream::ByteOrder byteOrder) const
+bool DataTree::write(QIODevice *device, const QString &format, QDataStream::ByteOrder byteOrder,
+                     QString *error) const
 {
-    if (!device || !canWrite(format))
+    if (!device || !canWrite(format)) {
+        setError(error, QStringLiteral("cannot write the format \"%1\"").arg(format));
         return false;
+    }
     if (format == kUbjson) {
         QDataStream stream(device);
         stream.setByteOrder(byteOrder);
         writeUbjson(stream);
-        return stream.status() == QDataStream::Ok;
+        if (stream.status() != QDataStream::Ok) {
+            setError(error, device->errorString());
+            return false;
+        }
+        return true;
     }
-    QString text;
-    emitText(text, format == kJson, 0);
-    const QByteArray bytes = text.toUtf8();
-    return device->write(bytes) == bytes.size();
+    Utf8Buffer bytes;
+    emitUtf8(bytes, format == kJson, 0);
+    // Only a U+0000 in a text or key puts a 0 byte into the YAML form (the
+    // JSON form escapes it); the reader would end the document there.
+    if (std::memchr(bytes.data(), 0, bytes.size())) {
+        setError(error, QStringLiteral("a text or key holds the character U+0000, which the YAML form "
+                                       "cannot hold; save it as UBJSON"));
+        return false;
+    }
+    if (device->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        setError(error, device->errorString());
+        return false;
+    }
+    return true;
 }
 
-bool DataTree::saveToBuffer(QByteArray &byteArray, const QString &format, QDataStream::ByteOrder byteOrder) const
+bool DataTree::saveToBuffer(QByteArray &byteArray, const QString &format, QDataStream::ByteOrder byteOrder,
+                            QString *error) const
 {
     QBuffer buffer(&byteArray);
-    if (!buffer.open(QIODevice::WriteOnly))
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        setError(error, buffer.errorString());
         return false;
-    return write(&buffer, format, byteOrder);
+    }
+    return write(&buffer, format, byteOrder, error);
 }

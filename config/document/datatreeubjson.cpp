@@ -1,5 +1,10 @@
 #include "config/document/datatree.h"
 
+#include "config/document/scalartext.h"
+#include "config/document/utf8buffer.h"
+
+#include <QtEndian>
+
 #include <cstring>
 
 // Collects the bytes of a document in the caller's byte order; the stream
@@ -21,22 +26,50 @@ public:
     UbjsonSink &operator<<(qint32 v) { return put(quint32(v), 4); }
     UbjsonSink &operator<<(quint32 v) { return put(v, 4); }
     UbjsonSink &operator<<(quint64 v) { return put(v, 8); }
-    void writeRawData(const char *data, int length) { bytes_.append(data, length); }
-    const QByteArray &bytes() const { return bytes_; }
+    const Utf8Buffer &bytes() const { return bytes_; }
+
+    // 's' or 'S', the length (counting the 0 byte after the text), the
+    // text's UTF-8 bytes and a 0 byte. The text is encoded in place and its
+    // length put before it afterwards.
+    void writeText(const QString &text)
+    {
+        const std::size_t start = bytes_.size();
+        bytes_.appendLiteral("s\0");
+        bytes_.appendUtf8(text);
+        bytes_.append('\0');
+        const std::size_t length = bytes_.size() - start - 2;
+        if (length <= 253) {
+            *bytes_.at(start + 1) = char(length);
+            return;
+        }
+        bytes_.openGap(start + 2, 3);
+        char *header = bytes_.at(start);
+        header[0] = 'S';
+        encode(length, 4, header + 1);
+    }
 
 private:
-    UbjsonSink &put(quint64 v, int width)
+    void encode(quint64 v, int width, char *out) const
     {
-        char out[8];
         for (int i = 0; i < width; ++i) {
             const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
             out[i] = char((v >> shift) & 0xff);
         }
-        bytes_.append(out, width);
+    }
+    UbjsonSink &put(quint64 v, int width)
+    {
+        char out[8];
+        if (width == 8) {
+            const quint64 ordered = bigEndian_ ? qToBigEndian(v) : qToLittleEndian(v);
+            std::memcpy(out, &ordered, 8);
+        } else {
+            encode(v, width, out);
+        }
+        bytes_.append(out, std::size_t(width));
         return *this;
     }
 
-    QByteArray bytes_;
+    Utf8Buffer bytes_;
     bool bigEndian_;
 };
 
@@ -67,10 +100,7 @@ void writeCount(UbjsonSink &stream, char small, char large, qint64 count)
 
 void writeText(UbjsonSink &stream, const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\0');
-    writeCount(stream, 's', 'S', bytes.size());
-    stream.writeRawData(bytes.constData(), bytes.size());
+    stream.writeText(text);
 }
 
 void writeFloat(UbjsonSink &stream, float value)
@@ -144,37 +174,91 @@ bool beyondExactDouble(const QVariant &value)
     return v > kExactInDouble || v < -kExactInDouble;
 }
 
+// A declared type decides the marker alone.
+void writeTypedScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
+{
+    switch (typeCode) {
+    case FloatType:
+        writeFloat(stream, float(value.toDouble()));
+        break;
+    case DoubleType:
+        writeDouble(stream, value.toDouble());
+        break;
+    case ByteType:
+        stream << quint8('B') << quint8(value.toInt() & 0xff);
+        break;
+    case Int16Type:
+        stream << quint8('i') << qint16(value.toInt());
+        break;
+    case IntType:
+    case Int64Type:
+        writeWideInteger(stream, value);
+        break;
+    default:
+        writeText(stream, value.toString());
+        break;
+    }
+}
+
 void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
-    bool isDouble = false;
-    bool isInt = false;
-    const double d = value.toDouble(&isDouble);
-    const int i = value.toInt(&isInt);
-    // A declared type always decides.
-    if (typeCode != NoType)
-        isDouble = isInt = false;
-
-    if (value.userType() == QMetaType::Bool || typeCode == BoolType) {
+    const int type = value.userType();
+    // The common untyped values, each as the general steps below write it.
+    if (typeCode == NoType) {
+        switch (type) {
+        case QMetaType::UnknownType:
+            writeMarker(stream, 'Z');
+            return;
+        case QMetaType::Int:
+            writeDouble(stream, *static_cast<const int *>(value.constData()));
+            return;
+        case QMetaType::Double:
+            writeDouble(stream, *static_cast<const double *>(value.constData()));
+            return;
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            double d = 0;
+            if (text.isNull())
+                writeMarker(stream, 'Z');
+            else if (ScalarText::toDouble(value, d))
+                writeDouble(stream, d);
+            else
+                stream.writeText(text);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    if (type == QMetaType::Bool || typeCode == BoolType) {
         writeMarker(stream, value.toBool() ? 'T' : 'F');
-    } else if (!value.isValid() || value.isNull()) {
+        return;
+    }
+    if (!value.isValid() || value.isNull()) {
         writeMarker(stream, 'Z');
-    } else if (isDouble || typeCode == FloatType || typeCode == DoubleType) {
-        if (typeCode == FloatType)
-            writeFloat(stream, float(d));
-        else if (typeCode == NoType && isIntegerType(value) && beyondExactDouble(value))
+        return;
+    }
+    if (typeCode != NoType) {
+        writeTypedScalar(stream, value, typeCode);
+        return;
+    }
+    // Untyped: whatever converts to a double is written as one.
+    double d = 0;
+    if (ScalarText::toDouble(value, d)) {
+        if (isIntegerType(value) && beyondExactDouble(value))
             writeWideInteger(stream, value);
         else
             writeDouble(stream, d);
-    } else if (isInt || (typeCode >= ByteType && typeCode <= Int64Type)) {
-        if (typeCode == ByteType)
-            stream << quint8('B') << quint8(i & 0xff);
-        else if (typeCode == Int16Type)
-            stream << quint8('i') << qint16(i);
-        else
-            writeWideInteger(stream, value);
-    } else {
-        writeText(stream, value.toString());
+        return;
     }
+    // A text that is no double is no integer either; other types may be.
+    bool isInt = false;
+    if (value.userType() != QMetaType::QString)
+        value.toInt(&isInt);
+    if (isInt)
+        writeWideInteger(stream, value);
+    else
+        writeText(stream, value.toString());
 }
 
 } // namespace
@@ -183,7 +267,7 @@ void DataTree::writeUbjson(QDataStream &stream) const
 {
     UbjsonSink sink(stream.byteOrder());
     writeUbjson(sink);
-    stream.writeRawData(sink.bytes().constData(), sink.bytes().size());
+    stream.writeRawData(sink.bytes().data(), int(sink.bytes().size()));
 }
 
 void DataTree::writeUbjson(UbjsonSink &stream) const
@@ -206,7 +290,7 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
         writeCount(stream, 'o', 'O', keys.size());
         for (const QString &key : keys) {
             writeText(stream, key);
-            entries_.value(key).writeUbjson(stream);
+            entry(key).writeUbjson(stream);
         }
         break;
     }

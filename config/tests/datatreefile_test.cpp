@@ -210,4 +210,80 @@ TEST(DataTreeFile, WriteReportsDeviceFailures)
     EXPECT_FALSE(tree.write(nullptr, "yaml"));
 }
 
+// Texts the reader cannot follow to their end: the keys after the stop would
+// be lost, so the load fails, says where and leaves the tree empty.
+struct PartialCase {
+    const char *name;
+    QByteArray text;
+    const char *place;
+    const char *why;
+};
+
+TEST(DataTreeFile, PartialYamlIsNeverSuccess)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "a: {";
+    const PartialCase cases[] = {
+        {"BraceInPlainValue", "a: use {x} here\nb: 2\n", "line 1, column 8", "'{' or '['"},
+        {"BracketInPlainValue", "a: 1\nb: x [y] z\nc: 3\n", "line 2, column 6", "'{' or '['"},
+        {"BracketInPlainValueCrLf", "a: 1\r\nb: x [y] z\r\nc: 3\r\n", "line 2, column 6", "'{' or '['"},
+        {"BracketInListItem", "l:\n  - one [1]\n  - two\n", "line 2, column 9", "'{' or '['"},
+        {"BracketAfterBracket", "a: [[1, 2], [3]]\nb: 1\n", "line 1, column 5", "after another"},
+        {"ZeroByteInside", QByteArray("a: 1\nb: 2\0c: 3\n", 15), "line 2, column 5", "0 byte"},
+        {"TooDeep", QByteArray::fromStdString(deep), "line 1, column", "nesting deeper"},
+    };
+    QTemporaryDir dir;
+    for (const PartialCase &c : cases) {
+        DataTree tree = sample();
+        QString error;
+        EXPECT_FALSE(tree.parse(c.text, "yaml", &error)) << c.name;
+        EXPECT_TRUE(tree.isEmpty()) << c.name;
+        EXPECT_TRUE(error.contains(c.place)) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.why)) << c.name << ": " << error.toStdString();
+
+        const QString path = dir.filePath(QStringLiteral("%1.yaml").arg(c.name));
+        writeAll(path, c.text);
+        QString loadError;
+        EXPECT_FALSE(tree.load(path, "extensionGuess", &loadError)) << c.name;
+        EXPECT_EQ(loadError, error) << c.name;
+    }
+
+    // The same values quoted read whole, and flow collections still read.
+    DataTree tree;
+    QString error;
+    EXPECT_TRUE(tree.parse("a: \"use {x} here\"\nb: [1, 2]\nc: {d: 3}\n", "yaml", &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(dumpTree(tree), R"({a: "use {x} here", b: ["1", "2"], c: {d: "3"}})");
+}
+
+TEST(DataTreeFile, YamlFormRefusesU0000)
+{
+    DataTree tree = sample();
+    tree["nul"] = DataTree(QStringLiteral("before") + QChar(0) + QStringLiteral("after"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.yaml");
+    writeAll(path, "a: old\n");
+    QString error;
+    EXPECT_FALSE(tree.save(path, "extensionGuess", QDataStream::BigEndian, &error));
+    EXPECT_TRUE(error.contains("U+0000")) << error.toStdString();
+    EXPECT_EQ(readAll(path), "a: old\n");
+
+    // In a key too.
+    DataTree keyed;
+    keyed[QStringLiteral("k") + QChar(0)] = DataTree(1);
+    QByteArray bytes;
+    EXPECT_FALSE(keyed.saveToBuffer(bytes, "yaml"));
+
+    // UBJSON keeps the text whole; the JSON form escapes it.
+    const QString binary = dir.filePath("doc.ubjson");
+    ASSERT_TRUE(tree.save(binary));
+    DataTree back;
+    ASSERT_TRUE(back.load(binary));
+    EXPECT_EQ(back.value("nul").scalar().toString(), tree.value("nul").scalar().toString());
+    QByteArray json;
+    ASSERT_TRUE(tree.saveToBuffer(json, "json"));
+    EXPECT_TRUE(json.contains("\"before\\u0000after\""));
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "config/document/datatree.h"
 #include "config/tests/datatreetestdump.h"
+#include "config/yaml/yamlnode.h"
+#include "core/io/bytebuffer.h"
+#include "core/io/bytestream.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,16 @@ TEST(DataTreeUbjson, SmallAndLargeForms)
     EXPECT_EQ(bytes.left(5), hex("53000000fe"));
     EXPECT_EQ(bytes.size(), 5 + 254);
     EXPECT_EQ(ubjson(DataTree(QString(252, 'x'))).left(2), hex("73fd"));
+    // The length counts UTF-8 bytes, not characters: 127 two-byte letters
+    // make 254 bytes, 126 make 252.
+    const QString wide127(127, QChar(0xE9));
+    const QByteArray wideBytes = ubjson(DataTree(wide127));
+    EXPECT_EQ(wideBytes.left(5), hex("53000000ff"));
+    EXPECT_EQ(wideBytes.mid(5), wide127.toUtf8() + QByteArray(1, '\0'));
+    EXPECT_EQ(fromUbjson(wideBytes).scalar(), QVariant(wide127));
+    EXPECT_EQ(ubjson(DataTree(QString(126, QChar(0xE9)))).left(2), hex("73fd"));
+    EXPECT_EQ(ubjson(DataTree(QString(126, QChar(0xE9))), QDataStream::LittleEndian).left(2), hex("73fd"));
+    EXPECT_EQ(ubjson(DataTree(wide127), QDataStream::LittleEndian).left(5), hex("53ff000000"));
 
     DataTree map254;
     for (int i = 0; i < 254; ++i)
@@ -219,6 +232,55 @@ TEST(DataTreeUbjson, NestingIsBounded)
     }
     EXPECT_LE(depth, 256);
     EXPECT_GT(depth, 200);
+}
+
+// Whole documents are read straight into the tree; the tree must be the one
+// that the parse tree converts into, down to the null and the empty text.
+TEST(DataTreeUbjson, DirectReadMatchesTheParseTree)
+{
+    DataTree nested;
+    nested["list"].append(typed(7, "byte"));
+    nested["list"].append(typed(-300, "int16"));
+    nested["list"].append(typed(70000, "int"));
+    nested["list"].append(typed(1.5, "float"));
+    nested["list"].append(DataTree(QVariant(-2.25)));
+    nested["list"].append(DataTree(true));
+    nested["list"].append(DataTree(false));
+    nested["list"].append(DataTree());
+    nested["map"]["x y"] = DataTree(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    nested["map"]["empty"].toMap();
+    nested["map"]["none"].toList();
+    nested["long"] = DataTree(QString(300, 'z'));
+    for (int i = 0; i < 300; ++i)
+        nested["many"].append(DataTree(QString::number(i % 7)));
+    const QByteArray documents[] = {
+        ubjson(nested),
+        hex("7300"),                  // the null text
+        hex("7301 00"),               // the empty text
+        hex("5300000000"),
+        hex("6f02 7300 5a 7301 00 5a"), // a null and an empty key
+        hex("6102 6100 6f00"),
+        hex("41 00000002 5a 54"),
+        hex("4f 00000001 7302 6b00 5a"),
+    };
+    for (const QByteArray &bytes : documents) {
+        QByteArray loaded = bytes;
+        loaded.append(2, '\0');
+        const DataTree direct = fromUbjson(loaded);
+
+        std::vector<char> copy(loaded.begin(), loaded.end());
+        ByteBuffer buffer(&copy);
+        ByteStream stream(&buffer, ByteStream::defaultByteOrder());
+        YamlNode node;
+        ASSERT_TRUE(node.readUbjson(stream));
+        DataTree converted;
+        converted.fromYamlNode(node);
+
+        EXPECT_EQ(dumpTree(direct), dumpTree(converted)) << bytes.toHex().constData();
+        EXPECT_EQ(direct.keys(), converted.keys());
+        EXPECT_EQ(ubjson(direct).toHex(), ubjson(converted).toHex()) << bytes.toHex().constData();
+        EXPECT_EQ(direct.scalar().toString().isNull(), converted.scalar().toString().isNull());
+    }
 }
 
 } // namespace

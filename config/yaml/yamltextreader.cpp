@@ -180,6 +180,10 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
             }
             if (c == 0)
                 break;
+            // A line of blanks only: its blanks must not count as the
+            // indentation of the line after it.
+            if (c == '\n' || c == '\r')
+                continue;
         }
 
         // Comment, up to the LF.

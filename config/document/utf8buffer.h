@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QChar>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+class QString;
+
+// A growing byte buffer for the document writers. Texts go in as UTF-8,
+// encoded straight from their UTF-16 units (plain, quoted the YAML way or
+// quoted the JSON way), so a writer builds no temporary string per scalar.
+// Lone surrogates become '?', as QString::toUtf8 makes them.
+class Utf8Buffer
+{
+public:
+    Utf8Buffer() = default;
+    ~Utf8Buffer() { std::free(data_); }
+    Utf8Buffer(const Utf8Buffer &) = delete;
+    Utf8Buffer &operator=(const Utf8Buffer &) = delete;
+
+    const char *data() const { return data_; }
+    std::size_t size() const { return size_; }
+    char *at(std::size_t offset) { return data_ + offset; }
+
+    void append(char c)
+    {
+        if (size_ == capacity_)
+            grow(1);
+        data_[size_++] = c;
+    }
+    void append(const char *bytes, std::size_t length);
+    template <std::size_t N>
+    void appendLiteral(const char (&text)[N])
+    {
+        append(text, N - 1);
+    }
+    // Two blanks per level.
+    void appendIndent(int level);
+    void appendInt(std::int64_t value);
+    // Moves the bytes from offset on by `by` bytes towards the end, leaving
+    // a gap there for a header whose width is known only afterwards.
+    void openGap(std::size_t offset, std::size_t by);
+
+    void appendUtf8(const QChar *text, int length);
+    void appendUtf8(const QString &text);
+    // The YAML form: bare when the text is 1 to 24 of [0-9A-Za-z_], else
+    // in double quotes with \\ \" \r \n escaped.
+    void appendYamlQuoted(const QString &text);
+    // The JSON form: always quoted, with JSON's escapes.
+    void appendJsonQuoted(const QString &text);
+
+private:
+    void reserveMore(std::size_t more)
+    {
+        if (capacity_ - size_ < more)
+            grow(more);
+    }
+    void grow(std::size_t more);
+    // Appends one unit that is not ASCII (and, for a surrogate pair, the
+    // unit after it); returns how many units it took.
+    int appendWide(const QChar *text, int index, int length);
+    // Between double quotes: units from 0x80 up as UTF-8, the others as
+    // escape writes them (at most bytesPerUnit bytes each).
+    template <typename Escape>
+    void appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape);
+
+    char *data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};

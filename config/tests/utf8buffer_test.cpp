@@ -1,0 +1,73 @@
+#include "config/document/datatree.h"
+#include "config/document/utf8buffer.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(const Utf8Buffer &buffer)
+{
+    return QByteArray(buffer.data(), int(buffer.size()));
+}
+
+const QStringList kTexts = {
+    "", "plain", "a b", "C:\\new", "say \"hi\"\r\nbye", "tab\there", QStringLiteral("\u00e9t\u00e9"),
+    QStringLiteral("\u041f\u0440\u0438"), QStringLiteral("\u20ac 5"), QString::fromUtf8("\xF0\x9F\x98\x80 smile"),
+    // Lone surrogates: a high one at the end, a low one alone, a high one
+    // before a letter.
+    QString(QChar(0xD83D)), QString(QChar(0xDE00)) + "x", QString(QChar(0xD83D)) + "x",
+    QString(QChar(0)) + "nul", QString(300, QChar(0x4E2D)),
+};
+
+TEST(Utf8Buffer, EncodesAsQt)
+{
+    for (const QString &text : kTexts) {
+        Utf8Buffer buffer;
+        buffer.appendUtf8(text);
+        EXPECT_EQ(bytesOf(buffer), text.toUtf8()) << text.toStdString();
+    }
+}
+
+TEST(Utf8Buffer, YamlQuotingAgreesWithQuoteText)
+{
+    QStringList texts = kTexts;
+    texts << "abc" << QString(24, 'a') << QString(25, 'a') << "x-y" << "under_score_9";
+    for (const QString &text : texts) {
+        Utf8Buffer buffer;
+        buffer.appendYamlQuoted(text);
+        EXPECT_EQ(bytesOf(buffer), DataTree::quoteText(text).toUtf8()) << text.toStdString();
+    }
+}
+
+TEST(Utf8Buffer, JsonQuoting)
+{
+    const std::pair<QString, QByteArray> cases[] = {
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"\r\n\t", R"("\r\n\t")"},
+        {QString(QChar(1)) + QChar(0x1f) + QChar(0), R"("\u0001\u001f\u0000")"},
+        {QStringLiteral("\u00e9"), "\"\xC3\xA9\""},
+        {"", R"("")"},
+    };
+    for (const auto &[text, quoted] : cases) {
+        Utf8Buffer buffer;
+        buffer.appendJsonQuoted(text);
+        EXPECT_EQ(bytesOf(buffer), quoted) << text.toStdString();
+    }
+}
+
+TEST(Utf8Buffer, GrowsAndOpensGaps)
+{
+    Utf8Buffer buffer;
+    for (int i = 0; i < 10000; ++i)
+        buffer.appendInt(i % 10);
+    buffer.openGap(2, 3);
+    buffer.appendIndent(2);
+    ASSERT_EQ(buffer.size(), 10007u);
+    EXPECT_EQ(QByteArray(buffer.data(), 2), "01");
+    EXPECT_EQ(QByteArray(buffer.data() + 5, 3), "234");
+    EXPECT_EQ(QByteArray(buffer.data() + 10003, 4), "    ");
+}
+
+} // namespace
