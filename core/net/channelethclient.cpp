@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/log/logmessage.h"
 #include "core/net/listeneth.h"
 #include "core/net/peeraddress.h"
+#include "core/net/wakesignal.h"
 
 namespace Korvex {
 
@@ -228,6 +230,26 @@ bool ChannelEthClient::WaitForData(TimeStamp timeout)
     return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
 }
 
+bool ChannelEthClient::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake)
+{
+    if (IsDisabled() || !d->socket)
+        return false;
+    if (d->socket->bytesAvailable() > 0)
+        return true;
+    if (d->socket->bytesToWrite() > 0) {
+        // Output is still going out: the socket's own wait sends it.
+        const int64_t slice = std::min<int64_t>(timeout.microseconds(), 1000);
+        d->socket->waitForReadyRead(toMilliseconds(TimeStamp::fromMicroseconds(slice)));
+        return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    }
+    // The descriptor is watched beside the wake signal; once it is readable
+    // the socket takes the bytes in without waiting.
+    if (!wake.waitBeside(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds()))
+        return false;
+    d->socket->waitForReadyRead(0);
+    return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+}
+
 uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &failed)
 {
     failed = false;
@@ -257,8 +279,24 @@ int32_t ChannelEthClient::WriteRaw(const void *bytes, uint32_t length)
         return 0;
     qint64 n = d->socket->write(static_cast<const char *>(bytes), length);
     if (d->socket->state() == QAbstractSocket::ConnectedState) {
-        if (n > 0 && !d->socket->waitForBytesWritten(toMilliseconds(WriteTimeout())))
-            n = -1;
+        // Everything goes out before the call returns: a link waits on the
+        // descriptor itself later, so nothing may stay behind in the
+        // socket's own buffer. The write time-out bounds a peer that stops
+        // reading.
+        const TimeStamp deadline = TimeStamp::now() + WriteTimeout();
+        if (n > 0 && !WriteTimeout().isNonZero()) {
+            // Without a time-out one attempt is made; what is left is sent
+            // while the channel waits for data.
+            if (!d->socket->waitForBytesWritten(0))
+                n = -1;
+        }
+        while (n > 0 && WriteTimeout().isNonZero() && d->socket->bytesToWrite() > 0) {
+            const TimeStamp left = deadline - TimeStamp::now();
+            if (left.microseconds() <= 0 || !d->socket->waitForBytesWritten(toMilliseconds(left) + 1)) {
+                n = -1;
+                break;
+            }
+        }
     } else {
         n = -1;
     }
