@@ -3,7 +3,11 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +32,18 @@ struct ChannelEthClient::Private
 };
 
 namespace {
+
+// Whether `fd` becomes readable (or fails) within `timeoutUs`.
+bool waitReadable(int fd, int64_t timeoutUs)
+{
+    pollfd p{fd, POLLIN, 0};
+    const int64_t ms = timeoutUs <= 0 ? 0 : (timeoutUs + 999) / 1000;
+    int r = 0;
+    do {
+        r = ::poll(&p, 1, ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms));
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
 
 // Waits take whole milliseconds, truncated.
 int toMilliseconds(TimeStamp t)
@@ -224,10 +240,14 @@ bool ChannelEthClient::WaitForData(TimeStamp timeout)
     // Bytes already buffered by the socket are there at once.
     if (d->socket->bytesAvailable() > 0)
         return true;
-    d->socket->waitForReadyRead(toMilliseconds(timeout));
+    if (d->socket->bytesToWrite() > 0) {
+        // Output is still going out: the socket's own wait sends it.
+        d->socket->waitForReadyRead(toMilliseconds(timeout));
+        return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    }
     // A connection the peer closed is readable as well: the read that
     // follows reports the failure.
-    return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    return waitReadable(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds());
 }
 
 bool ChannelEthClient::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake)
@@ -237,17 +257,11 @@ bool ChannelEthClient::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wa
     if (d->socket->bytesAvailable() > 0)
         return true;
     if (d->socket->bytesToWrite() > 0) {
-        // Output is still going out: the socket's own wait sends it.
         const int64_t slice = std::min<int64_t>(timeout.microseconds(), 1000);
-        d->socket->waitForReadyRead(toMilliseconds(TimeStamp::fromMicroseconds(slice)));
-        return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+        return WaitForData(TimeStamp::fromMicroseconds(slice));
     }
-    // The descriptor is watched beside the wake signal; once it is readable
-    // the socket takes the bytes in without waiting.
-    if (!wake.waitBeside(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds()))
-        return false;
-    d->socket->waitForReadyRead(0);
-    return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    // The descriptor is watched beside the wake signal.
+    return wake.waitBeside(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds());
 }
 
 uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &failed)
@@ -255,14 +269,23 @@ uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &fa
     failed = false;
     if (IsDisabled() || !d->socket)
         return 0;
-    if (d->socket->bytesAvailable() <= 0) {
-        // A peer that closed the connection is a failure, not an idle line.
-        if (d->socket->state() == QAbstractSocket::ConnectedState)
-            return 0;
-    } else {
+    if (d->socket->bytesAvailable() > 0) {
         const qint64 n = d->socket->read(static_cast<char *>(destination), maximum);
         if (n > 0)
             return static_cast<uint32_t>(n);
+    } else if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        // Straight from the descriptor: the socket's own buffer is empty, and
+        // a copy through it costs as much as the read.
+        const int fd = static_cast<int>(d->socket->socketDescriptor());
+        ssize_t n = 0;
+        do {
+            n = ::recv(fd, destination, maximum, MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0)
+            return static_cast<uint32_t>(n);
+        // 0 is a peer that closed the connection: a failure, not an idle line.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
     }
     KORVEX_LOG(m_log, 7) << "Error read from socket";
     if (m_closeOnReadError) {
@@ -277,7 +300,32 @@ int32_t ChannelEthClient::WriteRaw(const void *bytes, uint32_t length)
 {
     if (IsDisabled() || !d->socket)
         return 0;
-    qint64 n = d->socket->write(static_cast<const char *>(bytes), length);
+    const char *from = static_cast<const char *>(bytes);
+    uint32_t direct = 0;
+    if (d->socket->bytesToWrite() == 0 && d->socket->state() == QAbstractSocket::ConnectedState) {
+        // Straight to the descriptor while nothing waits in the socket's own
+        // buffer; what does not fit at once goes through the socket below.
+        const int fd = static_cast<int>(d->socket->socketDescriptor());
+        while (direct < length) {
+            const ssize_t k = ::send(fd, from + direct, length - direct, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (k > 0)
+                direct += static_cast<uint32_t>(k);
+            else if (k < 0 && errno == EINTR)
+                continue;
+            else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            else {
+                KORVEX_LOG(m_log, 7) << "Disconnecting while Writing";
+                Close();
+                return 0;
+            }
+        }
+        if (direct == length)
+            return static_cast<int32_t>(length);
+    }
+    qint64 n = d->socket->write(from + direct, length - direct);
+    if (n >= 0)
+        n += direct;
     if (d->socket->state() == QAbstractSocket::ConnectedState) {
         // Everything goes out before the call returns: a link waits on the
         // descriptor itself later, so nothing may stay behind in the

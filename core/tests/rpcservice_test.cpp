@@ -100,15 +100,17 @@ TEST_P(RpcRoundTrip, UnknownContextAndMethod)
 
 TEST_P(RpcRoundTrip, ManyCallersAtOnce)
 {
-    if (!GetParam())
-        GTEST_SKIP() << "an in-process name carries one link";
     constexpr int threads = 4;
     constexpr int calls = 25;
     std::vector<std::unique_ptr<RpcServiceClient>> clients;
     std::vector<Results> gathered(threads);
     for (int t = 0; t < threads; ++t) {
         clients.emplace_back(new RpcServiceClient);
-        clients.back()->connectTcp("127.0.0.1", service.tcpPort());
+        // Every client of an in-process name has a link of its own.
+        if (GetParam())
+            clients.back()->connectTcp("127.0.0.1", service.tcpPort());
+        else
+            clients.back()->connectName("local");
     }
     ASSERT_TRUE(eventually([&] { return service.connectionCount() == threads + 1; }));
     std::vector<std::thread> callers;
