@@ -1,7 +1,5 @@
-# Link throughput over an in-process pair and loopback TCP, beside a plain
-# socket copy.
-if(TARGET korvex_net)
-  korvex_bench(link_bench
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_bench.cpp
-    LIBS korvex_net Qt5::Network)
-endif()
+# Link throughput over loopback TCP and an in-process pair, beside a
+# blocking send/recv thread pair as the ceiling.
+korvex_bench(link_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_bench.cpp
+  LIBS korvex_net)

@@ -1,12 +1,17 @@
-// Link throughput: frames/s and bytes/s through two frame handlers over an
-// in-process pair and over loopback TCP, beside a plain socket copy of the
-// same bytes as the floor of what TCP can do here.
+// Link throughput: bytes/s through two frame handlers over loopback TCP and
+// an in-process pair, beside the ceiling of the same bytes: a blocking
+// send/recv thread pair on a loopback socket. The benchmarks are registered
+// side by side and repeated, so project and anchor run under the same load.
 #include <benchmark/benchmark.h>
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -41,18 +46,24 @@ template <class Predicate>
 void waitUntil(Predicate done)
 {
     while (!done())
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::yield();
 }
 
-// Sends `frames` frames of `size` bytes from one handler to the other.
+// Frames per iteration: about 4 MB of payload.
+uint64_t framesFor(size_t size)
+{
+    return std::max<uint64_t>(64, (4u << 20) / size);
+}
+
+// Sends frames of `size` bytes from one handler to the other; the sender
+// queues ahead at most 512 frames, as a producer would.
 void runPair(benchmark::State &state, bool tcp)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    // TCP runs far fewer frames per iteration: every window waits for the
-    // channel's 10 ms inter-byte time-out on both sides.
-    const uint64_t frames = tcp ? 200 : 2000;
+    const uint64_t frames = framesFor(size);
     SocketFrameHandlerSettings settings;
     useRemoteCallSettings(settings);
+    settings.multipart = false; // whole frames, as the anchor sends them
     std::unique_ptr<ListenerEth> tcpListener;
     std::unique_ptr<ListenerMemory> memoryListener;
     CountingHandler sender(&settings);
@@ -67,62 +78,97 @@ void runPair(benchmark::State &state, bool tcp)
         receiver.setChannel(channel);
     } else {
         memoryListener.reset(new ListenerMemory(nullptr, "bench-link"));
-        receiver.setChannel(memoryListener->nextChannel());
         sender.connectMemory("bench-link");
         sender.start();
+        AbstractChannel *channel = nullptr;
+        waitUntil([&] { return (channel = memoryListener->nextChannel()) != nullptr; });
+        receiver.setChannel(channel);
     }
     receiver.setEndOnDisconnect();
     receiver.start();
     waitUntil([&] { return sender.isActive() && receiver.isActive(); });
+    const std::string payload(size, 'x');
     uint64_t target = 0;
     for (auto _ : state) {
+        const uint64_t base = target;
         target += frames;
-        for (uint64_t i = 0; i < frames; ++i)
-            sender.queueFrame(new BlobFrame(std::string(size, 'x')), false, true);
+        for (uint64_t i = 0; i < frames; ++i) {
+            waitUntil([&] { return base + i - receiver.frames.load() < 512; });
+            sender.queueFrame(new BlobFrame(payload), false, true);
+        }
         waitUntil([&] { return receiver.frames.load() >= target; });
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frames * (size + 4)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frames * size));
 }
 
-void BM_LinkMemory(benchmark::State &state) { runPair(state, false); }
 void BM_LinkTcp(benchmark::State &state) { runPair(state, true); }
+void BM_LinkMemory(benchmark::State &state) { runPair(state, false); }
 
-// The same bytes through a bare pair of loopback sockets.
-void BM_RawSocketCopy(benchmark::State &state)
+// The anchor: one thread send()s length-prefixed messages on a loopback
+// socket, another recv()s them whole, both blocking.
+void BM_SendRecvThreadPair(benchmark::State &state)
 {
-    const size_t size = static_cast<size_t>(state.range(0)) + 4;
-    constexpr uint64_t frames = 2000;
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    QTcpSocket out;
-    out.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    out.waitForConnected(1000);
-    server.waitForNewConnection(1000);
-    std::unique_ptr<QTcpSocket> in(server.nextPendingConnection());
-    const std::string chunk(size, 'x');
-    std::vector<char> sink(1 << 16);
+    const size_t size = static_cast<size_t>(state.range(0));
+    const uint64_t frames = framesFor(size);
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(server, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length);
+    const int out = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(out, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    const int in = ::accept(server, nullptr, nullptr);
+    const int one = 1;
+    ::setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string message(size + 4, 'x');
+    const uint32_t prefix = htonl(static_cast<uint32_t>(size));
+    std::memcpy(&message[0], &prefix, 4);
+    std::atomic<uint64_t> received{0};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::vector<char> buffer(size + 4);
+        while (!done.load()) {
+            size_t got = 0;
+            while (got < buffer.size()) {
+                const ssize_t n = ::recv(in, buffer.data() + got, buffer.size() - got, 0);
+                if (n <= 0)
+                    return;
+                got += static_cast<size_t>(n);
+            }
+            received.fetch_add(1);
+        }
+    });
+    uint64_t target = 0;
     for (auto _ : state) {
-        uint64_t received = 0;
-        const uint64_t total = frames * size;
+        target += frames;
         for (uint64_t i = 0; i < frames; ++i) {
-            out.write(chunk.data(), static_cast<qint64>(chunk.size()));
-            out.flush();
-            while (in->bytesAvailable() > 0 || (received < total && in->waitForReadyRead(0)))
-                received += static_cast<uint64_t>(in->read(sink.data(), static_cast<qint64>(sink.size())));
+            size_t sent = 0;
+            while (sent < message.size()) {
+                const ssize_t n = ::send(out, message.data() + sent, message.size() - sent, 0);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
         }
-        while (received < total) {
-            out.waitForBytesWritten(10);
-            if (in->waitForReadyRead(10))
-                received += static_cast<uint64_t>(in->read(sink.data(), static_cast<qint64>(sink.size())));
-        }
+        waitUntil([&] { return received.load() >= target; });
     }
+    done = true;
+    ::shutdown(out, SHUT_RDWR);
+    reader.join();
+    ::close(in);
+    ::close(out);
+    ::close(server);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frames * size));
 }
 
 } // namespace
 
-BENCHMARK(BM_LinkMemory)->Arg(16)->Arg(400)->Arg(4000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinkTcp)->Arg(16)->Arg(400)->Arg(4000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSocketCopy)->Arg(16)->Arg(400)->Arg(4000)->UseRealTime()->Unit(benchmark::kMillisecond);
+#define KORVEX_LINK_SIZES Arg(64)->Arg(4096)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)
+BENCHMARK(BM_SendRecvThreadPair)->KORVEX_LINK_SIZES;
+BENCHMARK(BM_LinkTcp)->KORVEX_LINK_SIZES;
+BENCHMARK(BM_LinkMemory)->KORVEX_LINK_SIZES;

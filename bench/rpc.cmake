@@ -1,11 +1,10 @@
-# Remote-call latency and large replies over the in-process name and TCP.
-if(TARGET korvex_net)
-  korvex_bench(rpc_bench
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpc_bench.cpp
-    LIBS korvex_net)
-endif()
+# Remote-call latency and large replies over the in-process name and TCP,
+# beside gRPC unary calls in the same program when gRPC and its code
+# generator are installed.
+korvex_bench(rpc_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpc_bench.cpp
+  LIBS korvex_net)
 
-# The same through gRPC, when gRPC and its code generator are installed.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(KORVEX_GRPCPP QUIET IMPORTED_TARGET grpc++ protobuf)
@@ -21,8 +20,8 @@ if(KORVEX_GRPCPP_FOUND AND KORVEX_PROTOC AND KORVEX_GRPC_PLUGIN)
     COMMAND ${KORVEX_PROTOC} -I "${CMAKE_CURRENT_LIST_DIR}" --cpp_out "${grpc_gen}" --grpc_out "${grpc_gen}"
             --plugin=protoc-gen-grpc=${KORVEX_GRPC_PLUGIN} "${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_echo.proto"
     DEPENDS "${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_echo.proto")
-  korvex_bench(rpc_grpc_bench
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpc_grpc_bench.cpp ${grpc_srcs}
-    LIBS PkgConfig::KORVEX_GRPCPP)
-  target_include_directories(rpc_grpc_bench PRIVATE "${grpc_gen}")
+  target_sources(rpc_bench PRIVATE ${grpc_srcs})
+  target_link_libraries(rpc_bench PRIVATE PkgConfig::KORVEX_GRPCPP)
+  target_include_directories(rpc_bench PRIVATE "${grpc_gen}")
+  target_compile_definitions(rpc_bench PRIVATE KORVEX_BENCH_GRPC)
 endif()

@@ -1,15 +1,24 @@
-// Remote calls: round-trip latency of one small call and throughput of
-// large replies, over the in-process name and loopback TCP.
+// Remote calls: round trip of one small call and a 100 kB reply, over the
+// in-process name and loopback TCP, beside the same two through gRPC unary
+// calls when gRPC is there. The benchmarks are registered side by side and
+// repeated, so project and anchor run under the same load; every round trip
+// is timed for p50 and p99.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "bench/benchlatency.h"
 #include "core/rpc/rpcservice.h"
 #include "core/rpc/rpcserviceclient.h"
+
+#ifdef KORVEX_BENCH_GRPC
+#include <grpcpp/grpcpp.h>
+
+#include "rpc_grpc_echo.grpc.pb.h"
+#endif
 
 namespace {
 
@@ -33,7 +42,7 @@ struct Endpoint
             client.connectName("bench-rpc");
         }
         while (!client.isConnected() || service.connectionCount() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
     }
 
     // One call, waited for.
@@ -56,11 +65,22 @@ struct Endpoint
     RpcServiceClient client;
 };
 
+template <class Call>
+void timeCalls(benchmark::State &state, Call call)
+{
+    LatencyRecorder latency;
+    for (auto _ : state) {
+        latency.start();
+        benchmark::DoNotOptimize(call());
+        latency.stop();
+    }
+    latency.report(state);
+}
+
 void BM_RpcRoundTrip(benchmark::State &state)
 {
     Endpoint endpoint(state.range(0) != 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(endpoint.call("echo", 7));
+    timeCalls(state, [&] { return endpoint.call("echo", 7); });
     state.SetLabel(state.range(0) ? "tcp" : "local");
 }
 
@@ -68,13 +88,75 @@ void BM_RpcLargeReply(benchmark::State &state)
 {
     Endpoint endpoint(state.range(0) != 0);
     const auto size = static_cast<int32_t>(state.range(1));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(endpoint.call("blob", size));
+    timeCalls(state, [&] { return endpoint.call("blob", size); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
     state.SetLabel(state.range(0) ? "tcp" : "local");
 }
 
+#ifdef KORVEX_BENCH_GRPC
+class EchoService final : public korvexbench::Echo::Service
+{
+    grpc::Status Call(grpc::ServerContext *, const korvexbench::Blob *request, korvexbench::Blob *reply) override
+    {
+        if (request->size() > 0)
+            reply->set_data(std::string(static_cast<size_t>(request->size()), 'r'));
+        else
+            *reply = *request;
+        return grpc::Status::OK;
+    }
+};
+
+struct GrpcEndpoint
+{
+    GrpcEndpoint()
+    {
+        int port = 0;
+        grpc::ServerBuilder builder;
+        builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+        builder.RegisterService(&service);
+        server = builder.BuildAndStart();
+        stub = korvexbench::Echo::NewStub(
+            grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials()));
+    }
+    ~GrpcEndpoint() { server->Shutdown(); }
+
+    size_t call(int32_t size)
+    {
+        korvexbench::Blob request, reply;
+        request.set_size(size);
+        request.set_data("7");
+        grpc::ClientContext context;
+        stub->Call(&context, request, &reply);
+        return reply.data().size();
+    }
+
+    EchoService service;
+    std::unique_ptr<grpc::Server> server;
+    std::unique_ptr<korvexbench::Echo::Stub> stub;
+};
+
+void BM_GrpcRoundTrip(benchmark::State &state)
+{
+    GrpcEndpoint endpoint;
+    timeCalls(state, [&] { return endpoint.call(0); });
+}
+
+void BM_GrpcLargeReply(benchmark::State &state)
+{
+    GrpcEndpoint endpoint;
+    const auto size = static_cast<int32_t>(state.range(0));
+    timeCalls(state, [&] { return endpoint.call(size); });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+#endif
+
 } // namespace
 
-BENCHMARK(BM_RpcRoundTrip)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RpcLargeReply)->Args({0, 100000})->Args({1, 100000})->UseRealTime()->Unit(benchmark::kMillisecond);
+#ifdef KORVEX_BENCH_GRPC
+BENCHMARK(BM_GrpcRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+#endif
+BENCHMARK(BM_RpcRoundTrip)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+#ifdef KORVEX_BENCH_GRPC
+BENCHMARK(BM_GrpcLargeReply)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+#endif
+BENCHMARK(BM_RpcLargeReply)->Args({1, 100000})->Args({0, 100000})->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);

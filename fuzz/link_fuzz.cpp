@@ -1,6 +1,9 @@
 // Link input from a peer: MultipartFrame decoding, part reassembly and the
 // frame handler's message reading, fed arbitrary bytes in arbitrary splits.
-// Nothing may crash, allocate without bound or loop.
+// The handler also sends the input as one large frame, split into parts,
+// and reads its own output back, so splitting and reassembly run through
+// the handler for every input. Nothing may crash, allocate without bound or
+// loop.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,25 +15,31 @@
 #include "core/link/multipartframe.h"
 #include "core/link/socketframehandlersettings.h"
 #include "core/link/socketframehandlertemplate.h"
-#include "core/link/value32frame.h"
+#include "core/tests/linktesthandlers.h"
 #include "core/tests/scriptedchannel.h"
 
 namespace {
 
 using namespace Korvex;
 
-class FuzzHandler : public SocketFrameHandlerTemplate<Value32Frame>
+// Echoes every frame, so that large ones go back out split.
+class FuzzHandler : public SocketFrameHandlerTemplate<BlobFrame>
 {
 public:
     using SocketFrameHandlerTemplate::SocketFrameHandlerTemplate;
     using SocketFrameHandler::step;
 
 protected:
-    bool handleTyped(Value32Frame *frame, Value32Frame *reply) override
+    bool handleTyped(BlobFrame *frame, BlobFrame *reply) override
     {
-        reply->value = frame->value;
+        if (++m_echoes > 8)
+            return false;
+        reply->bytes = frame->bytes;
         return true;
     }
+
+private:
+    int m_echoes = 0;
 };
 
 void fuzzParts(const uint8_t *data, size_t size)
@@ -59,6 +68,8 @@ void fuzzHandler(const uint8_t *data, size_t size)
     settings.maxMessageSize = 1 << 16;
     settings.readWhileFull = true;
     settings.reconnectPause = TimeStamp();
+    // Parts of 16 to 79 bytes.
+    settings.partSize = 16 + (data[0] >> 1 & 0x3f);
     FuzzHandler handler(&settings);
     handler.setEndOnDisconnect();
     auto *channel = new ScriptedChannel;
@@ -67,7 +78,20 @@ void fuzzHandler(const uint8_t *data, size_t size)
     const size_t chunk = size > 0 ? (data[0] & 0x0f) + 1 : 1;
     for (size_t offset = 1; offset < size; offset += chunk)
         channel->add(std::string(reinterpret_cast<const char *>(data) + offset, std::min(chunk, size - offset)));
-    for (int i = 0; i < 256 && !channel->chunks.empty(); ++i) {
+    // The input, repeated past the size at which frames are split.
+    std::string large;
+    while (large.size() <= SocketFrame::sizeLimit)
+        large.append(reinterpret_cast<const char *>(data), size);
+    handler.queueFrame(new BlobFrame(large), false, true);
+    for (int i = 0; i < 256; ++i) {
+        // What the handler wrote comes back to it, as from a mirror.
+        if (channel->chunks.empty() && !channel->written.empty()) {
+            for (size_t offset = 0; offset < channel->written.size(); offset += 97)
+                channel->add(channel->written.substr(offset, 97));
+            channel->written.clear();
+        }
+        if (channel->chunks.empty() && handler.outgoingEmpty())
+            break;
         if (!handler.step())
             break;
     }

@@ -38,6 +38,7 @@ std::vector<MultipartFrame *> MultipartAssembler::split(SocketFrame &frame, uint
         parts[i]->partCount = count;
         parts[i]->messageId = messageId;
         parts[i]->setLabel(frame.getLabel());
+        parts[i]->setCancelFlag(frame.cancelFlag());
     }
     return parts;
 }

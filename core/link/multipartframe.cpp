@@ -51,6 +51,16 @@ int MultipartFrame::readFromByteStream(ByteStream &stream)
     return ReadComplete;
 }
 
+int64_t MultipartFrame::announcedSize(ByteStream &stream)
+{
+    ByteBuffer &buffer = *stream.buffer();
+    if (buffer.readable() < static_cast<std::ptrdiff_t>(headerSize))
+        return -1;
+    buffer.skip(headerSize - 4);
+    const uint32_t n = stream.readU32();
+    return int64_t(headerSize) + n;
+}
+
 int MultipartFrame::writeToByteStream(ByteStream &stream)
 {
     stream.put32(partIndex).put32(partCount).put64(messageId).put32(static_cast<uint32_t>(data.size()));

@@ -21,6 +21,7 @@ public:
 
     int readFromByteStream(ByteStream &stream) override;
     int writeToByteStream(ByteStream &stream) override;
+    int64_t announcedSize(ByteStream &stream) override;
 
     uint32_t partIndex = 0;
     uint32_t partCount = 1;

@@ -23,6 +23,7 @@ SocketFrame::SocketFrame(const SocketFrame &other)
     : m_time(other.m_time)
     , m_label(other.m_label)
     , m_part(other.m_part)
+    , m_cancel(other.m_cancel)
 {
 }
 
@@ -31,6 +32,7 @@ SocketFrame &SocketFrame::operator=(const SocketFrame &other)
     m_time = other.m_time;
     m_label = other.m_label;
     m_part = other.m_part;
+    m_cancel = other.m_cancel;
     return *this;
 }
 
@@ -39,6 +41,11 @@ SocketFrame::~SocketFrame() = default;
 bool SocketFrame::sizeExceedsLimit()
 {
     return payloadSize() > sizeLimit;
+}
+
+int64_t SocketFrame::announcedSize(ByteStream &)
+{
+    return -1;
 }
 
 uint32_t SocketFrame::payloadSize()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/time/timestamp.h"
 
@@ -42,8 +43,13 @@ public:
 
     // Decodes the frame from the stream's read position.
     virtual int readFromByteStream(ByteStream &stream) = 0;
-    // Encodes the frame at the stream's write position; 0.
+    // Encodes the frame at the stream's write position; 0, or non-zero when
+    // the frame cannot be written in a form its reader accepts.
     virtual int writeToByteStream(ByteStream &stream) = 0;
+    // The encoded size of the frame starting at the stream's read position,
+    // when its header says it and the header is there; -1 otherwise. Lets a
+    // link refuse an oversized frame before buffering its bytes.
+    virtual int64_t announcedSize(ByteStream &stream);
     virtual bool sizeExceedsLimit();
     // An estimate of the frame's content in bytes.
     virtual uint32_t payloadSize();
@@ -53,6 +59,12 @@ public:
     bool isPart() const { return m_part; }
     TimeStamp time() const { return m_time; }
     int32_t referenceCount() const { return m_refs.load(); }
+
+    // A frame whose flag is set when its turn to be sent comes is dropped.
+    using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
+    void setCancelFlag(CancelFlag flag) { m_cancel = std::move(flag); }
+    const CancelFlag &cancelFlag() const { return m_cancel; }
+    bool isCancelled() const { return m_cancel && m_cancel->load(); }
 
     // Encodes the frame and writes it with one Write.
     bool writeToChannel(LogContext *log, AbstractChannel &channel);
@@ -70,6 +82,7 @@ private:
     TimeStamp m_time;
     uint32_t m_label = 0;
     bool m_part = false;
+    CancelFlag m_cancel;
     std::atomic<int32_t> m_refs{1};
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +14,7 @@
 
 #include "core/io/bytebuffer.h"
 #include "core/link/multipartassembler.h"
+#include "core/net/wakesignal.h"
 #include "core/time/timestamp.h"
 
 class LogContext;
@@ -30,6 +31,9 @@ class SocketFrameHandlerSettings;
 // messages, hands every complete frame to handleFrame (which may produce a
 // reply), and writes queued frames, acknowledgements, line tests and a hello.
 // Any thread may queue frames through a lock-free queue.
+//
+// The thread sleeps until bytes arrive or a frame is queued; it wakes on its
+// own only for the timed duties (line tests, time-outs, reconnecting).
 //
 // What is done with a received frame is decided by a subclass
 // (SocketFrameHandlerTemplate, SocketFrameHandlerTemplate2).
@@ -53,7 +57,8 @@ public:
     // Called on the link thread when the connection state changes.
     using StateCallback = std::function<void(bool connected, SocketFrameHandler *handler,
                                              int32_t addressIndex)>;
-    // Called on the link thread after every cycle that read and wrote.
+    // Called on the link thread once every cycle, whatever the state of the
+    // link (so that time-outs are kept while it is down).
     using CycleCallback = std::function<void(SocketFrameHandler *handler)>;
 
     explicit SocketFrameHandler(SocketFrameHandlerSettings *settings);
@@ -77,7 +82,8 @@ public:
 
     // Control.
     void start();
-    // Clears running and waits for the thread. Not on the link thread.
+    // Clears running and waits for the thread. On the link thread itself
+    // (from a callback) it only clears running.
     void stop();
     void setRunning(bool running);
     bool isRunning() const { return m_running.load(); }
@@ -98,6 +104,14 @@ public:
     bool queueFrame(SocketFrame *frame, bool labelCheck, bool releaseFrame = false);
     int32_t getLabelQueueCount(uint32_t label);
 
+    // Whether the calling thread is this link's thread.
+    bool onLinkThread() const;
+    // For an owner that lets go of the link from the link's own thread (in a
+    // callback), where the thread cannot be joined: the link stops, calls
+    // back no more, keeps its own copy of the settings and deletes itself
+    // (through `self`, its last owner) once its thread has ended.
+    void releaseFromOwnThread(std::shared_ptr<SocketFrameHandler> self);
+
     // Link counters, readable from any thread.
     uint32_t okMessages() const { return m_okMessages.load(); }
     uint32_t window() const { return m_maxS.load(); }
@@ -107,6 +121,7 @@ public:
 
 protected:
     virtual void onBrokenMessage(SocketFrame *frame);
+    // Add the message to the output of this cycle, written in one piece.
     virtual bool sendAck(uint32_t count);
     virtual bool sendLineTest();
     // True when the reply is to be sent.
@@ -118,10 +133,12 @@ protected:
     // The steps of the thread, in the order the thread runs them.
     void mainCycle();
     bool step();
+    bool cycle();
     bool ensureConnected();
     bool checkActive();
     void resetLink();
     bool readMessages();
+    bool parseInput();
     void dispatch(SocketFrame *frame);
     bool writeMessages();
     void checkAcknowledge();
@@ -131,16 +148,23 @@ protected:
     bool pushOutgoing(SocketFrame *frame, bool addReference);
 
 private:
-    enum ReadOutcome { NextMessage, StopReading, LinkBroken };
+    enum ReadOutcome { NextMessage, StopReading, LinkBroken, Oversize };
 
     bool typed() const;
     bool acknowledging() const;
     void reportState(bool connected);
-    ReadOutcome readFrameMessage(int type);
+    // Sleeps until bytes or frames wait, or a timed duty may be due.
+    void waitForWork();
+    bool workPending() const;
+    ReadOutcome readFrameMessage(int type, std::ptrdiff_t start);
+    ReadOutcome readHello();
+    void dropPendingMessage(const char *why);
     void dispatchParts(MultipartFrame *part);
     void dispatchWhole(SocketFrame *frame);
     SocketFrame *freshReceiveFrame();
     int32_t writeOutput();
+    bool flushOutput();
+    void beginMessage();
     void enqueueCounted(SocketFrame *frame);
     void countLabel(uint32_t label, int32_t delta);
     void pauseFor(TimeStamp span);
@@ -161,13 +185,17 @@ private:
     AbstractChannel *m_channel = nullptr;
     mutable std::recursive_mutex m_channelLock;
     SocketFrameHandlerSettings *m_settings;
+    // Set by releaseFromOwnThread.
+    std::shared_ptr<SocketFrameHandler> m_self;
+    std::unique_ptr<SocketFrameHandlerSettings> m_ownSettings;
 
     std::vector<char> m_inputBytes;
     ByteBuffer m_input;
     std::vector<char> m_outputBytes;
     ByteBuffer m_output;
     boost::lockfree::queue<SocketFrame *> m_outgoing;
-    boost::lockfree::queue<uint32_t> m_acks;
+    // Bytes received and not yet acknowledged; link thread only.
+    uint64_t m_ackDue = 0;
 
     std::atomic<uint32_t> m_okMessages{0};
     std::atomic<uint32_t> m_maxS{initialWindow};
@@ -187,8 +215,8 @@ private:
     MultipartAssembler m_reassembly;
     std::atomic<uint64_t> m_nextMessageId;
 
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
+    // Raised by queueFrame, setRunning and closeChannel.
+    WakeSignal m_wakeSignal;
 };
 
 } // namespace Korvex

@@ -6,6 +6,7 @@
 #include "core/log/logcontext.h"
 #include "core/log/logmessage.h"
 #include "core/net/framebuffer.h"
+#include "core/net/wakesignal.h"
 
 namespace Korvex {
 
@@ -18,7 +19,9 @@ constexpr uint32_t kScratchSize = 1024;
 
 uint32_t channelBufferSize()
 {
-    static const uint32_t size = 8192;
+    // What a link reads is cut into messages at once and bounded by the
+    // largest frame, so peers may keep this much in flight.
+    static const uint32_t size = 1024000;
     return size;
 }
 
@@ -41,6 +44,15 @@ void AbstractChannel::SwitchChannel()
 std::string AbstractChannel::Description() const
 {
     return std::string();
+}
+
+bool AbstractChannel::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake)
+{
+    if (WaitForData(TimeStamp()))
+        return true;
+    const int64_t slice = 1000;
+    wake.waitBeside(-1, timeout.microseconds() < slice ? timeout.microseconds() : slice);
+    return WaitForData(TimeStamp());
 }
 
 void AbstractChannel::SetLogContext(LogContext *log)
@@ -69,6 +81,17 @@ uint32_t AbstractChannel::Read(void *destination, uint32_t maximum)
             break;
         n += c;
     }
+    return n;
+}
+
+uint32_t AbstractChannel::ReadNow(void *destination, uint32_t maximum, bool &failed)
+{
+    failed = false;
+    if ((Flags() & FlagNoRead) || !WaitForData(TimeStamp()))
+        return 0;
+    const uint32_t n = ReadRaw(destination, maximum, failed);
+    if (n > 0)
+        setLastReceived(TimeStamp::now());
     return n;
 }
 

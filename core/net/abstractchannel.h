@@ -12,6 +12,7 @@ class LogContext;
 namespace Korvex {
 
 class FrameBuffer;
+class WakeSignal;
 
 // Bytes asked of a channel per read by the link layer's peers; announced in
 // the link's hello.
@@ -54,6 +55,9 @@ public:
     virtual std::string Description() const;
     // Whether bytes can be read, waiting at most `timeout` (microseconds).
     virtual bool WaitForData(TimeStamp timeout) = 0;
+    // Like WaitForData, but also ends when `wake` is raised. A transport
+    // that cannot wait on both looks for data at least every millisecond.
+    virtual bool WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake);
     // 0 both when nothing was there and when the transport failed; only
     // `failed` tells them apart.
     virtual uint32_t ReadRaw(void *destination, uint32_t maximum, bool &failed) = 0;
@@ -64,6 +68,8 @@ public:
     LogContext *logContext() const { return m_log; }
 
     uint32_t Read(void *destination, uint32_t maximum);
+    // What is there now, at most `maximum` bytes, without waiting for more.
+    uint32_t ReadNow(void *destination, uint32_t maximum, bool &failed);
     int32_t Write(const void *bytes, uint32_t length);
     bool WriteFrame(FrameBuffer &frame);
     void ClearInputBuffer();

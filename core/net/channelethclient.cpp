@@ -3,6 +3,11 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +15,7 @@
 #include "core/log/logmessage.h"
 #include "core/net/listeneth.h"
 #include "core/net/peeraddress.h"
+#include "core/net/wakesignal.h"
 
 namespace Korvex {
 
@@ -38,6 +44,18 @@ std::string connectErrorText(const QTcpSocket &socket)
     case QAbstractSocket::NetworkError: return "network unreachable";
     default: return socket.errorString().toStdString();
     }
+}
+
+// Whether `fd` becomes readable (or fails) within `timeoutUs`.
+bool waitReadable(int fd, int64_t timeoutUs)
+{
+    pollfd p{fd, POLLIN, 0};
+    const int64_t ms = timeoutUs <= 0 ? 0 : (timeoutUs + 999) / 1000;
+    int r = 0;
+    do {
+        r = ::poll(&p, 1, ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms));
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
 }
 
 // Waits take whole milliseconds, truncated.
@@ -242,10 +260,28 @@ bool ChannelEthClient::WaitForData(TimeStamp timeout)
     // Bytes already buffered by the socket are there at once.
     if (d->socket->bytesAvailable() > 0)
         return true;
-    d->socket->waitForReadyRead(toMilliseconds(timeout));
+    if (d->socket->bytesToWrite() > 0) {
+        // Output is still going out: the socket's own wait sends it.
+        d->socket->waitForReadyRead(toMilliseconds(timeout));
+        return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    }
     // A connection the peer closed is readable as well: the read that
     // follows reports the failure.
-    return d->socket->bytesAvailable() > 0 || d->socket->state() != QAbstractSocket::ConnectedState;
+    return waitReadable(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds());
+}
+
+bool ChannelEthClient::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake)
+{
+    if (IsDisabled() || !d->socket)
+        return false;
+    if (d->socket->bytesAvailable() > 0)
+        return true;
+    if (d->socket->bytesToWrite() > 0) {
+        const int64_t slice = std::min<int64_t>(timeout.microseconds(), 1000);
+        return WaitForData(TimeStamp::fromMicroseconds(slice));
+    }
+    // The descriptor is watched beside the wake signal.
+    return wake.waitBeside(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds());
 }
 
 uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &failed)
@@ -253,14 +289,23 @@ uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &fa
     failed = false;
     if (IsDisabled() || !d->socket)
         return 0;
-    if (d->socket->bytesAvailable() <= 0) {
-        // A peer that closed the connection is a failure, not an idle line.
-        if (d->socket->state() == QAbstractSocket::ConnectedState)
-            return 0;
-    } else {
+    if (d->socket->bytesAvailable() > 0) {
         const qint64 n = d->socket->read(static_cast<char *>(destination), maximum);
         if (n > 0)
             return static_cast<uint32_t>(n);
+    } else if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        // Straight from the descriptor: the socket's own buffer is empty, and
+        // a copy through it costs as much as the read.
+        const int fd = static_cast<int>(d->socket->socketDescriptor());
+        ssize_t n = 0;
+        do {
+            n = ::recv(fd, destination, maximum, MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0)
+            return static_cast<uint32_t>(n);
+        // 0 is a peer that closed the connection: a failure, not an idle line.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
     }
     KORVEX_LOG(m_log, 7) << "Error read from socket";
     if (m_closeOnReadError) {
@@ -275,10 +320,51 @@ int32_t ChannelEthClient::WriteRaw(const void *bytes, uint32_t length)
 {
     if (IsDisabled() || !d->socket)
         return 0;
-    qint64 n = d->socket->write(static_cast<const char *>(bytes), length);
+    const char *from = static_cast<const char *>(bytes);
+    uint32_t direct = 0;
+    if (d->socket->bytesToWrite() == 0 && d->socket->state() == QAbstractSocket::ConnectedState) {
+        // Straight to the descriptor while nothing waits in the socket's own
+        // buffer; what does not fit at once goes through the socket below.
+        const int fd = static_cast<int>(d->socket->socketDescriptor());
+        while (direct < length) {
+            const ssize_t k = ::send(fd, from + direct, length - direct, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (k > 0)
+                direct += static_cast<uint32_t>(k);
+            else if (k < 0 && errno == EINTR)
+                continue;
+            else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            else {
+                KORVEX_LOG(m_log, 7) << "Disconnecting while Writing";
+                Close();
+                return 0;
+            }
+        }
+        if (direct == length)
+            return static_cast<int32_t>(length);
+    }
+    qint64 n = d->socket->write(from + direct, length - direct);
+    if (n >= 0)
+        n += direct;
     if (d->socket->state() == QAbstractSocket::ConnectedState) {
-        if (n > 0 && !d->socket->waitForBytesWritten(toMilliseconds(WriteTimeout())))
-            n = -1;
+        // Everything goes out before the call returns: a link waits on the
+        // descriptor itself later, so nothing may stay behind in the
+        // socket's own buffer. The write time-out bounds a peer that stops
+        // reading.
+        const TimeStamp deadline = TimeStamp::now() + WriteTimeout();
+        if (n > 0 && !WriteTimeout().isNonZero()) {
+            // Without a time-out one attempt is made; what is left is sent
+            // while the channel waits for data.
+            if (!d->socket->waitForBytesWritten(0))
+                n = -1;
+        }
+        while (n > 0 && WriteTimeout().isNonZero() && d->socket->bytesToWrite() > 0) {
+            const TimeStamp left = deadline - TimeStamp::now();
+            if (left.microseconds() <= 0 || !d->socket->waitForBytesWritten(toMilliseconds(left) + 1)) {
+                n = -1;
+                break;
+            }
+        }
     } else {
         n = -1;
     }

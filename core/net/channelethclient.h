@@ -30,6 +30,7 @@ public:
     void SwitchChannel() override;
     std::string Description() const override;
     bool WaitForData(TimeStamp timeout) override;
+    bool WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake) override;
     uint32_t ReadRaw(void *destination, uint32_t maximum, bool &failed) override;
     int32_t WriteRaw(const void *bytes, uint32_t length) override;
 

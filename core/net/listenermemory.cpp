@@ -10,24 +10,23 @@ namespace Korvex {
 ListenerMemory::ListenerMemory(LogContext *log, const std::string &name)
     : AbstractListener(log)
     , m_name(name)
-    , m_pending(new ChannelMemory(log, name, true))
 {
     m_registered = MemoryRegistry::claim(m_name, this);
 }
 
 ListenerMemory::~ListenerMemory()
 {
-    delete m_pending;
     MemoryRegistry::release(m_name, this);
 }
 
 AbstractChannel *ListenerMemory::nextChannel()
 {
-    if (!m_pending || !startListening())
+    if (!startListening())
         return nullptr;
-    ChannelMemory *channel = m_pending;
-    m_pending = nullptr;
-    return channel;
+    auto connection = MemoryRegistry::accept(m_name, this);
+    if (!connection)
+        return nullptr;
+    return new ChannelMemory(m_log, m_name, std::move(connection));
 }
 
 bool ListenerMemory::startListening()

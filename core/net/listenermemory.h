@@ -6,12 +6,10 @@
 
 namespace Korvex {
 
-class ChannelMemory;
-
-// Listens on a name of the memory registry and yields exactly one
-// server-side channel. While another listener holds the name this one does
-// not start: startListening answers false and nextChannel null, until the
-// other is gone.
+// Listens on a name of the memory registry and yields one server-side
+// channel per client that opened the name, for as long as it lives. While
+// another listener holds the name this one does not start: startListening
+// answers false and nextChannel null, until the other is gone.
 class ListenerMemory : public AbstractListener
 {
 public:
@@ -27,7 +25,6 @@ private:
     bool m_registered = false;
     bool m_failureLogged = false; // a refused name is logged once, not at every poll
     std::string m_name;
-    ChannelMemory *m_pending;
 };
 
 } // namespace Korvex

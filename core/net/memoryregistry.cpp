@@ -3,14 +3,22 @@
 #include <map>
 #include <mutex>
 
+#include "core/util/cmutexrwlocker.h"
+
 namespace Korvex {
 
 namespace {
 
+struct Entry
+{
+    const void *owner = nullptr;
+    std::deque<std::shared_ptr<MemoryRegistry::Connection>> waiting;
+};
+
 struct Registry
 {
     std::mutex lock;
-    std::map<std::string, std::shared_ptr<MemoryRegistry::Pipe>> pipes;
+    std::map<std::string, Entry> names;
 };
 
 Registry &registry()
@@ -21,34 +29,79 @@ Registry &registry()
 
 } // namespace
 
-std::shared_ptr<MemoryRegistry::Pipe> MemoryRegistry::find(const std::string &name)
+void MemoryRegistry::Connection::close()
 {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.pipes.find(name);
-    return it == r.pipes.end() ? nullptr : it->second;
+    {
+        CMutexRWLocker locker(&lock);
+        locker.lockExclusive();
+        closed = true;
+    }
+    clientReadable.raise();
+    serverReadable.raise();
 }
 
 bool MemoryRegistry::claim(const std::string &name, const void *owner)
 {
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.pipes.find(name);
-    if (it != r.pipes.end())
-        return it->second->owner == owner;
-    auto pipe = std::make_shared<Pipe>();
-    pipe->owner = owner;
-    r.pipes.emplace(name, std::move(pipe));
+    auto it = r.names.find(name);
+    if (it != r.names.end())
+        return it->second.owner == owner;
+    r.names[name].owner = owner;
     return true;
 }
 
 void MemoryRegistry::release(const std::string &name, const void *owner)
 {
+    std::deque<std::shared_ptr<Connection>> waiting;
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto it = r.names.find(name);
+        if (it == r.names.end() || it->second.owner != owner)
+            return;
+        waiting.swap(it->second.waiting);
+        r.names.erase(it);
+    }
+    for (auto &connection : waiting)
+        connection->close();
+}
+
+bool MemoryRegistry::isListened(const std::string &name)
+{
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.pipes.find(name);
-    if (it != r.pipes.end() && it->second->owner == owner)
-        r.pipes.erase(it);
+    return r.names.count(name) != 0;
+}
+
+std::shared_ptr<MemoryRegistry::Connection> MemoryRegistry::connect(const std::string &name)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.names.find(name);
+    if (it == r.names.end())
+        return nullptr;
+    auto connection = std::make_shared<Connection>();
+    it->second.waiting.push_back(connection);
+    return connection;
+}
+
+std::shared_ptr<MemoryRegistry::Connection> MemoryRegistry::accept(const std::string &name, const void *owner)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.names.find(name);
+    if (it == r.names.end() || it->second.owner != owner)
+        return nullptr;
+    auto &waiting = it->second.waiting;
+    while (!waiting.empty()) {
+        std::shared_ptr<Connection> connection = waiting.front();
+        waiting.pop_front();
+        // A client that gave up before it was taken is skipped.
+        if (connection.use_count() > 1)
+            return connection;
+    }
+    return nullptr;
 }
 
 } // namespace Korvex

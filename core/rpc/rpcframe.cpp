@@ -3,6 +3,8 @@
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 
+#include <algorithm>
+
 namespace {
 
 // The fewest bytes one call can take: status, an empty name with its NUL
@@ -10,8 +12,48 @@ namespace {
 constexpr std::ptrdiff_t kMinCallBytes = 1 + 4 + 1 + 4;
 // Every value takes at least its tag byte.
 constexpr std::ptrdiff_t kMinValueBytes = 1;
+// Room made ahead for calls and values: the rest grows as they are read,
+// so memory follows the bytes that arrived, not the counts announced.
+constexpr uint32_t kReserveAhead = 64;
 
 } // namespace
+
+bool fitsByteForm(const ScriptVariant &value, int nesting)
+{
+    switch (value.type()) {
+    case SVT_ARRAY:
+        if (nesting >= ScriptVariant::maxNesting)
+            return false;
+        for (std::size_t i = 0; i < value.arraySize(); ++i)
+            if (!fitsByteForm(value.element(i), nesting + 1))
+                return false;
+        return true;
+    case SVT_MAP:
+        if (nesting >= ScriptVariant::maxNesting)
+            return false;
+        for (const std::string &name : value.memberNames())
+            if (!fitsByteForm(value.findMember(name), nesting + 1))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool fitsByteForm(const std::vector<ScriptVariant> &values)
+{
+    for (const ScriptVariant &value : values)
+        if (!fitsByteForm(value))
+            return false;
+    return true;
+}
+
+int64_t RpcFrame::announcedSize(ByteStream &stream)
+{
+    if (stream.buffer()->readable() < 4)
+        return -1;
+    return 4 + int64_t(stream.readU32());
+}
 
 int RpcFrame::readFromByteStream(ByteStream &stream)
 {
@@ -34,17 +76,21 @@ int RpcFrame::readFromByteStream(ByteStream &stream)
     const uint32_t callCount = in.readU32();
     if (in.failed() || callCount > bodyBuffer.readable() / kMinCallBytes)
         return ReadBroken;
-    std::vector<RpcCall> newCalls(callCount);
-    for (RpcCall &call : newCalls) {
+    std::vector<RpcCall> newCalls;
+    newCalls.reserve(std::min(callCount, kReserveAhead));
+    for (uint32_t c = 0; c < callCount; ++c) {
+        newCalls.emplace_back();
+        RpcCall &call = newCalls.back();
         in.get8(call.status);
         if (!in.readString(call.method))
             return ReadBroken;
         const uint32_t valueCount = in.readU32();
         if (in.failed() || valueCount > bodyBuffer.readable() / kMinValueBytes)
             return ReadBroken;
-        call.values.resize(valueCount);
-        for (ScriptVariant &value : call.values) {
-            if (!value.readFromByteStream(in) || in.failed())
+        call.values.reserve(std::min(valueCount, kReserveAhead));
+        for (uint32_t v = 0; v < valueCount; ++v) {
+            call.values.emplace_back();
+            if (!call.values.back().readFromByteStream(in) || in.failed())
                 return ReadBroken;
         }
     }
@@ -68,16 +114,22 @@ int RpcFrame::writeToByteStream(ByteStream &stream)
     stream.put8(status).put64(callId);
     stream.writeString(context);
     stream.put32(static_cast<uint32_t>(calls.size()));
+    int result = 0;
     for (const RpcCall &call : calls) {
         stream.put8(call.status);
         stream.writeString(call.method);
+        if (!fitsByteForm(call.values)) {
+            stream.put32(0);
+            result = 1;
+            continue;
+        }
         stream.put32(static_cast<uint32_t>(call.values.size()));
         for (const ScriptVariant &value : call.values)
             value.writeToByteStream(stream);
     }
     length = static_cast<uint32_t>(buffer.writeOffset() - start - 4);
     stream.patch32(length, start);
-    return 0;
+    return result;
 }
 
 uint32_t RpcFrame::payloadSize()

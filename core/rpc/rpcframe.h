@@ -28,7 +28,10 @@ public:
     // Decoded within exactly the announced length: a body that ends early,
     // runs past it or holds impossible counts is broken (2).
     int readFromByteStream(ByteStream &stream) override;
+    // Writes no value nested deeper than the reader accepts: such a call is
+    // written without values and the result is 1.
     int writeToByteStream(ByteStream &stream) override;
+    int64_t announcedSize(ByteStream &stream) override;
     // Method name bytes plus the byte size of every value.
     uint32_t payloadSize() override;
 
@@ -38,3 +41,8 @@ public:
     uint64_t callId = 0;
     std::vector<RpcCall> calls;
 };
+
+// Whether the value's byte form stays within the nesting its reader
+// accepts (ScriptVariant::maxNesting), so that what is written reads back.
+bool fitsByteForm(const ScriptVariant &value, int nesting = 0);
+bool fitsByteForm(const std::vector<ScriptVariant> &values);

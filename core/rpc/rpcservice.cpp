@@ -87,9 +87,19 @@ bool RpcService::dispatch(RpcFrame &request, RpcFrame &reply)
                 methods[i] = method->second;
         }
     }
+    // Results the caller could not read back are answered empty. The log is
+    // taken before any method runs: a method may destroy this service.
+    LogContext *log = m_log;
     for (size_t i = 0; i < request.calls.size(); ++i) {
-        if (methods[i])
-            methods[i](request.calls[i].values, reply.calls[i].values);
+        if (!methods[i])
+            continue;
+        std::vector<ScriptVariant> &results = reply.calls[i].values;
+        methods[i](request.calls[i].values, results);
+        if (!fitsByteForm(results)) {
+            LogMessage(log, 3) << "Results of " << request.context << "." << request.calls[i].method
+                               << "() nest deeper than " << ScriptVariant::maxNesting << " levels; answered empty.";
+            results.clear();
+        }
     }
     return true;
 }

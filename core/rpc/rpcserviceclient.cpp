@@ -33,6 +33,22 @@ RpcServiceClient::RpcServiceClient(LogContext *log)
 
 RpcServiceClient::~RpcServiceClient()
 {
+    // Nobody is called back from a client that is going away.
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_pending.clear();
+        m_current.reset();
+    }
+    dropHandler();
+}
+
+void RpcServiceClient::dropHandler()
+{
+    if (m_handler && m_handler->onLinkThread()) {
+        Handler *handler = m_handler.release();
+        handler->releaseFromOwnThread(std::shared_ptr<Korvex::SocketFrameHandler>(handler));
+        return;
+    }
     m_handler.reset();
 }
 
@@ -56,7 +72,7 @@ void RpcServiceClient::replaceHandler(Handler *handler)
 {
     // The old link's thread ends here; what it had in flight cannot be
     // answered any more.
-    m_handler.reset();
+    dropHandler();
     answerEmpty([](const PendingRequest &) { return true; });
     handler->setLogContext(m_log, false);
     m_handler.reset(handler);
@@ -105,6 +121,16 @@ bool RpcServiceClient::send()
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!m_current)
             return false;
+        bool writable = true;
+        for (const PendingCall &call : m_current->calls)
+            writable = writable && fitsByteForm(call.arguments);
+        if (!writable) {
+            LogMessage(m_log, 3) << "Arguments nest deeper than " << ScriptVariant::maxNesting
+                                 << " levels; the request to " << m_current->context << " is not sent.";
+            m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), m_current), m_pending.end());
+            m_current.reset();
+            return false;
+        }
         if (!isConnected()) {
             // Never sent, so never answered: it would only wait forever.
             m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), m_current), m_pending.end());
@@ -117,6 +143,7 @@ bool RpcServiceClient::send()
         frame = new RpcFrame;
         frame->callId = m_current->callId;
         frame->context = m_current->context;
+        frame->setCancelFlag(m_current->givenUp);
         for (const PendingCall &call : m_current->calls) {
             RpcCall c;
             c.method = call.method;
@@ -159,6 +186,7 @@ void RpcServiceClient::answerEmpty(Due due)
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         for (auto it = m_pending.begin(); it != m_pending.end();) {
             if ((*it)->sent && due(**it)) {
+                (*it)->givenUp->store(true);
                 answered.push_back(*it);
                 it = m_pending.erase(it);
             } else {
@@ -188,6 +216,9 @@ bool RpcServiceClient::calling(RpcFrame &reply)
         request = *it;
         m_pending.erase(it);
     }
+    // Checked and logged first, called back last: a callback may destroy
+    // this client, so nothing of it is touched after the first one.
+    std::vector<std::pair<ResultCallback *, std::vector<ScriptVariant> *>> answers;
     const size_t n = std::min(request->calls.size(), reply.calls.size());
     for (size_t i = 0; i < n; ++i) {
         PendingCall &call = request->calls[i];
@@ -202,8 +233,10 @@ bool RpcServiceClient::calling(RpcFrame &reply)
         } else {
             KORVEX_LOG(m_log, 7) << "RpcServiceClient::calling " << reply.context << "." << call.method;
             if (call.callback)
-                call.callback(answer.values);
+                answers.emplace_back(&call.callback, &answer.values);
         }
     }
+    for (auto &answer : answers)
+        (*answer.first)(*answer.second);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,8 +26,10 @@ template <class Owner, class F> class SocketFrameHandlerTemplate2;
 //
 // A request in flight when the link dies is answered with empty results;
 // with a reply time-out set (replyTimeout, off by default) so is a request
-// that waits too long. A reply that comes after its request was answered is
-// dropped.
+// that waits too long, whatever the state of the link. A request answered so
+// is never sent afterwards, and a reply that comes after its request was
+// answered is dropped. A result callback may destroy or reconnect the
+// client.
 class RpcServiceClient : public Korvex::SocketFrameHandlerSettings
 {
 public:
@@ -75,12 +78,18 @@ private:
         bool sent = false;
         TimeStamp sentAt;
         std::vector<PendingCall> calls;
+        // Set once the request is answered as failed: its frame, if still
+        // queued, is then never sent.
+        std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
     };
     using Request = std::shared_ptr<PendingRequest>;
     using Handler = Korvex::SocketFrameHandlerTemplate2<RpcServiceClient, RpcFrame>;
 
     Handler *newHandler();
     void replaceHandler(Handler *handler);
+    // Ends the current link; from the link's own thread (a callback) it
+    // ends on its own once the callback is over.
+    void dropHandler();
     // Answers every sent request for which `due` holds with empty results.
     template <class Due>
     void answerEmpty(Due due);

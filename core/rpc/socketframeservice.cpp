@@ -57,8 +57,14 @@ SocketFrameService::~SocketFrameService()
         CMutexRWLocker locker(&m_lock);
         locker.lockExclusive();
         KORVEX_LOG(m_log, 7) << "SocketFrameService::~SocketFrameService()";
-        for (auto &link : m_links)
-            link->setRunning(false);
+        for (auto &link : m_links) {
+            // From a link's own callback that link cannot be joined: it
+            // ends and goes by itself once the callback is over.
+            if (link->onLinkThread())
+                link->releaseFromOwnThread(link);
+            else
+                link->setRunning(false);
+        }
         links.swap(m_links);
     }
     // Joined outside the lock: a link thread may be asking for it.

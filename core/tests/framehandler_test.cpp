@@ -116,7 +116,8 @@ TEST(LinkProtocol, HelloComesAfterTheFirstLineTest)
     raw.handler->start();
     ASSERT_TRUE(raw.waitForBytes(18));
     const std::string bytes = raw.received();
-    EXPECT_EQ(bytes.substr(0, 10), bytesOf({2, 4, 0, 0, 0x20, 0, 0, 0, 0, 1}));
+    // The announced buffer: 1,024,000 bytes.
+    EXPECT_EQ(bytes.substr(0, 10), bytesOf({2, 4, 0, 0x0f, 0xa0, 0, 0, 0, 0, 1}));
 }
 
 TEST(LinkProtocol, PlainFrameIsAcknowledged)
@@ -229,13 +230,29 @@ TEST(LinkProtocol, VersionMismatchEndsAnAcceptedLink)
 
 TEST(LinkProtocol, VersionMismatchMakesAConnectingLinkRetry)
 {
-    RawPeer<ValueHandler> raw("raw-version-retry");
-    raw.handler->start();
-    raw.send(hello(8192, 2));
-    ASSERT_TRUE(eventually([&] { return raw.log.capture->count("read/write Messages return false, waiting.") >= 1; }));
-    raw.send(hello(8192, 2));
-    ASSERT_TRUE(eventually([&] { return raw.log.capture->count("Remote version is  2") >= 2; }));
-    EXPECT_FALSE(raw.handler->threadFinished());
+    // The link connects to a name the test listens on and is refused twice.
+    CapturedLog log("raw-version-retry");
+    SocketFrameHandlerSettings settings;
+    useFullProtocol(settings);
+    settings.lineTest = false;
+    settings.reconnectPause = TimeStamp(0.01);
+    ListenerMemory listener(nullptr, "raw-version-retry");
+    ValueHandler handler(&settings);
+    handler.setLogContext(&log.context, false);
+    handler.connectMemory("raw-version-retry");
+    handler.start();
+    for (int round = 1; round <= 2; ++round) {
+        std::unique_ptr<AbstractChannel> peer;
+        ASSERT_TRUE(eventually([&] {
+            peer.reset(listener.nextChannel());
+            return peer != nullptr;
+        }));
+        const std::string bytes = hello(8192, 2);
+        peer->WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_TRUE(eventually([&] { return log.capture->count("Remote version is  2") >= round; }));
+        ASSERT_TRUE(eventually([&] { return log.capture->count("read/write Messages return false, waiting.") >= round; }));
+    }
+    EXPECT_FALSE(handler.threadFinished());
 }
 
 TEST(LinkProtocol, MultipartPartsInAnyOrderDuplicatedOrExpired)

@@ -19,3 +19,7 @@ if(TARGET korvex_net)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkterminating_test.cpp
     LIBS korvex_net)
 endif()
+
+korvex_test(core_link_bounds_test LABEL core
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkbounds_test.cpp
+  LIBS korvex_net)

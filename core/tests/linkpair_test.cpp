@@ -102,7 +102,7 @@ TEST_P(LinkPair, EchoesSmallAndSplitFramesInOrder)
         EXPECT_EQ(numberOf(echoed[i].bytes), i);
         EXPECT_EQ(echoed[i].bytes, numbered(i, sizes[i % 5]));
     }
-    EXPECT_TRUE(eventually([&] { return server->window() == 6553 && client->window() == 6553; }));
+    EXPECT_TRUE(eventually([&] { return server->window() == 819200 && client->window() == 819200; }));
     EXPECT_TRUE(client->isActive());
     EXPECT_TRUE(server->isActive());
     EXPECT_EQ(clientLog.capture->count("broken"), 0);
@@ -160,7 +160,7 @@ TEST_P(LinkReconnect, NothingTwiceNothingGluedAfterAKilledChannel)
     EXPECT_EQ(serverLog.capture->count("broken"), 0);
     EXPECT_EQ(serverLog.capture->count("invalid type"), 0);
     // The new connection started with its own hello.
-    EXPECT_TRUE(eventually([&] { return second->window() == 6553; }));
+    EXPECT_TRUE(eventually([&] { return second->window() == 819200; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tcp, LinkReconnect, ::testing::Values(true),

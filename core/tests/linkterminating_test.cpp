@@ -13,10 +13,10 @@ TEST(LinkTerminating, WorkerThreadsLeaveTheirLoops)
     SocketFrameHandlerSettings settings;
     useFullProtocol(settings);
     ListenerMemory listener(nullptr, "terminating");
-    ValueHandler server(&settings);
-    server.setChannel(listener.nextChannel());
     ValueHandler client(&settings);
     client.connectMemory("terminating");
+    ValueHandler server(&settings);
+    server.setChannel(listener.nextChannel());
     server.start();
     client.start();
     client.queueFrame(new Value32Frame(1), false, true);

@@ -26,3 +26,9 @@ if(TARGET korvex_net)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/frameservice_test.cpp
     LIBS korvex_net)
 endif()
+
+if(TARGET korvex_net)
+  korvex_test(core_rpc_failure_test LABEL core QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rpcfailure_test.cpp
+    LIBS korvex_net)
+endif()

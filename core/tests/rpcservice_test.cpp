@@ -7,47 +7,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/net/listenermemory.h"
 #include "core/rpc/rpcframe.h"
 #include "core/rpc/rpcservice.h"
 #include "core/rpc/rpcserviceclient.h"
 #include "core/tests/eventually.h"
+#include "core/tests/rpctestparts.h"
 #include "core/tests/logcapture.h"
 
 namespace {
-
-ScriptVariant number(int32_t v)
-{
-    ScriptVariant value;
-    value.setValue(v);
-    return value;
-}
-
-// Results of calls, gathered from the client's link thread.
-struct Results
-{
-    void add(const std::vector<ScriptVariant> &values)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        all.push_back(values);
-    }
-    size_t count()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return all.size();
-    }
-    std::vector<ScriptVariant> at(size_t i)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return all.at(i);
-    }
-    RpcServiceClient::ResultCallback collect()
-    {
-        return [this](std::vector<ScriptVariant> &values) { add(values); };
-    }
-
-    std::mutex lock;
-    std::vector<std::vector<ScriptVariant>> all;
-};
 
 void registerMath(RpcService &service)
 {
@@ -63,35 +31,6 @@ void registerMath(RpcService &service)
         out.push_back(text);
     });
 }
-
-// "slow.wait": blocks the service's link thread until opened, then answers
-// `answer`.
-struct SlowMethod
-{
-    void registerOn(RpcService &service, int32_t answer)
-    {
-        service.registerMethod("slow", "wait", [this, answer](const std::vector<ScriptVariant> &,
-                                                              std::vector<ScriptVariant> &out) {
-            entered = true;
-            std::unique_lock<std::mutex> guard(lock);
-            released.wait(guard, [&] { return release; });
-            out.push_back(number(answer));
-        });
-    }
-    void open()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            release = true;
-        }
-        released.notify_all();
-    }
-
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> entered{false};
-};
 
 // A service and a connected client over "local" or loopback TCP.
 class RpcRoundTrip : public ::testing::TestWithParam<bool>
@@ -161,15 +100,17 @@ TEST_P(RpcRoundTrip, UnknownContextAndMethod)
 
 TEST_P(RpcRoundTrip, ManyCallersAtOnce)
 {
-    if (!GetParam())
-        GTEST_SKIP() << "an in-process name carries one link";
     constexpr int threads = 4;
     constexpr int calls = 25;
     std::vector<std::unique_ptr<RpcServiceClient>> clients;
     std::vector<Results> gathered(threads);
     for (int t = 0; t < threads; ++t) {
         clients.emplace_back(new RpcServiceClient);
-        clients.back()->connectTcp("127.0.0.1", service.tcpPort());
+        // Every client of an in-process name has a link of its own.
+        if (GetParam())
+            clients.back()->connectTcp("127.0.0.1", service.tcpPort());
+        else
+            clients.back()->connectName("local");
     }
     ASSERT_TRUE(eventually([&] { return service.connectionCount() == threads + 1; }));
     std::vector<std::thread> callers;
@@ -242,8 +183,8 @@ TEST(RpcClient, RequestInFlightIsAnsweredEmptyWhenTheLinkDies)
     EXPECT_EQ(results.at(1).at(0).toInt32(), 1);
 }
 
-// An in-process name keeps one service-side link while its listener lives, so
-// a reply meant for a client that is gone reaches the next client of the name.
+// A reply meant for a client that is gone never reaches the next client of
+// the same in-process name.
 TEST(RpcClient, ReplyForAGoneClientIsNotTakenByTheNextOne)
 {
     SlowMethod slow; // outlives the service that calls it
@@ -321,6 +262,8 @@ TEST(RpcClient, ConnectTcpToTheSameTargetKeepsTheLink)
 TEST(RpcClient, ReplyWithFewerOrReorderedCalls)
 {
     CapturedLog log("rpc-order", 7);
+    // A listener that never answers: the replies are made up below.
+    Korvex::ListenerMemory silent(nullptr, "rpc-order-none");
     RpcServiceClient client(&log.context);
     client.connectName("rpc-order-none");
     ASSERT_TRUE(eventually([&] { return client.isConnected(); }));

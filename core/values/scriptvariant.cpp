@@ -260,15 +260,11 @@ void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
         // Pointers made without collapse may chain or even cycle. A chain
         // that leads back here goes on through this value's old pointer; a
         // value that was no pointer would end up designating itself.
-        int follows = 0;
-        while (t->tag_ == SVT_POINTER) {
-            if (++follows > defaultDepth)
+        followChain(t, 0, -1, [&](ScriptVariant *p) {
+            chosen = p->pointer_;
+            if (&chosen.target(0) == this && !wasPointer)
                 throwCyclic();
-            chosen = t->pointer_;
-            t = &chosen.target(0);
-            if (t == this && !wasPointer)
-                throwCyclic();
-        }
+        });
     }
     clearOverlay();
     pointer_ = chosen;
@@ -280,12 +276,7 @@ void ScriptVariant::setAddressOf(const ScriptVariant &other)
     if (other.tag_ != SVT_POINTER)
         throw std::domain_error("trying to set address of non-pointer!");
     AddressPtr chosen = other.pointer_;
-    int follows = 0;
-    for (ScriptVariant *t = &chosen.target(0); t->tag_ == SVT_POINTER; t = &chosen.target(0)) {
-        if (++follows > defaultDepth)
-            throwCyclic();
-        chosen = t->pointer_;
-    }
+    followChain(&chosen.target(0), 0, -1, [&](ScriptVariant *p) { chosen = p->pointer_; });
     tag_ = SVT_POINTER;
     clearOverlay();
     pointer_ = chosen;
@@ -304,14 +295,7 @@ ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels)
 {
     if (levels == 0 || tag_ != SVT_POINTER)
         return *this;
-    ScriptVariant *v = &pointer_.target(i);
-    int follows = 1;
-    while (--levels != 0 && v->tag_ == SVT_POINTER) {
-        if (++follows > defaultDepth)
-            throwCyclic();
-        v = &v->pointer_.target(0);
-    }
-    return *v;
+    return *followChain(&pointer_.target(i), 1, levels - 1, passPointer);
 }
 
 const ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels) const

@@ -236,6 +236,9 @@ private:
     void clearOverlay();
     const ScriptVariant &readTarget(int depth) const;
     ScriptVariant &writeTarget();
+    // The one bounded walk along a chain of pointers (see scriptvariant_p.h).
+    template <class Visit>
+    static ScriptVariant *followChain(ScriptVariant *v, int follows, int levels, Visit visit);
     void setChar(char c);
     MapData &mapData();
     std::size_t encodedSize() const;

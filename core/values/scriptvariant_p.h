@@ -20,3 +20,22 @@ namespace scriptvariant_detail {
 [[noreturn]] void throwCyclic();
 
 } // namespace scriptvariant_detail
+
+// Follows the pointers from `v`, reached after `follows` of them, while `v`
+// is a pointer and `levels` lasts (negative: no end), and gives where the
+// walk stopped. `visit` sees each pointer before it is left. More than
+// defaultDepth pointers in a row are a cycle: "cyclic reference.".
+template <class Visit>
+ScriptVariant *ScriptVariant::followChain(ScriptVariant *v, int follows, int levels, Visit visit)
+{
+    while (levels-- != 0 && v->tag_ == SVT_POINTER) {
+        if (++follows > defaultDepth)
+            scriptvariant_detail::throwCyclic();
+        visit(v);
+        v = &v->pointer_.target(0);
+    }
+    return v;
+}
+
+// A visit that does nothing.
+inline void passPointer(ScriptVariant *) {}

@@ -147,15 +147,10 @@ template <typename T> void ScriptVariant::storeScalar(T v)
 // below 0 reports a cycle.
 const ScriptVariant &ScriptVariant::readTarget(int depth) const
 {
-    const ScriptVariant *v = this;
-    for (;;) {
-        if (depth < 0)
-            throwCyclic();
-        if (v->tag_ != SVT_POINTER)
-            return *v;
-        v = &v->pointer_.target(0);
-        --depth;
-    }
+    if (depth < 0)
+        throwCyclic();
+    // A budget of `depth` pointers is the walk's limit with the rest spent.
+    return *followChain(const_cast<ScriptVariant *>(this), defaultDepth - depth, -1, passPointer);
 }
 
 template <typename T> T ScriptVariant::get(int depth) const
@@ -202,14 +197,7 @@ std::string ScriptVariant::toString(int depth) const
 // made without collapse ends in "cyclic reference." after defaultDepth steps.
 ScriptVariant &ScriptVariant::writeTarget()
 {
-    ScriptVariant *v = &pointer_.target(0);
-    int follows = 1;
-    while (v->tag_ == SVT_POINTER) {
-        if (++follows > defaultDepth)
-            throwCyclic();
-        v = &v->pointer_.target(0);
-    }
-    return *v;
+    return *followChain(&pointer_.target(0), 1, -1, passPointer);
 }
 
 template <typename T> void ScriptVariant::set(T v, std::uint8_t tag)
@@ -281,15 +269,7 @@ void ScriptVariant::assign(const ScriptVariant &other)
     case SVT_UINT64: storeScalar(other.toUInt64()); break;
     case SVT_POINTER: {
         // Every pointer of the chain is marked changed, as each assigns on.
-        ScriptVariant *v = &pointer_.target(0);
-        int follows = 1;
-        while (v->tag_ == SVT_POINTER) {
-            if (++follows > defaultDepth)
-                throwCyclic();
-            v->changed_ = true;
-            v = &v->pointer_.target(0);
-        }
-        v->assign(other);
+        followChain(&pointer_.target(0), 1, -1, [](ScriptVariant *p) { p->changed_ = true; })->assign(other);
         break;
     }
     case SVT_STRING: {
