@@ -3,6 +3,8 @@
 
 #include "config/description/tabledescription.h"
 
+#include <QSet>
+
 namespace {
 
 // An empty key names no row: merging every keyless row into one would lose
@@ -18,19 +20,26 @@ const QString colsRowsKey = QStringLiteral("colsRows");
 const QString indexedKey = QStringLiteral("colsRowsIndexed");
 
 // "colsRowsIndexed" -> "colsRows": rows in ascending order of their index
-// texts, each left-out cell carried over from the row before it.
-DataTree expandIndexedRows(const DataTree& indexed, const QString& keyName)
+// texts, each left-out cell carried over from the row before it. Only the
+// table's own columns are carried: the rows are read by those names alone,
+// and carrying every name a document mentions made the work and memory grow
+// with rows times names.
+DataTree expandIndexedRows(const DataTree& indexed, const QString& keyName, const QStringList& columns)
 {
     QStringList indexTexts = indexed.keys();
     indexTexts.removeDuplicates();
     std::sort(indexTexts.begin(), indexTexts.end());
 
+    const QSet<QString> wanted(columns.begin(), columns.end());
     QStringList names;
+    QSet<QString> seen;
     for (const QString& index : indexTexts) {
         const DataTree rowMap = indexed.value(index);
         for (const QString& name : rowMap.keys()) {
-            if (!names.contains(name))
+            if (wanted.contains(name) && !seen.contains(name)) {
+                seen.insert(name);
                 names.append(name);
+            }
         }
     }
     DataTree running;
@@ -41,9 +50,16 @@ DataTree expandIndexedRows(const DataTree& indexed, const QString& keyName)
     DataTree list;
     list.setKind(DataTree::List);
     for (const QString& index : indexTexts) {
+        const DataTree rowMap = indexed.value(index);
+        DataTree cells;
+        cells.setKind(DataTree::Map);
+        for (const QString& name : rowMap.keys()) {
+            if (seen.contains(name))
+                cells[name] = rowMap.value(name);
+        }
         // Cells present replace the carried ones whole: a list cell is a
         // value of its own, not one to append to.
-        running.merge(indexed.value(index), names, false, false);
+        running.merge(cells, names, false, false);
         DataTree row = running;
         row[keyName] = DataTree(index);
         list.append(row);
@@ -86,7 +102,7 @@ void DeviceTable::importData(const DataTree& source, const TableDescription* des
         : QStringLiteral("name");
 
     if (document.contains(indexedKey)) {
-        document[colsRowsKey] = expandIndexedRows(document.value(indexedKey), keyName);
+        document[colsRowsKey] = expandIndexedRows(document.value(indexedKey), keyName, columns_);
         document.remove(indexedKey);
     }
 
