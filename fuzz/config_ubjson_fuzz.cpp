@@ -1,5 +1,8 @@
-// Fuzzes the UBJSON reader and its conversion into a document tree, then
-// writes the tree again in every format and reads the UBJSON back.
+// Fuzzes the UBJSON reader and its conversion into a document tree; the
+// tree's UBJSON form must read back to the same tree, its YAML form must
+// read back to a tree that writes the same text, and JSON must be written.
+
+#include "fuzz/documentroundtrip.h"
 
 #include "config/document/datatree.h"
 
@@ -17,14 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     DataTree tree;
     tree.parse(bytes, QStringLiteral("ubjson"));
 
-    QByteArray written;
-    tree.saveToBuffer(written, QStringLiteral("ubjson"));
-    QString yaml;
-    tree.emitText(yaml, false, 0);
-    QString json;
-    tree.emitText(json, true, 0);
-
-    DataTree again;
-    again.parse(written, QStringLiteral("ubjson"));
+    documentfuzz::checkUbjson(tree);
+    // Numbers and booleans of UBJSON come back from YAML as texts.
+    documentfuzz::checkYaml(tree, false);
+    documentfuzz::checkJson(tree);
     return 0;
 }

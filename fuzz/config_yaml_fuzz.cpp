@@ -1,13 +1,12 @@
-// Fuzzes the YAML subset reader over bytes that are not NUL-terminated, the
-// conversion into a document tree and the text and UBJSON writers; the
-// written YAML must read again.
+// Fuzzes the YAML subset reader over bytes that are not NUL-terminated and
+// the conversion into a document tree; the tree's YAML and UBJSON forms must
+// read back to the same tree, and its JSON form must be written.
+
+#include "fuzz/documentroundtrip.h"
 
 #include "config/document/datatree.h"
 #include "config/yaml/yamlnode.h"
 #include "config/yaml/yamltextreader.h"
-
-#include <QByteArray>
-#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,16 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     DataTree tree;
     tree.fromYamlNode(node);
 
-    QString yaml;
-    tree.emitText(yaml, false, 0);
-    QString json;
-    tree.emitText(json, true, 0);
-    QByteArray bytes;
-    tree.saveToBuffer(bytes, QStringLiteral("ubjson"));
-
-    DataTree again;
-    again.parse(yaml.toUtf8(), QStringLiteral("yaml"));
-    DataTree fromBytes;
-    fromBytes.parse(bytes, QStringLiteral("ubjson"));
+    documentfuzz::checkYaml(tree, true);
+    documentfuzz::checkUbjson(tree);
+    documentfuzz::checkJson(tree);
     return 0;
 }

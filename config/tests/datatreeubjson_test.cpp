@@ -140,6 +140,16 @@ TEST(DataTreeUbjson, TextsStandAsWritten)
     EXPECT_EQ(fromUbjson(hex("7301 00")).scalar(), QVariant(QString("")));
 }
 
+TEST(DataTreeUbjson, AnEmptyTextOfLengthZeroStaysATextWhenWrittenAgain)
+{
+    // Written again, it is an empty text, not a null.
+    for (const char *bytes : {"7300", "5300000000", "6f01 730161 7300"}) {
+        const DataTree once = fromUbjson(hex(bytes));
+        const DataTree twice = fromUbjson(ubjson(once));
+        EXPECT_EQ(dumpTree(twice), dumpTree(once)) << bytes;
+    }
+}
+
 TEST(DataTreeUbjson, KeysAreAlwaysTexts)
 {
     DataTree map;

@@ -186,8 +186,9 @@ void UbjsonReader::readValue(YamlNode &node)
         if (!stream_.getBlock(block, length, marker == 's' ? 1 : 4))
             break;
         // The length counts the 0 byte after the text; a length of 0 is an
-        // empty text.
-        node.text_ = length ? std::string_view(block, length - 1) : std::string_view();
+        // empty text. The slice must not be a null one: that would convert
+        // to a null text, which is written back as a null.
+        node.text_ = length ? std::string_view(block, length - 1) : std::string_view("", 0);
         node.marker_ = 'S';
         break;
     }

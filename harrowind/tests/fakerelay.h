@@ -2,29 +2,40 @@
 
 #include "harrowind/fixture/relayfiles.h"
 
-#include <QMutex>
-#include <QSemaphore>
-#include <QThread>
+#include <QtGlobal>
+
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A relay on loopback, on its own thread: answers file requests from its
 // RelayFiles, SPA queries with a data answer and Modbus input-register
 // reads. Faults can be switched on per file name.
-class FakeRelay : public QThread
+//
+// Plain sockets, std::thread and std::mutex only: the thread sanitizer sees
+// every hand-over between the test and the relay (Qt's futex-based locks it
+// cannot see).
+class FakeRelay
 {
 public:
     explicit FakeRelay(const RelayFiles &files, quint16 port = 7001);
-    ~FakeRelay() override;
+    ~FakeRelay();
 
-    // Starts and waits until it listens; false when it cannot.
+    FakeRelay(const FakeRelay &) = delete;
+    FakeRelay &operator=(const FakeRelay &) = delete;
+
+    // Listens on 127.0.0.1 (port 0: any free port), then starts serving;
+    // false when it cannot listen.
     bool startListening();
     quint16 port() const { return m_port; }
+    // Stops serving and stops listening; the port is free again.
+    void stop();
 
     // Names never answered, and names answered with a text that lacks the
-    // status's zero byte.
+    // status's zero byte. Set them before the requests they change are sent.
     std::set<std::string> silent;
     std::set<std::string> withoutStatus;
     static constexpr const char *Garbled = "Error: file busy";
@@ -40,17 +51,16 @@ public:
 
     std::vector<std::string> requests() const;
 
-protected:
-    void run() override;
-
 private:
+    void run();
     std::vector<char> answerFor(const std::vector<char> &request, size_t &closeAfter);
 
     RelayFiles m_files;
     quint16 m_port;
-    bool m_listening = false;
-    QSemaphore m_ready;
-    mutable QMutex m_mutex;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1}; // written once to stop the thread
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
     std::string m_spaAnswer = "\n<1D:12.5/7:XX\r\n";
     size_t m_burstBytes = 0;

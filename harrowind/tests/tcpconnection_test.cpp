@@ -235,8 +235,7 @@ TEST(TcpConnectionNoRelay, ConnectFails)
     FakeRelay probe(RelayFiles(1, RecordBuilder::sampleConfig(), {}), 0);
     ASSERT_TRUE(probe.startListening());
     const quint16 port = probe.port();
-    probe.quit();
-    probe.wait();
+    probe.stop();
     TcpConnection link("127.0.0.1", port, 1);
     EXPECT_FALSE(link.Connect());
     EXPECT_EQ(link.connectError(), "connection refused");

@@ -216,14 +216,22 @@ protected:
         return false;
     }
 
+    // Waits on the socket's data until n bytes came. It gives up only when
+    // no byte came for 20 s: a long answer on a busy machine takes as long
+    // as it takes, a server that stopped sending still fails the test.
     static QByteArray readBlocking(QTcpSocket &s, int n)
     {
         QByteArray got;
-        QDeadlineTimer deadline(20000);
-        while (got.size() < n && !deadline.hasExpired()) {
-            if (s.bytesAvailable() == 0)
-                s.waitForReadyRead(200);
-            got += s.read(n - got.size());
+        QDeadlineTimer quiet(20000);
+        while (got.size() < n && !quiet.hasExpired()) {
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(int(quiet.remainingTime()))
+                && s.state() != QAbstractSocket::ConnectedState)
+                break;
+            const QByteArray part = s.read(n - got.size());
+            if (!part.isEmpty()) {
+                got += part;
+                quiet.setRemainingTime(20000);
+            }
         }
         return got;
     }
