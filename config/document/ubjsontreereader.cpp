@@ -57,8 +57,10 @@ bool UbjsonTreeReader::text(unsigned char marker, std::string_view &out)
     const unsigned char *p = nullptr;
     if (!count(marker, length) || !take(length, p))
         return false;
-    // The length counts the 0 byte after the text; 0 is the empty text.
-    out = length ? std::string_view(reinterpret_cast<const char *>(p), length - 1) : std::string_view();
+    // The length counts the 0 byte after the text; 0 is the empty text. The
+    // slice must not be a null one: that would read as a null text, which is
+    // written back as a null.
+    out = length ? std::string_view(reinterpret_cast<const char *>(p), length - 1) : std::string_view("", 0);
     return true;
 }
 
