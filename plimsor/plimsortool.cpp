@@ -3,14 +3,13 @@
 #include "core/io/bytestream.h"
 #include "core/util/fileutils.h"
 #include "core/util/filereplacer.h"
+#include "plimsor/statefilewalk.h"
 #include "plimsor/tagsplice.h"
 #include "plimsor/tagsyncframe.h"
-#include "plimsor/valuetext.h"
 
 #include <boost/program_options.hpp>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -22,13 +21,6 @@
 namespace po = boost::program_options;
 
 namespace {
-
-template <typename T> void appendNumber(std::string &out, T value)
-{
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
-}
 
 // The UID that asks for no removal.
 constexpr std::int64_t kNoRemoval = -1;
@@ -47,6 +39,15 @@ std::string readStateFile(const std::string &file, std::vector<char> &bytes)
     if (!readFile(file, bytes, false))
         return errno != 0 ? std::strerror(errno) : "read failed";
     return std::string();
+}
+
+// The frame decoder says what it found wrong in a file the walk refused.
+void reportBroken(const std::vector<char> &bytes)
+{
+    ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
+    ByteStream stream(&buffer, ByteStream::BigEndian);
+    Korvex::TagsyncFrame frame;
+    frame.readTags(stream, [](std::size_t, Korvex::TTag &) {}, false);
 }
 
 } // namespace
@@ -106,53 +107,28 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
         return PlimsorExit::Unreadable;
     }
 
-    // The file is decoded twice, one tag in memory at a time: first to know
-    // it is whole, then to list it in small pieces. Nothing is listed from a
-    // file that turns out broken halfway.
     const bool removing = removeUid != kNoRemoval;
     const std::uint32_t wanted = std::uint32_t(removeUid);
     std::size_t found = SIZE_MAX;
-    Korvex::TagsyncFrame frame;
+    std::size_t cutFrom = 0;
+    std::size_t cutTo = 0;
+    std::uint32_t tagsLeft = 0;
     if (!bytes.empty()) {
-        const auto decode = [&](const Korvex::TagsyncFrame::TagSink &each) {
-            ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
-            ByteStream stream(&buffer, ByteStream::BigEndian);
-            // Where each tag starts matters only to cut one out.
-            return frame.readTags(stream, each, removing);
-        };
-        // The last tag must end where the file ends: bytes after it are a
-        // file we do not understand, and a rewrite would keep or cut bytes
-        // whose meaning we got wrong.
-        if (decode([](std::size_t, Korvex::TTag &) {}) != 0
-            || frame.tagOffsets().back() != bytes.size()) {
+        // Checked whole before a line is listed: nothing is listed from a
+        // file that turns out broken halfway. The last tag must end where the
+        // file ends: bytes after it are a file we do not understand, and a
+        // rewrite would keep or cut bytes whose meaning we got wrong.
+        StateFileWalk walk(bytes);
+        if (!walk.check()) {
+            reportBroken(bytes);
             m_out << "File " << file << " is broken or corrupt, exiting." << std::endl;
             return PlimsorExit::Broken;
         }
-        constexpr std::size_t kChunk = 64 * 1024;
-        std::string listing;
-        listing.reserve(kChunk + 4096);
-        decode([&](std::size_t i, Korvex::TTag &tag) {
-            listing += "index[";
-            appendNumber(listing, i);
-            listing += "] UID=";
-            appendNumber(listing, tag.uid);
-            listing += " VALUE=";
-            listing += tagValueText(tag.value);
-            listing += '\n';
-            if (removing && tag.uid == wanted) {
-                listing += "reset tag index[";
-                appendNumber(listing, i);
-                listing += "] UID=";
-                appendNumber(listing, tag.uid);
-                listing += '\n';
-                found = i;
-            }
-            if (listing.size() >= kChunk) {
-                m_out.write(listing.data(), std::streamsize(listing.size()));
-                listing.clear();
-            }
-        });
-        m_out.write(listing.data(), std::streamsize(listing.size()));
+        walk.walk(&m_out, removing, wanted);
+        found = walk.found();
+        cutFrom = walk.cutFrom();
+        cutTo = walk.cutTo();
+        tagsLeft = walk.count() - 1;
     }
 
     if (!removing)
@@ -164,7 +140,7 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
     }
     // Temporary files of a rewrite that crashed are of no use any more.
     FileReplacer::removeLeftovers(folder);
-    const auto rewritten = spliceOutTag(bytes, frame.tagOffsets(), found);
+    const auto rewritten = spliceOutRange(bytes, cutFrom, cutTo, tagsLeft);
     if (rewritten && m_replacer.replace(file, *rewritten)) {
         m_out << "rewrite file OK" << std::endl;
         return PlimsorExit::Ok;

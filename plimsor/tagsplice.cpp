@@ -4,17 +4,27 @@
 
 #include <cstdint>
 
+namespace {
+
+constexpr std::size_t kHeader = 8;
+
+} // namespace
+
 std::optional<std::vector<char>> spliceOutTag(const std::vector<char> &file,
                                               const std::vector<std::uint64_t> &offsets,
                                               std::size_t index)
 {
-    constexpr std::size_t kHeader = 8;
     if (offsets.size() < 2 || index + 1 >= offsets.size() || file.size() < kHeader
         || offsets.back() > file.size())
         return std::nullopt;
-    const std::size_t cutFrom = std::size_t(offsets[index]);
-    const std::size_t cutTo = std::size_t(offsets[index + 1]);
-    if (cutFrom < kHeader || cutTo < cutFrom)
+    return spliceOutRange(file, std::size_t(offsets[index]), std::size_t(offsets[index + 1]),
+                          std::uint32_t(offsets.size() - 2));
+}
+
+std::optional<std::vector<char>> spliceOutRange(const std::vector<char> &file, std::size_t cutFrom,
+                                                std::size_t cutTo, std::uint32_t tagsLeft)
+{
+    if (cutFrom < kHeader || cutTo < cutFrom || cutTo > file.size())
         return std::nullopt;
 
     const std::uint64_t body = file.size() - kHeader - (cutTo - cutFrom);
@@ -28,6 +38,6 @@ std::optional<std::vector<char>> spliceOutTag(const std::vector<char> &file,
     ByteBuffer buffer(&out);
     ByteStream header(&buffer, ByteStream::BigEndian);
     header.patch32(std::uint32_t(body), 0);
-    header.patch32(std::uint32_t(offsets.size() - 2), 4);
+    header.patch32(tagsLeft, 4);
     return out;
 }
