@@ -1,22 +1,18 @@
 #include "plimsor/plimsortool.h"
 
 #include "core/io/bytestream.h"
-#include "core/util/fileutils.h"
 #include "core/util/filereplacer.h"
+#include "plimsor/filebytes.h"
 #include "plimsor/statefilewalk.h"
 #include "plimsor/tagsplice.h"
 #include "plimsor/tagsyncframe.h"
 
 #include <boost/program_options.hpp>
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <ostream>
-
-#include <sys/stat.h>
 
 namespace po = boost::program_options;
 
@@ -25,26 +21,10 @@ namespace {
 // The UID that asks for no removal.
 constexpr std::int64_t kNoRemoval = -1;
 
-// Only a regular file (or a link to one) is read: a folder or a pipe in the
-// file's place would otherwise be read as garbage or block. Empty when the
-// file was read, else why not.
-std::string readStateFile(const std::string &file, std::vector<char> &bytes)
-{
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISREG(st.st_mode))
-        return "not a regular file";
-    errno = 0;
-    if (!readFile(file, bytes, false))
-        return errno != 0 ? std::strerror(errno) : "read failed";
-    return std::string();
-}
-
 // The frame decoder says what it found wrong in a file the walk refused.
-void reportBroken(const std::vector<char> &bytes)
+void reportBroken(const FileBytes &bytes)
 {
-    ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
+    ByteBuffer buffer(bytes.data(), bytes.data() + bytes.size());
     ByteStream stream(&buffer, ByteStream::BigEndian);
     Korvex::TagsyncFrame frame;
     frame.readTags(stream, [](std::size_t, Korvex::TTag &) {}, false);
@@ -99,8 +79,8 @@ int PlimsorTool::run(const std::vector<std::string> &args)
 int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
 {
     const std::string file = folder + "/state.ubjson";
-    std::vector<char> bytes;
-    const std::string unreadable = readStateFile(file, bytes);
+    FileBytes bytes;
+    const std::string unreadable = bytes.read(file);
     if (!unreadable.empty()) {
         m_out << "Could not read file " << file << ", exiting." << std::endl;
         m_err << "error: " << file << ": " << unreadable << "\n";
@@ -113,12 +93,12 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
     std::size_t cutFrom = 0;
     std::size_t cutTo = 0;
     std::uint32_t tagsLeft = 0;
-    if (!bytes.empty()) {
+    if (bytes.size() != 0) {
         // Checked whole before a line is listed: nothing is listed from a
         // file that turns out broken halfway. The last tag must end where the
         // file ends: bytes after it are a file we do not understand, and a
         // rewrite would keep or cut bytes whose meaning we got wrong.
-        StateFileWalk walk(bytes);
+        StateFileWalk walk(bytes.data(), bytes.size());
         if (!walk.check()) {
             reportBroken(bytes);
             m_out << "File " << file << " is broken or corrupt, exiting." << std::endl;
@@ -140,13 +120,16 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
     }
     // Temporary files of a rewrite that crashed are of no use any more.
     FileReplacer::removeLeftovers(folder);
-    const auto rewritten = spliceOutRange(bytes, cutFrom, cutTo, tagsLeft);
-    if (rewritten && m_replacer.replace(file, *rewritten)) {
+    // Cut in place: the listing is out, the original bytes are not needed
+    // any more.
+    const std::size_t rewritten = spliceOutRange(bytes.data(), bytes.size(), cutFrom, cutTo, tagsLeft);
+    bytes.shrink(rewritten);
+    if (rewritten != 0 && m_replacer.replace(file, bytes.data(), rewritten)) {
         m_out << "rewrite file OK" << std::endl;
         return PlimsorExit::Ok;
     }
     m_out << "Could not rewrite file " << std::endl;
-    m_err << "error: " << (rewritten ? m_replacer.error() : std::string("the rewritten file would be too large"))
+    m_err << "error: " << (rewritten != 0 ? m_replacer.error() : std::string("the rewritten file would be too large"))
           << "\n";
     return PlimsorExit::RewriteFailed;
 }

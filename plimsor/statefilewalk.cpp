@@ -73,17 +73,18 @@ void appendScalar(std::string &out, unsigned type, std::uint64_t raw)
 
 } // namespace
 
-StateFileWalk::StateFileWalk(const std::vector<char> &bytes)
-    : m_bytes(bytes)
+StateFileWalk::StateFileWalk(const char *data, std::size_t size)
+    : m_data(data)
+    , m_size(size)
 {
 }
 
 bool StateFileWalk::value(std::string *text)
 {
-    const std::size_t left = m_bytes.size() - m_pos;
+    const std::size_t left = m_size - m_pos;
     if (left == 0)
         return false;
-    const char *p = m_bytes.data() + m_pos;
+    const char *p = m_data + m_pos;
     const unsigned type = std::uint8_t(*p);
     if (type <= kLastScalar) {
         const std::size_t width = kScalarSize[type];
@@ -109,7 +110,7 @@ bool StateFileWalk::value(std::string *text)
         return true;
     }
     // Arrays, maps and the kinds without payload: the value decoder.
-    ByteBuffer buffer(p, m_bytes.data() + m_bytes.size());
+    ByteBuffer buffer(p, m_data + m_size);
     ByteStream stream(&buffer, ByteStream::BigEndian);
     ScriptVariant v;
     try {
@@ -128,11 +129,11 @@ bool StateFileWalk::walk(std::ostream *out, bool removing, std::uint32_t wanted)
 {
     m_found = SIZE_MAX;
     m_pos = kHeader;
-    const std::size_t size = m_bytes.size();
+    const std::size_t size = m_size;
     if (size < kHeader)
         return false;
-    const std::uint64_t body = bigEndian(m_bytes.data(), 4);
-    m_count = std::uint32_t(bigEndian(m_bytes.data() + 4, 4));
+    const std::uint64_t body = bigEndian(m_data, 4);
+    m_count = std::uint32_t(bigEndian(m_data + 4, 4));
     if (size - kHeader < body || m_count > (size - kHeader) / Korvex::TagsyncFrame::kMinTagSize)
         return false;
 
@@ -144,7 +145,7 @@ bool StateFileWalk::walk(std::ostream *out, bool removing, std::uint32_t wanted)
         if (size - m_pos < kTagHead)
             return false;
         const std::size_t start = m_pos;
-        const std::uint32_t uid = std::uint32_t(bigEndian(m_bytes.data() + m_pos, 4));
+        const std::uint32_t uid = std::uint32_t(bigEndian(m_data + m_pos, 4));
         m_pos += kTagHead;
         if (!text) {
             if (!value(nullptr))

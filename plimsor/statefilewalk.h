@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 // Walks a whole state file's bytes tag by tag, straight from the bytes to the
 // listing's text: numbers and texts build no value object, only arrays, maps
@@ -17,7 +16,8 @@
 class StateFileWalk
 {
 public:
-    explicit StateFileWalk(const std::vector<char> &bytes);
+    // The bytes must outlive the walk.
+    StateFileWalk(const char *data, std::size_t size);
 
     // Whether the walk vouches for the file; lists nothing.
     bool check() { return walk(nullptr); }
@@ -39,7 +39,8 @@ public:
 private:
     bool value(std::string *text);
 
-    const std::vector<char> &m_bytes;
+    const char *m_data;
+    std::size_t m_size;
     std::size_t m_pos = 0;
     std::size_t m_found = SIZE_MAX;
     std::size_t m_cutFrom = 0;

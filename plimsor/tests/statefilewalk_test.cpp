@@ -27,7 +27,7 @@ std::string decodedListing(const std::vector<char> &bytes)
 
 std::string walkedListing(const std::vector<char> &bytes)
 {
-    StateFileWalk walk(bytes);
+    StateFileWalk walk(bytes.data(), bytes.size());
     EXPECT_TRUE(walk.check());
     std::ostringstream out;
     EXPECT_TRUE(walk.walk(&out));
@@ -124,7 +124,7 @@ TEST_P(StateFileWalkBroken, IsRefusedAsTheDecoderRefusesIt)
     Korvex::TagsyncFrame frame;
     const bool decoded = readFrame(frame, bytes) == 0 && frame.tagOffsets().back() == bytes.size();
     ASSERT_FALSE(decoded);
-    StateFileWalk walk(bytes);
+    StateFileWalk walk(bytes.data(), bytes.size());
     EXPECT_FALSE(walk.check());
 }
 
@@ -149,7 +149,7 @@ TEST(StateFileWalkTest, NotesTheLastTagWithTheUidAndItsBytes)
     StateFileBuilder b;
     b.tag(7).int32(1).tag(9).string("nine").tag(7).float64(2.5).tag(11).undefined();
     const std::vector<char> bytes = b.bytes();
-    StateFileWalk walk(bytes);
+    StateFileWalk walk(bytes.data(), bytes.size());
     std::ostringstream out;
     ASSERT_TRUE(walk.walk(&out, true, 7));
     EXPECT_EQ(walk.found(), 2u);
