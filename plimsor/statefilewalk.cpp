@@ -3,6 +3,7 @@
 #include "core/io/bytestream.h"
 #include "core/values/numbertext.h"
 #include "core/values/scriptvariant.h"
+#include "plimsor/chunkedtext.h"
 #include "plimsor/tagsyncframe.h"
 #include "plimsor/valuetext.h"
 #include "plimsor/valuewalk.h"
@@ -19,8 +20,6 @@ constexpr unsigned kLastScalar = 10;
 constexpr unsigned kString = 12;
 // Payload bytes of the scalar kinds 0 to 10.
 constexpr std::uint8_t kScalarSize[kLastScalar + 1] = {1, 4, 8, 1, 1, 2, 2, 4, 4, 8, 8};
-// The listing goes out in pieces of about this size.
-constexpr std::size_t kChunk = 256 * 1024;
 
 std::uint64_t bigEndian(const char *p, std::size_t width)
 {
@@ -42,32 +41,37 @@ const std::string &typePrefix(unsigned type)
     return prefixes[type];
 }
 
-void appendScalar(std::string &out, unsigned type, std::uint64_t raw)
+void addScalar(ChunkedText &out, unsigned type, std::uint64_t raw)
 {
-    out += typePrefix(type);
+    out.add(typePrefix(type));
     switch (type) {
-    case SVT_BOOL: out += raw != 0 ? "true" : "false"; break;
+    case SVT_BOOL:
+        if (raw != 0)
+            out.add("true");
+        else
+            out.add("false");
+        break;
     case SVT_FLOAT32: {
         float f;
         const std::uint32_t bits = std::uint32_t(raw);
         std::memcpy(&f, &bits, sizeof f);
-        appendNumberText(out, double(f));
+        out.number(double(f));
         break;
     }
     case SVT_FLOAT64: {
         double d;
         std::memcpy(&d, &raw, sizeof d);
-        appendNumberText(out, d);
+        out.number(d);
         break;
     }
-    case SVT_INT8: appendNumberText(out, int(std::int8_t(raw))); break;
-    case SVT_UINT8: appendNumberText(out, unsigned(std::uint8_t(raw))); break;
-    case SVT_INT16: appendNumberText(out, std::int16_t(raw)); break;
-    case SVT_UINT16: appendNumberText(out, std::uint16_t(raw)); break;
-    case SVT_INT32: appendNumberText(out, std::int32_t(raw)); break;
-    case SVT_UINT32: appendNumberText(out, std::uint32_t(raw)); break;
-    case SVT_INT64: appendNumberText(out, std::int64_t(raw)); break;
-    default: appendNumberText(out, raw); break;
+    case SVT_INT8: out.number(int(std::int8_t(raw))); break;
+    case SVT_UINT8: out.number(unsigned(std::uint8_t(raw))); break;
+    case SVT_INT16: out.number(std::int16_t(raw)); break;
+    case SVT_UINT16: out.number(std::uint16_t(raw)); break;
+    case SVT_INT32: out.number(std::int32_t(raw)); break;
+    case SVT_UINT32: out.number(std::uint32_t(raw)); break;
+    case SVT_INT64: out.number(std::int64_t(raw)); break;
+    default: out.number(raw); break;
     }
 }
 
@@ -79,7 +83,7 @@ StateFileWalk::StateFileWalk(const char *data, std::size_t size)
 {
 }
 
-bool StateFileWalk::value(std::string *text)
+bool StateFileWalk::value(ChunkedText *listing)
 {
     const std::size_t left = m_size - m_pos;
     if (left == 0)
@@ -90,8 +94,8 @@ bool StateFileWalk::value(std::string *text)
         const std::size_t width = kScalarSize[type];
         if (left - 1 < width)
             return false;
-        if (text)
-            appendScalar(*text, type, bigEndian(p + 1, width));
+        if (listing)
+            addScalar(*listing, type, bigEndian(p + 1, width));
         m_pos += 1 + width;
         return true;
     }
@@ -102,9 +106,9 @@ bool StateFileWalk::value(std::string *text)
         const std::uint64_t length = bigEndian(p + 1, 4);
         if (length == 0 || length > left - 5)
             return false;
-        if (text) {
-            *text += typePrefix(type);
-            text->append(p + 5, std::size_t(length - 1));
+        if (listing) {
+            listing->add(typePrefix(type));
+            listing->add(p + 5, std::size_t(length - 1));
         }
         m_pos += 5 + std::size_t(length);
         return true;
@@ -119,8 +123,8 @@ bool StateFileWalk::value(std::string *text)
     } catch (...) {
         return false;
     }
-    if (text)
-        *text += tagValueText(v);
+    if (listing)
+        listing->add(tagValueText(v));
     m_pos += std::size_t(buffer.readOffset());
     return true;
 }
@@ -137,47 +141,42 @@ bool StateFileWalk::walk(std::ostream *out, bool removing, std::uint32_t wanted)
     if (size - kHeader < body || m_count > (size - kHeader) / Korvex::TagsyncFrame::kMinTagSize)
         return false;
 
-    std::string listing;
-    std::string *text = out ? &listing : nullptr;
-    if (out)
-        listing.reserve(kChunk + 4096);
+    if (!out) {
+        for (std::uint32_t i = 0; i < m_count; ++i) {
+            if (size - m_pos < kTagHead)
+                return false;
+            m_pos += kTagHead;
+            if (!value(nullptr))
+                return false;
+        }
+        return m_pos == size;
+    }
+    ChunkedText listing(*out);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         if (size - m_pos < kTagHead)
             return false;
         const std::size_t start = m_pos;
         const std::uint32_t uid = std::uint32_t(bigEndian(m_data + m_pos, 4));
         m_pos += kTagHead;
-        if (!text) {
-            if (!value(nullptr))
-                return false;
-            continue;
-        }
-        listing += "index[";
-        appendNumberText(listing, i);
-        listing += "] UID=";
-        appendNumberText(listing, uid);
-        listing += " VALUE=";
-        if (!value(text))
+        listing.add("index[");
+        listing.number(i);
+        listing.add("] UID=");
+        listing.number(uid);
+        listing.add(" VALUE=");
+        if (!value(&listing))
             return false;
-        listing += '\n';
+        listing.add("\n");
         if (removing && uid == wanted) {
-            listing += "reset tag index[";
-            appendNumberText(listing, i);
-            listing += "] UID=";
-            appendNumberText(listing, uid);
-            listing += '\n';
+            listing.add("reset tag index[");
+            listing.number(i);
+            listing.add("] UID=");
+            listing.number(uid);
+            listing.add("\n");
             m_found = i;
             m_cutFrom = start;
             m_cutTo = m_pos;
         }
-        if (listing.size() >= kChunk) {
-            out->write(listing.data(), std::streamsize(listing.size()));
-            listing.clear();
-        }
     }
-    if (m_pos != size)
-        return false;
-    if (out)
-        out->write(listing.data(), std::streamsize(listing.size()));
-    return true;
+    listing.flush();
+    return m_pos == size;
 }

@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+class ChunkedText;
+
 // Walks a whole state file's bytes tag by tag, straight from the bytes to the
 // listing's text: numbers and texts build no value object, only arrays, maps
 // and the rare kinds go through the value decoder. A million tags take
@@ -37,7 +39,8 @@ public:
     std::uint32_t count() const { return m_count; }
 
 private:
-    bool value(std::string *text);
+    // Adds the value's text to listing unless it is null.
+    bool value(ChunkedText *listing);
 
     const char *m_data;
     std::size_t m_size;
