@@ -1,52 +1,33 @@
 #include "plimsor/plimsortool.h"
 
 #include "core/io/bytestream.h"
-#include "core/util/fileutils.h"
 #include "core/util/filereplacer.h"
+#include "plimsor/filebytes.h"
+#include "plimsor/statefilewalk.h"
 #include "plimsor/tagsplice.h"
 #include "plimsor/tagsyncframe.h"
-#include "plimsor/valuetext.h"
 
 #include <boost/program_options.hpp>
 
-#include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <ostream>
-
-#include <sys/stat.h>
 
 namespace po = boost::program_options;
 
 namespace {
 
-template <typename T> void appendNumber(std::string &out, T value)
-{
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
-}
-
 // The UID that asks for no removal.
 constexpr std::int64_t kNoRemoval = -1;
 
-// Only a regular file (or a link to one) is read: a folder or a pipe in the
-// file's place would otherwise be read as garbage or block. Empty when the
-// file was read, else why not.
-std::string readStateFile(const std::string &file, std::vector<char> &bytes)
+// The frame decoder says what it found wrong in a file the walk refused.
+void reportBroken(const FileBytes &bytes)
 {
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISREG(st.st_mode))
-        return "not a regular file";
-    errno = 0;
-    if (!readFile(file, bytes, false))
-        return errno != 0 ? std::strerror(errno) : "read failed";
-    return std::string();
+    ByteBuffer buffer(bytes.data(), bytes.data() + bytes.size());
+    ByteStream stream(&buffer, ByteStream::BigEndian);
+    Korvex::TagsyncFrame frame;
+    frame.readTags(stream, [](std::size_t, Korvex::TTag &) {}, false);
 }
 
 } // namespace
@@ -98,61 +79,36 @@ int PlimsorTool::run(const std::vector<std::string> &args)
 int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
 {
     const std::string file = folder + "/state.ubjson";
-    std::vector<char> bytes;
-    const std::string unreadable = readStateFile(file, bytes);
+    FileBytes bytes;
+    const std::string unreadable = bytes.read(file);
     if (!unreadable.empty()) {
         m_out << "Could not read file " << file << ", exiting." << std::endl;
         m_err << "error: " << file << ": " << unreadable << "\n";
         return PlimsorExit::Unreadable;
     }
 
-    // The file is decoded twice, one tag in memory at a time: first to know
-    // it is whole, then to list it in small pieces. Nothing is listed from a
-    // file that turns out broken halfway.
     const bool removing = removeUid != kNoRemoval;
     const std::uint32_t wanted = std::uint32_t(removeUid);
     std::size_t found = SIZE_MAX;
-    Korvex::TagsyncFrame frame;
-    if (!bytes.empty()) {
-        const auto decode = [&](const Korvex::TagsyncFrame::TagSink &each) {
-            ByteBuffer buffer(static_cast<const char *>(bytes.data()), bytes.data() + bytes.size());
-            ByteStream stream(&buffer, ByteStream::BigEndian);
-            // Where each tag starts matters only to cut one out.
-            return frame.readTags(stream, each, removing);
-        };
-        // The last tag must end where the file ends: bytes after it are a
-        // file we do not understand, and a rewrite would keep or cut bytes
-        // whose meaning we got wrong.
-        if (decode([](std::size_t, Korvex::TTag &) {}) != 0
-            || frame.tagOffsets().back() != bytes.size()) {
+    std::size_t cutFrom = 0;
+    std::size_t cutTo = 0;
+    std::uint32_t tagsLeft = 0;
+    if (bytes.size() != 0) {
+        // Checked whole before a line is listed: nothing is listed from a
+        // file that turns out broken halfway. The last tag must end where the
+        // file ends: bytes after it are a file we do not understand, and a
+        // rewrite would keep or cut bytes whose meaning we got wrong.
+        StateFileWalk walk(bytes.data(), bytes.size());
+        if (!walk.check()) {
+            reportBroken(bytes);
             m_out << "File " << file << " is broken or corrupt, exiting." << std::endl;
             return PlimsorExit::Broken;
         }
-        constexpr std::size_t kChunk = 64 * 1024;
-        std::string listing;
-        listing.reserve(kChunk + 4096);
-        decode([&](std::size_t i, Korvex::TTag &tag) {
-            listing += "index[";
-            appendNumber(listing, i);
-            listing += "] UID=";
-            appendNumber(listing, tag.uid);
-            listing += " VALUE=";
-            listing += tagValueText(tag.value);
-            listing += '\n';
-            if (removing && tag.uid == wanted) {
-                listing += "reset tag index[";
-                appendNumber(listing, i);
-                listing += "] UID=";
-                appendNumber(listing, tag.uid);
-                listing += '\n';
-                found = i;
-            }
-            if (listing.size() >= kChunk) {
-                m_out.write(listing.data(), std::streamsize(listing.size()));
-                listing.clear();
-            }
-        });
-        m_out.write(listing.data(), std::streamsize(listing.size()));
+        walk.walk(&m_out, removing, wanted);
+        found = walk.found();
+        cutFrom = walk.cutFrom();
+        cutTo = walk.cutTo();
+        tagsLeft = walk.count() - 1;
     }
 
     if (!removing)
@@ -164,13 +120,16 @@ int PlimsorTool::runParsed(const std::string &folder, std::int64_t removeUid)
     }
     // Temporary files of a rewrite that crashed are of no use any more.
     FileReplacer::removeLeftovers(folder);
-    const auto rewritten = spliceOutTag(bytes, frame.tagOffsets(), found);
-    if (rewritten && m_replacer.replace(file, *rewritten)) {
+    // Cut in place: the listing is out, the original bytes are not needed
+    // any more.
+    const std::size_t rewritten = spliceOutRange(bytes.data(), bytes.size(), cutFrom, cutTo, tagsLeft);
+    bytes.shrink(rewritten);
+    if (rewritten != 0 && m_replacer.replace(file, bytes.data(), rewritten)) {
         m_out << "rewrite file OK" << std::endl;
         return PlimsorExit::Ok;
     }
     m_out << "Could not rewrite file " << std::endl;
-    m_err << "error: " << (rewritten ? m_replacer.error() : std::string("the rewritten file would be too large"))
+    m_err << "error: " << (rewritten != 0 ? m_replacer.error() : std::string("the rewritten file would be too large"))
           << "\n";
     return PlimsorExit::RewriteFailed;
 }

@@ -18,3 +18,11 @@
 std::optional<std::vector<char>> spliceOutTag(const std::vector<char> &file,
                                               const std::vector<std::uint64_t> &offsets,
                                               std::size_t index);
+
+// As spliceOutTag(), in place, for the tag at bytes [cutFrom, cutTo) of the
+// size bytes at data, with tagsLeft tags in the result: what follows the tag
+// moves down. Returns the result's size, or 0 (nothing changed) when the
+// range is not inside the tags or the body would not fit its 32-bit length
+// field.
+std::size_t spliceOutRange(char *data, std::size_t size, std::size_t cutFrom, std::size_t cutTo,
+                           std::uint32_t tagsLeft);

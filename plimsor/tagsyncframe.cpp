@@ -28,16 +28,6 @@ bool readValue(ByteStream &stream, ScriptVariant &value)
     return false;
 }
 
-// The highest type byte the value byte form knows (undefined). A type byte
-// it does not know is read as a value without payload, so the bytes after it
-// would be taken for the next value: such a value counts as not read.
-constexpr unsigned kLastKnownType = 16;
-
-bool knownTypesOnly(const ScriptVariant &value)
-{
-    return !anyValueInside(value, [](const ScriptVariant &v) { return v.type() > kLastKnownType; });
-}
-
 // Payload bytes of the scalar kinds 0 to 10, as the size estimate counts them.
 constexpr std::uint8_t kScalarSize[11] = {1, 4, 8, 1, 1, 2, 2, 4, 4, 8, 8};
 
@@ -76,7 +66,7 @@ int TagsyncFrame::readTags(ByteStream &stream, const TagSink &each, bool allOffs
             offsets.push_back(std::uint64_t(buffer.readOffset() - frameStart));
         tag = TTag();
         stream.get32(tag.uid).get64(tag.time.microseconds).get16(tag.quality);
-        if (!readValue(stream, tag.value) || !knownTypesOnly(tag.value)) {
+        if (!readValue(stream, tag.value) || !onlyKnownTypes(tag.value)) {
             std::cout << "TagsyncFrame::readFromByteStream error ScriptVariant.readFromByteStream" << std::endl;
             return 2;
         }

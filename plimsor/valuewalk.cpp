@@ -32,3 +32,9 @@ bool anyValueInside(const ScriptVariant &root, const std::function<bool(const Sc
     }
     return false;
 }
+
+bool onlyKnownTypes(const ScriptVariant &root)
+{
+    // Undefined is the highest type byte the byte form knows.
+    return !anyValueInside(root, [](const ScriptVariant &v) { return v.type() > SVT_UNDEFINED; });
+}

@@ -2,6 +2,7 @@
 
 #include "core/values/scriptvariant.h"
 
+#include "core/values/numbertext.h"
 #include "core/values/scriptvariant_p.h"
 
 #include <charconv>
@@ -317,21 +318,6 @@ namespace {
 
 const char cyclicText[] = "(CYCLIC REFERENCE)";
 
-// Numbers in the text form: C locale, no stream. Integers in decimal;
-// floating point with 15 significant digits in the general notation
-// (printf's %.15g): fixed unless the exponent is below -4 or at least 15,
-// trailing zeros dropped.
-template <typename T> void appendNumber(std::string &out, T value)
-{
-    char digits[32];
-    std::to_chars_result r{};
-    if constexpr (std::is_floating_point_v<T>)
-        r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
-    else
-        r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
-}
-
 void appendAddress(std::string &out, const void *address)
 {
     char digits[2 * sizeof(std::uintptr_t)];
@@ -364,20 +350,20 @@ void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress,
     }
     switch (tag_) {
     case SVT_BOOL: out += scalar_.b ? "true" : "false"; break;
-    case SVT_FLOAT32: appendNumber(out, static_cast<double>(scalar_.f)); break;
-    case SVT_FLOAT64: appendNumber(out, scalar_.d); break;
-    case SVT_INT8: appendNumber(out, static_cast<int>(scalar_.i8)); break;
-    case SVT_UINT8: appendNumber(out, static_cast<unsigned>(scalar_.u8)); break;
-    case SVT_INT16: appendNumber(out, scalar_.i16); break;
-    case SVT_UINT16: appendNumber(out, scalar_.u16); break;
-    case SVT_INT32: appendNumber(out, scalar_.i32); break;
-    case SVT_UINT32: appendNumber(out, scalar_.u32); break;
-    case SVT_INT64: appendNumber(out, scalar_.i64); break;
-    case SVT_UINT64: appendNumber(out, scalar_.u64); break;
+    case SVT_FLOAT32: appendNumberText(out, static_cast<double>(scalar_.f)); break;
+    case SVT_FLOAT64: appendNumberText(out, scalar_.d); break;
+    case SVT_INT8: appendNumberText(out, static_cast<int>(scalar_.i8)); break;
+    case SVT_UINT8: appendNumberText(out, static_cast<unsigned>(scalar_.u8)); break;
+    case SVT_INT16: appendNumberText(out, scalar_.i16); break;
+    case SVT_UINT16: appendNumberText(out, scalar_.u16); break;
+    case SVT_INT32: appendNumberText(out, scalar_.i32); break;
+    case SVT_UINT32: appendNumberText(out, scalar_.u32); break;
+    case SVT_INT64: appendNumberText(out, scalar_.i64); break;
+    case SVT_UINT64: appendNumberText(out, scalar_.u64); break;
     case SVT_POINTER: {
         if (withType) {
             out += '[';
-            appendNumber(out, pointer_.offset);
+            appendNumberText(out, pointer_.offset);
             out += ']';
         }
         const ScriptVariant &t = pointer_.target(0);
