@@ -30,7 +30,7 @@ class VarObj;
 class SymbolTable
 {
 public:
-    // The machine argument of the original interface is not needed here.
+    // Registers the built-in types; messages may be null (nothing reported).
     explicit SymbolTable(CompilerMessages *messages);
     ~SymbolTable();
     SymbolTable(const SymbolTable &) = delete;
