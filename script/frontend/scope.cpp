@@ -1,0 +1,166 @@
+#include "script/frontend/scope.h"
+
+#include "script/frontend/classobj.h"
+#include "script/frontend/funcobj.h"
+#include "script/frontend/typedesc.h"
+#include "script/frontend/varobj.h"
+
+Scope::Scope(Scope *parent) : m_parent(parent) {}
+
+Scope::~Scope()
+{
+    clear();
+}
+
+Scope *Scope::createChild(Scope *lookupParent)
+{
+    m_children.push_back(std::make_unique<Scope>(lookupParent ? lookupParent : this));
+    return m_children.back().get();
+}
+
+Scope *Scope::lastChild() const
+{
+    return m_children.empty() ? nullptr : m_children.back().get();
+}
+
+int Scope::level() const
+{
+    int steps = 0;
+    for (const Scope *s = m_parent; s; s = s->m_parent)
+        ++steps;
+    return steps;
+}
+
+NamedObj *Scope::lookup(const QString &name, int kind) const
+{
+    const auto it = m_symbolIndex.constFind(name.toLower());
+    if (it == m_symbolIndex.constEnd())
+        return nullptr;
+    NamedObj *symbol = m_symbols[it.value()].get();
+    return (kind == AnyKind || symbol->kind() == kind) ? symbol : nullptr;
+}
+
+VarObj *Scope::findVariable(const QString &name) const
+{
+    return static_cast<VarObj *>(lookup(name, VariableKind));
+}
+
+FuncObj *Scope::findFunction(const QString &name) const
+{
+    return static_cast<FuncObj *>(lookup(name, FunctionKind));
+}
+
+ClassObj *Scope::findClass(const QString &name) const
+{
+    return static_cast<ClassObj *>(lookup(name, ClassKind));
+}
+
+void Scope::addVariable(VarObj *variable)
+{
+    m_total += variable->size();
+    insert(variable);
+}
+
+void Scope::insert(NamedObj *symbol)
+{
+    m_symbolIndex.insert(symbol->name(), static_cast<int>(m_symbols.size()));
+    m_symbols.emplace_back(symbol);
+}
+
+void Scope::clear()
+{
+    // Children first: they may hold local scopes of functions listed here,
+    // and nothing in a child points back into this scope's symbols' storage.
+    m_children.clear();
+    m_symbols.clear();
+    m_symbolIndex.clear();
+    m_total = 0;
+}
+
+QList<VarObj *> Scope::externalVariables() const
+{
+    QList<VarObj *> list;
+    for (const auto &s : m_symbols)
+        if (s->kind() == NamedObj::Variable && s->isExternal())
+            list.append(static_cast<VarObj *>(s.get()));
+    return list;
+}
+
+QList<VarObj *> Scope::frameVariables() const
+{
+    QList<VarObj *> list;
+    for (const auto &s : m_symbols)
+        if (s->kind() == NamedObj::Variable && !s->isStatic() && !s->isExternal())
+            list.append(static_cast<VarObj *>(s.get()));
+    return list;
+}
+
+QStringList Scope::symbolNames() const
+{
+    return namesOfKind(AnyKind, 0);
+}
+
+QStringList Scope::functionNames(int group) const
+{
+    return namesOfKind(FunctionKind, group);
+}
+
+QStringList Scope::variableNames(int group) const
+{
+    return namesOfKind(VariableKind, group);
+}
+
+QStringList Scope::namesOfKind(int kind, int group) const
+{
+    QStringList names;
+    for (const auto &s : m_symbols)
+        if ((kind == AnyKind || s->kind() == kind) && (group == 0 || s->group() == group))
+            names.append(s->declaredName());
+    return names;
+}
+
+QStringList Scope::dumpLines(int depth)
+{
+    const QString indent = QString(2 * depth, QLatin1Char(' '));
+    QStringList lines;
+    auto appendNested = [&lines, depth](Scope *nested) {
+        const QStringList nestedLines = nested->dumpLines(depth + 1);
+        if (!nestedLines.isEmpty()) {
+            lines.append(nestedLines);
+            lines.append(QString());
+        }
+    };
+    // Indexed: dumping a function may add its local scope to m_children, but
+    // never adds symbols here.
+    for (std::size_t i = 0; i < m_symbols.size(); ++i) {
+        NamedObj *s = m_symbols[i].get();
+        QString line = indent + s->name();
+        if (s->kind() == NamedObj::Variable) {
+            auto *v = static_cast<VarObj *>(s);
+            lines.append(line + QStringLiteral(" v_adr:[") + QString::number(v->address()) +
+                         QStringLiteral("] size:[") + QString::number(v->size()) + QStringLiteral("] sl:") +
+                         QString::number(v->scopeLevel()));
+        } else if (s->kind() == NamedObj::Function) {
+            auto *f = static_cast<FuncObj *>(s);
+            // Concatenated, not arg()-chained: names and type texts may hold '%'.
+            lines.append(line + QStringLiteral(" f_adr:[") + f->linkName() + QStringLiteral("] fwd:[") +
+                         QString::number(f->isForward() ? 1 : 0) + QStringLiteral("] arg:[") + f->paramsText() +
+                         QStringLiteral("] ret:[") + QString::number(f->typeRef().size()) + QStringLiteral("] sl:") +
+                         QString::number(f->scopeLevel()));
+            Scope *local = f->localScope();
+            if (local && local != this)
+                appendNested(local);
+        } else {
+            auto *c = static_cast<ClassObj *>(s);
+            const TypeDesc *type = c->typeRef().type();
+            lines.append(line + QStringLiteral(" c_adr: sl:") + QString::number(c->scopeLevel()) +
+                         QStringLiteral(" size:") + QString::number(type ? type->size() : 0) +
+                         QStringLiteral(" type:") + (type ? type->toText() : QString()));
+            if (c->memberScope())
+                appendNested(c->memberScope());
+        }
+    }
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        lines.append(m_children[i]->dumpLines(depth + 1));
+    return lines;
+}

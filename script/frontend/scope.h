@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class NamedObj;
+class VarObj;
+class FuncObj;
+class ClassObj;
+
+// One lexical scope: the symbols declared in it, in declaration order, and
+// the child scopes nested in it. A scope owns its symbols and its children;
+// both are allocated once and never move, so pointers to them stay valid
+// while the scope lives. Lookups continue at parent(), which is normally
+// the owning scope, but for a class's member scope the parent class's member
+// scope.
+class Scope
+{
+public:
+    enum LookupKind { AnyKind = 0, VariableKind = 1, FunctionKind = 2, ClassKind = 3 };
+
+    explicit Scope(Scope *parent = nullptr);
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+
+    // A new empty child whose lookups continue at lookupParent, or at this
+    // scope when none is given.
+    Scope *createChild(Scope *lookupParent = nullptr);
+    Scope *parent() const { return m_parent; }
+    bool isGlobal() const { return !m_parent; }
+    Scope *lastChild() const;
+    const std::vector<std::unique_ptr<Scope>> &children() const { return m_children; }
+    // Slots of the frame variables declared so far.
+    int total() const { return m_total; }
+    // Parent steps to the global scope (global 0).
+    int level() const;
+
+    // In this scope only; null when absent or of another kind.
+    NamedObj *lookup(const QString &name, int kind = AnyKind) const;
+    VarObj *findVariable(const QString &name) const;
+    FuncObj *findFunction(const QString &name) const;
+    ClassObj *findClass(const QString &name) const;
+
+    // Grows total by the variable's frame size, then inserts it.
+    void addVariable(VarObj *variable);
+    // Takes ownership; a later symbol of the same name takes over the index.
+    void insert(NamedObj *symbol);
+    void clear();
+
+    const std::vector<std::unique_ptr<NamedObj>> &symbols() const { return m_symbols; }
+    QList<VarObj *> externalVariables() const;
+    QList<VarObj *> frameVariables() const;
+    QStringList symbolNames() const;
+    // Group 0 takes every group.
+    QStringList functionNames(int group) const;
+    QStringList variableNames(int group) const;
+
+    // The symbol dump's lines for this scope at the given indentation. It
+    // gives a function without a local scope an empty one.
+    QStringList dumpLines(int depth);
+
+private:
+    QStringList namesOfKind(int kind, int group) const;
+
+    Scope *m_parent;
+    std::vector<std::unique_ptr<Scope>> m_children;
+    int m_total = 0;
+    std::vector<std::unique_ptr<NamedObj>> m_symbols;
+    QHash<QString, int> m_symbolIndex;
+};

@@ -1,0 +1,303 @@
+#include "script/frontend/symboltable.h"
+
+#include "core/compiler/compilermessages.h"
+#include "script/frontend/classobj.h"
+#include "script/frontend/funcobj.h"
+#include "script/frontend/varobj.h"
+
+namespace {
+
+// The built-in scalar types by base code, each with every name it answers
+// to; the last name is the type's own.
+struct BuiltIn
+{
+    int code;
+    std::initializer_list<const char *> names;
+};
+
+const BuiltIn builtIns[] = {
+    {0, {"boolean", "bit", "bool"}},
+    {1, {"float", "single", "float32"}},
+    {2, {"double", "real", "lreal", "float64"}},
+    {3, {"char", "sint", "int8"}},
+    {4, {"byte", "usint", "uint8"}},
+    {5, {"smallint", "int16"}},
+    {6, {"word", "uint16"}},
+    {7, {"int", "dint", "integer", "longint", "int32"}},
+    {8, {"longword", "uint", "udint", "uint32"}},
+    {9, {"lint", "int64"}},
+    {10, {"qword", "ulint", "uint64"}},
+    {12, {"string"}},
+    {13, {"__string_char"}},
+};
+
+} // namespace
+
+SymbolTable::SymbolTable(CompilerMessages *messages)
+    : m_globalScope(std::make_unique<Scope>()), m_currentScope(m_globalScope.get()), m_messages(messages)
+{
+    reset(true);
+}
+
+SymbolTable::~SymbolTable()
+{
+    reset(false);
+}
+
+void SymbolTable::reset(bool withBuiltIns)
+{
+    completionNames.clear();
+    completionReady = false;
+    m_globalScope->clear();
+    m_currentScope = m_globalScope.get();
+    m_scopeStack.clear();
+    lastCall = nullptr;
+    m_types.clear();
+    m_typeIndex.clear();
+    if (!withBuiltIns)
+        return;
+    for (const BuiltIn &b : builtIns) {
+        QString name;
+        for (const char *alias : b.names) {
+            name = QString::fromLatin1(alias);
+            m_typeIndex.insert(name, static_cast<int>(m_types.size()));
+        }
+        m_types.emplace_back(b.code, TypeDesc::Scalar);
+        m_types.back().setName(name);
+    }
+}
+
+void SymbolTable::reportError(const QString &text)
+{
+    if (m_messages)
+        m_messages->add(CompilerMessage(CompilerMessage::Error, text));
+}
+
+bool SymbolTable::checkDuplicate(const QString &name)
+{
+    if (!find(name))
+        return true;
+    reportError(QStringLiteral("Duplicate ident: ") + name);
+    return false;
+}
+
+VarObj *SymbolTable::declareVariable(const QString &name, const TypeRef &type, bool constant)
+{
+    if (!checkDuplicate(name))
+        return nullptr;
+    VarObj *v = VarObj::frame(name, type, m_currentScope->total(), type.size(), constant);
+    v->setScope(m_currentScope);
+    m_currentScope->addVariable(v);
+    return v;
+}
+
+VarObj *SymbolTable::declareStatic(const QString &name, const TypeRef &type)
+{
+    if (!checkDuplicate(name))
+        return nullptr;
+    // No scope: a static lives in the machine's table, addressed at level 0.
+    VarObj *v = VarObj::makeStatic(name, type, 0);
+    m_currentScope->addVariable(v);
+    return v;
+}
+
+VarObj *SymbolTable::declareExternal(const QString &name, const TypeRef &type, bool constant)
+{
+    if (!checkDuplicate(name))
+        return nullptr;
+    VarObj *v = VarObj::external(name, type, constant);
+    v->setScope(m_currentScope);
+    m_globalScope->addVariable(v);
+    return v;
+}
+
+ClassObj *SymbolTable::declareClass(const QString &name, const TypeRef &classType, const QString &parentName)
+{
+    if (!checkDuplicate(name))
+        return nullptr;
+    const QString parentKey = parentName.toLower();
+    ClassObj *parent = nullptr;
+    if (!parentKey.isEmpty()) {
+        parent = findClass(parentKey);
+        if (!parent) {
+            reportError(QStringLiteral("Undefined parent name: ") + parentKey);
+            return nullptr;
+        }
+    }
+    auto *c = new ClassObj(name.toLower(), classType.type(), parent);
+    c->setScope(m_currentScope);
+    m_currentScope->insert(c);
+    return c;
+}
+
+bool SymbolTable::resolveParam(ParamDecl &param)
+{
+    if (param.type.isValid()) {
+        if (param.byReference)
+            param.type.setReference(true);
+        return true;
+    }
+    const TypeDesc *named = typeByName(param.typeName);
+    TypeRef ref(named);
+    if (named->isScalar()) {
+        if (param.arraySize > 0) {
+            const QString error = TypeDesc::arrayError(0, param.arraySize - 1, named);
+            if (!error.isEmpty()) {
+                reportError(error);
+                return false;
+            }
+            TypeDesc array = TypeDesc::array(0, param.arraySize - 1, named);
+            // Host array parameters carry their element's code.
+            array.setBaseType(named->baseType());
+            ref = TypeRef(registerType(array));
+            ref.setReference(true);
+            param.type = ref;
+            return true;
+        }
+        ref = TypeRef(registerType(TypeDesc(named->baseType(), TypeDesc::Scalar)));
+    }
+    ref.setReference(param.byReference);
+    param.type = ref;
+    return true;
+}
+
+FuncObj *SymbolTable::declareFunction(ClassObj *classSymbol, const FuncDecl &decl, bool forward, bool isStatic,
+                                      bool external)
+{
+    Scope *target = m_currentScope;
+    QString linkPrefix;
+    if (classSymbol) {
+        target = classSymbol->memberScope();
+        linkPrefix = classSymbol->name() + QLatin1Char('@');
+    }
+    if (!target)
+        return nullptr;
+    const QString key = decl.name.toLower();
+    FuncObj *f = target->findFunction(key);
+    if (f) {
+        // Only a forward declaration may be completed, and only by a body.
+        if (!f->isForward() || forward)
+            return nullptr;
+    } else {
+        if (!checkDuplicate(decl.name))
+            return nullptr;
+        const TypeRef result = decl.resultType.isValid() ? decl.resultType : TypeRef(typeByName(decl.typeName));
+        QList<ParamDecl> params = decl.params;
+        for (ParamDecl &p : params)
+            if (!resolveParam(p))
+                return nullptr;
+        const std::uint32_t flags = (isStatic ? NamedObj::StaticFlag : 0) | (external ? NamedObj::ExternalFlag : 0) |
+                                    (forward ? NamedObj::ForwardFlag : 0);
+        f = new FuncObj(decl.name, linkPrefix + key, result, params, flags);
+        target->insert(f);
+    }
+    f->setForward(forward);
+    f->setScope(target);
+    return f;
+}
+
+NamedObj *SymbolTable::find(const QString &name, Scope *start) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const Scope *s = start ? start : m_currentScope; s; s = s->parent())
+        if (NamedObj *symbol = s->lookup(name))
+            return symbol;
+    return nullptr;
+}
+
+VarObj *SymbolTable::findVariable(const QString &name, Scope *start) const
+{
+    NamedObj *s = find(name, start);
+    return (s && s->kind() == NamedObj::Variable) ? static_cast<VarObj *>(s) : nullptr;
+}
+
+FuncObj *SymbolTable::findFunction(const QString &name, Scope *start) const
+{
+    NamedObj *s = find(name, start);
+    return (s && s->kind() == NamedObj::Function) ? static_cast<FuncObj *>(s) : nullptr;
+}
+
+ClassObj *SymbolTable::findClass(const QString &name) const
+{
+    NamedObj *s = find(name);
+    return (s && s->kind() == NamedObj::Class) ? static_cast<ClassObj *>(s) : nullptr;
+}
+
+VarObj *SymbolTable::findSelf() const
+{
+    return m_currentScope->findVariable(QStringLiteral("self"));
+}
+
+VarObj *SymbolTable::findSelfField(const QString &name, int &offset) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    VarObj *self = findSelf();
+    if (!self)
+        return nullptr;
+    offset = self->fieldOffset(name);
+    return offset >= 0 ? self : nullptr;
+}
+
+ClassObj *SymbolTable::findObjectClass(const QString &variableName) const
+{
+    Scope *start = m_globalScope->lastChild();
+    VarObj *v = findVariable(variableName, start ? start : m_globalScope.get());
+    if (!v || !v->typeRef().type() || !v->typeRef().type()->isClass())
+        return nullptr;
+    return m_globalScope->findClass(v->typeRef().type()->name());
+}
+
+Scope *SymbolTable::enterScope(Scope *scope)
+{
+    m_scopeStack.append(m_currentScope);
+    m_currentScope = scope ? scope : m_currentScope->createChild();
+    return m_currentScope;
+}
+
+Scope *SymbolTable::leaveScope()
+{
+    if (m_scopeStack.isEmpty())
+        return nullptr;
+    m_currentScope = m_scopeStack.takeLast();
+    return m_currentScope;
+}
+
+TypeDesc *SymbolTable::typeByName(const QString &name) const
+{
+    const auto it = m_typeIndex.constFind(name.toLower());
+    if (name.isEmpty() || it == m_typeIndex.constEnd())
+        return const_cast<TypeDesc *>(&m_undefinedType);
+    return const_cast<TypeDesc *>(&m_types[it.value()]);
+}
+
+TypeDesc *SymbolTable::registerType(const TypeDesc &type, bool add, bool imported)
+{
+    for (TypeDesc &registered : m_types)
+        if (type == registered)
+            return &registered;
+    if (!add)
+        return &m_undefinedType;
+    m_types.push_back(type);
+    m_types.back().setImported(imported);
+    return &m_types.back();
+}
+
+bool SymbolTable::renameType(const TypeDesc *type, const QString &name)
+{
+    const QString key = name.toLower();
+    for (std::size_t i = 0; i < m_types.size(); ++i) {
+        if (&m_types[i] == type) {
+            m_types[i].setName(key);
+            m_typeIndex.insert(key, static_cast<int>(i));
+            break;
+        }
+    }
+    return true;
+}
+
+QStringList SymbolTable::typeNames() const
+{
+    return m_typeIndex.keys();
+}

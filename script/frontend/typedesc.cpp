@@ -1,0 +1,269 @@
+#include "script/frontend/typedesc.h"
+
+#include "core/values/scriptvariant.h"
+
+#include <climits>
+
+namespace {
+
+std::int64_t saturatingProduct(std::int64_t a, std::int64_t b)
+{
+    if (a <= 0 || b <= 0)
+        return 0;
+    if (a > INT64_MAX / b)
+        return INT64_MAX;
+    return a * b;
+}
+
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b)
+{
+    return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+int clampToInt(std::int64_t v)
+{
+    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+} // namespace
+
+TypeDesc::TypeDesc(int baseType, int kind) : m_baseType(baseType), m_kind(kind) {}
+
+TypeDesc TypeDesc::array(std::int64_t low, std::int64_t high, const TypeDesc *element)
+{
+    TypeDesc t(UndefinedCode, Array);
+    t.setBounds(low, high);
+    t.setElementType(element);
+    return t;
+}
+
+TypeDesc TypeDesc::pointer(const TypeDesc *target)
+{
+    TypeDesc t(UndefinedCode, Pointer);
+    t.setElementType(target);
+    return t;
+}
+
+QString TypeDesc::arrayError(std::int64_t low, std::int64_t high, const TypeDesc *element)
+{
+    if (high < low)
+        return QStringLiteral("Array upper bound %1 is below lower bound %2").arg(high).arg(low);
+    // high - low + 1 overflows only for ranges far beyond the cap.
+    const bool hugeRange = (low <= 0 && high > INT64_MAX + low - 1);
+    const std::int64_t count = hugeRange ? INT64_MAX : high - low + 1;
+    const std::int64_t elementSlots = element ? element->slotCount() : 0;
+    const std::int64_t total = saturatingProduct(count, elementSlots);
+    if (total > MaxArraySlots || count > MaxArraySlots)
+        return QStringLiteral("Array too large: more than %1 value slots").arg(MaxArraySlots);
+    return QString();
+}
+
+void TypeDesc::setBounds(std::int64_t low, std::int64_t high)
+{
+    m_lowBound = low;
+    m_highBound = high;
+}
+
+const TypeDesc *TypeDesc::elementType() const
+{
+    return m_fieldTypes.empty() ? nullptr : m_fieldTypes.front();
+}
+
+void TypeDesc::setElementType(const TypeDesc *t)
+{
+    m_fieldTypes.assign(1, t);
+}
+
+bool TypeDesc::isIntegral() const
+{
+    return m_kind == Scalar && ((m_baseType >= SVT_INT8 && m_baseType <= SVT_UINT64) || m_baseType == SVT_STRING_CHAR);
+}
+
+bool TypeDesc::isFloat() const
+{
+    return m_kind == Scalar && (m_baseType == SVT_FLOAT32 || m_baseType == SVT_FLOAT64);
+}
+
+bool TypeDesc::isScalar() const
+{
+    return isIntegral() || isFloat() || (m_kind == Scalar && (m_baseType == SVT_STRING || m_baseType == SVT_BOOL));
+}
+
+bool TypeDesc::isBool() const
+{
+    return m_kind == Scalar && m_baseType == SVT_BOOL;
+}
+
+bool TypeDesc::isUndefined() const
+{
+    return m_kind == Scalar && m_baseType == UndefinedCode;
+}
+
+int TypeDesc::size() const
+{
+    return clampToInt(slotCount());
+}
+
+std::int64_t TypeDesc::slotCount() const
+{
+    switch (m_kind) {
+    case Scalar:
+        return isUndefined() ? 0 : 1;
+    case Pointer:
+        return 1;
+    case Array: {
+        const TypeDesc *element = elementType();
+        return saturatingProduct(elementCount(), element ? element->slotCount() : 0);
+    }
+    default: {
+        std::int64_t total = m_parent ? m_parent->slotCount() : 0;
+        for (const TypeDesc *field : m_fieldTypes)
+            if (field)
+                total = saturatingSum(total, field->slotCount());
+        return total;
+    }
+    }
+}
+
+int TypeDesc::elementCount() const
+{
+    if (m_kind != Array)
+        return 0;
+    return static_cast<int>(static_cast<std::uint64_t>(m_highBound) - static_cast<std::uint64_t>(m_lowBound) + 1u);
+}
+
+int TypeDesc::fieldOffset(const QString &name) const
+{
+    std::int64_t base = 0;
+    if (m_parent) {
+        const int inherited = m_parent->fieldOffset(name);
+        if (inherited != -1)
+            return inherited;
+        base = m_parent->slotCount();
+    }
+    const auto it = m_fieldIndex.constFind(name.toLower());
+    if (it == m_fieldIndex.constEnd())
+        return -1;
+    for (int i = 0; i < it.value(); ++i)
+        if (m_fieldTypes[i])
+            base = saturatingSum(base, m_fieldTypes[i]->slotCount());
+    return clampToInt(base);
+}
+
+const TypeDesc *TypeDesc::fieldType(const QString &name) const
+{
+    const QString key = name.toLower();
+    for (const TypeDesc *t = this; t; t = t->m_parent) {
+        const auto it = t->m_fieldIndex.constFind(key);
+        if (it != t->m_fieldIndex.constEnd() && t->m_fieldTypes[it.value()])
+            return t->m_fieldTypes[it.value()];
+    }
+    return undefined();
+}
+
+bool TypeDesc::addField(const QString &name, const TypeDesc *type)
+{
+    const QString key = name.toLower();
+    if (m_fieldIndex.contains(key))
+        return false;
+    m_fieldIndex.insert(key, static_cast<int>(m_fieldTypes.size()));
+    m_fieldTypes.push_back(type);
+    m_fieldNames.append(key);
+    return true;
+}
+
+void TypeDesc::appendRuns(QList<QPair<int, int>> &runs) const
+{
+    if (m_kind == Scalar) {
+        if (!isUndefined())
+            runs.append({m_baseType, 1});
+        return;
+    }
+    if (m_kind == Pointer) {
+        runs.append({SVT_INT32, 1});
+        return;
+    }
+    if (m_parent)
+        m_parent->appendRuns(runs);
+    QList<QPair<int, int>> element;
+    for (const TypeDesc *field : m_fieldTypes)
+        if (field)
+            field->appendRuns(element);
+    if (m_kind != Array) {
+        runs.append(element);
+        return;
+    }
+    const int n = elementCount();
+    if (n <= 0)
+        return;
+    if (element.size() == 1) {
+        runs.append({element.front().first, clampToInt(saturatingProduct(element.front().second, n))});
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        runs.append(element);
+}
+
+QList<QPair<int, int>> TypeDesc::layoutRuns() const
+{
+    QList<QPair<int, int>> runs;
+    appendRuns(runs);
+    return runs;
+}
+
+QList<int> TypeDesc::slotTypes() const
+{
+    QList<int> slots;
+    for (const auto &run : layoutRuns())
+        for (int i = 0; i < run.second; ++i)
+            slots.append(run.first);
+    return slots;
+}
+
+bool TypeDesc::sameLayout(const TypeDesc &other) const
+{
+    return layoutRuns() == other.layoutRuns();
+}
+
+bool TypeDesc::operator==(const TypeDesc &other) const
+{
+    if (m_kind == Class)
+        return false;
+    return m_baseType == other.m_baseType && m_kind == other.m_kind && m_lowBound == other.m_lowBound &&
+           m_highBound == other.m_highBound && m_fieldTypes == other.m_fieldTypes &&
+           m_fieldNames == other.m_fieldNames;
+}
+
+QString TypeDesc::toText() const
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < m_fieldTypes.size(); ++i) {
+        QString part;
+        if (!m_fieldNames.isEmpty())
+            part = m_fieldNames.value(static_cast<int>(i)) + QStringLiteral(": ");
+        if (m_fieldTypes[i])
+            part += m_fieldTypes[i]->toText();
+        parts.append(part);
+    }
+    QString text;
+    if (m_kind != Scalar) {
+        static const char *const labels[] = {"", "ARR", "PTR", "CLS"};
+        text = QLatin1Char(' ') +
+               QLatin1String(m_kind >= Array && m_kind <= Class ? labels[m_kind] : "UNDEFINED");
+    } else {
+        text = QLatin1Char(' ') + QString::fromStdString(ScriptVariant::typeName(m_baseType));
+    }
+    if (!m_name.isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(m_name);
+    if (!parts.isEmpty())
+        text += QStringLiteral("(%1)").arg(parts.join(QStringLiteral(", ")));
+    if (m_kind == Array)
+        text += QStringLiteral("[%1]").arg(elementCount());
+    return text;
+}
+
+const TypeDesc *TypeDesc::undefined()
+{
+    static const TypeDesc shared(UndefinedCode, Scalar);
+    return &shared;
+}
