@@ -1,11 +1,14 @@
 #pragma once
 
+#include "script/frontend/ast/node.h"
+
 #include <boost/mpl/at.hpp>
 #include <boost/mpl/size.hpp>
 #include <boost/variant.hpp>
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace AST {
@@ -30,8 +33,9 @@ V pickKind(int which, std::index_sequence<I...>)
 template <class V, std::size_t... I>
 bool heldOnHeap(int which, std::index_sequence<I...>)
 {
-    static const bool wrapped[] = {
-        boost::is_recursive_wrapper<typename boost::mpl::at_c<typename V::types, I>::type>::value...};
+    // V::types lists the alternatives unwrapped; every node alternative is
+    // held through a recursive wrapper.
+    static const bool wrapped[] = {std::is_base_of<_node, typename boost::mpl::at_c<typename V::types, I>::type>::value...};
     return wrapped[which];
 }
 
