@@ -133,3 +133,28 @@ TEST(AstValue, KindIndexesFollowTheAlternatives)
 }
 
 } // namespace
+// A flat chain a + x + x + ... nests through _left as deep as it is long.
+TEST(AstValue, LongOperatorChainCopiesMovesAndDies)
+{
+    const int length = 100000;
+    expr chain = variable("first");
+    for (int i = 0; i < length; ++i)
+        chain = sum(std::move(chain), number(i));
+
+    expr copy = chain;
+    EXPECT_EQ(leftmostName(copy), "first");
+    int depth = 0;
+    for (const expr *at = &copy; at->_expr.which() == 3; at = &boost::get<binary>(at->_expr)._left)
+        ++depth;
+    EXPECT_EQ(depth, length);
+
+    expr moved(std::move(copy));
+    EXPECT_EQ(leftmostName(moved), "first");
+    expr assigned;
+    assigned = chain;
+    assigned = std::move(moved);
+    unary negation;
+    negation._expr = std::move(chain);
+    EXPECT_EQ(leftmostName(negation._expr), "first");
+}
+
