@@ -115,19 +115,10 @@ bool DataTree::isFlow() const
 
 QString DataTree::quoteText(const QString &text)
 {
-    bool plain = !text.isEmpty() && text.size() <= 24;
-    for (int i = 0; plain && i < text.size(); ++i) {
-        const ushort c = text.at(i).unicode();
-        plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    }
-    if (plain)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // One quoting rule: the writer's.
+    Utf8Buffer bytes;
+    bytes.appendYamlQuoted(text);
+    return QString::fromUtf8(bytes.data(), int(bytes.size()));
 }
 
 bool DataTree::emitText(QString &out, bool json, int level) const
