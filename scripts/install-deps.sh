@@ -14,6 +14,7 @@ PACKAGES=(
   libomniorb4-dev libomnithread4-dev omniidl
   libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
   libyaml-cpp-dev nlohmann-json3-dev
+  libzip-dev libcpp-httplib-dev liblua5.4-dev libssl-dev
   xvfb xauth fonts-dejavu-core python3 iproute2 util-linux
 )
 
