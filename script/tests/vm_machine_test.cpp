@@ -1,0 +1,419 @@
+#include "script/tests/vmvalues.h"
+#include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
+#include "script/vm/scripthostobject.h"
+#include "script/vm/scriptmachine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using V = std::vector<ScriptVariant>;
+
+// A machine with its three streams captured.
+struct Machine
+{
+    ScriptMachine m;
+    std::ostringstream err, out, trace;
+
+    Machine()
+    {
+        m.errorStream = &err;
+        m.outputStream = &out;
+    }
+    Machine &add(std::int32_t op, V operands = {})
+    {
+        m.instructions.emplace_back(op, std::move(operands));
+        return *this;
+    }
+    Machine &push(ScriptVariant v, int copies = 1) { return add(PUSH, V{std::move(v), vmInt(copies)}); }
+    ScriptVariant top(int i = 0) const { return m.stack()[static_cast<std::size_t>(m.stackTop() - 1 - i)]; }
+};
+
+// i := 0; repeat i++ until not (i < n): leaves n in slot 0.
+void countingLoop(Machine &t, int n)
+{
+    t.push(vmInt(0))
+        .add(REF, V{vmInt(0), vmInt(0), vmInt(1)})
+        .add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)})
+        .add(POP, V{vmInt(1)})
+        .add(REF, V{vmInt(0), vmInt(0), vmInt(1)})
+        .add(DEREF, V{vmInt(1)})
+        .push(vmInt(n))
+        .add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)})
+        .add(TJMP, V{vmInt(-7)});
+}
+
+TEST(ScriptMachine, EmptyModuleEndsAtOnce)
+{
+    Machine t;
+    t.m.run();
+    EXPECT_EQ(t.m.runState(), 0);
+    EXPECT_EQ(t.out.str(), "");
+    EXPECT_EQ(t.err.str(), "");
+}
+
+TEST(ScriptMachine, CountingLoopRunsToItsEnd)
+{
+    Machine t;
+    countingLoop(t, 1000);
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "");
+    EXPECT_EQ(t.m.runState(), 0);
+    EXPECT_EQ(t.m.stackTop(), 1);
+    EXPECT_EQ(t.top().toText(true), "int32: 1000");
+    EXPECT_EQ(t.m.pc(), 9);
+}
+
+TEST(ScriptMachine, WriteFormsAndRetFromTheMainFrame)
+{
+    Machine t;
+    t.push(vmInt(1)).push(vmText("b")).push(vmValue(2.5, SVT_FLOAT64))
+        .add(REF, V{vmInt(0), vmInt(0), vmInt(3)})
+        .add(WRITE, V{vmInt(3), ScriptVariant(true)})
+        .push(vmInt(7))
+        .add(WRITE, V{vmInt(1), ScriptVariant(false)})
+        .add(RET)
+        .push(vmInt(99));
+    t.m.run();
+    EXPECT_EQ(t.out.str(), "( 1 b 2.5 )\n7 ");
+    EXPECT_EQ(t.m.pc(), 9);
+    EXPECT_EQ(t.m.stackTop(), 3) << "RET from the main frame leaves the stack top";
+    EXPECT_EQ(t.m.runState(), 0);
+}
+
+TEST(ScriptMachine, CallAndReturnWithAResult)
+{
+    Machine t;
+    t.push(vmInt(0))                                                  // 0 result slot
+        .push(vmInt(20))                                              // 1 argument
+        .add(CALL, V{vmInt(5), vmInt(1), vmInt(1), vmInt(1)})        // 2
+        .add(WRITE, V{vmInt(1), vmInt(0)})                           // 3
+        .add(JMP, V{vmInt(6)})                                        // 4 -> 10, the end
+        .add(REF, V{vmInt(0), vmInt(1), vmInt(1)})                   // 5 &result
+        .add(REF, V{vmInt(1), vmInt(1), vmInt(1)})                   // 6 &argument
+        .add(DEREF, V{vmInt(1)})                                      // 7
+        .add(MOVS, V{vmInt(1), vmInt(1)})                            // 8 result := argument
+        .add(RET);                                                    // 9
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "");
+    EXPECT_EQ(t.out.str(), "20 ");
+    EXPECT_EQ(t.m.stackTop(), 0);
+    EXPECT_EQ(t.m.frames().size(), 1u);
+}
+
+TEST(ScriptMachine, StepOverRunsThroughTheCall)
+{
+    Machine t;
+    t.push(vmInt(0)).push(vmInt(20)).add(CALL, V{vmInt(5), vmInt(1), vmInt(1), vmInt(1)})
+        .add(WRITE, V{vmInt(1), vmInt(0)}).add(JMP, V{vmInt(6)})
+        .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
+        .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
+    t.m.steppingOn = true;
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 1) << "an empty step set stops after one instruction";
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 2);
+    t.m.stepOver = true;
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 3) << "the call ran through";
+    EXPECT_EQ(t.m.frames().size(), 1u);
+    t.m.stepOver = false;
+    t.m.reset();
+    t.m.run();
+    t.m.run();
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 5) << "without step-over the step enters the callee";
+}
+
+TEST(ScriptMachine, BreakpointsStopBeforeTheirInstruction)
+{
+    Machine t;
+    countingLoop(t, 3);
+    t.m.breakpointsOn = true;
+    t.m.breakpoints = {0, 2};
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 2) << "the entry breakpoint does not stop a fresh run";
+    EXPECT_EQ(t.m.runState(), 1);
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 2) << "the next run executes the breakpoint instruction first";
+    EXPECT_EQ(t.top(1).toText(true), "int32: 1");
+    t.m.breakpointsOn = false;
+    t.m.run();
+    EXPECT_EQ(t.top().toText(true), "int32: 3");
+    EXPECT_EQ(t.m.runState(), 0);
+}
+
+TEST(ScriptMachine, InstructionLimitCountsPerRun)
+{
+    Machine t;
+    countingLoop(t, 100);
+    t.m.instructionLimit = 0;
+    for (int i = 1; i <= 3; ++i) {
+        t.m.run();
+        EXPECT_EQ(t.m.pc(), i) << "limit 0 executes one step per run";
+    }
+    t.m.reset();
+    t.m.instructionLimit = 4;
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 5) << "the limit stops once more than it have run";
+    t.m.run();
+    EXPECT_EQ(t.m.pc(), 2) << "and every further run gets the whole limit again";
+    EXPECT_EQ(t.m.executedCount(), 10u);
+}
+
+TEST(ScriptMachine, MultoCountZeroLeavesTheStack)
+{
+    Machine t;
+    t.push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)})
+        .push(vmInt(5)).push(vmInt(6)).add(MULTO, V{vmInt(OpMax), vmInt(SVT_INT32), vmInt(3)});
+    t.m.run();
+    EXPECT_EQ(t.m.stackTop(), 1);
+    EXPECT_EQ(t.top().toText(true), "int32: 6");
+}
+
+TEST(ScriptMachine, ExternalCalls)
+{
+    struct Host : ScriptHostObject
+    {
+        void call(const ScriptSlots &results, const ScriptSlots &arguments) override
+        {
+            results[0]->setValue(arguments[0]->toInt32() * 2);
+        }
+    } host;
+    Machine t;
+    t.m.addFunction("Twice");
+    t.m.addFunction("add");
+    t.m.addFunction("missing");
+    t.push(vmInt(0)).push(vmInt(21)).add(CALLX, V{vmInt(0), vmInt(1), vmInt(1)})
+        .push(vmInt(-5)).push(vmInt(2)).push(vmInt(3)).add(CALLX, V{vmInt(1), vmInt(2), vmInt(1)})
+        .push(vmInt(77)).add(CALLX, V{vmInt(2), vmInt(0), vmInt(1)})
+        .push(vmInt(1));
+    EXPECT_TRUE(t.m.bindFunctionObject("TWICE", &host));
+    EXPECT_TRUE(t.m.bindFunction("add", [](const ScriptSlots &r, const ScriptSlots &a) {
+        r[0]->setValue(a[0]->toInt32() + a[1]->toInt32());
+    }));
+    EXPECT_FALSE(t.m.bindFunction("add", [](const ScriptSlots &, const ScriptSlots &) {}));
+    EXPECT_FALSE(t.m.link());
+    EXPECT_EQ(t.err.str(), "Unresolved external symbol \"missing\"\n");
+    t.err.str("");
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "[pc=8] Runtime error:unresolved call!\n");
+    EXPECT_EQ(t.m.runState(), 0) << "the run went on to the end";
+    EXPECT_EQ(t.m.stackTop(), 4);
+    EXPECT_EQ(t.top(3).toText(true), "int32: 42");
+    EXPECT_EQ(t.top(2).toText(true), "int32: 5");
+    EXPECT_EQ(t.top(1).toText(true), "int32: 77") << "an unresolved call keeps the result slot";
+}
+
+TEST(ScriptMachine, LinkReportsEveryProblem)
+{
+    Machine t;
+    std::vector<ScriptVariant> host(3);
+    t.m.addVariable("a", 4, 3);
+    t.m.addVariable("b", 0, 3);
+    t.m.addInitializedVariable("s", V{vmInt(1)});
+    t.m.bindVariable("A", &host, 0);
+    EXPECT_FALSE(t.m.link());
+    EXPECT_EQ(t.err.str(), "Symbol \"a\" expected size 4, but bound 3\n"
+                           "Unresolved external symbol \"b\"\n");
+    EXPECT_TRUE(t.m.variables[2].bound);
+    std::vector<ScriptVariant> area;
+    t.m.allocateExternals(area);
+    EXPECT_EQ(area.size(), 4u);
+    t.err.str("");
+    EXPECT_TRUE(t.m.link());
+    t.add(JMP, V{vmInt(2)});
+    EXPECT_FALSE(t.m.link());
+    EXPECT_EQ(t.err.str(), "Unsound code, instruction 0: target 2 lies outside the program\n");
+}
+
+TEST(ScriptMachine, StaticsMovesAndIndexing)
+{
+    Machine t;
+    t.m.addInitializedVariable("x", V{vmValue<std::int16_t>(0, SVT_INT16)});
+    t.m.addInitializedVariable("arr", V{vmInt(10), vmInt(20), vmInt(30)});
+    t.add(REFEX, V{vmInt(0)}).push(vmInt(300)).add(MOVS, V{vmInt(1), vmInt(1)})   // x := 300
+        .add(REFEX, V{vmInt(1)}).push(vmInt(3)).add(IDX, V{vmInt(1), vmInt(1)})    // arr[3], low 1
+        .add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)})
+        .add(REFEX, V{vmInt(1)}).add(REFEX, V{vmInt(1)})
+        .add(CMPS, V{vmInt(3), vmInt(3)});
+    ASSERT_TRUE(t.m.link());
+    t.m.allocateStatics();
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "");
+    EXPECT_EQ(t.m.statics()[0].toText(true), "int16: 300");
+    EXPECT_EQ(t.out.str(), "30 ");
+    EXPECT_EQ(t.top().toText(true), "bool: true");
+    ScriptVariant statics;
+    t.m.getStatics(statics);
+    EXPECT_EQ(statics.findMember("x").toText(), "[ 0 ]") << "the module's values, not the area's";
+}
+
+TEST(ScriptMachine, RunTimeErrors)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<ScriptInstruction> code;
+        const char *error;
+    };
+    auto in = [](std::int32_t op, V ops = {}) { return ScriptInstruction(op, std::move(ops)); };
+    auto push = [&](ScriptVariant v) { return in(PUSH, V{std::move(v), vmInt(1)}); };
+    const Case cases[] = {
+        {"ref beyond", {push(vmInt(1)), in(REF, V{vmInt(1), vmInt(0), vmInt(1)})},
+         "[pc=1] Runtime error:Trying to reference address beyond stack size.\n"},
+        {"ref below", {push(vmInt(1)), in(REF, V{vmInt(-1), vmInt(0), vmInt(1)})},
+         "[pc=1] Runtime error:Trying to reference address below the stack.\n"},
+        {"division", {push(vmInt(1)), push(vmInt(0)), in(BINOP, V{vmInt(OpIntDiv), vmInt(SVT_INT64), vmInt(0)})},
+         "[pc=2] Runtime error:division by zero\n"},
+        {"pop underflow", {push(vmInt(1)), in(POP, V{vmInt(2)})}, "[pc=1] Runtime error:stack underflow\n"},
+        {"binop underflow", {push(vmInt(1)), in(BINOP, V{vmInt(0), vmInt(7), vmInt(0)})},
+         "[pc=1] Runtime error:stack underflow\n"},
+        {"movs underflow", {push(vmInt(1)), in(MOVS, V{vmInt(0), vmInt(1)})}, "[pc=1] Runtime error:stack underflow\n"},
+        {"callx underflow", {in(CALLX, V{vmInt(0), vmInt(1), vmInt(0)})}, "[pc=0] Runtime error:stack underflow\n"},
+        {"callx index", {in(CALLX, V{vmInt(3), vmInt(0), vmInt(0)})},
+         "[pc=0] Runtime error:function index 3 out of range\n"},
+        {"refex index", {in(REFEX, V{vmInt(0)})}, "[pc=0] Runtime error:variable index 0 out of range\n"},
+        {"jump outside", {in(JMP, V{vmInt(-1)})}, "[pc=0] Runtime error:jump outside the program to -1\n"},
+        {"call outside", {in(CALL, V{vmInt(5), vmInt(0), vmInt(0), vmInt(0)})},
+         "[pc=0] Runtime error:jump outside the program to 5\n"},
+        {"unknown", {in(NOP)}, "[pc=0] Runtime error:unknown opcode 0\n"},
+        {"refst", {in(REFST, V{vmInt(0)})}, "[pc=0] Runtime error:unknown opcode 10\n"},
+        {"bad opcode", {in(99)}, "[pc=0] Runtime error:unknown opcode 99\n"},
+        {"recursion", {in(CALL, V{vmInt(0), vmInt(0), vmInt(0), vmInt(0)})},
+         "[pc=0] Runtime error:call depth exceeded\n"},
+        {"push overflow", {in(PUSH, V{vmInt(1), vmInt(2000000)})}, "[pc=0] Runtime error:stack overflow\n"},
+        {"pointer move", {push(vmInt(1)), in(REF, V{vmInt(0), vmInt(0), vmInt(1)}), in(ADDRF, V{vmInt(1)})},
+         "[pc=2] Runtime error:Pointer has offset 1 with max offset 0\n"},
+        {"address of non-pointer", {push(vmInt(1)), push(vmInt(2)), in(MOVS, V{vmInt(4), vmInt(1)})},
+         "[pc=2] Runtime error:trying to set address of non-pointer!\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine t;
+        t.m.instructions = c.code;
+        t.m.run();
+        EXPECT_EQ(t.err.str(), c.error);
+        EXPECT_EQ(t.m.runState(), 0);
+    }
+}
+
+TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
+{
+    Machine t;
+    t.m.addInitializedVariable("before", V{vmInt(666)});
+    t.m.addInitializedVariable("arr", V{vmInt(10), vmInt(20)});
+    t.add(REFEX, V{vmInt(1)}).push(vmInt(0)).add(IDX, V{vmInt(1), vmInt(1)})
+        .push(vmInt(5)).add(MOVS, V{vmInt(1), vmInt(1)});
+    t.m.link();
+    t.m.allocateStatics();
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 0 below the low bound 1\n");
+    EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 666");
+    t.err.str("");
+    t.m.instructions[1].operands[0] = vmInt(3);
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:Pointer has offset 3 with max offset 2\n");
+}
+
+TEST(ScriptMachine, RefWithAnUnknownScopeLevelUsesTheMainFrame)
+{
+    Machine t;
+    t.push(vmInt(5)).push(vmInt(0)).add(CALL, V{vmInt(4), vmInt(0), vmInt(0), vmInt(2)}).add(JMP, V{vmInt(4)})
+        .add(REF, V{vmInt(0), vmInt(9), vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)}).add(RET);
+    t.m.run();
+    EXPECT_EQ(t.err.str(), "");
+    EXPECT_EQ(t.out.str(), "5 ");
+}
+
+TEST(ScriptMachine, TracesAndDumps)
+{
+    Machine t;
+    t.m.traceStream = &t.trace;
+    t.m.traceFlags = ScriptMachine::TraceInstructions | ScriptMachine::TraceOperations | ScriptMachine::TraceStack |
+                     ScriptMachine::TraceCalls;
+    t.push(vmInt(2)).push(vmInt(3)).add(BINOP, V{vmInt(OpMul), vmInt(SVT_INT32), vmInt(0)})
+        .add(UNOP, V{vmInt(UnMinus), vmInt(SVT_INT32)});
+    t.m.run();
+    EXPECT_EQ(t.trace.str(), "[  0]: PUSH   (2)\n"
+                             "   --- stack  ---\n"
+                             "   >0: int32: 2\n"
+                             "   --- calls  ---\n"
+                             " [0] :  ret=4 scopeLevel=0\n"
+                             "[  1]: PUSH   (3)\n"
+                             "   --- stack  ---\n"
+                             "   *0: int32: 2\n"
+                             "   >1: int32: 3\n"
+                             "   --- calls  ---\n"
+                             " [0] :  ret=4 scopeLevel=0\n"
+                             "[  2]: BINOP  *, type:7, flags:0\n"
+                             "BINOP t=7 2 * 3 = 6\n"
+                             "   --- stack  ---\n"
+                             "   >0: int32: 6\n"
+                             "   --- calls  ---\n"
+                             " [0] :  ret=4 scopeLevel=0\n"
+                             "[  3]: UNOP   -, type:7\n"
+                             "UNNOP t=7 - 6 = -6\n"
+                             "   --- stack  ---\n"
+                             "   >0: int32: -6\n"
+                             "   --- calls  ---\n"
+                             " [0] :  ret=4 scopeLevel=0\n");
+}
+
+TEST(ScriptMachine, DebuggerExchange)
+{
+    Machine t;
+    std::vector<ScriptVariant> area;
+    t.m.addVariable("io", 2, 3);
+    t.m.allocateExternals(area);
+    area[0] = vmValue<std::uint8_t>(0, SVT_UINT8);
+    area[1] = vmText("");
+    ScriptVariant in;
+    in.member("io").appendElement(vmInt(300));
+    in.member("io").appendElement(vmInt(7));
+    in.member("io").appendElement(vmInt(8));
+    t.m.setExternals(in);
+    EXPECT_EQ(area[0].toText(true), "uint8: 44");
+    EXPECT_EQ(area[1].toText(true), "string: 7");
+    ScriptVariant outMap;
+    t.m.getExternals(outMap);
+    EXPECT_EQ(outMap.findMember("io").toText(), "[ 44, 7 ]");
+    EXPECT_EQ(outMap.findMember("io").element(0).type(), SVT_UINT8);
+
+    t.push(vmInt(4)).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+    t.m.instructionLimit = 1;
+    t.m.run();
+    ScriptVariant stack;
+    t.m.getStack(stack);
+    ASSERT_EQ(stack.arraySize(), 2u);
+    EXPECT_EQ(stack.element(1).toText(true), "int32: 4") << "slots are followed through pointers";
+}
+
+TEST(ScriptMachine, CopiesAreIndependent)
+{
+    Machine t;
+    t.m.addInitializedVariable("x", V{vmInt(1)});
+    t.push(vmInt(0)).add(REF, V{vmInt(0), vmInt(0), vmInt(1)}).add(REFEX, V{vmInt(0)}).push(vmInt(2))
+        .add(MOVS, V{vmInt(1), vmInt(1)});
+    t.m.link();
+    t.m.allocateStatics();
+    t.m.instructionLimit = 2;
+    t.m.run();
+    ASSERT_EQ(t.m.pc(), 3);
+    ScriptMachine copy;
+    {
+        ScriptMachine source = t.m;
+        copy = source;
+    }
+    EXPECT_EQ(copy.stack()[1].pointer().values, &copy.stack());
+    EXPECT_EQ(copy.stack()[2].pointer().values, &copy.statics());
+    copy.run();
+    EXPECT_EQ(copy.runState(), 0);
+    EXPECT_EQ(copy.statics()[0].toText(true), "int32: 2");
+    EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 1") << "the copy wrote its own static area";
+}
+
+} // namespace

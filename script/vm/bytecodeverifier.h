@@ -1,0 +1,26 @@
+#pragma once
+
+#include "script/vm/scriptinstruction.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Checks a module before it runs: bytecode travels in configuration files,
+// so a damaged or hand-made stream must not reach the machine with opcodes
+// outside the set, variable or function indices past their tables, jumps or
+// calls outside the program, negative counts, or operands that cannot be
+// read as numbers. It accepts what the generator emits: a jump or call to
+// the instruction count (the end of the program), extra operands, and
+// missing ones (read as 0).
+class BytecodeVerifier
+{
+public:
+    // Largest count an instruction may carry (copies pushed, values
+    // written); the machine's stack cap bounds them again at run time.
+    static constexpr std::int64_t maxCount = 1 << 20;
+
+    // True when the module is sound; otherwise `error` says where and why.
+    static bool check(const std::vector<ScriptInstruction> &code, std::size_t variableCount,
+                      std::size_t functionCount, std::string &error);
+};

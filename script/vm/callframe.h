@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// One call of the machine. The main frame is {0, 0, instruction count, 0, 0}:
+// returning from it ends the program.
+struct CallFrame
+{
+    std::int32_t resultCount = 0;
+    std::int32_t argumentCount = 0;
+    std::int32_t returnPc = 0;
+    std::int32_t base = 0; // stack index of the frame's first slot
+    std::int32_t scopeLevel = 0;
+};

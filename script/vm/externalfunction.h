@@ -1,0 +1,23 @@
+#pragma once
+
+#include "script/vm/builtinfunction.h"
+
+#include <string>
+
+class ByteStream;
+class ScriptHostObject;
+
+// One external function called by CALLX: a built-in or a host method
+// ("class@method"). Only the name goes into the bytecode stream.
+class ExternalFunction
+{
+public:
+    bool bound = false;
+    std::string name; // lower case
+    BuiltinFunction callback;
+    ScriptHostObject *hostObject = nullptr; // not owned
+
+    void writeToByteStream(ByteStream &stream) const;
+    // False when the name has no terminating zero byte.
+    bool readFromByteStream(ByteStream &stream);
+};

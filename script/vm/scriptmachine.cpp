@@ -1,0 +1,331 @@
+#include "script/vm/scriptmachine.h"
+
+#include "script/vm/bytecodeverifier.h"
+#include "script/vm/opcode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <ostream>
+
+namespace {
+
+std::string lower(const std::string &name)
+{
+    std::string out = name;
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// A pointer that designated `from` designates `to` at the same place.
+void repoint(ScriptVariant &v, const std::vector<ScriptVariant> *from, std::vector<ScriptVariant> *to)
+{
+    if (v.type() != SVT_POINTER || v.pointer().values != from)
+        return;
+    AddressPtr p = v.pointer();
+    p.values = to;
+    try {
+        v.setPointerChecked(p, false);
+    } catch (const std::exception &) {
+        // A stale slot whose target no longer exists stays a pointer to it.
+    }
+}
+
+} // namespace
+
+ScriptMachine::ScriptMachine()
+{
+    clear();
+}
+
+ScriptMachine::ScriptMachine(const ScriptMachine &other)
+{
+    copyFrom(other);
+}
+
+ScriptMachine &ScriptMachine::operator=(const ScriptMachine &other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+ScriptMachine::~ScriptMachine() = default;
+
+void ScriptMachine::copyFrom(const ScriptMachine &o)
+{
+    traceFlags = o.traceFlags;
+    instructionLimit = o.instructionLimit;
+    errorStream = o.errorStream;
+    outputStream = o.outputStream;
+    traceStream = o.traceStream;
+    breakpointsOn = o.breakpointsOn;
+    breakpoints = o.breakpoints;
+    steppingOn = o.steppingOn;
+    stepSet = o.stepSet;
+    stepOver = o.stepOver;
+    halted = o.halted;
+    maxStackSlots = o.maxStackSlots;
+    maxCallDepth = o.maxCallDepth;
+    entryPc = o.entryPc;
+    instructions = o.instructions;
+    variables = o.variables;
+    functions = o.functions;
+    runState_ = o.runState_;
+    pc_ = o.pc_;
+    executed_ = o.executed_;
+    top_ = o.top_;
+    stack_ = o.stack_;
+    statics_ = o.statics_;
+    frames_ = o.frames_;
+    profileTotal_ = o.profileTotal_;
+    profile_ = o.profile_;
+    // The copy's static area and stack are its own: bindings and pointers
+    // into the other machine's storage move over to this one's.
+    for (auto &v : variables)
+        if (v.binding.values == &o.statics_)
+            v.binding.values = &statics_;
+    for (auto *area : {&stack_, &statics_})
+        for (auto &v : *area) {
+            repoint(v, &o.stack_, &stack_);
+            repoint(v, &o.statics_, &statics_);
+        }
+    decode();
+}
+
+void ScriptMachine::clear()
+{
+    instructions.clear();
+    variables.clear();
+    functions.clear();
+    reset();
+    runState_ = 0;
+}
+
+void ScriptMachine::reset()
+{
+    pc_ = entryPc;
+    frames_.assign(1, CallFrame{0, 0, static_cast<std::int32_t>(instructions.size()), 0, 0});
+    executed_ = 0;
+    top_ = 0;
+    runState_ = 1;
+    decode();
+}
+
+std::int32_t ScriptMachine::addVariable(const std::string &name, std::int32_t size, std::uint32_t external)
+{
+    ExternalVariable v;
+    v.name = lower(name);
+    v.size = size;
+    v.external = external;
+    variables.push_back(std::move(v));
+    return static_cast<std::int32_t>(variables.size()) - 1;
+}
+
+std::int32_t ScriptMachine::addInitializedVariable(const std::string &name, const std::vector<ScriptVariant> &values)
+{
+    ExternalVariable v;
+    v.name = lower(name);
+    v.initialValues = values;
+    variables.push_back(std::move(v));
+    return static_cast<std::int32_t>(variables.size()) - 1;
+}
+
+std::int32_t ScriptMachine::addFunction(const std::string &name)
+{
+    ExternalFunction f;
+    f.name = lower(name);
+    functions.push_back(std::move(f));
+    return static_cast<std::int32_t>(functions.size()) - 1;
+}
+
+bool ScriptMachine::hasFunction(const std::string &name) const
+{
+    const std::string key = lower(name);
+    return std::any_of(functions.begin(), functions.end(), [&](const ExternalFunction &f) { return f.name == key; });
+}
+
+bool ScriptMachine::bindFunction(const std::string &name, BuiltinFunction callback)
+{
+    const std::string key = lower(name);
+    for (auto &f : functions)
+        if (!f.bound && f.name == key) {
+            f.callback = std::move(callback);
+            f.bound = true;
+            return true;
+        }
+    return false;
+}
+
+bool ScriptMachine::bindFunctionObject(const std::string &name, ScriptHostObject *object)
+{
+    const std::string key = lower(name);
+    for (auto &f : functions)
+        if (!f.bound && f.name == key) {
+            f.hostObject = object;
+            f.bound = true;
+            return true;
+        }
+    return false;
+}
+
+bool ScriptMachine::bindVariable(const std::string &name, const AddressPtr &range, bool rebind)
+{
+    const std::string key = lower(name);
+    for (auto &v : variables)
+        if ((rebind || !v.bound) && v.name == key) {
+            v.binding = range;
+            v.bound = true;
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+// The range {container, first, first + count - 1}; count -1 reaches to the
+// container's end.
+template <typename Container> AddressPtr rangeOf(Container *c, std::uint32_t first, std::int32_t count)
+{
+    AddressPtr range;
+    const auto n = count == -1 ? static_cast<std::uint32_t>(c ? c->size() - first : 0) : static_cast<std::uint32_t>(count);
+    range.offset = first;
+    range.maxOffset = first + n - 1;
+    return range;
+}
+
+} // namespace
+
+bool ScriptMachine::bindVariable(const std::string &name, std::vector<ScriptVariant *> *refs, std::uint32_t first,
+                                 std::int32_t count, bool rebind)
+{
+    AddressPtr range = rangeOf(refs, first, count);
+    range.refs = refs;
+    return bindVariable(name, range, rebind);
+}
+
+bool ScriptMachine::bindVariable(const std::string &name, std::vector<ScriptVariant> *values, std::uint32_t first,
+                                 std::int32_t count, bool rebind)
+{
+    AddressPtr range = rangeOf(values, first, count);
+    range.values = values;
+    return bindVariable(name, range, rebind);
+}
+
+void ScriptMachine::allocateExternals(std::vector<ScriptVariant> &values)
+{
+    std::uint32_t offset = 0;
+    for (auto &v : variables) {
+        if (!v.external)
+            continue;
+        v.binding = AddressPtr();
+        v.binding.values = &values;
+        v.binding.offset = offset;
+        v.binding.maxOffset = offset + static_cast<std::uint32_t>(v.size) - 1;
+        v.bound = true;
+        offset += static_cast<std::uint32_t>(v.size);
+    }
+    values.resize(offset);
+}
+
+bool ScriptMachine::link()
+{
+    bool ok = true;
+    auto unresolved = [&](const std::string &name) {
+        if (errorStream)
+            *errorStream << "Unresolved external symbol \"" << name << "\"\n";
+        ok = false;
+    };
+    for (const auto &f : functions)
+        if (!f.bound)
+            unresolved(f.name);
+    for (auto &v : variables) {
+        if (!v.external) {
+            v.bound = true;
+            continue;
+        }
+        const std::int64_t boundSize = v.boundSize();
+        if (boundSize != v.size) {
+            if (errorStream)
+                *errorStream << "Symbol \"" << v.name << "\" expected size " << v.size << ", but bound " << boundSize
+                             << "\n";
+            ok = false;
+        }
+        if (!v.bound)
+            unresolved(v.name);
+    }
+    std::string error;
+    if (!BytecodeVerifier::check(instructions, variables.size(), functions.size(), error)) {
+        if (errorStream)
+            *errorStream << "Unsound code, " << error << "\n";
+        ok = false;
+    }
+    decode();
+    return ok;
+}
+
+bool ScriptMachine::allocateStatics()
+{
+    statics_.clear();
+    for (auto &v : variables) {
+        if (v.external || v.initialValues.empty())
+            continue;
+        const auto start = static_cast<std::uint32_t>(statics_.size());
+        statics_.insert(statics_.end(), v.initialValues.begin(), v.initialValues.end());
+        v.binding = AddressPtr();
+        v.binding.values = &statics_;
+        v.binding.offset = start;
+        v.binding.maxOffset = start + static_cast<std::uint32_t>(v.initialValues.size()) - 1;
+        v.bound = true;
+    }
+    return true;
+}
+
+void ScriptMachine::setExternals(const ScriptVariant &map)
+{
+    for (auto &v : variables) {
+        if (!v.external)
+            continue;
+        const ScriptVariant &values = map.findMember(v.name);
+        const std::int64_t n = std::min<std::int64_t>(v.boundSize(), static_cast<std::int64_t>(values.arraySize()));
+        for (std::int64_t i = 0; i < n; ++i)
+            v.binding.target(static_cast<std::uint32_t>(i)).assign(values.element(static_cast<std::size_t>(i)));
+    }
+}
+
+void ScriptMachine::getExternals(ScriptVariant &map) const
+{
+    for (const auto &v : variables) {
+        if (!v.external)
+            continue;
+        ScriptVariant &values = map.member(v.name);
+        values.resizeArray(0);
+        // One slot at a time: a binding wider than its container stops at
+        // the container's end instead of allocating ahead.
+        const std::int64_t n = v.boundSize();
+        for (std::int64_t i = 0; i < n; ++i)
+            values.appendElement(v.binding.target(static_cast<std::uint32_t>(i)));
+    }
+}
+
+void ScriptMachine::getStatics(ScriptVariant &map) const
+{
+    for (const auto &v : variables) {
+        if (v.external)
+            continue;
+        ScriptVariant &values = map.member(v.name);
+        values.resizeArray(0);
+        for (const auto &x : v.initialValues)
+            values.appendElement(x);
+    }
+}
+
+void ScriptMachine::getStack(ScriptVariant &array) const
+{
+    const std::int32_t base = frameBase();
+    const std::int32_t n = top_ > base ? top_ - base : 0;
+    array.resizeArray(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i)
+        array.element(static_cast<std::size_t>(i)) = stack_[static_cast<std::size_t>(base + i)].deref();
+}

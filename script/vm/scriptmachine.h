@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/values/scriptvariant.h"
+#include "script/vm/builtinfunction.h"
+#include "script/vm/callframe.h"
+#include "script/vm/externalfunction.h"
+#include "script/vm/externalvariable.h"
+#include "script/vm/scriptinstruction.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class ByteStream;
+class ScriptHostObject;
+
+// The script stack machine: one bytecode module (instructions, module
+// variables, external functions, entry), its registration and binding, the
+// link check, the static area, the value stack with call frames and the
+// interpreter with its stop conditions (instruction limit, breakpoints,
+// stepping), traces and dumps.
+//
+// The compile driver and the generator fill it, the built-in library and the
+// run-time value model bind it, the editor and the debugger service run it.
+// One thread at a time; no locks. The three streams and bound host storage
+// belong to the caller. Run-time problems are reported as lines on the error
+// stream and end the run; nothing the module does throws out of run() or
+// step(). Copies are independent: bindings into the static area and pointers
+// into the stack follow the copy.
+class ScriptMachine
+{
+public:
+    // Caps that keep a damaged or runaway module bounded.
+    static constexpr std::int32_t defaultMaxStackSlots = 1 << 20;
+    static constexpr std::int32_t defaultMaxCallDepth = 100000;
+
+    enum TraceFlag : std::uint32_t {
+        TraceInstructions = 0x02,
+        TraceStack = 0x04,
+        TraceExternals = 0x08,
+        TraceStatics = 0x10,
+        TraceCalls = 0x20,
+        TraceOperations = 0x40
+    };
+
+    // --- Settings written directly by the users ---------------------------
+    std::uint32_t traceFlags = 0;
+    std::int32_t instructionLimit = -1; // per run() call; -1 = none
+    std::ostream *errorStream = nullptr;
+    std::ostream *outputStream = nullptr;
+    std::ostream *traceStream = nullptr;
+    bool breakpointsOn = false;
+    std::set<std::int32_t> breakpoints;
+    bool steppingOn = false;
+    std::set<std::int32_t> stepSet;
+    bool stepOver = false;
+    // While set the machine executes nothing.
+    bool halted = false;
+    std::int32_t maxStackSlots = defaultMaxStackSlots;
+    std::int32_t maxCallDepth = defaultMaxCallDepth;
+
+    // --- The module -----------------------------------------------------------
+    // Changes to the instructions take effect at the next link() or reset().
+    std::int32_t entryPc = 0;
+    std::vector<ScriptInstruction> instructions;
+    std::vector<ExternalVariable> variables;
+    std::vector<ExternalFunction> functions;
+
+    ScriptMachine();
+    ScriptMachine(const ScriptMachine &other);
+    ScriptMachine &operator=(const ScriptMachine &other);
+    ~ScriptMachine();
+
+    // Empties the module lists, resets, leaves run state 0.
+    void clear();
+    // pc = entry, main frame only, executed count and stack top 0, state 1.
+    void reset();
+
+    std::int32_t addVariable(const std::string &name, std::int32_t size, std::uint32_t external);
+    std::int32_t addInitializedVariable(const std::string &name, const std::vector<ScriptVariant> &values);
+    std::int32_t addFunction(const std::string &name);
+    bool hasFunction(const std::string &name) const;
+
+    bool bindFunction(const std::string &name, BuiltinFunction callback);
+    bool bindFunctionObject(const std::string &name, ScriptHostObject *object);
+    bool bindVariable(const std::string &name, const AddressPtr &range, bool rebind = false);
+    bool bindVariable(const std::string &name, std::vector<ScriptVariant *> *refs, std::uint32_t first,
+                      std::int32_t count = -1, bool rebind = false);
+    bool bindVariable(const std::string &name, std::vector<ScriptVariant> *values, std::uint32_t first,
+                      std::int32_t count = -1, bool rebind = false);
+    void allocateExternals(std::vector<ScriptVariant> &values);
+
+    // Reports unbound functions and variables and size mismatches, then
+    // checks the code; every problem is written, false when any.
+    bool link();
+    bool allocateStatics();
+
+    void run();
+    bool step();
+    void runtimeError(const std::string &text);
+    std::int32_t pc() const { return pc_; }
+    std::int32_t runState() const { return runState_; }
+    std::uint32_t executedCount() const { return executed_; }
+    std::int32_t stackTop() const { return top_; }
+    const std::vector<ScriptVariant> &stack() const { return stack_; }
+    const std::vector<ScriptVariant> &statics() const { return statics_; }
+    const std::vector<CallFrame> &frames() const { return frames_; }
+
+    // Debugger exchange.
+    void setExternals(const ScriptVariant &map);
+    void getExternals(ScriptVariant &map) const;
+    void getStatics(ScriptVariant &map) const;
+    void getStack(ScriptVariant &array) const;
+
+    // Bytecode stream and its hexadecimal text. Reading throws
+    // std::domain_error: "format version differs." for another version, a
+    // text naming the fault for a broken or unsound module; the module is
+    // unchanged then.
+    void writeToByteStream(ByteStream &stream) const;
+    void readFromByteStream(ByteStream &stream);
+    std::string toHexText() const;
+    bool fromHexText(const std::string &text);
+
+    void printListing() const;
+    std::string profileText() const;
+
+private:
+    // An instruction with its operands read once (at link or reset).
+    struct Decoded
+    {
+        std::int32_t op;
+        std::int32_t a;
+        std::int32_t b;
+        std::int32_t c;
+        std::int32_t d;
+        const ScriptVariant *value; // PUSH's operand 0
+    };
+    struct ProfileEntry
+    {
+        std::uint32_t count = 0;
+        std::uint64_t nanoseconds = 0;
+    };
+
+    void decode();
+    bool stepChecked();
+    bool execute(const Decoded &in);
+    bool fail(const std::string &text);
+    bool needSlots(std::int64_t n);
+    ScriptVariant &pushSlot();
+    bool jumpTo(std::int64_t target);
+    bool atEnd() const;
+    bool moveOrCompare(const Decoded &in, bool compare);
+    bool callExternal(const Decoded &in);
+    void write(const Decoded &in);
+    void traceAfterStep();
+    void dumpSlots(const char *title, const std::vector<ScriptVariant> &values, std::int32_t count,
+                   std::int32_t base) const;
+    void dumpStack() const;
+    void dumpStatics() const;
+    void dumpExternals() const;
+    void dumpCalls() const;
+    void copyFrom(const ScriptMachine &other);
+    std::int32_t frameBase() const { return frames_.back().base; }
+
+    std::int32_t runState_ = 0;
+    std::int32_t pc_ = 0;
+    std::uint32_t executed_ = 0;
+    std::int32_t top_ = 0;
+    std::vector<ScriptVariant> stack_;
+    std::vector<ScriptVariant> statics_;
+    std::vector<CallFrame> frames_;
+    std::vector<Decoded> decoded_;
+    ScriptSlots callResults_;
+    ScriptSlots callArguments_;
+    std::uint64_t profileTotal_ = 0;
+    std::map<std::int32_t, ProfileEntry> profile_;
+};

@@ -1,0 +1,431 @@
+// The interpreter: run, step and the execution of each opcode.
+
+#include "script/vm/scripthostobject.h"
+#include "script/vm/scriptmachine.h"
+#include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
+#include "script/vm/valueoperations.h"
+
+#include <exception>
+#include <iomanip>
+#include <ostream>
+
+namespace {
+
+// Decoded opcode of an instruction whose operands cannot be read as numbers.
+constexpr std::int32_t badOperands = 1000;
+
+} // namespace
+
+void ScriptMachine::decode()
+{
+    decoded_.resize(instructions.size());
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        const ScriptInstruction &in = instructions[i];
+        Decoded &d = decoded_[i];
+        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr};
+        const auto &ops = in.operands;
+        try {
+            if (in.opcode == PUSH)
+                d.value = ops.empty() ? &ScriptVariant::emptyValue() : &ops[0];
+            else if (!ops.empty())
+                d.a = ops[0].toInt32();
+            if (ops.size() > 1)
+                d.b = ops[1].toInt32();
+            if (ops.size() > 2)
+                d.c = ops[2].toInt32();
+            if (ops.size() > 3)
+                d.d = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops[3].toInt32();
+        } catch (const std::exception &) {
+            d.op = badOperands;
+        }
+    }
+}
+
+bool ScriptMachine::fail(const std::string &text)
+{
+    runtimeError(text);
+    return false;
+}
+
+bool ScriptMachine::atEnd() const
+{
+    return static_cast<std::uint32_t>(pc_) >= instructions.size() || instructions[static_cast<std::size_t>(pc_)].opcode == EXIT ||
+           halted;
+}
+
+void ScriptMachine::run()
+{
+    if (runState_ != 1)
+        reset();
+    if (decoded_.size() != instructions.size())
+        decode();
+    const std::size_t startDepth = frames_.size();
+    // The limit counts the steps of this call, so that a run stopped at the
+    // limit gets the whole limit again on the next call.
+    std::int64_t steps = 0;
+    bool result = false;
+    try {
+        for (;;) {
+            result = stepChecked();
+            ++executed_;
+            ++steps;
+            if (!result)
+                break;
+            if (instructionLimit >= 0 && steps > instructionLimit)
+                break;
+            if (breakpointsOn && breakpoints.count(pc_))
+                break;
+            if (steppingOn && !stepSet.count(pc_) && !(stepOver && frames_.size() > startDepth))
+                break;
+        }
+    } catch (const std::exception &e) {
+        runtimeError(e.what());
+        result = false;
+    }
+    if (!result)
+        runState_ = 0;
+}
+
+bool ScriptMachine::step()
+{
+    if (decoded_.size() != instructions.size())
+        decode();
+    try {
+        return stepChecked();
+    } catch (const std::exception &e) {
+        runtimeError(e.what());
+        return false;
+    }
+}
+
+bool ScriptMachine::stepChecked()
+{
+    if (atEnd())
+        return false;
+    if ((traceFlags & TraceInstructions) && traceStream)
+        *traceStream << "[" << std::setw(3) << pc_ << "]: " << instructions[static_cast<std::size_t>(pc_)].toText(false)
+                     << "\n";
+    if (!execute(decoded_[static_cast<std::size_t>(pc_)]))
+        return false;
+    if (traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
+        traceAfterStep();
+    return !atEnd();
+}
+
+bool ScriptMachine::needSlots(std::int64_t n)
+{
+    if (n < 0 || n > top_)
+        return fail("stack underflow");
+    return true;
+}
+
+ScriptVariant &ScriptMachine::pushSlot()
+{
+    if (static_cast<std::size_t>(top_) == stack_.size())
+        stack_.emplace_back();
+    return stack_[static_cast<std::size_t>(top_++)];
+}
+
+bool ScriptMachine::jumpTo(std::int64_t target)
+{
+    if (target < 0 || target > static_cast<std::int64_t>(instructions.size()))
+        return fail("jump outside the program to " + std::to_string(target));
+    pc_ = static_cast<std::int32_t>(target);
+    return true;
+}
+
+bool ScriptMachine::execute(const Decoded &in)
+{
+    const std::int32_t a = in.a;
+    const std::int32_t b = in.b;
+    auto slot = [this](std::int32_t i) -> ScriptVariant & { return stack_[static_cast<std::size_t>(top_ - 1 - i)]; };
+    switch (in.op) {
+    case BINOP: {
+        if (!needSlots(2))
+            return false;
+        ScriptVariant &left = slot(1);
+        if ((traceFlags & TraceOperations) && traceStream) {
+            const std::string l = left.toText(), r = slot(0).toText();
+            ValueOperations::binary(a, b, left, slot(0), left);
+            *traceStream << "BINOP t=" << b << " " << l << " " << binaryOperatorText(a) << " " << r << " = "
+                         << left.toText() << "\n";
+        } else {
+            ValueOperations::binary(a, b, left, slot(0), left);
+        }
+        --top_;
+        break;
+    }
+    case UNOP: {
+        if (!needSlots(1))
+            return false;
+        ScriptVariant &x = slot(0);
+        if ((traceFlags & TraceOperations) && traceStream) {
+            const double before = x.toDouble();
+            ValueOperations::unary(a, b, x);
+            *traceStream << "UNNOP t=" << b << " " << unaryOperatorText(a) << " " << before << " = " << x.toDouble()
+                         << "\n";
+        } else {
+            ValueOperations::unary(a, b, x);
+        }
+        break;
+    }
+    case MULTO: {
+        const std::int32_t n = in.c;
+        if (n == 0)
+            break;
+        if (!needSlots(n))
+            return false;
+        ScriptVariant *group = &stack_[static_cast<std::size_t>(top_ - n)];
+        ValueOperations::fold(a, b, group, n, *group);
+        top_ -= n - 1;
+        if ((traceFlags & TraceOperations) && traceStream)
+            *traceStream << "MULTOP t=" << b << " " << binaryOperatorText(a) << " [" << n << "] = " << group->toDouble()
+                         << "\n";
+        break;
+    }
+    case MOVS: return moveOrCompare(in, false) && (++pc_, true);
+    case CMPS: return moveOrCompare(in, true) && (++pc_, true);
+    case ADDRF:
+        if (!needSlots(1))
+            return false;
+        slot(0).offsetPointer(a);
+        break;
+    case IDX: {
+        if (!needSlots(2))
+            return false;
+        const std::int64_t index = slot(0).toInt32();
+        if (index < b)
+            return fail("index " + std::to_string(index) + " below the low bound " + std::to_string(b));
+        const std::int64_t offset = (index - b) * static_cast<std::int64_t>(a);
+        if (offset > INT32_MAX || a < 0)
+            return fail("index " + std::to_string(index) + " out of range");
+        slot(1).offsetPointer(static_cast<std::int32_t>(offset));
+        --top_;
+        break;
+    }
+    case REF: {
+        std::size_t level = frames_.size() - 1;
+        while (level > 0 && frames_[level].scopeLevel != b)
+            --level;
+        const std::int64_t address = static_cast<std::int64_t>(frames_[level].base) + a;
+        if (address >= top_)
+            return fail("Trying to reference address beyond stack size.");
+        if (address < 0)
+            return fail("Trying to reference address below the stack.");
+        if (top_ >= maxStackSlots)
+            return fail("stack overflow");
+        ScriptVariant &p = pushSlot();
+        try {
+            p.setPointer(&stack_, static_cast<std::uint32_t>(address), in.c, in.d != 0);
+        } catch (...) {
+            --top_;
+            throw;
+        }
+        break;
+    }
+    case REFEX: {
+        if (a < 0 || static_cast<std::size_t>(a) >= variables.size())
+            return fail("variable index " + std::to_string(a) + " out of range");
+        if (top_ >= maxStackSlots)
+            return fail("stack overflow");
+        ScriptVariant &p = pushSlot();
+        try {
+            p.setPointerChecked(variables[static_cast<std::size_t>(a)].binding, true);
+        } catch (...) {
+            --top_;
+            throw;
+        }
+        break;
+    }
+    case DEREF: {
+        if (!needSlots(1))
+            return false;
+        ScriptVariant &x = slot(0);
+        if (x.type() == SVT_POINTER) {
+            ScriptVariant copy = x.deref(0, 1);
+            x = std::move(copy);
+        }
+        break;
+    }
+    case POP:
+        if (!needSlots(a))
+            return false;
+        top_ -= a;
+        break;
+    case PUSH: {
+        if (b < 0 || static_cast<std::int64_t>(top_) + b > maxStackSlots)
+            return fail("stack overflow");
+        for (std::int32_t i = 0; i < b; ++i)
+            pushSlot() = *in.value;
+        break;
+    }
+    case CALL: {
+        const std::int32_t results = in.c;
+        if (b < 0 || results < 0 || !needSlots(static_cast<std::int64_t>(b) + results))
+            return b < 0 || results < 0 ? fail("negative call counts") : false;
+        if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+            return fail("call depth exceeded");
+        const std::int32_t returnPc = pc_ + 1;
+        if (!jumpTo(a))
+            return false;
+        frames_.push_back(CallFrame{results, b, returnPc, top_ - b - results, in.d});
+        return true;
+    }
+    case CALLX:
+        if (!callExternal(in))
+            return false;
+        break;
+    case RET: {
+        const CallFrame f = frames_.back();
+        pc_ = f.returnPc;
+        if (frames_.size() > 1) {
+            top_ = f.base + f.resultCount;
+            frames_.pop_back();
+        }
+        return true;
+    }
+    case JMP: return jumpTo(static_cast<std::int64_t>(pc_) + a);
+    case FJMP:
+    case TJMP: {
+        if (!needSlots(1))
+            return false;
+        const bool cond = slot(0).toBool();
+        --top_;
+        if (cond == (in.op == TJMP))
+            return jumpTo(static_cast<std::int64_t>(pc_) + a);
+        break;
+    }
+    case CVRT:
+        if (!needSlots(1))
+            return false;
+        if (a < 0 || a > SVT_UNDEFINED)
+            return fail("conversion to unknown type " + std::to_string(a));
+        slot(0).convertTo(static_cast<std::uint8_t>(a));
+        break;
+    case WRITE:
+        if (!needSlots(1))
+            return false;
+        if (a < 0 || a > maxStackSlots)
+            return fail("value count " + std::to_string(a) + " out of range");
+        write(in);
+        --top_;
+        break;
+    case IDX_ST: {
+        if (!needSlots(2))
+            return false;
+        const std::int32_t i = slot(0).toInt32();
+        ScriptVariant &target = slot(1);
+        const ScriptVariant s = target.deref();
+        target.setStringChar(s, i);
+        --top_;
+        break;
+    }
+    case badOperands: return fail("instruction operands are not numbers");
+    default:
+        return fail("unknown opcode " + std::to_string(instructions[static_cast<std::size_t>(pc_)].opcode));
+    }
+    ++pc_;
+    return true;
+}
+
+bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
+{
+    const std::int32_t flags = in.a;
+    const std::int32_t n = in.b;
+    if (n < 0)
+        return fail("negative slot count");
+    const std::int64_t leftWidth = (flags & 1) ? 1 : n;
+    const std::int64_t rightWidth = (flags & 2) ? 1 : n;
+    if (!needSlots(leftWidth + rightWidth))
+        return false;
+    const std::size_t leftStart = static_cast<std::size_t>(top_ - rightWidth - leftWidth);
+    const std::size_t rightStart = static_cast<std::size_t>(top_ - rightWidth);
+    // The move follows a pointer side one level, the compare to its end.
+    const int levels = compare ? -1 : 1;
+    auto side = [&](std::size_t start, bool pointer, std::int32_t i) -> ScriptVariant & {
+        if (pointer)
+            return stack_[start].deref(static_cast<std::uint32_t>(i), levels);
+        return compare ? stack_[start + static_cast<std::size_t>(i)].deref()
+                       : stack_[start + static_cast<std::size_t>(i)];
+    };
+    bool equal = true;
+    for (std::int32_t i = 0; i < n; ++i) {
+        ScriptVariant &l = side(leftStart, flags & 1, i);
+        ScriptVariant &r = side(rightStart, flags & 2, i);
+        if (compare) {
+            if (!ValueOperations::elementsEqual(l, r)) {
+                equal = false;
+                break;
+            }
+            continue;
+        }
+        const bool trace = (traceFlags & TraceOperations) && traceStream;
+        std::string before;
+        if (trace)
+            before = l.toText(true);
+        if (flags & 4)
+            l.setAddressOf(r);
+        else
+            l.assign(r);
+        if (trace)
+            *traceStream << "MOVS " << before << " := " << r.toText(true) << "\n";
+    }
+    top_ -= static_cast<std::int32_t>(leftWidth + rightWidth);
+    if (compare) {
+        ScriptVariant &result = pushSlot();
+        if (result.type() > SVT_UINT64)
+            result = ScriptVariant();
+        result.setValue((flags & 4) ? !equal : equal, SVT_BOOL);
+        result.setChanged(false);
+    }
+    return true;
+}
+
+bool ScriptMachine::callExternal(const Decoded &in)
+{
+    const std::int32_t index = in.a;
+    const std::int32_t args = in.b;
+    const std::int32_t results = in.c;
+    if (args < 0 || results < 0)
+        return fail("negative call counts");
+    if (!needSlots(static_cast<std::int64_t>(args) + results))
+        return false;
+    if (index < 0 || static_cast<std::size_t>(index) >= functions.size())
+        return fail("function index " + std::to_string(index) + " out of range");
+    const std::size_t groupStart = static_cast<std::size_t>(top_ - args - results);
+    callResults_.clear();
+    callArguments_.clear();
+    for (std::int32_t i = 0; i < results; ++i)
+        callResults_.push_back(&stack_[groupStart + static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < args; ++i)
+        callArguments_.push_back(&stack_[groupStart + static_cast<std::size_t>(results + i)]);
+    const ExternalFunction &f = functions[static_cast<std::size_t>(index)];
+    if (f.callback)
+        f.callback(callResults_, callArguments_);
+    else if (f.hostObject)
+        f.hostObject->call(callResults_, callArguments_);
+    else
+        runtimeError("unresolved call!");
+    top_ -= args;
+    return true;
+}
+
+void ScriptMachine::write(const Decoded &in)
+{
+    if (!outputStream)
+        return;
+    std::ostream &out = *outputStream;
+    const std::int32_t n = in.a;
+    const ScriptVariant &v = stack_[static_cast<std::size_t>(top_ - 1)];
+    if (n > 1)
+        out << "( ";
+    for (std::int32_t i = 0; i < n; ++i) {
+        const ScriptVariant &x = v.type() == SVT_POINTER ? v.deref(static_cast<std::uint32_t>(i)) : v;
+        out << x.toText(false) << " ";
+    }
+    if (n > 1)
+        out << ")";
+    if (in.b != 0)
+        out << "\n";
+}
