@@ -397,7 +397,7 @@ TEST(ScriptMachine, CopiesAreIndependent)
     Machine t;
     t.m.addInitializedVariable("x", V{vmInt(1)});
     t.push(vmInt(0)).add(REF, V{vmInt(0), vmInt(0), vmInt(1)}).add(REFEX, V{vmInt(0)}).push(vmInt(2))
-        .add(MOVS, V{vmInt(1), vmInt(1)});
+        .add(MOVS, V{vmInt(1), vmInt(1)}).add(REFEX, V{vmInt(0)}).add(WRITE, V{vmInt(1), vmInt(0)});
     t.m.link();
     t.m.allocateStatics();
     t.m.instructionLimit = 2;
@@ -410,7 +410,11 @@ TEST(ScriptMachine, CopiesAreIndependent)
     }
     EXPECT_EQ(copy.stack()[1].pointer().values, &copy.stack());
     EXPECT_EQ(copy.stack()[2].pointer().values, &copy.statics());
+    std::ostringstream out;
+    copy.outputStream = &out;
+    copy.instructionLimit = -1;
     copy.run();
+    EXPECT_EQ(out.str(), "2 ") << "the copy's variable reads the copy's static area";
     EXPECT_EQ(copy.runState(), 0);
     EXPECT_EQ(copy.statics()[0].toText(true), "int32: 2");
     EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 1") << "the copy wrote its own static area";

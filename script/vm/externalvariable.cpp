@@ -6,7 +6,9 @@ std::int64_t ExternalVariable::boundSize() const
 {
     if (!binding.values && !binding.refs)
         return 0;
-    return static_cast<std::int64_t>(binding.maxOffset) - static_cast<std::int64_t>(binding.offset) + 1;
+    // In 32 bits, as the range was built: an empty range {first, first - 1}
+    // counts 0.
+    return static_cast<std::uint32_t>(binding.maxOffset - binding.offset + 1u);
 }
 
 void ExternalVariable::writeToByteStream(ByteStream &stream) const

@@ -71,9 +71,14 @@ void ScriptMachine::readFromByteStream(ByteStream &stream)
         if (!code[i].readFromByteStream(stream))
             throw std::domain_error("bytecode stream: instruction " + std::to_string(i) + " is broken");
     std::vector<ExternalVariable> vars(readCount(stream, minVariableBytes, "variable"));
-    for (std::size_t i = 0; i < vars.size(); ++i)
+    for (std::size_t i = 0; i < vars.size(); ++i) {
         if (!vars[i].readFromByteStream(stream))
             throw std::domain_error("bytecode stream: variable " + std::to_string(i) + " is broken");
+        // Hosts lay external variables out by their declared size.
+        if (vars[i].size < 0 || vars[i].size > BytecodeVerifier::maxCount)
+            throw std::domain_error("bytecode stream: variable " + std::to_string(i) + " has size " +
+                                    std::to_string(vars[i].size));
+    }
     std::vector<ExternalFunction> funcs(readCount(stream, minFunctionBytes, "function"));
     LogMessage(7) << "Function stream Size=" << static_cast<std::uint32_t>(funcs.size());
     for (std::size_t i = 0; i < funcs.size(); ++i)
