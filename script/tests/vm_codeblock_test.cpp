@@ -1,0 +1,138 @@
+#include "script/tests/vmvalues.h"
+#include "script/vm/codeblock.h"
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "tag:text" of each operand, joined by blanks.
+std::string operandsOf(const ScriptInstruction &in)
+{
+    std::string out;
+    for (const auto &v : in.operands)
+        out += (out.empty() ? "" : " ") + std::to_string(v.type()) + ":" + v.toText();
+    return out;
+}
+
+TEST(CodeBlock, EmitOperandTags)
+{
+    CodeBlock b;
+    struct Row
+    {
+        ScriptInstruction in;
+        std::int32_t opcode;
+        const char *operands;
+    };
+    const Row rows[] = {
+        {b.emit(RET), RET, ""},
+        {b.emit(POP, 2), POP, "7:2"},
+        {b.emit(IDX, 1, -1), IDX, "7:1 7:-1"},
+        {b.emit(BINOP, 0, 7, 0), BINOP, "7:0 7:7 7:0"},
+        {b.emitUnsigned(REFEX, 4), REFEX, "8:4"},
+        {b.emitPushDefault(12, 2), PUSH, "12:0 7:2"},
+        {b.emitPushDefault(0, 1), PUSH, "0:false 7:1"},
+        {b.emitPushDefault(2, 1), PUSH, "2:0 7:1"},
+        {b.emitPushDefault(16, 1), PUSH, "16:UNDEFINED 7:1"},
+        {b.emitPushDefault(40, 1), PUSH, "16:UNDEFINED 7:1"},
+        {b.emitPushDefault(255, 1), PUSH, "16:UNDEFINED 7:1"},
+        {b.emitPushDefault(-1, 1), PUSH, "16:UNDEFINED 7:1"},
+        {b.emitPushValue(vmValue<std::uint16_t>(9, SVT_UINT16)), PUSH, "6:9 7:1"},
+        {b.emitPushInt64(-5, 3), PUSH, "9:-5 7:3"},
+        {b.emitTyped(CVRT, 8), CVRT, "7:1 8:0"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(r.in.opcode, r.opcode);
+        EXPECT_EQ(operandsOf(r.in), r.operands) << r.in.toText(true);
+    }
+    // The tags travel in the stream: a PUSH default of a string and an
+    // unsigned REFEX have these bytes.
+    ScriptMachine m;
+    CodeBlock c;
+    c.emitPushDefault(12, 2);
+    c.emitUnsigned(REFEX, 0);
+    m.instructions = c.instructions;
+    m.addVariable("v", 1, 3);
+    EXPECT_EQ(m.toHexText().substr(24, 42), "0d02" "0c00000002" "3000" "0700000002" "0901" "0800000000");
+}
+
+TEST(CodeBlock, StampsPositionAndScope)
+{
+    CodeBlock b;
+    const auto *scope = reinterpret_cast<const Scope *>(&b);
+    struct Pos
+    {
+        int block, line, column;
+    } pos{2, 14, 5};
+    b.setPosition(pos);
+    b.setScope(scope);
+    b.emit(POP, 1);
+    b.setPosition(0, 1, 1);
+    b.setScope(nullptr);
+    b.prepend(JMP, 2);
+    EXPECT_EQ(b.size(), 2);
+    const ScriptInstruction &pop = b.instruction(1);
+    EXPECT_EQ(pop.block, 2);
+    EXPECT_EQ(pop.line, 14);
+    EXPECT_EQ(pop.column, 5);
+    EXPECT_EQ(pop.scope, scope);
+    EXPECT_EQ(b.instruction(0).opcode, JMP);
+    EXPECT_EQ(b.instruction(0).line, 1);
+    EXPECT_EQ(b.instruction(0).scope, nullptr);
+
+    CodeBlock outer;
+    outer.setPosition(7, 7, 7);
+    outer.emit(RET);
+    outer.append(b);
+    ASSERT_EQ(outer.size(), 3);
+    EXPECT_EQ(outer.instruction(2).line, 14) << "appended code keeps its own position";
+    EXPECT_EQ(outer.instruction(2).scope, scope);
+    outer.append(outer);
+    EXPECT_EQ(outer.size(), 6);
+}
+
+TEST(CodeBlock, AddFieldOffsetMerges)
+{
+    CodeBlock b;
+    b.addFieldOffset(-1);
+    EXPECT_EQ(b.size(), 0);
+    b.addFieldOffset(3);
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b.instruction(0).toText(false), "ADDRF  [+3]");
+
+    CodeBlock r;
+    r.emit(REF, 0, 0, 1);
+    r.addFieldOffset(2);
+    r.addFieldOffset(5);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(operandsOf(r.instruction(1)), "7:7");
+    r.addFieldOffset(-1);
+    EXPECT_EQ(r.size(), 2);
+
+    CodeBlock z;
+    z.emit(REF, 0, 0, 1);
+    z.addFieldOffset(0);
+    ASSERT_EQ(z.size(), 2);
+    EXPECT_EQ(operandsOf(z.instruction(1)), "7:0");
+}
+
+TEST(CodeBlock, PatchMarkers)
+{
+    CodeBlock b;
+    b.emit(JMP, 0).label = "__break";
+    b.emit(POP, 1);
+    b.emit(JMP, 0).label = "__continue";
+    b.emit(JMP, 0).label = "__break";
+    b.patchBreaks(4);
+    EXPECT_EQ(b.instruction(0).toText(true), "JMP   +4");
+    EXPECT_EQ(b.instruction(3).toText(true), "JMP   +1");
+    EXPECT_EQ(b.instruction(2).label, "__continue") << "the other kind survives";
+    b.patchContinues(0);
+    EXPECT_EQ(b.instruction(2).toText(true), "JMP   -2");
+    EXPECT_EQ(operandsOf(b.instruction(2)), "7:-2");
+    b.patchBreaks(9);
+    EXPECT_EQ(b.instruction(0).toText(true), "JMP   +4") << "resolved jumps are no longer markers";
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "script/vm/codeblock.h"
+
+#include "script/vm/opcode.h"
+
+#include <exception>
+
+namespace {
+
+ScriptVariant int32Value(std::int32_t v)
+{
+    ScriptVariant x;
+    x.setValue(v, SVT_INT32);
+    return x;
+}
+
+} // namespace
+
+void CodeBlock::setPosition(std::int32_t blockIndex, std::int32_t lineNumber, std::int32_t columnNumber)
+{
+    block = blockIndex;
+    line = lineNumber;
+    column = columnNumber;
+}
+
+ScriptVariant CodeBlock::defaultValue(std::int32_t typeCode)
+{
+    ScriptVariant v;
+    if (typeCode < 0 || typeCode >= SVT_UNDEFINED)
+        return v;
+    try {
+        v.setValue(std::int32_t(0), static_cast<std::uint8_t>(typeCode));
+    } catch (const std::exception &) {
+        // A pointer has no target to take the value: it stays a pointer.
+    }
+    return v;
+}
+
+ScriptInstruction CodeBlock::made(std::int32_t opcode, std::vector<ScriptVariant> operands) const
+{
+    ScriptInstruction in(opcode, std::move(operands));
+    in.block = block;
+    in.line = line;
+    in.column = column;
+    in.scope = scope;
+    return in;
+}
+
+ScriptInstruction &CodeBlock::add(std::int32_t opcode, std::vector<ScriptVariant> operands)
+{
+    instructions.push_back(made(opcode, std::move(operands)));
+    return instructions.back();
+}
+
+ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
+{
+    return add(opcode, {});
+}
+
+ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a)
+{
+    return add(opcode, {int32Value(a)});
+}
+
+ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a, std::int32_t b)
+{
+    return add(opcode, {int32Value(a), int32Value(b)});
+}
+
+ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    return add(opcode, {int32Value(a), int32Value(b), int32Value(c)});
+}
+
+ScriptInstruction &CodeBlock::emitUnsigned(std::int32_t opcode, std::uint32_t a)
+{
+    ScriptVariant v;
+    v.setValue(a, SVT_UINT32);
+    return add(opcode, {v});
+}
+
+ScriptInstruction &CodeBlock::emitPushDefault(std::int32_t typeCode, std::int32_t count)
+{
+    return add(PUSH, {defaultValue(typeCode), int32Value(count)});
+}
+
+ScriptInstruction &CodeBlock::emitPushValue(const ScriptVariant &value)
+{
+    return add(PUSH, {value, int32Value(1)});
+}
+
+ScriptInstruction &CodeBlock::emitPushInt64(std::int64_t value, std::int32_t count)
+{
+    ScriptVariant v;
+    v.setValue(value, SVT_INT64);
+    return add(PUSH, {v, int32Value(count)});
+}
+
+ScriptInstruction &CodeBlock::emitTyped(std::int32_t opcode, std::int32_t typeCode)
+{
+    return add(opcode, {int32Value(1), defaultValue(typeCode)});
+}
+
+ScriptInstruction &CodeBlock::prepend(std::int32_t opcode, std::int32_t a)
+{
+    instructions.insert(instructions.begin(), made(opcode, {int32Value(a)}));
+    return instructions.front();
+}
+
+void CodeBlock::addFieldOffset(std::int32_t n)
+{
+    if (n < 0)
+        return;
+    if (!instructions.empty() && instructions.back().opcode == ADDRF && !instructions.back().operands.empty()) {
+        ScriptVariant &offset = instructions.back().operands[0];
+        // Summed in 32 bits; the operand keeps its tag.
+        offset.setValue(static_cast<std::int32_t>(static_cast<std::uint32_t>(offset.toInt32()) +
+                                                  static_cast<std::uint32_t>(n)),
+                        SVT_KEEP);
+        return;
+    }
+    emit(ADDRF, n);
+}
+
+void CodeBlock::patchMarkers(const char *marker, std::int32_t target)
+{
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        ScriptInstruction &in = instructions[i];
+        if (in.label != marker)
+            continue;
+        in.label.clear();
+        in.operands.assign(1, int32Value(target - static_cast<std::int32_t>(i)));
+    }
+}
+
+void CodeBlock::patchBreaks(std::int32_t target)
+{
+    patchMarkers("__break", target);
+}
+
+void CodeBlock::patchContinues(std::int32_t target)
+{
+    patchMarkers("__continue", target);
+}
+
+void CodeBlock::append(const CodeBlock &other)
+{
+    if (&other == this) {
+        const std::vector<ScriptInstruction> copy = instructions;
+        instructions.insert(instructions.end(), copy.begin(), copy.end());
+        return;
+    }
+    instructions.insert(instructions.end(), other.instructions.begin(), other.instructions.end());
+}
+
+void CodeBlock::appendInstruction(const ScriptInstruction &in)
+{
+    instructions.push_back(in);
+}
