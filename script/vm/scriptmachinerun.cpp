@@ -50,7 +50,8 @@ bool ScriptMachine::fail(const std::string &text)
 
 bool ScriptMachine::atEnd() const
 {
-    return static_cast<std::uint32_t>(pc_) >= instructions.size() || instructions[static_cast<std::size_t>(pc_)].opcode == EXIT ||
+    // The decoded copy, not the instructions: the loop stays on one array.
+    return static_cast<std::uint32_t>(pc_) >= decoded_.size() || decoded_[static_cast<std::size_t>(pc_)].op == EXIT ||
            halted;
 }
 
@@ -103,12 +104,12 @@ bool ScriptMachine::stepChecked()
 {
     if (atEnd())
         return false;
-    if ((traceFlags & TraceInstructions) && traceStream)
+    if (traceFlags && (traceFlags & TraceInstructions) && traceStream)
         *traceStream << "[" << std::setw(3) << pc_ << "]: " << instructions[static_cast<std::size_t>(pc_)].toText(false)
                      << "\n";
     if (!execute(decoded_[static_cast<std::size_t>(pc_)]))
         return false;
-    if (traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
+    if (traceFlags && traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
         traceAfterStep();
     return !atEnd();
 }
@@ -243,8 +244,13 @@ bool ScriptMachine::execute(const Decoded &in)
             return false;
         ScriptVariant &x = slot(0);
         if (x.type() == SVT_POINTER) {
-            ScriptVariant copy = x.deref(0, 1);
-            x = std::move(copy);
+            ScriptVariant &target = x.deref(0, 1);
+            if (&target != &x && target.type() != SVT_ARRAY && target.type() != SVT_MAP) {
+                x = target; // no temporary for the common scalar case
+            } else {
+                ScriptVariant copy = target;
+                x = std::move(copy);
+            }
         }
         break;
     }
@@ -278,6 +284,10 @@ bool ScriptMachine::execute(const Decoded &in)
         break;
     case RET: {
         const CallFrame f = frames_.back();
+        // A callee that popped its own result slots would hand back stale
+        // slots as results.
+        if (frames_.size() > 1 && static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+            return fail("stack underflow");
         pc_ = f.returnPc;
         if (frames_.size() > 1) {
             top_ = f.base + f.resultCount;
