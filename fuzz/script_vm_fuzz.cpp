@@ -36,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!results.empty() && !arguments.empty())
                 results[0]->assign(*arguments[0]);
         });
+    // The reader bounds the declared sizes; a fuzzing run keeps them small.
+    std::int64_t declared = 0;
+    for (const auto &v : m.variables)
+        declared += v.size;
+    if (declared > 4096)
+        return 0;
     std::vector<ScriptVariant> externals;
     m.allocateExternals(externals);
     m.allocateStatics();

@@ -128,6 +128,8 @@ TEST(Bytecode, BrokenTextsFailAndLeaveTheModuleAlone)
         "00000001" "00000000" "7fffffff",  // count far beyond the bytes
         "00000001" "00000000" "00000001" "0cff07", // operand count beyond the bytes
         "00000001" "00000000" "00000001" "1000" "00000001" "00000003" "00000000" "7800" "7fffffff" "00000000",
+        "00000001" "00000000" "00000001" "1000" "00000002" // two variables of 2^19 + 1 slots
+        "00000003" "00000000" "7800" "00080001" "00000003" "00000000" "7900" "00080001" "00000000",
         good.substr(0, 10) + "zz" + good.substr(12),
         badJump,
         farCall,

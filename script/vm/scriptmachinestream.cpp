@@ -71,13 +71,16 @@ void ScriptMachine::readFromByteStream(ByteStream &stream)
         if (!code[i].readFromByteStream(stream))
             throw std::domain_error("bytecode stream: instruction " + std::to_string(i) + " is broken");
     std::vector<ExternalVariable> vars(readCount(stream, minVariableBytes, "variable"));
+    // Hosts lay external variables out by their declared sizes, so their
+    // sum is bounded like any other count.
+    std::int64_t declared = 0;
     for (std::size_t i = 0; i < vars.size(); ++i) {
         if (!vars[i].readFromByteStream(stream))
             throw std::domain_error("bytecode stream: variable " + std::to_string(i) + " is broken");
-        // Hosts lay external variables out by their declared size.
-        if (vars[i].size < 0 || vars[i].size > BytecodeVerifier::maxCount)
+        declared += vars[i].size < 0 ? BytecodeVerifier::maxCount + 1 : vars[i].size;
+        if (declared > BytecodeVerifier::maxCount)
             throw std::domain_error("bytecode stream: variable " + std::to_string(i) + " has size " +
-                                    std::to_string(vars[i].size));
+                                    std::to_string(vars[i].size) + " beyond the module's limit");
     }
     std::vector<ExternalFunction> funcs(readCount(stream, minFunctionBytes, "function"));
     LogMessage(7) << "Function stream Size=" << static_cast<std::uint32_t>(funcs.size());
