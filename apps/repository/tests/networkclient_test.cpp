@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +402,40 @@ TEST_F(NetworkClientTest, RefusedConnectionFailsOnce)
     EXPECT_FALSE(done.result.ok);
     EXPECT_FALSE(done.result.errorText.isEmpty());
     EXPECT_EQ(nowhere.pendingCount(), 0);
+}
+
+TEST(NetworkClientHttpsTest, CertificatesAreChecked)
+{
+    RepositoryTestServer server(RepositoryTestServer::Transport::Https);
+    ASSERT_TRUE(server.isListening());
+    const QString url = QString::fromStdString(server.baseUrl());
+    ASSERT_TRUE(url.startsWith(QStringLiteral("https://")));
+    {
+        NetworkClient untrusting(url);
+        untrusting.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+        Completion done;
+        untrusting.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(done.result.ok);
+        EXPECT_FALSE(done.result.errorText.isEmpty());
+        // The form, password included, never reached an unverified peer.
+        EXPECT_TRUE(server.requests().empty());
+    }
+
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(server.certificatePem())));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    {
+        NetworkClient trusted(url);
+        trusted.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+        Completion done;
+        trusted.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 } // namespace

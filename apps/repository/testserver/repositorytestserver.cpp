@@ -1,5 +1,7 @@
 #include "apps/repository/testserver/repositorytestserver.h"
 
+#include "apps/repository/testserver/selfsignedcertificate.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -115,10 +117,17 @@ std::vector<std::string> RepositoryTestServer::Request::names() const
     return result;
 }
 
-RepositoryTestServer::RepositoryTestServer()
-    : m_server(std::make_unique<httplib::Server>())
-    , m_state(std::make_unique<State>())
+RepositoryTestServer::RepositoryTestServer(Transport transport)
+    : m_state(std::make_unique<State>())
+    , m_https(transport == Transport::Https)
 {
+    if (m_https) {
+        SelfSignedCertificate certificate("127.0.0.1");
+        m_certificatePem = certificate.pem();
+        m_server = std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key());
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
     m_server->Post(kEndpoint, [this](const httplib::Request &request, httplib::Response &response,
                                      const httplib::ContentReader &reader) {
         Request recorded;
@@ -166,7 +175,7 @@ RepositoryTestServer::~RepositoryTestServer()
 
 std::string RepositoryTestServer::baseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return (m_https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
 }
 
 void RepositoryTestServer::setCredentials(const std::string &email, const std::string &password)

@@ -64,7 +64,11 @@ public:
         std::vector<std::string> names() const;
     };
 
-    RepositoryTestServer();
+    enum class Transport { Http, Https };
+
+    // Https serves a fresh self-signed certificate for 127.0.0.1, which
+    // clients trust only when given certificatePem().
+    explicit RepositoryTestServer(Transport transport = Transport::Http);
     ~RepositoryTestServer();
     RepositoryTestServer(const RepositoryTestServer &) = delete;
     RepositoryTestServer &operator=(const RepositoryTestServer &) = delete;
@@ -72,6 +76,8 @@ public:
     bool isListening() const { return m_port > 0; }
     int port() const { return m_port; }
     std::string baseUrl() const;
+    // The server's certificate in PEM form (empty for plain HTTP).
+    std::string certificatePem() const { return m_certificatePem; }
 
     void setCredentials(const std::string &email, const std::string &password);
     // Holds until set to None again.
@@ -102,4 +108,6 @@ private:
     std::unique_ptr<State> m_state;
     std::thread m_thread;
     int m_port = -1;
+    bool m_https = false;
+    std::string m_certificatePem;
 };
