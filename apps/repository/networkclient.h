@@ -1,0 +1,84 @@
+#pragma once
+
+#include "apps/repository/networkresult.h"
+
+#include <QHash>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+
+// The one channel of the package programs to the repository: every request
+// is one multipart POST to the endpoint carrying the stored e-mail and
+// password and the act; every answer but a download is a JSON object with
+// "code", "errorText" and "result".
+//
+// Lives on the GUI thread; each call posts and returns, and its callback
+// runs later on that thread exactly once, failures included. Destroying the
+// client drops every request in flight without running its callback. The
+// password is sent in the form and never written to the log.
+class NetworkClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const NetworkResult &)>;
+
+    // The base URL from RepositoryLocation (environment, settings, default).
+    explicit NetworkClient(QObject *parent = nullptr);
+    // baseUrl: scheme and host, e.g. "https://repo.example"; certificates of
+    // an https base are checked.
+    explicit NetworkClient(const QString &baseUrl, QObject *parent = nullptr);
+    ~NetworkClient() override;
+
+    QUrl endpoint() const { return m_endpoint; }
+
+    void setLogin(const QString &email, const QString &password);
+    QString email() const { return m_email; }
+
+    void request(const QString &act, const QVariantMap &parameters, Callback callback);
+    void uploadFile(const QString &filePath, const QVariantMap &parameters, Callback callback);
+    // The answer body replaces targetPath once the whole transfer succeeded
+    // and the body is not empty; otherwise targetPath is left as it was.
+    void downloadFile(const QString &targetPath, int id, Callback callback);
+
+    // How many requests are in flight.
+    int pendingCount() const { return m_pending.size(); }
+
+    // Longest piece of an unexpected body written to the debug log.
+    static constexpr int loggedBodyPrefix = 200;
+
+signals:
+    void fileProgress(qint64 bytesSent, qint64 bytesTotal);
+    void Message(QString message, QString extra = QString(), int severity = 6);
+
+private slots:
+    void replyDone();
+    void error(QNetworkReply::NetworkError code);
+
+private:
+    struct Pending
+    {
+        Callback callback;
+        bool isDownload = false;
+        QString targetPath;
+    };
+
+    void send(const QString &act, const QVariantMap &parameters, const QString &filePath,
+              const QString &targetPath, Callback callback);
+    NetworkResult jsonResult(const QByteArray &body) const;
+    NetworkResult downloadResult(const QByteArray &body, const QString &targetPath) const;
+    void complete(QNetworkReply *reply, const NetworkResult &result);
+    void completeLater(Callback callback, const NetworkResult &result);
+
+    QNetworkAccessManager *m_manager;
+    QUrl m_endpoint;
+    QString m_email;
+    QString m_password;
+    QHash<QNetworkReply *, Pending> m_pending;
+};

@@ -1,0 +1,323 @@
+#include "apps/repository/packagearchive.h"
+
+#include "apps/repository/archiveentrypath.h"
+#include "apps/repository/tarentrynames.h"
+#include "apps/repository/zipreader.h"
+
+#include <K7Zip>
+#include <KArchive>
+#include <KArchiveDirectory>
+#include <KArchiveFile>
+#include <KTar>
+#include <KZip>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTarXz = QStringLiteral(".tar.xz");
+const QString kZip = QStringLiteral(".zip");
+const QString kSevenZip = QStringLiteral(".7z");
+constexpr qint64 kChunk = 64 * 1024;
+
+using ChunkReader = std::function<qint64(char *buffer, qint64 size)>;
+
+QString withSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// Where the entries of an archive go: files on disk, or a map in memory.
+class EntrySink
+{
+public:
+    virtual ~EntrySink() = default;
+    virtual bool folder(const QString &relative) = 0;
+    virtual bool file(const QString &relative, unsigned mode, const ChunkReader &read) = 0;
+};
+
+class DiskSink : public EntrySink
+{
+public:
+    DiskSink(const QString &target, QStringList *written)
+        : m_target(target)
+        , m_written(written)
+    {
+    }
+
+    bool folder(const QString &relative) override
+    {
+        // Component by component, so that a symbolic link already in the
+        // target folder is never followed out of it.
+        QString path = m_target;
+        path.chop(1);
+        for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            const QByteArray native = QFile::encodeName(path);
+            struct stat info;
+            if (::lstat(native.constData(), &info) == 0) {
+                if (!S_ISDIR(info.st_mode)) {
+                    qDebug().noquote() << "failed to write" << path;
+                    return false;
+                }
+            } else if (::mkdir(native.constData(), 0777) != 0) {
+                qDebug().noquote() << "failed to write" << path;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool file(const QString &relative, unsigned mode, const ChunkReader &read) override
+    {
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !folder(relative.left(slash)))
+            return false;
+        if (m_written)
+            m_written->append(relative);
+        const QString path = m_target + relative;
+        const QByteArray native = QFile::encodeName(path);
+        // A fresh file every time: an old one, or a link placed there, is
+        // replaced rather than written through.
+        struct stat info;
+        if (::lstat(native.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+            ::unlink(native.constData());
+        // Execute bits travel with the entry; setuid and setgid never do.
+        const mode_t permissions = (mode & 0777) ? ((mode & 0777) | 0600) : 0666;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              permissions);
+        if (fd < 0) {
+            qDebug().noquote() << "failed to write" << path;
+            return false;
+        }
+        bool ok = true;
+        char buffer[kChunk];
+        for (;;) {
+            const qint64 got = read(buffer, kChunk);
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            qint64 done = 0;
+            while (done < got) {
+                const ssize_t put = ::write(fd, buffer + done, static_cast<size_t>(got - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += put;
+            }
+            if (!ok)
+                break;
+        }
+        if (::close(fd) != 0)
+            ok = false;
+        if (!ok)
+            qDebug().noquote() << "failed to write" << path;
+        return ok;
+    }
+
+private:
+    QString m_target;
+    QStringList *m_written;
+};
+
+class MemorySink : public EntrySink
+{
+public:
+    explicit MemorySink(QMap<QString, QByteArray> &contents)
+        : m_contents(contents)
+    {
+    }
+
+    bool folder(const QString &) override { return true; }
+
+    bool file(const QString &relative, unsigned, const ChunkReader &read) override
+    {
+        // Grows with the bytes that actually arrive, whatever size the
+        // archive claims.
+        QByteArray data;
+        char buffer[kChunk];
+        for (;;) {
+            const qint64 got = read(buffer, kChunk);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            data.append(buffer, static_cast<int>(got));
+        }
+        m_contents.insert(relative, data);
+        return true;
+    }
+
+private:
+    QMap<QString, QByteArray> &m_contents;
+};
+
+bool walkFolder(const KArchiveDirectory *directory, const QString &relative, EntrySink &sink)
+{
+    if (!sink.folder(relative))
+        return false;
+    const QStringList names = directory->entries();
+    for (const QString &name : names) {
+        const KArchiveEntry *entry = directory->entry(name);
+        if (!entry)
+            continue;
+        if (!ArchiveEntryPath::isSafeComponent(name)) {
+            qDebug().noquote() << "unsafe entry name" << relative + name;
+            return false;
+        }
+        if (!entry->symLinkTarget().isEmpty())
+            continue; // links are never created
+        if (entry->isDirectory()) {
+            if (!walkFolder(static_cast<const KArchiveDirectory *>(entry), relative + name + QLatin1Char('/'), sink))
+                return false;
+        } else if (entry->isFile()) {
+            std::unique_ptr<QIODevice> device(static_cast<const KArchiveFile *>(entry)->createDevice());
+            if (!device)
+                return false;
+            const ChunkReader read = [&device](char *buffer, qint64 size) {
+                return device->read(buffer, size);
+            };
+            if (!sink.file(relative + name, static_cast<unsigned>(entry->permissions()), read))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool walkZip(const QString &archivePath, EntrySink &sink)
+{
+    ZipReader reader(archivePath);
+    if (!reader.isOpen()) {
+        qDebug().noquote() << "fail to read" << archivePath << reader.errorString();
+        return false;
+    }
+    if (!sink.folder(QString()))
+        return false;
+    return reader.forEach([&sink](const ZipReader::Entry &entry, const ZipReader::Reader &read) {
+        QString name = ArchiveEntryPath::clean(entry.name);
+        if (name.isNull()) {
+            qDebug().noquote() << "unsafe entry name" << entry.name;
+            return false;
+        }
+        if (entry.isSymlink)
+            return true;
+        if (entry.isFolder)
+            return sink.folder(name);
+        return sink.file(name, entry.mode, read);
+    });
+}
+
+std::unique_ptr<KArchive> karchiveFor(const QString &path)
+{
+    if (path.endsWith(kTarXz))
+        return std::make_unique<KTar>(path, QStringLiteral("application/x-xz"));
+    if (path.endsWith(kSevenZip))
+        return std::make_unique<K7Zip>(path);
+    return nullptr;
+}
+
+bool isArchiveName(const QString &path)
+{
+    return path.endsWith(kTarXz) || path.endsWith(kZip) || path.endsWith(kSevenZip);
+}
+
+bool walkArchive(const QString &archivePath, EntrySink &sink)
+{
+    if (archivePath.endsWith(kTarXz) || !archivePath.endsWith(kZip)) {
+        QString why;
+        if (archivePath.endsWith(kTarXz) && !TarEntryNames::check(archivePath, &why)) {
+            qDebug().noquote() << "fail to read" << archivePath << why;
+            return false;
+        }
+        std::unique_ptr<KArchive> archive = karchiveFor(archivePath);
+        if (!archive || !archive->open(QIODevice::ReadOnly)) {
+            qDebug().noquote() << "fail to read" << archivePath;
+            return false;
+        }
+        return walkFolder(archive->directory(), QString(), sink);
+    }
+    return walkZip(archivePath, sink);
+}
+
+} // namespace
+
+bool makeArchive(const QString &archivePath, const QString &baseFolder, const QStringList &names,
+                 int kind)
+{
+    const QString base = withSlash(baseFolder);
+    std::unique_ptr<KArchive> archive;
+    switch (kind) {
+    case static_cast<int>(ArchiveKind::Zip):
+        archive = std::make_unique<KZip>(archivePath);
+        break;
+    case static_cast<int>(ArchiveKind::TarXz):
+        archive = std::make_unique<KTar>(archivePath, QStringLiteral("application/x-xz"));
+        break;
+    case static_cast<int>(ArchiveKind::SevenZip):
+        archive = std::make_unique<K7Zip>(archivePath);
+        break;
+    default:
+        break;
+    }
+    if (!archive || !archive->open(QIODevice::WriteOnly)) {
+        qDebug().noquote() << "fail to write" << archivePath;
+        return false;
+    }
+    for (const QString &name : names) {
+        // Leaving here releases the archive, which closes it with the
+        // entries added so far.
+        if (!QFileInfo::exists(base + name))
+            return false;
+        if (!archive->addLocalFile(base + name, name))
+            return false;
+    }
+    return archive->close();
+}
+
+bool unpackArchive(const QString &archivePath, const QString &targetFolder, QStringList *written)
+{
+    const QString target = withSlash(targetFolder);
+    if (isArchiveName(archivePath)) {
+        if (!QDir().mkpath(target)) {
+            qDebug().noquote() << "failed to write" << target;
+            return false;
+        }
+        DiskSink sink(target, written);
+        return walkArchive(archivePath, sink);
+    }
+    const QString name = QFileInfo(archivePath).fileName();
+    if (QFileInfo::exists(target + name))
+        QFile::remove(target + name);
+    QFile::copy(archivePath, target + name);
+    if (written)
+        written->append(name);
+    return true;
+}
+
+bool readArchive(const QString &archivePath, QMap<QString, QByteArray> &contents)
+{
+    if (!isArchiveName(archivePath)) {
+        qDebug().noquote() << "fail to read" << archivePath;
+        return false;
+    }
+    MemorySink sink(contents);
+    return walkArchive(archivePath, sink);
+}

@@ -1,0 +1,441 @@
+#include "apps/repository/networkclient.h"
+#include "apps/repository/tests/clienttestsupport.h"
+#include "apps/repository/testserver/repositorytestserver.h"
+#include "testsupport/tempfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Failure = RepositoryTestServer::Failure;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class NetworkClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        client = std::make_unique<NetworkClient>(QString::fromStdString(server.baseUrl()));
+        client->setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+    }
+
+    // Sends a plain request and waits for it: everything the server sent
+    // before has reached the client by then.
+    void barrier()
+    {
+        server.setFailure(Failure::None);
+        Completion done;
+        client->request(QStringLiteral("barrier"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+    }
+
+    RepositoryTestServer server;
+    std::unique_ptr<NetworkClient> client;
+    TempFolder folder;
+};
+
+TEST_F(NetworkClientTest, ListRequestSendsPartsInKeyOrderWithCredentials)
+{
+    QSignalSpy messages(client.get(), &NetworkClient::Message);
+    Completion done;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+    ASSERT_TRUE(done.wait());
+    EXPECT_TRUE(done.result.ok);
+    EXPECT_EQ(done.result.result.userType(), QMetaType::QVariantList);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].names(), (std::vector<std::string>{"act", "l", "list", "p"}));
+    EXPECT_EQ(requests[0].field("act"), "packages");
+    EXPECT_EQ(requests[0].field("l"), "user@example.com");
+    EXPECT_EQ(requests[0].field("p"), "secret");
+    EXPECT_EQ(requests[0].field("list"), "1");
+    for (const auto &part : requests[0].parts) {
+        EXPECT_TRUE(part.contentType.empty()) << part.name;
+        EXPECT_TRUE(part.fileName.empty()) << part.name;
+    }
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(),
+              QStringLiteral("GET %1/repo/index.php?act=packages").arg(QString::fromStdString(server.baseUrl())));
+    EXPECT_EQ(messages[0][1].toString(), QString());
+    EXPECT_EQ(messages[0][2].toInt(), 6);
+}
+
+TEST_F(NetworkClientTest, CallerValuesUnderReservedKeysAreReplacedAndValuesConverted)
+{
+    Completion done;
+    client->request(QStringLiteral("things"),
+                    {{QStringLiteral("act"), QStringLiteral("other")},
+                     {QStringLiteral("l"), QStringLiteral("intruder")},
+                     {QStringLiteral("p"), QStringLiteral("guess")},
+                     {QStringLiteral("yes"), true},
+                     {QStringLiteral("no"), false},
+                     {QStringLiteral("one"), 1},
+                     {QStringLiteral("Title"), QStringLiteral("Ёлка ✓")},
+                     {QStringLiteral("half"), 0.5}},
+                    done.callback());
+    ASSERT_TRUE(done.wait());
+    const auto request = server.requests().at(0);
+    // Upper case sorts before lower case: UTF-16 code units.
+    EXPECT_EQ(request.names(),
+              (std::vector<std::string>{"Title", "act", "half", "l", "no", "one", "p", "yes"}));
+    EXPECT_EQ(request.field("act"), "things");
+    EXPECT_EQ(request.field("l"), "user@example.com");
+    EXPECT_EQ(request.field("p"), "secret");
+    EXPECT_EQ(request.field("yes"), "1");
+    EXPECT_EQ(request.field("no"), "0");
+    EXPECT_EQ(request.field("one"), "1");
+    EXPECT_EQ(request.field("half"), "0.5");
+    EXPECT_EQ(request.field("Title"), "Ёлка ✓");
+}
+
+TEST_F(NetworkClientTest, TableRowsTravelAsVariantMaps)
+{
+    Completion insert;
+    client->request(QStringLiteral("packages"),
+                    {{QStringLiteral("name"), QStringLiteral("tools")}, {QStringLiteral("title"), QStringLiteral("Tools")}},
+                    insert.callback());
+    ASSERT_TRUE(insert.wait());
+    ASSERT_TRUE(insert.result.ok) << insert.result.errorText.toStdString();
+    const double id = insert.result.result.toMap().value(QStringLiteral("id")).toDouble();
+    EXPECT_GT(id, 0);
+
+    Completion list;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), true}}, list.callback());
+    ASSERT_TRUE(list.wait());
+    const QVariantList rows = list.result.result.toList();
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap row = rows[0].toMap();
+    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("tools"));
+    EXPECT_EQ(row.value(QStringLiteral("id")).userType(), QMetaType::Double);
+
+    Completion remove;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("id"), id}, {QStringLiteral("delete"), 1}},
+                    remove.callback());
+    ASSERT_TRUE(remove.wait());
+    EXPECT_TRUE(remove.result.ok);
+    EXPECT_EQ(server.requests().back().field("id"), std::to_string(static_cast<int>(id)));
+}
+
+TEST_F(NetworkClientTest, WrongPasswordFailsWithTheServersTextOnce)
+{
+    client->setLogin(QStringLiteral("user@example.com"), QStringLiteral("wrong"));
+    QSignalSpy messages(client.get(), &NetworkClient::Message);
+    Completion done;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+    ASSERT_TRUE(done.wait());
+    EXPECT_FALSE(done.result.ok);
+    EXPECT_EQ(done.result.errorText, QStringLiteral("Wrong e-mail or password"));
+    ASSERT_EQ(messages.size(), 2); // the trace, then the failure
+    EXPECT_EQ(messages[1][0].toString(), QStringLiteral("Wrong e-mail or password"));
+    EXPECT_EQ(messages[1][2].toInt(), 3);
+}
+
+TEST_F(NetworkClientTest, UploadListAndDownloadTheSameBytes)
+{
+    const int package = server.addRow("packages", {{"name", "tools"}, {"title", "Tools"}});
+    const int dependency = server.addRow("packages", {{"name", "base"}, {"title", "Base"}, {"is_visible", "0"}});
+    server.addRow("dependencies", {{"package_id", std::to_string(package)}, {"dependent_id", std::to_string(dependency)}});
+
+    std::string bytes("pkg\0\x01\xff-data\r\n--boundary-like\r\n", 30);
+    for (int i = 0; i < 2000; ++i)
+        bytes += static_cast<char>(i * 7);
+    const std::string path = folder.file("my-pkg-1.tar.xz");
+    writeFile(path, bytes);
+
+    QSignalSpy progress(client.get(), &NetworkClient::fileProgress);
+    Completion upload;
+    client->uploadFile(QString::fromStdString(path),
+                       {{QStringLiteral("package_name"), QStringLiteral("tools")},
+                        {QStringLiteral("version"), QStringLiteral("2024-01-02 03:04:05")},
+                        {QStringLiteral("changelog"), QStringLiteral("first")}},
+                       upload.callback());
+    ASSERT_TRUE(upload.wait());
+    ASSERT_TRUE(upload.result.ok) << upload.result.errorText.toStdString();
+    EXPECT_FALSE(progress.isEmpty());
+
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.names(),
+              (std::vector<std::string>{"act", "changelog", "l", "p", "package_name", "version", "fileToUpload"}));
+    EXPECT_EQ(request.field("act"), "fileUpload");
+    const auto &file = request.parts.back();
+    EXPECT_EQ(file.fileName, "mypkg1.tar.xz");
+    EXPECT_EQ(file.contentType, "application/octet-stream");
+    EXPECT_EQ(file.body, bytes);
+
+    Completion list;
+    client->request(QStringLiteral("packageListUser"), {}, list.callback());
+    ASSERT_TRUE(list.wait());
+    ASSERT_TRUE(list.result.ok);
+    const QVariantList packages = list.result.result.toMap().value(QStringLiteral("packages")).toList();
+    ASSERT_EQ(packages.size(), 2);
+    const QVariantMap tools = packages[0].toMap();
+    EXPECT_EQ(tools.value(QStringLiteral("name")).toString(), QStringLiteral("tools"));
+    EXPECT_EQ(tools.value(QStringLiteral("is_visible")).toBool(), true);
+    EXPECT_EQ(packages[1].toMap().value(QStringLiteral("is_visible")).toBool(), false);
+    EXPECT_EQ(tools.value(QStringLiteral("dependencies")).toList().value(0).toMap().value(QStringLiteral("dependent_id")).toInt(),
+              dependency);
+    const QVariantMap fileEntry = tools.value(QStringLiteral("file")).toMap();
+    EXPECT_EQ(fileEntry.value(QStringLiteral("version")).toString(), QStringLiteral("2024-01-02 03:04:05"));
+    EXPECT_EQ(fileEntry.value(QStringLiteral("ext")).toString(), QStringLiteral("tar.xz"));
+
+    const std::string target = folder.file("downloaded.tar.xz");
+    Completion download;
+    client->downloadFile(QString::fromStdString(target), fileEntry.value(QStringLiteral("id")).toInt(),
+                         download.callback());
+    ASSERT_TRUE(download.wait());
+    ASSERT_TRUE(download.result.ok) << download.result.errorText.toStdString();
+    EXPECT_FALSE(download.result.result.isValid());
+    EXPECT_EQ(readFile(target), bytes);
+    EXPECT_EQ(server.requests().back().names(), (std::vector<std::string>{"act", "id", "l", "p"}));
+    // Nothing but the upload's source and the download itself.
+    EXPECT_EQ(folder.entries().size(), 2u);
+}
+
+TEST_F(NetworkClientTest, UploadOfAnUnreadableFileFailsOnceAndPostsNothing)
+{
+    QSignalSpy messages(client.get(), &NetworkClient::Message);
+    Completion done;
+    client->uploadFile(QString::fromStdString(folder.file("missing-file.bin")), {}, done.callback());
+    EXPECT_EQ(done.calls, 0); // never from inside the call
+    ASSERT_TRUE(done.wait());
+    EXPECT_FALSE(done.result.ok);
+    EXPECT_TRUE(done.result.errorText.contains(QStringLiteral("missing-file.bin")));
+    barrier();
+    EXPECT_EQ(done.calls, 1);
+    ASSERT_EQ(server.requests().size(), 1u); // the barrier only
+    EXPECT_EQ(messages.size(), 2);           // the failure, then the barrier's trace
+    EXPECT_EQ(messages[0][2].toInt(), 3);
+    EXPECT_EQ(client->pendingCount(), 0);
+}
+
+struct FailureCase
+{
+    Failure failure;
+    bool errorTextEmpty;
+    const char *errorText; // when not empty, the exact text
+    bool hasResult;
+};
+
+class NetworkClientFailureTest : public NetworkClientTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(NetworkClientFailureTest, CompletesExactlyOnceWithFailure)
+{
+    const FailureCase &c = GetParam();
+    server.setFailure(c.failure);
+    QSignalSpy messages(client.get(), &NetworkClient::Message);
+    Completion done;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+    ASSERT_TRUE(done.wait());
+    EXPECT_FALSE(done.result.ok);
+    EXPECT_EQ(done.result.errorText.isEmpty(), c.errorTextEmpty) << done.result.errorText.toStdString();
+    if (*c.errorText) {
+        EXPECT_EQ(done.result.errorText, QString::fromUtf8(c.errorText));
+    }
+    EXPECT_EQ(done.result.result.isValid(), c.hasResult);
+    barrier();
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(client->pendingCount(), 0);
+    // The trace and one failure message, then the barrier's trace.
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[1][2].toInt(), 3);
+    EXPECT_EQ(messages[1][0].toString(), done.result.errorText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NetworkClientFailureTest,
+                         ::testing::Values(FailureCase{Failure::CloseWithoutAnswer, false, "", false},
+                                           FailureCase{Failure::ResetMidBody, false, "", false},
+                                           FailureCase{Failure::NotJson, false, "", false},
+                                           FailureCase{Failure::JsonArray, true, "", false},
+                                           FailureCase{Failure::CodeTextZero, false, "refused", true},
+                                           FailureCase{Failure::Http500, false, "", false}));
+
+TEST_F(NetworkClientTest, FailedDownloadsLeaveTheTargetAsItWas)
+{
+    const int id = server.addFile(server.addRow("packages", {{"name", "tools"}}), "2024-01-01 00:00:00",
+                                  "tools.tar.xz", "new bytes");
+    const std::string target = folder.file("tools.tar.xz");
+    for (Failure failure : {Failure::EmptyDownload, Failure::Http500, Failure::ResetMidBody, Failure::CloseWithoutAnswer}) {
+        writeFile(target, "old bytes");
+        server.setFailure(failure);
+        Completion done;
+        client->downloadFile(QString::fromStdString(target), id, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(done.result.ok) << static_cast<int>(failure);
+        if (failure == Failure::EmptyDownload) {
+            EXPECT_TRUE(done.result.errorText.isEmpty());
+        }
+        barrier();
+        EXPECT_EQ(done.calls, 1);
+        EXPECT_EQ(readFile(target), "old bytes") << static_cast<int>(failure);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"tools.tar.xz"}) << static_cast<int>(failure);
+    }
+
+    // An unknown id is an HTTP error; a folder that does not exist cannot
+    // take the file.
+    Completion unknown;
+    client->downloadFile(QString::fromStdString(target), id + 100, unknown.callback());
+    ASSERT_TRUE(unknown.wait());
+    EXPECT_FALSE(unknown.result.ok);
+
+    const QString nowhere = QString::fromStdString(folder.file("no/such/folder/file.bin"));
+    Completion unwritable;
+    client->downloadFile(nowhere, id, unwritable.callback());
+    ASSERT_TRUE(unwritable.wait());
+    EXPECT_FALSE(unwritable.result.ok);
+    EXPECT_EQ(unwritable.result.errorText, QStringLiteral("Failed to write out file ") + nowhere);
+
+    Completion good;
+    client->downloadFile(QString::fromStdString(target), id, good.callback());
+    ASSERT_TRUE(good.wait());
+    EXPECT_TRUE(good.result.ok);
+    EXPECT_EQ(readFile(target), "new bytes");
+}
+
+TEST_F(NetworkClientTest, LargeDownloadReportsProgressWhileItRuns)
+{
+    server.largeDownloadSize = 2 * 1024 * 1024;
+    server.setFailure(Failure::SlowLargeDownload);
+    qint64 lastDone = -1, lastTotal = -1;
+    int steps = 0;
+    QObject::connect(client.get(), &NetworkClient::fileProgress, [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        ++steps;
+    });
+    const std::string target = folder.file("large.bin");
+    Completion done;
+    client->downloadFile(QString::fromStdString(target), 1, done.callback());
+    // Halfway the server stops until released: the progress so far is seen
+    // before the transfer ends.
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1 && lastDone > 0; }));
+    EXPECT_EQ(done.calls, 0);
+    EXPECT_LT(lastDone, lastTotal);
+    EXPECT_EQ(lastTotal, static_cast<qint64>(server.largeDownloadSize));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    server.release();
+    ASSERT_TRUE(done.wait());
+    EXPECT_TRUE(done.result.ok);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(target)).size(), static_cast<qint64>(server.largeDownloadSize));
+}
+
+TEST_F(NetworkClientTest, RepliesInReverseOrderReachTheirOwnCallbacks)
+{
+    server.addRow("first", {{"name", "a"}});
+    server.addRow("second", {{"name", "b"}});
+    server.addRow("second", {{"name", "c"}});
+    server.setFailure(Failure::ReverseOrder);
+    std::vector<std::string> order;
+    Completion first, second;
+    client->request(QStringLiteral("first"), {{QStringLiteral("list"), 1}}, [&](const NetworkResult &r) {
+        order.push_back("first");
+        first.callback()(r);
+    });
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    client->request(QStringLiteral("second"), {{QStringLiteral("list"), 1}}, [&](const NetworkResult &r) {
+        order.push_back("second");
+        second.callback()(r);
+    });
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(first.calls, 0);
+    server.release();
+    ASSERT_TRUE(first.wait());
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(first.result.result.toList().size(), 1);
+    EXPECT_EQ(second.result.result.toList().size(), 2);
+}
+
+TEST_F(NetworkClientTest, DestroyingTheClientDropsRequestsInFlight)
+{
+    server.setFailure(Failure::Hold);
+    Completion dropped;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, dropped.callback());
+    client->downloadFile(QString::fromStdString(folder.file("x.bin")), 1, dropped.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 2; }));
+    client.reset();
+    server.release();
+    client = std::make_unique<NetworkClient>(QString::fromStdString(server.baseUrl()));
+    client->setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+    barrier();
+    EXPECT_EQ(dropped.calls, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("x.bin"))));
+}
+
+TEST_F(NetworkClientTest, RefusedConnectionFailsOnce)
+{
+    int port;
+    {
+        RepositoryTestServer gone;
+        port = gone.port();
+    }
+    NetworkClient nowhere(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    Completion done;
+    nowhere.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+    ASSERT_TRUE(done.wait());
+    EXPECT_FALSE(done.result.ok);
+    EXPECT_FALSE(done.result.errorText.isEmpty());
+    EXPECT_EQ(nowhere.pendingCount(), 0);
+}
+
+TEST(NetworkClientHttpsTest, CertificatesAreChecked)
+{
+    RepositoryTestServer server(RepositoryTestServer::Transport::Https);
+    ASSERT_TRUE(server.isListening());
+    const QString url = QString::fromStdString(server.baseUrl());
+    ASSERT_TRUE(url.startsWith(QStringLiteral("https://")));
+    {
+        NetworkClient untrusting(url);
+        untrusting.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+        Completion done;
+        untrusting.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(done.result.ok);
+        EXPECT_FALSE(done.result.errorText.isEmpty());
+        // The form, password included, never reached an unverified peer.
+        EXPECT_TRUE(server.requests().empty());
+    }
+
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(server.certificatePem())));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    {
+        NetworkClient trusted(url);
+        trusted.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
+        Completion done;
+        trusted.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
+}
+
+} // namespace
