@@ -5,18 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Anything that is not a number is stored as 0.
-double toCell(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? number : 0.0;
-}
-
-} // namespace
-
 CustomTableModel::CustomTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -64,7 +52,7 @@ bool CustomTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!index.isValid() || index.model() != this || role != Qt::EditRole
         || !holdsCell(index.column(), index.row()))
         return false;
-    columns_[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())] = toCell(value);
+    columns_[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())] = value.toDouble(); // not a number: 0
     emit dataChanged(index, index);
     return true;
 }

@@ -60,6 +60,11 @@ TEST(TablePopupEditorDialog, ValueRoundTrips)
         TablePopupEditorDialog dialog;
         dialog.setValue(c.given);
         EXPECT_EQ(dialog.getValue(), c.taken) << c.what;
+        // QVariant's == converts, so the types are compared apart.
+        const QVariantList givenTitles = c.taken.toList().value(0).toList();
+        const QVariantList titles = dialog.getValue().toList().value(0).toList();
+        for (int t = 0; t < std::min(titles.size(), givenTitles.size()); ++t)
+            EXPECT_EQ(titles.at(t).userType(), givenTitles.at(t).userType()) << c.what;
         const QVariantList rows = dialog.getValue().toList().value(1).toList();
         for (const QVariant& row : rows)
             for (const QVariant& cell : row.toList())
