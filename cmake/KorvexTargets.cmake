@@ -35,6 +35,12 @@ function(korvex_test name)
   cmake_parse_arguments(KT "QT;GUI;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   korvex_target(${name})
+  # Test units are large and run once: in the sanitizer build, optimising
+  # them costs most of the build's time and buys nothing. The libraries
+  # under test keep the build type's flags.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(KT_GUI)
     target_link_libraries(${name} PRIVATE korvex_gui_test_main)
   elseif(KT_QT)

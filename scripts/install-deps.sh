@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache clang git
+  build-essential cmake ninja-build ccache clang lld git
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
   libkf5archive-dev qtkeychain-qt5-dev
   libboost-dev libboost-thread-dev libboost-system-dev libboost-chrono-dev
