@@ -92,8 +92,9 @@ GrpcMainObjectSingleton::Timings shortTimings()
 {
     GrpcMainObjectSingleton::Timings t;
     t.cycle = 10ms;
-    t.callDeadline = 1000ms;
-    t.setTagsDeadline = 1000ms;
+    // Calls meant to succeed get ample time, even under a sanitizer.
+    t.callDeadline = 20s;
+    t.setTagsDeadline = 20s;
     t.resubscribeDelay = 10ms;
     return t;
 }
@@ -441,6 +442,9 @@ TEST_F(GrpcConnectionTest, SetTagsAnswers)
 
     first.setSetTagsStatus(grpc::Status::OK);
     first.setSetTagsLatchClosed(true);
+    GrpcMainObjectSingleton::Timings t = shortTimings();
+    t.setTagsDeadline = 300ms; // the held call outlasts it however slow the machine
+    connection.setTimings(t);
     EXPECT_FALSE(connection.SetTags({intTag(3, 1)}, error));
     EXPECT_EQ(error.rfind("grpc code 4 (", 0), 0u) << error;
 }
