@@ -570,3 +570,42 @@ TEST(GrpcConnectionInstance, OnePerProcess)
 {
     EXPECT_EQ(&GrpcMainObjectSingleton::getInstance(), &GrpcMainObjectSingleton::getInstance());
 }
+
+namespace {
+
+// Connects the process's instance to a server of its own and leaves
+// through exit(7), so the instance is destroyed by the static destructors.
+[[noreturn]] void connectAndExit()
+{
+    // Left alive on purpose: exit() runs static destructors only.
+    auto *server = new TestTagServer;
+    const int port = server->start("127.0.0.1");
+    GrpcMainObjectSingleton &connection = GrpcMainObjectSingleton::getInstance();
+    connection.SetPort(port);
+    connection.AddIPToConnectionList("127.0.0.1");
+    static std::mutex m;
+    static std::condition_variable cv;
+    static bool connected = false;
+    boost::signals2::connection c1, c2;
+    connection.Start(
+        [](const std::string &) {
+            std::lock_guard<std::mutex> lock(m);
+            connected = true;
+            cv.notify_all();
+            return true;
+        },
+        nullptr, c1, c2);
+    std::unique_lock<std::mutex> lock(m);
+    if (!cv.wait_for(lock, kGenerous, [] { return connected; }))
+        std::_Exit(3);
+    lock.unlock();
+    std::exit(7);
+}
+
+} // namespace
+
+TEST(GrpcConnectionInstance, AConnectedInstanceIsStoppedCleanlyAtProcessExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(connectAndExit(), ::testing::ExitedWithCode(7), "");
+}
