@@ -545,6 +545,76 @@ TEST_F(GrpcConnectionTest, StopWhileTheCycleWaitsForTheLockEndsWithoutAnotherAtt
     EXPECT_LE(first.versionCalls(), callsBefore + 1);
 }
 
+TEST_F(GrpcConnectionTest, StartDuringAStopWaitsUntilTheOldControlThreadIsGone)
+{
+    GrpcMainObjectSingleton::Timings t = shortTimings();
+    t.streamJoin = std::chrono::seconds(60);
+    t.controlJoin = std::chrono::seconds(60);
+    connection.setTimings(t);
+    std::mutex m;
+    std::condition_variable cv;
+    bool inSlot = false, release = false, lost = false, startReturned = false, releasedWhenStartReturned = false;
+    connection.SubscribeOnConnect([](const std::string &) { return true; });
+    connection.SubscribeOnDisconnect([&](const std::string &, const std::string &reason) {
+        std::lock_guard<std::mutex> lock(m);
+        lost = lost || reason == "connection lost or redundance status changed";
+        cv.notify_all();
+    });
+    connection.SubscribeOnTags([&](const std::vector<TTag> &) {
+        std::unique_lock<std::mutex> lock(m);
+        inSlot = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    connection.AddIPToConnectionList("127.0.0.1");
+    boost::signals2::connection c1, c2;
+    connection.Start(nullptr, nullptr, c1, c2);
+    ASSERT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+    first.pushUpdate(updateOf({{1, "1"}}));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kGenerous, [&] { return inSlot; }));
+    }
+    // The stream thread sits in its slot; the control thread loses the
+    // server and waits for the stream thread, without the lock.
+    first.setVersionFails(true);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kGenerous, [&] { return lost; }));
+    }
+    std::thread stopper([&] { connection.Stop(); });
+    // Stop has cleared the started flag once it waits for the control
+    // thread (nothing signals that, so look until it shows).
+    const auto until = std::chrono::steady_clock::now() + kGenerous;
+    while (connection.isStarted() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_FALSE(connection.isStarted());
+    std::thread starter([&] {
+        boost::signals2::connection c3, c4;
+        connection.Start(nullptr, nullptr, c3, c4);
+        std::lock_guard<std::mutex> lock(m);
+        // Stop cannot end before the slot is let go.
+        releasedWhenStartReturned = release;
+        startReturned = true;
+        cv.notify_all();
+    });
+    {
+        // A Start that does not wait for the Stop returns now; one that
+        // waits cannot until the slot is let go. Either way, go on after
+        // a while.
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait_for(lock, std::chrono::seconds(2), [&] { return startReturned; });
+        release = true;
+        cv.notify_all();
+    }
+    stopper.join();
+    starter.join();
+    EXPECT_TRUE(releasedWhenStartReturned);
+    EXPECT_TRUE(connection.isStarted());
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    connection.Stop();
+}
+
 TEST_F(GrpcConnectionTest, TheLastUserLeavingStopsTheConnection)
 {
     connection.RemoveRef();
