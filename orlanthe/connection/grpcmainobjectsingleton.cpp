@@ -1,0 +1,605 @@
+#include "orlanthe/connection/grpcmainobjectsingleton.h"
+
+#include "orlanthe/connection/connectorlog.h"
+#include "orlanthe/protocol/tagvalueconversions.h"
+#include "tagcommon/cmutexlockrw.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <condition_variable>
+#include <exception>
+#include <iostream>
+
+namespace Korvex {
+
+namespace proto = ::korvex::scadaserver::proto;
+using Vuskelt::CMutexLockRW;
+
+// What one worker thread and the code that ends it share. Each thread gets
+// its own, so a thread that outlives its join never sees the flags of the
+// next connection.
+struct ThreadToken
+{
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+
+    void requestStop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        cv.notify_all();
+    }
+    // False when a stop request cut the sleep short.
+    bool sleepFor(std::chrono::milliseconds d)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return !cv.wait_for(lock, d, [&] { return stop.load(); });
+    }
+    void markFinished()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        cv.notify_all();
+    }
+    bool waitFinished(std::chrono::milliseconds d)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, d, [&] { return finished; });
+    }
+};
+
+struct GrpcMainObjectSingleton::ControlToken : ThreadToken
+{
+};
+
+struct GrpcMainObjectSingleton::StreamToken : ThreadToken
+{
+    // The thread's own copy: a disconnect that drops the singleton's
+    // channel cannot free it under a running call.
+    std::shared_ptr<grpc::Channel> channel;
+    std::chrono::milliseconds resubscribeDelay{500};
+    // The running call's context, published under `mutex` so that a cancel
+    // never reaches a context the thread has already let go.
+    grpc::ClientContext *call = nullptr;
+
+    void cancel()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            if (call)
+                call->TryCancel();
+        }
+        cv.notify_all();
+    }
+    bool publish(grpc::ClientContext *context)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stop)
+            return false;
+        call = context;
+        return true;
+    }
+    void unpublish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        call = nullptr;
+    }
+};
+
+namespace {
+
+std::string statusText(const grpc::Status &status)
+{
+    return "grpc code " + std::to_string(int(status.error_code())) + " (" + status.error_message() + ")";
+}
+
+template <typename Duration> std::chrono::system_clock::time_point after(Duration d)
+{
+    return std::chrono::system_clock::now() + d;
+}
+
+} // namespace
+
+GrpcMainObjectSingleton &GrpcMainObjectSingleton::getInstance()
+{
+    static GrpcMainObjectSingleton instance;
+    return instance;
+}
+
+GrpcMainObjectSingleton::GrpcMainObjectSingleton() : cursor_(addresses_.end()) {}
+
+GrpcMainObjectSingleton::~GrpcMainObjectSingleton()
+{
+    Stop();
+}
+
+void GrpcMainObjectSingleton::AddIPToConnectionList(const std::string &address)
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    addresses_.insert(address);
+    if (cursor_ == addresses_.end())
+        cursor_ = addresses_.begin();
+    writeConnectorLog("IP added to connection list: " + address + " (total " + std::to_string(addresses_.size()) + ")");
+}
+
+void GrpcMainObjectSingleton::ClearIPToConnectionList()
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    addresses_.clear();
+    cursor_ = addresses_.end();
+}
+
+void GrpcMainObjectSingleton::ConnectToMasterOnly(bool masterOnly)
+{
+    masterOnly_ = masterOnly;
+}
+
+void GrpcMainObjectSingleton::SetPort(std::int32_t port)
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    port_ = port;
+}
+
+void GrpcMainObjectSingleton::AddRef()
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    ++userCount_;
+}
+
+void GrpcMainObjectSingleton::RemoveRef()
+{
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    if (--userCount_ <= 0) {
+        userCount_ = 0;
+        if (started_)
+            stopHeld(lock);
+    }
+}
+
+void GrpcMainObjectSingleton::Start(const ConnectFunction &onConnect, const DisconnectFunction &onDisconnect,
+                                    boost::signals2::connection &connectConnection,
+                                    boost::signals2::connection &disconnectConnection)
+{
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    // An empty function would throw from inside every later signal.
+    connectConnection = onConnect ? connectSignal_.connect(onConnect) : boost::signals2::connection();
+    disconnectConnection = onDisconnect ? disconnectSignal_.connect(onDisconnect) : boost::signals2::connection();
+    if (!started_) {
+        started_ = true;
+        cursor_ = addresses_.begin();
+        std::string list;
+        for (const std::string &a : addresses_)
+            list += (list.empty() ? "" : ", ") + a;
+        writeConnectorLog("Start: port " + std::to_string(port_) + ", masterOnly=" + (masterOnly_ ? "yes" : "no") +
+                          ", IPs [" + (list.empty() ? "<EMPTY - nothing to connect to>" : list) + "]");
+        auto token = std::make_shared<ControlToken>();
+        controlToken_ = token;
+        controlThread_ = std::thread([this, token] { controlCycle(token); });
+    } else if (state_ == 1 && onConnect) {
+        if (!onConnect(currentAddress_))
+            disconnectHeld("connection error", lock);
+    }
+}
+
+void GrpcMainObjectSingleton::Stop()
+{
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    stopHeld(lock);
+}
+
+void GrpcMainObjectSingleton::stopHeld(CMutexLockRW &lock)
+{
+    started_ = false;
+    std::thread control = std::move(controlThread_);
+    std::shared_ptr<ControlToken> token = std::move(controlToken_);
+    if (token)
+        token->requestStop();
+    if (control.joinable()) {
+        const auto wait = timings_.controlJoin;
+        // Waiting with the lock would keep a cycle that waits for it from
+        // ever seeing the request.
+        lock.unlock();
+        if (control.get_id() == std::this_thread::get_id()) {
+            control.detach();
+        } else if (token->waitFinished(wait)) {
+            control.join();
+        } else {
+            std::cerr << "GrpcMainObjectSingleton::Stop: control thread did not exit in 20s" << std::endl;
+            control.detach();
+            ++abandonedThreads_;
+        }
+        lock.lock();
+    }
+    disconnectHeld("connection error", lock);
+}
+
+boost::signals2::connection GrpcMainObjectSingleton::SubscribeOnConnect(const ConnectFunction &slot)
+{
+    return connectSignal_.connect(slot);
+}
+
+boost::signals2::connection GrpcMainObjectSingleton::SubscribeOnDisconnect(const DisconnectFunction &slot)
+{
+    return disconnectSignal_.connect(slot);
+}
+
+boost::signals2::connection GrpcMainObjectSingleton::SubscribeOnTags(const TagsFunction &slot)
+{
+    return tagsSignal_.connect(slot);
+}
+
+bool GrpcMainObjectSingleton::SetTags(const std::vector<TTag> &tags, std::string &error)
+{
+    error.clear();
+    if (tags.empty())
+        return true;
+    std::shared_ptr<grpc::Channel> channel;
+    std::string address;
+    std::chrono::milliseconds deadline;
+    {
+        CMutexLockRW lock(mutex_);
+        lock.lock();
+        if (state_ != 1 || !channel_) {
+            error = "not connected to Korvex";
+            writeConnectorLog("SetTags FAILED: " + error);
+            return false;
+        }
+        channel = channel_;
+        address = currentAddress_;
+        deadline = timings_.setTagsDeadline;
+    }
+    proto::SetTagsRequest request;
+    std::string list;
+    for (const TTag &tag : tags) {
+        proto::TagValue *value = request.add_tags();
+        tTagToTagValue(tag, *value);
+        list += (list.empty() ? "" : ",") + std::to_string(tag.uid) + "=" + value->value();
+    }
+    const std::string head = "SetTags [" + list + "] to " + address;
+    auto stub = proto::TagSyncService::NewStub(channel);
+    grpc::ClientContext context;
+    context.set_deadline(after(deadline));
+    proto::SetTagsResponse response;
+    const grpc::Status status = stub->SetTags(&context, request, &response);
+    if (!status.ok()) {
+        error = statusText(status);
+        writeConnectorLog(head + " FAILED: " + error);
+        return false;
+    }
+    if (response.success()) {
+        writeConnectorLog(head + " OK");
+        return true;
+    }
+    error = response.error_message();
+    if (response.failed_unique_ids_size() > 0) {
+        std::string ids;
+        for (std::int32_t id : response.failed_unique_ids())
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        error += " (failed unique: " + ids + ")";
+    }
+    writeConnectorLog(head + " FAILED: " + error);
+    return false;
+}
+
+void GrpcMainObjectSingleton::disconnect(const std::string &reason)
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    disconnectHeld(reason, lock);
+}
+
+void GrpcMainObjectSingleton::disconnectHeld(const std::string &reason, CMutexLockRW &lock)
+{
+    if (state_ != 0) {
+        writeConnectorLog("disconnected from " + currentAddress_ + ": " + reason);
+        disconnectSignal_(currentAddress_, reason);
+    }
+    std::thread stream = std::move(streamThread_);
+    std::shared_ptr<StreamToken> token = std::move(streamToken_);
+    if (token)
+        token->cancel();
+    tagStub_.reset();
+    managerStub_.reset();
+    channel_.reset();
+    state_ = 0;
+    if (stream.joinable()) {
+        const auto wait = timings_.streamJoin;
+        // The stream thread may be in a tags slot that writes tags, which
+        // needs the lock: wait without it.
+        lock.unlock();
+        const bool ended = stream.get_id() != std::this_thread::get_id() && token->waitFinished(wait);
+        if (ended)
+            stream.join();
+        else
+            stream.detach(); // it leaves on its own once its call has ended
+        lock.lock();
+        if (!ended)
+            ++abandonedThreads_;
+    }
+}
+
+void GrpcMainObjectSingleton::setTimings(const Timings &timings)
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    timings_ = timings;
+}
+
+void GrpcMainObjectSingleton::runControlCycleOnce()
+{
+    ControlToken token;
+    try {
+        cycleBody(token);
+    } catch (...) {
+    }
+}
+
+bool GrpcMainObjectSingleton::IsConnected() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return state_ == 1;
+}
+
+std::string GrpcMainObjectSingleton::GetCurrentIP() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return currentAddress_;
+}
+
+std::string GrpcMainObjectSingleton::nextAddress() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return cursor_ == addresses_.end() ? std::string() : *cursor_;
+}
+
+std::int32_t GrpcMainObjectSingleton::userCount() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return userCount_;
+}
+
+int GrpcMainObjectSingleton::abandonedThreads() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return abandonedThreads_;
+}
+
+bool GrpcMainObjectSingleton::isStarted() const
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    return started_;
+}
+
+void GrpcMainObjectSingleton::controlCycle(std::shared_ptr<ControlToken> token)
+{
+    while (!token->stop) {
+        bool goOn = true;
+        const char *failure = nullptr;
+        std::string what;
+        try {
+            goOn = cycleBody(*token);
+        } catch (const std::exception &e) {
+            failure = "exception: ";
+            what = e.what();
+        } catch (...) {
+            failure = "unknown exception";
+        }
+        if (failure) {
+            std::cerr << "GrpcMainObjectSingleton::controlCycle " << failure << what << std::endl;
+            try {
+                CMutexLockRW lock(mutex_);
+                lock.lock();
+                if (!token->stop)
+                    disconnectHeld("internal error", lock);
+            } catch (...) {
+            }
+        }
+        if (!goOn)
+            break;
+        std::chrono::milliseconds cycle;
+        {
+            CMutexLockRW lock(mutex_);
+            lock.lock();
+            cycle = timings_.cycle;
+        }
+        if (!token->sleepFor(cycle))
+            break;
+    }
+    token->markFinished();
+}
+
+bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
+{
+    CMutexLockRW lock(mutex_);
+    lock.lock();
+    // A Stop that came while this cycle waited for the lock: no new connect.
+    if (token.stop)
+        return false;
+    if (state_ == 0 && cursor_ != addresses_.end()) {
+        const std::string address = *cursor_;
+        bool connected = Connect(address);
+        if (connected) {
+            state_ = 1;
+            startStreamThread();
+            connected = connectSignal_(currentAddress_);
+        }
+        if (!connected)
+            disconnectHeld("connect failed or not master", lock);
+    } else if (state_ == 1 && !checkAlive()) {
+        disconnectHeld("connection lost or redundance status changed", lock);
+    }
+    if (token.stop) {
+        disconnectHeld("connection error", lock);
+        return false;
+    }
+    return true;
+}
+
+grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply)
+{
+    grpc::ClientContext context;
+    context.set_deadline(after(timings_.callDeadline));
+    return managerStub_->GetVersion(&context, proto::GetVersionRequest(), &reply);
+}
+
+grpc::Status GrpcMainObjectSingleton::callGetRedundance(proto::RedundanceStatusReply &reply)
+{
+    grpc::ClientContext context;
+    context.set_deadline(after(timings_.callDeadline));
+    return tagStub_->GetRedundanceStatus(&context, proto::RedundanceStatusRequest(), &reply);
+}
+
+bool GrpcMainObjectSingleton::Connect(const std::string &address)
+{
+    if (cursor_ != addresses_.end())
+        ++cursor_;
+    if (cursor_ == addresses_.end())
+        cursor_ = addresses_.begin();
+    currentAddress_ = address;
+    const std::string target = address + ":" + std::to_string(port_);
+    channel_ = grpc::CreateChannel(target, grpc::InsecureChannelCredentials());
+    tagStub_ = proto::TagSyncService::NewStub(channel_);
+    managerStub_ = proto::KorvexManagerService::NewStub(channel_);
+
+    proto::GetVersionResponse version;
+    grpc::Status status = callGetVersion(version);
+    if (!status.ok()) {
+        writeConnectorLog("connect attempt " + target + " FAILED: GetVersion " + statusText(status));
+        return false;
+    }
+    versionText_ = version.version();
+    if (!version.build_date().empty() && version.build_date() != version.version())
+        versionText_ += " (" + version.build_date() + ")";
+    const bool masterOnly = masterOnly_;
+    if (masterOnly) {
+        proto::RedundanceStatusReply redundance;
+        status = callGetRedundance(redundance);
+        if (!status.ok()) {
+            writeConnectorLog("connect attempt " + target + " FAILED: GetRedundanceStatus " + statusText(status));
+            return false;
+        }
+        if (!redundance.is_master()) {
+            writeConnectorLog("connect attempt " + target + " SKIPPED: server is not master (Korvex " + versionText_ +
+                              ")");
+            return false;
+        }
+    }
+    writeConnectorLog("connected to " + target + " (Korvex " + versionText_ + (masterOnly ? ", master" : "") + ")");
+    return true;
+}
+
+bool GrpcMainObjectSingleton::checkAlive()
+{
+    if (!managerStub_)
+        return false;
+    proto::GetVersionResponse version;
+    if (!callGetVersion(version).ok())
+        return false;
+    if (masterOnly_) {
+        proto::RedundanceStatusReply redundance;
+        if (!callGetRedundance(redundance).ok() || !redundance.is_master())
+            return false;
+    }
+    return true;
+}
+
+void GrpcMainObjectSingleton::startStreamThread()
+{
+    if (!tagStub_)
+        return;
+    if (streamToken_) { // never left behind by a disconnect; kept safe all the same
+        streamToken_->cancel();
+        if (streamThread_.joinable())
+            streamThread_.detach();
+    }
+    auto token = std::make_shared<StreamToken>();
+    token->channel = channel_;
+    token->resubscribeDelay = timings_.resubscribeDelay;
+    streamToken_ = token;
+    streamThread_ = std::thread([this, token] { streamWorkerLoop(token); });
+}
+
+void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> token)
+{
+    auto stub = proto::TagSyncService::NewStub(token->channel);
+    while (!token->stop) {
+        const char *failure = nullptr;
+        std::string what;
+        try {
+            grpc::ClientContext context;
+            if (!token->publish(&context))
+                break;
+            proto::SubscribeTagsRequest request;
+            request.set_send_initial_values(true);
+            request.set_update_interval_ms(100);
+            std::unique_ptr<grpc::ClientReader<proto::TagsUpdate>> reader = stub->SubscribeTags(&context, request);
+            proto::TagsUpdate update;
+            std::vector<TTag> batch;
+            while (!token->stop && reader->Read(&update)) {
+                batch.clear();
+                batch.reserve(std::size_t(update.tags_size()));
+                for (const proto::TagValue &value : update.tags()) {
+                    batch.emplace_back();
+                    tagValueToTTag(value, batch.back());
+                }
+                if (batch.empty())
+                    continue;
+                // A throwing slot ends this stream like any other end: the
+                // loop subscribes again instead of going quiet for good.
+                try {
+                    tagsSignal_(batch);
+                } catch (const std::exception &e) {
+                    failure = "exception: ";
+                    what = e.what();
+                    break;
+                } catch (...) {
+                    failure = "unknown exception";
+                    break;
+                }
+            }
+            // A stream left open (stop, a throwing slot) must be cancelled,
+            // or Finish would wait for the server to end it.
+            if (failure || token->stop)
+                context.TryCancel();
+            token->unpublish();
+            reader->Finish();
+        } catch (const std::exception &e) {
+            token->unpublish();
+            failure = "exception: ";
+            what = e.what();
+        } catch (...) {
+            token->unpublish();
+            failure = "unknown exception";
+        }
+        if (failure)
+            std::cerr << "GrpcMainObjectSingleton::streamWorkerLoop " << failure << what << std::endl;
+        if (token->stop || !token->sleepFor(token->resubscribeDelay))
+            break;
+    }
+    token->markFinished();
+}
+
+} // namespace Korvex
