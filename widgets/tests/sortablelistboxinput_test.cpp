@@ -2,6 +2,7 @@
 #include "widgets/lists/listwidgetmulti.h"
 #include "widgets/lists/sortablelistboxinput.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,19 @@ QVariantList ints(std::initializer_list<int> values)
     for (int value : values)
         list.append(value);
     return list;
+}
+
+TEST(SortableListBoxInput, SignalsThenSlotsInTheirOrder)
+{
+    const QMetaObject* meta = &SortableListBoxInput::staticMetaObject;
+    QStringList methods;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        methods.append(QString::fromLatin1(meta->method(i).name()));
+    EXPECT_EQ(methods, (QStringList{"itemsChanged", "currentTextChanged", "selectedChanged", "checkedChanged",
+                                    "orderChanged", "valueChanged", "itemDoubleClicked", "syncUpdownPosition",
+                                    "clickedOnListOfFields", "DblClickedOnListOfFields", "moveUp", "moveDown",
+                                    "currentRowChangedList", "checkedChanged", "selectionChanged",
+                                    "needSyncUpDown"}));
 }
 
 TEST(SortableListBoxInput, ItemsGetTheirPositionAsIdAndReloadKeepsTheCurrentId)
