@@ -23,6 +23,15 @@
     <message><source>Table</source><translation>Таблица</translation></message>
 </context>
 <context>
+    <name>TableDelegate</name>
+    <message><source>Invalid symbol entered.</source><translation>Введён недопустимый символ.</translation></message>
+</context>
+<context>
+    <name>EditorDialog</name>
+    <message><source>Ok</source><translation>Ок</translation></message>
+    <message><source>Cancel</source><translation>Отмена</translation></message>
+</context>
+<context>
     <name>QObject</name>
     <message><source>No</source><translation>Нет</translation></message>
     <message><source>Yes</source><translation>Да</translation></message>

@@ -1,7 +1,8 @@
 #include "widgets/dialogs/inputdialoglimits.h"
 
+#include "widgets/dialogs/okcancelrow.h"
+
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,17 +21,10 @@ InputDialogLimits::InputDialogLimits(const QString& title, const QString& label,
     auto* layout = new QVBoxLayout;
     layout->addWidget(new QLabel(label, this));
     layout->addWidget(line_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(tr("Ok"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = OkCancelRow::add(this, layout, tr("Ok"), tr("Cancel"), true);
     setLayout(layout);
     setFixedSize(sizeHint());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void InputDialogLimits::setMaxLength(int length)

@@ -32,13 +32,18 @@ void CustomEventsComboBox::enableReturnOnIndexChange()
 
 void CustomEventsComboBox::fitPopupWidth(int width)
 {
-    view(); // makes sure the pop-up container exists
+    fitPopupWidthOf(this, width);
+}
+
+void CustomEventsComboBox::fitPopupWidthOf(QComboBox* box, int width)
+{
+    box->view(); // makes sure the pop-up container exists
     if (width == -1)
-        width = this->width();
-    const QFontMetrics metrics(font());
-    for (int i = 0; i < count(); ++i)
-        width = std::max(width, metrics.horizontalAdvance(itemText(i)) + 30);
-    for (QFrame* frame : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        width = box->width();
+    const QFontMetrics metrics(box->font());
+    for (int i = 0; i < box->count(); ++i)
+        width = std::max(width, metrics.horizontalAdvance(box->itemText(i)) + 30);
+    for (QFrame* frame : box->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
         frame->setFixedWidth(width);
 }
 

@@ -15,6 +15,8 @@ public:
     // Widens the pop-up list (not the box) to the longest item plus a
     // margin; -1 starts from the box's own width.
     void fitPopupWidth(int width = -1);
+    // The same for any combo box.
+    static void fitPopupWidthOf(QComboBox* box, int width = -1);
     // Every change of the current index not made by a mouse click in the
     // list then also asks for the next row.
     void enableReturnOnIndexChange();

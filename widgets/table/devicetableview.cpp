@@ -3,6 +3,7 @@
 #include "config/description/tabledescription.h"
 #include "config/model/devicetablemodel.h"
 #include "config/model/devicetablerole.h"
+#include "widgets/delegate/tabledelegate.h"
 
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -293,6 +294,15 @@ void DeviceTableView::reset()
 }
 
 // Navigation
+
+void DeviceTableView::setDelegate(TableDelegate* delegate)
+{
+    setItemDelegate(delegate);
+    if (!delegate)
+        return;
+    connect(delegate, &TableDelegate::goNextRow, this, &DeviceTableView::goToNextRow, Qt::UniqueConnection);
+    connect(delegate, &TableDelegate::rightPressed, this, &DeviceTableView::goToRight, Qt::UniqueConnection);
+}
 
 void DeviceTableView::goToNextRow()
 {

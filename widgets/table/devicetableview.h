@@ -12,6 +12,7 @@
 
 class DeviceTableModel;
 class QAction;
+class TableDelegate;
 class QToolBar;
 
 // The table view of every configuration, repository and package table.
@@ -32,6 +33,9 @@ public:
     explicit DeviceTableView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // Installs the delegate as the item delegate (not owned) and follows its
+    // requests: Return moves down a row, Right and Tab move right.
+    void setDelegate(TableDelegate* delegate);
     // Action states also follow the selection and data changes. setModel
     // makes these connections already; calling it again does no harm.
     void connectModelSignals();

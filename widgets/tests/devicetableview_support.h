@@ -55,6 +55,20 @@ inline void readDescription(TableDescription& description)
     description.name = QStringLiteral("t");
 }
 
+// Shows the model in the view, directly or (viaProxy) behind a new
+// QSortFilterProxyModel kept in proxy.
+inline void attachModel(DeviceTableView& view, QAbstractItemModel* model,
+                        std::unique_ptr<QSortFilterProxyModel>& proxy, bool viaProxy)
+{
+    if (viaProxy) {
+        proxy = std::make_unique<QSortFilterProxyModel>();
+        proxy->setSourceModel(model);
+        view.setModel(proxy.get());
+    } else {
+        view.setModel(model);
+    }
+}
+
 // A DeviceTableModel of rows N1, N2, ... shown by a DeviceTableView,
 // directly or (parameter true) behind a QSortFilterProxyModel.
 class ViewFixture : public ::testing::TestWithParam<bool>
@@ -69,13 +83,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             addRow();
         view = std::make_unique<DeviceTableView>();
-        if (GetParam()) {
-            proxy = std::make_unique<QSortFilterProxyModel>();
-            proxy->setSourceModel(model.get());
-            view->setModel(proxy.get());
-        } else {
-            view->setModel(model.get());
-        }
+        attachModel(*view, model.get(), proxy, GetParam());
         QApplication::clipboard()->clear();
     }
 
