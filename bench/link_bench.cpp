@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -27,6 +29,9 @@ using namespace Korvex;
 
 namespace {
 
+// Counts the frames it receives; a producer sleeps in waitFor instead of
+// spinning, so that it leaves the processor to the link threads, as the
+// anchor's producer does while it blocks in send().
 class CountingHandler : public SocketFrameHandlerTemplate<BlobFrame>
 {
 public:
@@ -34,12 +39,50 @@ public:
     ~CountingHandler() override { stop(); }
     std::atomic<uint64_t> frames{0};
 
+    void waitFor(uint64_t count)
+    {
+        if (frames.load() >= count)
+            return;
+        m_wakeAt.store(count);
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_arrived.wait(lock, [&] { return frames.load() >= count; });
+        m_wakeAt.store(UINT64_MAX);
+    }
+
 protected:
     bool handleTyped(BlobFrame *, BlobFrame *) override
     {
-        frames.fetch_add(1);
+        if (frames.fetch_add(1) + 1 >= m_wakeAt.load()) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_arrived.notify_all();
+        }
         return false;
     }
+
+private:
+    std::atomic<uint64_t> m_wakeAt{UINT64_MAX};
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+};
+
+// What a producer queues: the bytes of BlobFrame's form, written from one
+// payload that every frame shares, as the anchor sends one buffer again and
+// again; the bench then times the link, not the making of messages.
+class SharedBlobFrame : public SocketFrame
+{
+public:
+    explicit SharedBlobFrame(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes)) {}
+
+    int readFromByteStream(ByteStream &) override { return ReadBroken; }
+    int writeToByteStream(ByteStream &stream) override
+    {
+        stream.put32(static_cast<uint32_t>(m_bytes->size()));
+        stream.putBytes(m_bytes->data(), m_bytes->size());
+        return 0;
+    }
+
+private:
+    std::shared_ptr<const std::string> m_bytes;
 };
 
 template <class Predicate>
@@ -87,16 +130,17 @@ void runPair(benchmark::State &state, bool tcp)
     receiver.setEndOnDisconnect();
     receiver.start();
     waitUntil([&] { return sender.isActive() && receiver.isActive(); });
-    const std::string payload(size, 'x');
+    const auto payload = std::make_shared<const std::string>(size, 'x');
     uint64_t target = 0;
     for (auto _ : state) {
         const uint64_t base = target;
         target += frames;
         for (uint64_t i = 0; i < frames; ++i) {
-            waitUntil([&] { return base + i - receiver.frames.load() < 512; });
-            sender.queueFrame(new BlobFrame(payload), false, true);
+            if (base + i >= 512)
+                receiver.waitFor(base + i - 511);
+            sender.queueFrame(new SharedBlobFrame(payload), false, true);
         }
-        waitUntil([&] { return receiver.frames.load() >= target; });
+        receiver.waitFor(target);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frames * size));

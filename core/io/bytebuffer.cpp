@@ -110,9 +110,11 @@ char *ByteBuffer::growForWrite(std::ptrdiff_t n)
         return nullptr;
     }
     // The data end exactly n bytes after the write position; both positions
-    // lie before the new end, so neither is reset.
+    // lie before the new end, so neither is reset. The vector only grows:
+    // shrinking it here would make the next growth clear the same bytes
+    // again before they are written.
     std::ptrdiff_t newSize = write_ + n;
-    if (static_cast<std::size_t>(newSize) != vector_->size())
+    if (static_cast<std::size_t>(newSize) > vector_->size())
         vector_->resize(static_cast<std::size_t>(newSize));
     start_ = vector_->data();
     size_ = newSize;
@@ -157,6 +159,7 @@ bool ByteBuffer::consume(std::ptrdiff_t n)
         return resize(0);
     if (vector_) {
         vector_->erase(vector_->begin(), vector_->begin() + n);
+        moved_ += size_ - n;
         start_ = vector_->data();
     } else {
         start_ += n;

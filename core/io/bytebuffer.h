@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // A run of bytes with independent read and write positions. The bytes live
@@ -110,6 +111,10 @@ public:
     // (never before the new start). False for n <= 0.
     bool consume(std::ptrdiff_t n);
 
+    // Bytes consume() has moved to the front so far: what dropping read
+    // data cost, for callers that pin that cost down.
+    std::int64_t movedBytes() const { return moved_; }
+
     bool readFailed() const { return failed_; }
     // Set when a write could not get its room (memory that cannot grow);
     // cleared by resetWrite. Reads never look at it.
@@ -126,6 +131,7 @@ private:
     std::ptrdiff_t size_ = 0;
     std::ptrdiff_t read_ = 0;
     std::ptrdiff_t write_ = 0;
+    std::int64_t moved_ = 0;
     bool failed_ = false;
     bool writeFailed_ = false;
     bool ownsVector_ = false;

@@ -22,6 +22,8 @@ const char *const kMessageTypeNames[] = {"plain", "ack", "linetest", "multipart"
 // How long an idle link sleeps at most before it looks at its timed duties
 // (line tests, acknowledge and reply time-outs, part expiry, idle limit).
 constexpr int64_t kIdleTickUs = 10000;
+// How long a link that just moved bytes looks for more before it sleeps.
+constexpr int64_t kBusyLookUs = 50;
 
 } // namespace
 
@@ -220,8 +222,33 @@ bool SocketFrameHandler::workPending() const
     return m_helloPending || m_ackDue > 0 || canSend();
 }
 
+bool SocketFrameHandler::workArrivesSoon()
+{
+    // After a cycle that moved bytes the answer or the next request often
+    // follows within microseconds; looking for it a little while costs less
+    // than putting the thread to sleep and waking it again.
+    const bool busy = m_movedBytes;
+    m_movedBytes = false;
+    if (!busy)
+        return false;
+    const TimeStamp until = TimeStamp::now() + TimeStamp::fromMicroseconds(kBusyLookUs);
+    do {
+        if (!m_outgoing.empty() || !m_running.load())
+            return true;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_channelLock);
+            if (!m_channel || !m_channel->IsConnected() || m_channel->InputWaiting())
+                return true;
+        }
+        std::this_thread::yield();
+    } while (TimeStamp::now() < until);
+    return false;
+}
+
 void SocketFrameHandler::waitForWork()
 {
+    if (workArrivesSoon())
+        return;
     // Lowered before looking, so that a frame queued after the look raises
     // it again for the wait below.
     m_wakeSignal.clear();

@@ -117,6 +117,9 @@ public:
     uint32_t window() const { return m_maxS.load(); }
     int32_t unacknowledged() const { return m_unacknowledged.load(); }
     TimeStamp remoteClockOffset() const;
+    // Bytes moved within the input to drop messages already taken; link
+    // thread only (or whoever drives step()).
+    int64_t inputBytesMoved() const { return m_input.movedBytes(); }
     SocketFrameHandlerSettings *settings() const { return m_settings; }
 
 protected:
@@ -155,6 +158,8 @@ private:
     void reportState(bool connected);
     // Sleeps until bytes or frames wait, or a timed duty may be due.
     void waitForWork();
+    // Looks for work a short while after a busy cycle; true when it came.
+    bool workArrivesSoon();
     bool workPending() const;
     ReadOutcome readFrameMessage(int type, std::ptrdiff_t start);
     ReadOutcome readHello();
@@ -203,6 +208,8 @@ private:
     TimeStamp m_lastWrite;
     TimeStamp m_lastLineActivity;
     bool m_receivedSomething = false;
+    // Bytes were read or written in this cycle.
+    bool m_movedBytes = false;
     bool m_helloPending = false;
     std::atomic<int64_t> m_remoteClockOffset{0};
 

@@ -79,6 +79,7 @@ bool SocketFrameHandler::readMessages()
             return true;
         total += k;
         m_receivedSomething = true;
+        m_movedBytes = true;
         // Cut after every read: what waits in the input is never more than
         // one message and one read.
         if (!parseInput())
@@ -187,6 +188,20 @@ SocketFrameHandler::ReadOutcome SocketFrameHandler::readFrameMessage(int type, s
 {
     SocketFrame *frame = type == msgPlain ? freshReceiveFrame() : m_partFrame;
     const std::ptrdiff_t frameStart = m_input.readOffset();
+    {
+        // A frame whose header gives its size is not decoded before all of
+        // it is there: decoding the same partial frame again after every
+        // read would cost the square of its size.
+        ByteStream header(&m_input, m_settings->byteOrder);
+        const int64_t announced = frame->announcedSize(header);
+        m_input.resetRead();
+        m_input.setReadOffset(frameStart);
+        if (announced >= 0 && m_input.size() - frameStart < announced) {
+            if ((frameStart - start) + announced > int64_t(m_settings->maxFrameSize))
+                return Oversize;
+            return StopReading;
+        }
+    }
     ByteStream stream(&m_input, m_settings->byteOrder);
     int r = SocketFrame::ReadBroken;
     try {

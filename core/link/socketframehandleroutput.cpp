@@ -111,6 +111,7 @@ bool SocketFrameHandler::flushOutput()
     if (written == 0)
         return false;
     m_lastWrite = m_lastLineActivity = TimeStamp::now();
+    m_movedBytes = true;
     return true;
 }
 

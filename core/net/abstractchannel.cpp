@@ -84,10 +84,17 @@ uint32_t AbstractChannel::Read(void *destination, uint32_t maximum)
     return n;
 }
 
+bool AbstractChannel::InputWaiting()
+{
+    return WaitForData(TimeStamp());
+}
+
 uint32_t AbstractChannel::ReadNow(void *destination, uint32_t maximum, bool &failed)
 {
     failed = false;
-    if ((Flags() & FlagNoRead) || !WaitForData(TimeStamp()))
+    if (Flags() & FlagNoRead)
+        return 0;
+    if (!readRawReturnsAtOnce() && !WaitForData(TimeStamp()))
         return 0;
     const uint32_t n = ReadRaw(destination, maximum, failed);
     if (n > 0)

@@ -58,6 +58,9 @@ public:
     // Like WaitForData, but also ends when `wake` is raised. A transport
     // that cannot wait on both looks for data at least every millisecond.
     virtual bool WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake);
+    // Whether bytes (or a closed line) wait to be read, without waiting;
+    // may be cheaper than WaitForData with no time-out.
+    virtual bool InputWaiting();
     // 0 both when nothing was there and when the transport failed; only
     // `failed` tells them apart.
     virtual uint32_t ReadRaw(void *destination, uint32_t maximum, bool &failed) = 0;
@@ -103,6 +106,10 @@ public:
     TimeStamp WriteTimeout() const { return m_writeTimeout; }
 
 protected:
+    // True while ReadRaw returns at once with what is there and reports a
+    // broken line itself: ReadNow then reads without looking first, which
+    // saves a system call per read.
+    virtual bool readRawReturnsAtOnce() const { return false; }
     void setState(int32_t state) { m_state.store(state); }
     void setLastReceived(TimeStamp t);
     void setAddressIndex(int32_t index) { m_addressIndex.store(index); }

@@ -284,6 +284,14 @@ bool ChannelEthClient::WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wa
     return wake.waitBeside(static_cast<int>(d->socket->socketDescriptor()), timeout.microseconds());
 }
 
+bool ChannelEthClient::readRawReturnsAtOnce() const
+{
+    // Output left in the socket's own buffer is sent by WaitForData, so a
+    // read then still looks first.
+    return !IsDisabled() && d->socket && d->socket->state() == QAbstractSocket::ConnectedState
+        && d->socket->bytesToWrite() == 0;
+}
+
 uint32_t ChannelEthClient::ReadRaw(void *destination, uint32_t maximum, bool &failed)
 {
     failed = false;

@@ -34,6 +34,7 @@ public:
     uint32_t ReadRaw(void *destination, uint32_t maximum, bool &failed) override;
     int32_t WriteRaw(const void *bytes, uint32_t length) override;
 
+
     void AddAddress(const std::string &host, uint16_t port);
     void ClearAddresses();
     void Fail();
@@ -45,6 +46,9 @@ public:
 
     void SetConnectTimeout(TimeStamp t);
     TimeStamp ConnectTimeout() const;
+
+protected:
+    bool readRawReturnsAtOnce() const override;
 
 private:
     friend class ListenerEth;

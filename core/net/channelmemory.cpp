@@ -75,6 +75,16 @@ bool ChannelMemory::readyToRead()
     return m_connection->closed || !(m_serverSide ? m_connection->toServer : m_connection->toClient).empty();
 }
 
+bool ChannelMemory::InputWaiting()
+{
+    // Leaves the signal alone: the wait that may follow still sees it.
+    if (!m_connection)
+        return false;
+    CMutexRWLocker locker(&m_connection->lock);
+    locker.lockShared();
+    return m_connection->closed || !(m_serverSide ? m_connection->toServer : m_connection->toClient).empty();
+}
+
 bool ChannelMemory::WaitForData(TimeStamp timeout)
 {
     if (!m_connection)
@@ -103,10 +113,8 @@ uint32_t ChannelMemory::ReadRaw(void *destination, uint32_t maximum, bool &faile
     {
         CMutexRWLocker locker(&m_connection->lock);
         locker.lockExclusive();
-        std::deque<char> &in = m_serverSide ? m_connection->toServer : m_connection->toClient;
-        n = static_cast<uint32_t>(std::min<size_t>(in.size(), maximum));
-        std::copy_n(in.begin(), n, static_cast<char *>(destination));
-        in.erase(in.begin(), in.begin() + n);
+        ByteQueue &in = m_serverSide ? m_connection->toServer : m_connection->toClient;
+        n = static_cast<uint32_t>(in.take(static_cast<char *>(destination), maximum));
         closed = n == 0 && m_connection->closed;
     }
     if (n > 0) {
@@ -128,9 +136,8 @@ int32_t ChannelMemory::WriteRaw(const void *bytes, uint32_t length)
         locker.lockExclusive();
         if (m_connection->closed)
             return 0;
-        std::deque<char> &out = m_serverSide ? m_connection->toClient : m_connection->toServer;
-        const char *from = static_cast<const char *>(bytes);
-        out.insert(out.end(), from, from + length);
+        ByteQueue &out = m_serverSide ? m_connection->toClient : m_connection->toServer;
+        out.append(static_cast<const char *>(bytes), length);
     }
     (m_serverSide ? m_connection->clientReadable : m_connection->serverReadable).raise();
     return static_cast<int32_t>(length);

@@ -27,11 +27,15 @@ public:
     bool Close() override;
     bool WaitForData(TimeStamp timeout) override;
     bool WaitForDataOrWake(TimeStamp timeout, const WakeSignal &wake) override;
+    bool InputWaiting() override;
     uint32_t ReadRaw(void *destination, uint32_t maximum, bool &failed) override;
     int32_t WriteRaw(const void *bytes, uint32_t length) override;
 
     const std::string &name() const { return m_name; }
     bool isServerSide() const { return m_serverSide; }
+
+protected:
+    bool readRawReturnsAtOnce() const override { return m_connection != nullptr; }
 
 private:
     // Bytes there or the line closed; lowers the signal first, so that a

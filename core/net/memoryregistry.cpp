@@ -1,5 +1,6 @@
 #include "core/net/memoryregistry.h"
 
+#include <deque>
 #include <map>
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
+#include "core/net/bytequeue.h"
 #include "core/net/wakesignal.h"
 #include "core/util/cmutexrw.h"
 
@@ -19,8 +19,8 @@ class MemoryRegistry
 public:
     struct Connection
     {
-        std::deque<char> toClient;
-        std::deque<char> toServer;
+        ByteQueue toClient;
+        ByteQueue toServer;
         bool closed = false;
         CMutexRW lock;
         // Raised when bytes arrive for that side and when the connection closes.

@@ -25,6 +25,11 @@ void WakeSignal::raise()
 {
     if (m_fd < 0)
         return;
+    // Whoever set the flag writes (or has written) the descriptor; a clear
+    // lowers the flag before it reads, so a raise after the clear writes
+    // again and no wake is lost.
+    if (m_raised.exchange(true))
+        return;
     const uint64_t one = 1;
     // A full counter is already raised; nothing else can fail here.
     [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
@@ -34,6 +39,7 @@ bool WakeSignal::clear()
 {
     if (m_fd < 0)
         return false;
+    m_raised.exchange(false);
     uint64_t count = 0;
     return ::read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Korvex {
@@ -7,6 +8,8 @@ namespace Korvex {
 // A level-triggered signal that one thread raises and another waits for
 // beside a socket: an eventfd, readable while raised. Raising is cheap and
 // safe from any thread; a raise that nobody waited for wakes the next wait.
+// A signal already raised is not written again, so a producer that queues
+// many items while the waiter is busy pays no system call for most of them.
 class WakeSignal
 {
 public:
@@ -29,6 +32,9 @@ public:
 
 private:
     int m_fd;
+    // Set by the first raise after a clear, which then writes; cleared
+    // before the descriptor is read, so the next raise writes again.
+    mutable std::atomic<bool> m_raised{false};
 };
 
 } // namespace Korvex

@@ -23,3 +23,7 @@ endif()
 korvex_test(core_link_bounds_test LABEL core
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkbounds_test.cpp
   LIBS korvex_net)
+
+korvex_test(core_link_input_cost_test LABEL core
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/linkinputcost_test.cpp
+  LIBS korvex_net)

@@ -1,5 +1,6 @@
 korvex_test(core_net_channel_test LABEL core
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/channel_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bytequeue_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/channel_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/channelmemory_test.cpp
   LIBS korvex_base)
 
