@@ -9,6 +9,7 @@
 
 #include "brenmoor/bidirpoa.h"
 #include "brenmoor/testserver/commandrunner.h"
+#include "brenmoor/testserver/iiopaddress.h"
 #include "brenmoor/testserver/itemsaccessorservant.h"
 #include "brenmoor/testserver/korvexserverservant.h"
 #include "brenmoor/testserver/locatorservant.h"
@@ -17,8 +18,6 @@
 #include "brenmoor/testserver/scadaserverservant.h"
 #include "brenmoor/testserver/serveroptions.h"
 
-#include <omniORB4/IIOP.h>
-#include <omniORB4/omniIOR.h>
 
 #include <csignal>
 #include <cstdio>
@@ -31,16 +30,9 @@ namespace {
 // The port the ORB listens on, read from the locator's own reference.
 int listeningPort(CORBA::Object_ptr reference)
 {
-    omniIOR_var ior = reference->_PR_getobj()->_getIOR();
-    const IOP::TaggedProfileList &profiles = ior->iopProfiles();
-    for (CORBA::ULong i = 0; i < profiles.length(); ++i) {
-        if (profiles[i].tag != IOP::TAG_INTERNET_IOP)
-            continue;
-        IIOP::ProfileBody body;
-        IIOP::unmarshalProfile(profiles[i], body);
-        return body.address.port;
-    }
-    return -1;
+    int port = -1;
+    std::string key;
+    return iiopAddress(reference, port, key) ? port : -1;
 }
 
 template <class Servant>
