@@ -57,7 +57,10 @@ bool CorbaMainObjectSingleton::Connect(const std::string &address)
 {
     if (cursor_ == addresses_.end() || ++cursor_ == addresses_.end())
         cursor_ = addresses_.begin();
-    currentAddress_ = address;
+    {
+        std::lock_guard<std::recursive_mutex> guard(setupMutex_);
+        currentAddress_ = address;
+    }
 
     CORBA::Object_var locator = CreateOrb(address);
     if (CORBA::is_nil(locator))

@@ -161,11 +161,13 @@ CorbaMainObjectSingleton::operator bool() const
 
 std::string CorbaMainObjectSingleton::GetCurrentIP() const
 {
+    std::lock_guard<std::recursive_mutex> guard(setupMutex_);
     return currentAddress_;
 }
 
 std::string CorbaMainObjectSingleton::GetKorvexVersion()
 {
+    std::lock_guard<std::recursive_mutex> guard(setupMutex_);
     return korvexVersion_;
 }
 

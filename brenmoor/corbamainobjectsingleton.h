@@ -131,8 +131,8 @@ private:
     int userCount_ = 0;
     std::map<std::string, int> addresses_;
     std::map<std::string, int>::iterator cursor_;
-    bool masterOnly_ = false;
-    bool stopRequested_ = false;
+    std::atomic<bool> masterOnly_{false};
+    std::atomic<bool> stopRequested_{false};
     bool started_ = false;
     int port_ = 1234;
     CorbaTimings timings_;

@@ -110,9 +110,10 @@ TEST_F(SingletonTest, ServerKilledAndRestartedDisconnectsAndReconnectsWithFreshR
     EXPECT_NE(lines[1].find(" SCADAServerIOR=IOR:"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2], lines[1]);
     EXPECT_FALSE(singleton.IsConnected());
-    // References of the destroyed ORB are gone.
+    // References of the destroyed ORB are gone. (GetItemsAccessor hands out
+    // the stored holder itself, which the control thread may be changing.)
     EXPECT_TRUE(CORBA::is_nil(singleton.GetSCADAServerX2()));
-    EXPECT_TRUE(CORBA::is_nil(singleton.GetItemsAccessor()));
+    EXPECT_TRUE(CORBA::is_nil(singleton.GetKorvexServer()));
 
     TestServerProcess second;
     startServer(second, {"--services", "TagSyncV2"}, "127.0.0.1", port);

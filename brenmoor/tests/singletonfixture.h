@@ -23,10 +23,10 @@ class EventLog
 public:
     void add(const std::string &line)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        }
+        // Notified under the lock: a waiter that wakes may end the test and
+        // destroy this log at once.
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
         changed_.notify_all();
     }
 
