@@ -304,4 +304,20 @@ TEST_F(SingletonTest, ToolAndOpcServicesAreHandedOn)
     EXPECT_EQ(singleton.GetCallbackMessageAccessor(), nullptr);
 }
 
+TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
+{
+    TestServerProcess server;
+    startServer(server, {});
+    singleton.AddIPToConnectionList("127.0.0.1");
+    start();
+    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    // Hung until the end of the test: only the client's call time-out can
+    // end the probe.
+    ASSERT_EQ(server.command("hang CheckIsAlive"), "OK hang");
+    ASSERT_TRUE(events.waitFor([](const std::vector<std::string> &l) { return l.size() >= 3; }));
+    const std::vector<std::string> lines = events.lines();
+    EXPECT_EQ(lines[1].rfind("disconnect 127.0.0.1|checkAlive[V2.CheckIsAlive] Caught a CORBA::", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], lines[1]);
+}
+
 } // namespace
