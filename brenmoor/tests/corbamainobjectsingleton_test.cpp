@@ -45,10 +45,7 @@ bool waitForCalls(TestServerProcess &server, const std::string &operation, long 
 TEST_F(SingletonTest, V1ServerConnectsAfterTheV2LookupFailsAndServesMessagesThroughV1)
 {
     TestServerProcess server;
-    startServer(server, {"--mode", "v1", "--services", "MessageServer"});
-    singleton.AddIPToConnectionList("127.0.0.1");
-    start();
-    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {"--mode", "v1", "--services", "MessageServer"}));
     EXPECT_EQ(singleton.GetIDLVersion(), 1);
     EXPECT_EQ(singleton.GetKorvexVersion(), "prev. version");
     EXPECT_FALSE(CORBA::is_nil(singleton.GetSCADAServer()));
@@ -214,10 +211,7 @@ std::string locateFrom(const char *source, int port, const std::string &key)
 TEST_F(SingletonTest, CallbackServantsAnswerOnlyTheServersAddress)
 {
     TestServerProcess server;
-    startServer(server, {});
-    singleton.AddIPToConnectionList("127.0.0.1");
-    start();
-    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
     CallbackItemAccessorImpl *items = singleton.GetCallbackItemAccessor();
     ASSERT_NE(items, nullptr);
     EventLog tags;
@@ -242,10 +236,7 @@ TEST_F(SingletonTest, CallbackServantsAnswerOnlyTheServersAddress)
 TEST_F(SingletonTest, StartWhileConnectedAsksOnlyTheNewHandler)
 {
     TestServerProcess server;
-    startServer(server, {});
-    singleton.AddIPToConnectionList("127.0.0.1");
-    start();
-    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
     boost::signals2::connection second, secondDisconnect;
     singleton.Start(
         [this](const std::string &address) {
@@ -293,10 +284,7 @@ TEST_F(SingletonTest, LastRemoveRefStopsAndFurtherOnesStayAtZero)
 TEST_F(SingletonTest, ToolAndOpcServicesAreHandedOn)
 {
     TestServerProcess server;
-    startServer(server, {"--services", "KorvexTool,OPCClient"});
-    singleton.AddIPToConnectionList("127.0.0.1");
-    start();
-    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {"--services", "KorvexTool,OPCClient"}));
     EXPECT_FALSE(CORBA::is_nil(singleton.GetKorvexTools()));
     EXPECT_FALSE(CORBA::is_nil(singleton.GetKorvexOPCProtocol()));
     EXPECT_TRUE(CORBA::is_nil(singleton.GetKorvexServerV2()));
@@ -307,10 +295,7 @@ TEST_F(SingletonTest, ToolAndOpcServicesAreHandedOn)
 TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
 {
     TestServerProcess server;
-    startServer(server, {});
-    singleton.AddIPToConnectionList("127.0.0.1");
-    start();
-    ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
     // Hung until the end of the test: only the client's call time-out can
     // end the probe.
     ASSERT_EQ(server.command("hang CheckIsAlive"), "OK hang");

@@ -101,6 +101,16 @@ protected:
         singleton.SetCorbaInitPort(server.port());
     }
 
+    // A server on 127.0.0.1 as the only address, and the singleton started
+    // and connected to it.
+    void connectTo(TestServerProcess &server, std::vector<std::string> arguments)
+    {
+        startServer(server, std::move(arguments));
+        singleton.AddIPToConnectionList("127.0.0.1");
+        start();
+        ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
+    }
+
     CorbaMainObjectSingleton &singleton = CorbaMainObjectSingleton::getInstance();
     EventLog events;
     bool acceptConnection = true;
