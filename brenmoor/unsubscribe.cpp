@@ -1,0 +1,6 @@
+#include "brenmoor/unsubscribe.h"
+
+void unsubscribeConnection(boost::signals2::connection connection)
+{
+    connection.disconnect();
+}
