@@ -83,11 +83,16 @@ TEST(RpcFailure, ServiceWhoseMethodThrewKeepsServingTheName)
     // The throw ended the service's link: the caller hears of it.
     ASSERT_TRUE(eventually([&] { return answers.count() == 1; }));
     EXPECT_TRUE(answers.at(0).empty());
+    // A call sent before the client noticed the dropped link fails with an
+    // empty answer: call again until one is answered by the method.
     ASSERT_TRUE(eventually([&] {
         if (!client.isConnected() || client.pendingCount() != 0)
             return false;
+        if (answers.count() >= 2 && !answers.at(answers.count() - 1).empty())
+            return true;
         call(client, "m", "add", {number(7)}, answers.collect());
-        return client.send() && eventually([&] { return client.pendingCount() == 0; });
+        client.send();
+        return false;
     }));
     ASSERT_TRUE(eventually([&] { return adds.load() >= 1; }));
     ASSERT_GE(answers.count(), 2u);

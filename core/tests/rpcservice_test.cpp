@@ -252,7 +252,8 @@ TEST(RpcClient, ConnectTcpToTheSameTargetKeepsTheLink)
     ASSERT_TRUE(service.listenPort(0));
     RpcServiceClient client;
     client.connectTcp("127.0.0.1", service.tcpPort());
-    ASSERT_TRUE(eventually([&] { return service.connectionCount() == 1; }));
+    // The service counts the link at accept, before the client's hello ends.
+    ASSERT_TRUE(eventually([&] { return service.connectionCount() == 1 && client.isConnected(); }));
     client.connectTcp("127.0.0.1", service.tcpPort());
     EXPECT_TRUE(client.isConnected()); // the same link, still up
     client.connectTcp("localhost", service.tcpPort());
