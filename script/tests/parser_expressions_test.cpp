@@ -237,6 +237,11 @@ TEST(ParserExpressions, RealLiteralsAndBooleans)
     fixture::ParseRun run;
     assignmentst a = run.assignment(QStringLiteral("x := 2.5e3"));
     EXPECT_DOUBLE_EQ(as<double>(constantOf(a._right)._constant), 2500.0);
+    a = run.assignment(QStringLiteral("x := 1e5"));
+    EXPECT_DOUBLE_EQ(as<double>(constantOf(a._right)._constant), 100000.0);
+    a = run.assignment(QStringLiteral("x := (1.)"));
+    const expr &inner = as<expr_list>(primaryOf(a._right)._expr)._exprs[0];
+    EXPECT_DOUBLE_EQ(as<double>(constantOf(inner)._constant), 1.0);
     a = run.assignment(QStringLiteral("x := true"));
     EXPECT_TRUE(as<bool>(constantOf(a._right)._constant));
     a = run.assignment(QStringLiteral("x := FALSE"));
