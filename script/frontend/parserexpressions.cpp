@@ -203,7 +203,7 @@ void Parser::PrimaryExpr(AST::primary &p)
         PrimaryExpr(p);
         AST::primary_accessor address(at);
         address._primary_accessor = AST::address_expr(at);
-        p._accessors.append(std::move(address));
+        p._accessors.append(address);
     } else {
         SynErr(182);
     }
@@ -392,7 +392,7 @@ void Parser::ExprList(AST::expr_list &list, bool namedItems)
                 Get();
             else
                 SynErr(firstItem ? 175 : 176);
-            list._idents.append(std::move(name));
+            list._idents.append(name);
         }
         list._exprs.append(AST::expr());
         Expr(list._exprs.last());

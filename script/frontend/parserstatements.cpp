@@ -20,11 +20,12 @@ void Parser::Sequence(AST::sequence &s)
 {
     s = AST::sequence(pos());
     for (;;) {
-        AST::statement st;
-        Statement(st);
+        // Parsed in place: appending a finished statement would copy it.
+        s._statements.append(AST::statement());
+        Statement(s._statements.last());
         // Empty statements and a semicolon before the end leave no trace.
-        if (st._statement.which() != 0)
-            s._statements.append(std::move(st));
+        if (s._statements.last()._statement.which() == 0)
+            s._statements.removeLast();
         if (!la(Tok::semicol))
             break;
         Get();
