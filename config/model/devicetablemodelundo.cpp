@@ -3,6 +3,8 @@
 
 #include "config/model/devicetablemodel.h"
 
+#include "config/table/tablekey.h"
+
 #include "config/tree/configurationitem.h"
 
 #include <QSet>
@@ -142,10 +144,12 @@ void DeviceTableModel::syncRows(const DataTree& entries, const QString& keyColum
     // The reset covers every row-count change made here.
     m_structureChange = true;
     for (const QString& key : keys) {
-        if (m_table.rowPosition(key, true) >= 0)
+        // An empty identifier part lets the table put in its own.
+        const QString rowKey = m_table.hasTableId() ? TableKey::join({QString(), key}) : key;
+        if (m_table.rowPosition(rowKey, true) >= 0)
             continue;
         const DeviceTableRowPtr row = m_table.insertRow(-1);
-        row->setKey(QLatin1Char('#') + key);
+        row->setKey(rowKey);
         row->setValues(entries.value(key));
     }
     if (keys.isEmpty()) {

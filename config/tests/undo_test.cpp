@@ -266,6 +266,21 @@ TEST_F(UndoFixture, SyncRowsKeepsOneRowPerKey)
     EXPECT_EQ(dependents.count(), 2);
 }
 
+TEST_F(UndoFixture, SyncRowsKeepsNamesHoldingTheKeySeparator)
+{
+    DataTree map;
+    map.setKind(DataTree::Map);
+    for (const char* key : {"a#b", "#c", "d#"})
+        map[key][QStringLiteral("level")] = DataTree(QStringLiteral("1"));
+    model->syncRows(map, QStringLiteral("name"));
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(names(), "a#b#cd#");
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    model->syncRows(map, QStringLiteral("name"));
+    EXPECT_EQ(names(), "a#b#cd#") << "the same names again change nothing";
+    EXPECT_EQ(resets.count(), 0);
+}
+
 constexpr const char* typedTableYaml = R"(t:
   - id: name
   - id: kind
