@@ -1,5 +1,6 @@
-// Reading every cell of a large table the way a view paints it:
-// DeviceTableModel against QStandardItemModel with the same texts.
+// Reading every cell of a large table the way a view paints it, and
+// dropping every other run of rows in a sync: DeviceTableModel against
+// QStandardItemModel with the same texts.
 #include "config/description/tabledescription.h"
 #include "config/model/devicetablemodel.h"
 
@@ -133,5 +134,69 @@ void BM_PaintRolesStandardModel(benchmark::State& state)
     readAll(state, fixture().plain, paintRoles);
 }
 BENCHMARK(BM_PaintRolesStandardModel)->Unit(benchmark::kMillisecond);
+
+// A sync that keeps runs of four rows and drops the four after each, so
+// rows leave in many separate runs, each with its own removal signals.
+bool keptInSync(int r)
+{
+    return (r / 4) % 2 == 0;
+}
+
+void BM_SyncDropRunsTableModel(benchmark::State& state)
+{
+    fixture(); // the application object
+    const int rows = int(state.range(0));
+    DataTree wanted;
+    wanted.setKind(DataTree::Map);
+    for (int r = 0; r < rows; ++r) {
+        if (keptInSync(r))
+            wanted[QStringLiteral("v%1").arg(r)] = DataTree(DataTree::Map);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<DeviceTableModel>();
+        model->table().setColumns({QStringLiteral("name"), QStringLiteral("value")});
+        model->table().setKeyColumns({QStringLiteral("name")});
+        for (int r = 0; r < rows; ++r)
+            model->table().insertRow(-1)->setValue(0, DataTree(QStringLiteral("v%1").arg(r)));
+        state.ResumeTiming();
+        model->syncRows(wanted, QStringLiteral("name"));
+        benchmark::DoNotOptimize(model->rowCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SyncDropRunsTableModel)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SyncDropRunsStandardModel(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<QStandardItemModel>(rows, 2);
+        for (int r = 0; r < rows; ++r)
+            model->setItem(r, 0, new QStandardItem(QStringLiteral("v%1").arg(r)));
+        state.ResumeTiming();
+        for (int last = rows - 1; last >= 0;) {
+            if (keptInSync(last)) {
+                --last;
+                continue;
+            }
+            int first = last;
+            while (first > 0 && !keptInSync(first - 1))
+                --first;
+            model->removeRows(first, last - first + 1);
+            last = first - 1;
+        }
+        benchmark::DoNotOptimize(model->rowCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SyncDropRunsStandardModel)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

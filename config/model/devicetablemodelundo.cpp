@@ -3,10 +3,13 @@
 
 #include "config/model/devicetablemodel.h"
 
+#include "config/table/tablekey.h"
+
 #include "config/tree/configurationitem.h"
 
 #include <QSet>
 #include <QTimerEvent>
+#include <QVector>
 
 namespace {
 
@@ -138,26 +141,50 @@ void DeviceTableModel::syncRows(const DataTree& entries, const QString& keyColum
     if (present == wanted)
         return;
 
-    beginResetModel();
-    // The reset covers every row-count change made here.
+    // Rows come and go with their own signals, so views keep their
+    // selection and scroll position; the table's own count signals are ours.
     m_structureChange = true;
+    // An empty identifier part lets the table put in its own.
+    const auto rowKey = [this](const QString& key) {
+        return m_table.hasTableId() ? TableKey::join({QString(), key}) : key;
+    };
+    QStringList missing;
     for (const QString& key : keys) {
-        if (m_table.rowPosition(key, true) >= 0)
-            continue;
-        const DeviceTableRowPtr row = m_table.insertRow(-1);
-        row->setKey(QLatin1Char('#') + key);
-        row->setValues(entries.value(key));
+        if (m_table.rowPosition(rowKey(key), true) < 0)
+            missing.append(key);
     }
-    if (keys.isEmpty()) {
-        m_table.removeRows(0, m_table.rowCount());
-    } else {
-        for (int i = m_table.rowCount() - 1; i >= 0; --i) {
-            const DeviceTableRowPtr row = m_table.rowAt(i);
-            if (row && !wanted.contains(row->value(keyIndex).scalar().toString()))
-                m_table.removeRows(i, 1);
+    if (!missing.isEmpty()) {
+        const int first = m_table.rowCount();
+        beginInsertRows(QModelIndex(), first, first + missing.size() - 1);
+        for (const QString& key : missing) {
+            const DeviceTableRowPtr row = m_table.insertRow(-1);
+            row->setKey(rowKey(key));
+            row->setValues(entries.value(key));
         }
+        endInsertRows();
+    }
+
+    // Runs of unwanted rows go in one removal each, the last run first so
+    // the positions of the runs before it stay as found.
+    QVector<bool> doomed(m_table.rowCount(), false);
+    for (int i = 0; i < doomed.size(); ++i) {
+        const DeviceTableRowPtr row = m_table.rowAt(i);
+        doomed[i] = row && !wanted.contains(row->value(keyIndex).scalar().toString());
+    }
+    int last = doomed.size() - 1;
+    while (last >= 0) {
+        if (!doomed.at(last) || last >= m_table.rowCount()) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && doomed.at(first - 1))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_table.removeRows(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
     }
     m_structureChange = false;
-    endResetModel();
     emit dependentDataChanged(m_owner);
 }

@@ -2,6 +2,7 @@
 
 #include "config/table/cascadescope_p.h"
 #include "config/table/removalbatch_p.h"
+#include "config/table/tablekey.h"
 
 #include <QDebug>
 
@@ -180,7 +181,7 @@ QString DeviceTable::rewriteKeyWithId(const QString& key, bool withId) const
 {
     if (!withId || !hasTableId())
         return key;
-    return id_ + QLatin1Char('#') + key.section(QLatin1Char('#'), -1);
+    return TableKey::withLeadingPart(key, id_);
 }
 
 int DeviceTable::rowPosition(const QString& key, bool withId) const
@@ -212,11 +213,11 @@ DeviceTableRowPtr DeviceTable::rowByKey(const QString& key, bool withId) const
 
 int DeviceTable::findRowPosition(const QString& key, const QStringList& middles) const
 {
-    const QStringList parts = key.split(QLatin1Char('#'));
+    const QStringList parts = TableKey::split(key, 2);
     if (parts.size() < 2)
         return -1;
     for (const QString& middle : middles) {
-        const int position = rowPosition(parts.at(0) + middle + QLatin1Char('#') + parts.at(1), false);
+        const int position = rowPosition(TableKey::join({parts.at(0) + middle, parts.at(1)}), false);
         if (position >= 0)
             return position;
     }

@@ -1,5 +1,6 @@
 // Saving and loading table data as document trees.
 #include "config/table/devicetable.h"
+#include "config/table/tablekey.h"
 
 #include "config/description/tabledescription.h"
 
@@ -62,7 +63,7 @@ QString DeviceTable::importKey(const std::function<QString(const QString&)>& cel
             return QString();
         parts.append(part);
     }
-    return parts.join(QLatin1Char('#'));
+    return TableKey::join(parts);
 }
 
 void DeviceTable::importData(const DataTree& document, const TableDescription* description)

@@ -3,6 +3,7 @@
 #include "config/table/devicetable.h"
 
 #include "config/table/cascadescope_p.h"
+#include "config/table/tablekey.h"
 
 #include <QDebug>
 
@@ -198,11 +199,18 @@ void DeviceTable::setIdAndTitle(const QString& id, const QString& title)
         if (link->dependentTable && link->idColumn >= 0)
             link->dependentTable->replaceColumnValue(link->idColumn, oldId, id, true);
     }
+    if (!hasTableId())
+        return; // the identifier is no part of the keys
+    if (keyColumns_.constFirst() != DeviceTableRow::IdColumn) {
+        // Only a leading identifier can be swapped in place.
+        rebuildIndex();
+        return;
+    }
     QMultiHash<QString, int> renamed;
     for (const auto& entry : entriesOldestFirst(keyIndex_)) {
         QString key = entry.first;
-        if (key.startsWith(oldId))
-            key = id + key.mid(oldId.size());
+        if (TableKey::split(key, 2).constFirst() == oldId)
+            key = TableKey::withLeadingPart(key, id);
         renamed.insert(key, entry.second);
     }
     keyIndex_ = renamed;

@@ -1,6 +1,7 @@
 #include "config/table/devicetablerow.h"
 
 #include "config/table/devicetable.h"
+#include "config/table/tablekey.h"
 
 #include <stdexcept>
 
@@ -176,7 +177,7 @@ QString DeviceTableRow::keyText(const QList<int>& columns) const
             return QString();
         parts.append(text);
     }
-    return parts.join(QLatin1Char('#'));
+    return TableKey::join(parts);
 }
 
 QString DeviceTableRow::keyText(const QStringList& names) const
@@ -272,15 +273,9 @@ bool DeviceTableRow::setKey(const QString& key)
     if (!table_)
         return false;
     const QList<int> columns = table_->keyColumnIndexes();
-    // The last key column takes the rest of the text: a value that holds
-    // "#" itself must come back whole, or the row would no longer be found
-    // under the key it was given.
-    QStringList parts = key.split(QLatin1Char('#'));
-    if (!columns.isEmpty() && parts.size() > columns.size()) {
-        const QString rest = parts.mid(columns.size() - 1).join(QLatin1Char('#'));
-        parts.erase(parts.begin() + columns.size() - 1, parts.end());
-        parts.append(rest);
-    }
+    // The last key column takes the rest of the text, so a value holding
+    // '#' comes back whole under the key it was given.
+    const QStringList parts = TableKey::split(key, columns.size());
     QMap<int, DataTree> changes;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i) >= 0)

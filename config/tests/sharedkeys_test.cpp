@@ -1,5 +1,6 @@
 // Rows that share a key, keys built from the table identifier, and key
 // values that hold the key separator themselves.
+#include "config/table/tablekey.h"
 #include "config/tests/tabletestsupport.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,77 @@ TEST_F(IdKeyed, OrphanRemovalKeepsTheLinkedOfTwoRowsSharingAKey)
     EXPECT_EQ(dependent->rowAt(0), linked);
     EXPECT_EQ(text(dependent->rowAt(0), "port"), "1");
     EXPECT_EQ(removed, QStringList({"x"}));
+}
+
+// Names holding the separator in a table keyed by its identifier and a
+// name: the last key part keeps every '#'.
+TEST_F(IdKeyed, NamesHoldingTheSeparatorKeepTheirRows)
+{
+    const QStringList names = {"a#b", "#lead", "trail#", "a##b", "#", "x#y#z"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        auto own = makeTable("dev", {"name", "port"}, {"#ID", "name"});
+        auto dep = makeTable("par", {"name", "port", "note"}, {"#ID", "name"});
+        own->addDependent(OwnerLink(dep.get()), false);
+        DeviceTableRowPtr row = addRow(*own, {{"name", name}, {"port", "7"}});
+        ASSERT_EQ(keys(*dep), QStringList({"par#" + name}));
+        EXPECT_EQ(text(dep->rowAt(0), "name"), name);
+        EXPECT_EQ(dep->rowByKey("dev#" + name, true), dep->rowAt(0));
+        dep->rowAt(0)->setValue("note", DataTree("mine"));
+
+        // Announcing again, re-importing, dropping orphans: nothing moves.
+        own->announceRows(false);
+        own->announceRows(true);
+        const QList<DeviceTableRow*> linked = templates(*dep);
+        dep->importData(dep->exportData(), nullptr);
+        own->importData(own->exportData(), nullptr);
+        dep->removeOrphanRows(nullptr);
+        EXPECT_EQ(keys(*own), QStringList({"dev#" + name}));
+        EXPECT_EQ(keys(*dep), QStringList({"par#" + name}));
+        EXPECT_EQ(templates(*dep), linked);
+        EXPECT_EQ(text(dep->rowAt(0), "note"), "mine");
+        EXPECT_EQ(text(dep->rowAt(0), "port"), "7") << "still inherited";
+
+        // Renaming to and from names with '#' re-keys the linked row.
+        row->setValue("name", DataTree(name + "#2"));
+        EXPECT_EQ(keys(*dep), QStringList({"par#" + name + "#2"}));
+        row->setValue("name", DataTree("plain"));
+        EXPECT_EQ(keys(*dep), QStringList({"par#plain"}));
+        row->setValue("name", DataTree(name));
+        EXPECT_EQ(keys(*dep), QStringList({"par#" + name}));
+        EXPECT_EQ(templates(*dep), linked);
+
+        // A new table identifier renames the keys, names included.
+        dep->setIdAndTitle("kit", QString());
+        EXPECT_EQ(dep->rowByKey("kit#" + name, false), dep->rowAt(0));
+        EXPECT_EQ(dep->rowByKey("dev#" + name, true), dep->rowAt(0));
+
+        own->removeRows(0, 1);
+        EXPECT_EQ(dep->rowCount(), 0);
+    }
+}
+
+TEST(TableKeyRule, LastPartTakesTheRest)
+{
+    struct Case
+    {
+        QString key;
+        int count;
+        QStringList parts;
+    };
+    const QList<Case> cases = {
+        {"a", 1, {"a"}},           {"a#b", 1, {"a#b"}},         {"id#a#b", 2, {"id", "a#b"}},
+        {"id#", 2, {"id", ""}},     {"#a", 2, {"", "a"}},        {"id##", 2, {"id", "#"}},
+        {"1#2#3#4", 3, {"1", "2", "3#4"}}, {"1", 3, {"1"}},      {"", 2, {""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TableKey::split(c.key, c.count), c.parts) << c.key.toStdString();
+        if (c.parts.size() == c.count)
+            EXPECT_EQ(TableKey::join(c.parts), c.key);
+    }
+    EXPECT_EQ(TableKey::withLeadingPart("old#a#b", "new"), "new#a#b");
+    EXPECT_EQ(TableKey::withLeadingPart("#a#b", "new"), "new#a#b");
+    EXPECT_EQ(TableKey::withLeadingPart("bare", "new"), "new#bare");
 }
 
 } // namespace

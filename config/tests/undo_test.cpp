@@ -5,12 +5,40 @@
 #include "config/tree/commontreemodel.h"
 #include "config/tree/configurationitem.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
 using namespace modeltest;
 namespace Role = DeviceTableRole;
+
+// Rows inserted ("+first..last") and removed ("-first..last"), in order;
+// each entry checks the model's count moved by the run's size.
+std::function<QStringList()> recordRowSignals(QAbstractItemModel& model)
+{
+    auto log = std::make_shared<QStringList>();
+    auto before = std::make_shared<int>(0);
+    auto* context = new QObject(&model);
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, context,
+                     [&model, before] { *before = model.rowCount(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, context,
+                     [&model, before] { *before = model.rowCount(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, context,
+                     [&model, log, before](const QModelIndex&, int first, int last) {
+                         EXPECT_EQ(model.rowCount(), *before + last - first + 1);
+                         log->append(QStringLiteral("+%1..%2").arg(first).arg(last));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, context,
+                     [&model, log, before](const QModelIndex&, int first, int last) {
+                         EXPECT_EQ(model.rowCount(), *before - (last - first + 1));
+                         log->append(QStringLiteral("-%1..%2").arg(first).arg(last));
+                     });
+    return [log] { return *log; };
+}
 
 // Rows a, b, c with the names as their only own text.
 struct UndoFixture : ::testing::Test
@@ -246,6 +274,10 @@ TEST_F(UndoFixture, SyncRowsKeepsOneRowPerKey)
         return map;
     };
 
+    TesterWarnings warnings;
+    auto tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const auto rowSignals = recordRowSignals(*model);
+
     model->syncRows(entries({"c", "a", "b"}), QStringLiteral("name"));
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(dependents.count(), 0);
@@ -253,7 +285,8 @@ TEST_F(UndoFixture, SyncRowsKeepsOneRowPerKey)
     edit(0, Name, "a2"); // recorded; sync must not disturb the list
     dependents.clear();
     model->syncRows(entries({"b", "d"}), QStringLiteral("name"));
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(resets.count(), 0) << "rows come and go with their own signals";
+    EXPECT_EQ(rowSignals(), QStringList({"+3..3", "-2..2", "-0..0"}));
     EXPECT_EQ(dependents.count(), 1);
     EXPECT_EQ(names(), "bd");
     EXPECT_EQ(cell(*model, 0, Level), QVariant(3)); // an existing row keeps its values
@@ -262,8 +295,46 @@ TEST_F(UndoFixture, SyncRowsKeepsOneRowPerKey)
 
     model->syncRows(entries({}), QStringLiteral("name"));
     EXPECT_EQ(model->rowCount(), 0);
-    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(rowSignals(), QStringList({"+3..3", "-2..2", "-0..0", "-0..1"}));
+    tester.reset();
+    EXPECT_TRUE(TesterWarnings::messages().isEmpty()) << TesterWarnings::messages().join("\n").toStdString();
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(dependents.count(), 2);
+}
+
+TEST_F(UndoFixture, SyncRowsRemovesEachRunOnce)
+{
+    for (const char* name : {"d", "e", "f", "g", "h"}) {
+        model->insertRows(model->rowCount(), 1);
+        setCells(model->table().rows().last(), {{"name", name}});
+    }
+    TesterWarnings warnings;
+    auto tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const auto rowSignals = recordRowSignals(*model);
+    DataTree map;
+    map.setKind(DataTree::Map);
+    for (const char* key : {"b", "e", "f", "z"})
+        map[key][QStringLiteral("level")] = DataTree(QStringLiteral("1"));
+    model->syncRows(map, QStringLiteral("name"));
+    EXPECT_EQ(names(), "befz");
+    EXPECT_EQ(rowSignals(), QStringList({"+8..8", "-6..7", "-2..3", "-0..0"}));
+    tester.reset();
+    EXPECT_TRUE(TesterWarnings::messages().isEmpty()) << TesterWarnings::messages().join("\n").toStdString();
+}
+
+TEST_F(UndoFixture, SyncRowsKeepsNamesHoldingTheKeySeparator)
+{
+    DataTree map;
+    map.setKind(DataTree::Map);
+    for (const char* key : {"a#b", "#c", "d#"})
+        map[key][QStringLiteral("level")] = DataTree(QStringLiteral("1"));
+    model->syncRows(map, QStringLiteral("name"));
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(names(), "a#b#cd#");
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    model->syncRows(map, QStringLiteral("name"));
+    EXPECT_EQ(names(), "a#b#cd#") << "the same names again change nothing";
+    EXPECT_EQ(resets.count(), 0);
 }
 
 constexpr const char* typedTableYaml = R"(t:
