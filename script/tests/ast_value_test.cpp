@@ -18,6 +18,13 @@ QString leftmostName(const expr &e)
     return boost::get<ident>(boost::get<primary>(at->_expr)._expr)._ident;
 }
 
+DataTree savedExpr(expr &e) // by reference: a copy would hide a faulty copy
+{
+    DataTree tree;
+    e.serialize(tree, SerialSave | SerialPositions);
+    return tree;
+}
+
 DataTree savedTree(pascalSource &source)
 {
     DataTree tree;
@@ -47,6 +54,7 @@ TEST(AstValue, CopyOfChainIsIndependent)
     expr chain = sum(sum(variable("a"), number(1)), variable("b"));
     chain._flags = 7;
     expr copy = chain;
+    EXPECT_TRUE(savedExpr(copy) == savedExpr(chain)); // every operand, not only the leftmost
     EXPECT_EQ(copy._flags, 7);
     ASSERT_EQ(copy._expr.which(), 3);
     binary &inner = boost::get<binary>(boost::get<binary>(copy._expr)._left._expr);
@@ -58,6 +66,7 @@ TEST(AstValue, CopyOfChainIsIndependent)
 
     expr assigned;
     assigned = chain;
+    EXPECT_TRUE(savedExpr(assigned) == savedExpr(chain));
     EXPECT_EQ(leftmostName(assigned), "a");
     EXPECT_EQ(assigned._flags, 7);
 }
