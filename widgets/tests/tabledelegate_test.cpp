@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Spec
+struct FieldShape
 {
     const char* type;
     const char* multiselect = "";
@@ -43,15 +43,15 @@ SelectOption option(const QString& title, const QVariant& value)
     return o;
 }
 
-TreeItemConfigField field(const Spec& spec)
+TreeItemConfigField field(const FieldShape& shape)
 {
     TreeItemConfigField f;
-    f.type = QString::fromLatin1(spec.type);
+    f.type = QString::fromLatin1(shape.type);
     f.id = QStringLiteral("f");
     f.title = QStringLiteral("Field");
-    f.options.multiselectType = QString::fromLatin1(spec.multiselect);
-    f.format = QString::fromLatin1(spec.format);
-    f.filter = QString::fromLatin1(spec.filter);
+    f.options.multiselectType = QString::fromLatin1(shape.multiselect);
+    f.format = QString::fromLatin1(shape.format);
+    f.filter = QString::fromLatin1(shape.filter);
     if (f.type == QLatin1String("bool"))
         f.options.options = {option("No", 0), option("Yes", 1)};
     else
@@ -103,7 +103,7 @@ protected:
 TEST_F(Delegate, ChoosesTheEditorByTheDescriptorInOrder)
 {
     const struct {
-        Spec spec;
+        FieldShape shape;
         bool hex;
         const char* editor; // class name; null: no editor
     } cases[] = {
@@ -127,8 +127,8 @@ TEST_F(Delegate, ChoosesTheEditorByTheDescriptorInOrder)
     };
     for (const auto& c : cases) {
         HexDisplay::setEnabled(c.hex);
-        const auto editor = make(field(c.spec));
-        const std::string name = std::string(c.spec.type) + "/" + c.spec.multiselect + "/" + c.spec.format;
+        const auto editor = make(field(c.shape));
+        const std::string name = std::string(c.shape.type) + "/" + c.shape.multiselect + "/" + c.shape.format;
         if (!c.editor) {
             EXPECT_EQ(editor, nullptr) << name;
             continue;
@@ -154,7 +154,7 @@ TEST_F(Delegate, CellWithoutDescriptorHasNoEditor)
 TEST_F(Delegate, TextPatternComesFromTheFilterButDoublesAreNumbers)
 {
     const struct {
-        Spec spec;
+        FieldShape shape;
         QString pattern;
     } cases[] = {
         {{"string"}, QString()},
@@ -164,8 +164,8 @@ TEST_F(Delegate, TextPatternComesFromTheFilterButDoublesAreNumbers)
         {{"string", "", "expression", "[0-9]+"}, "[0-9]+"},
     };
     for (const auto& c : cases) {
-        const auto editor = make(field(c.spec));
-        EXPECT_EQ(patternOf(editor.get()), c.pattern) << c.spec.type << " " << c.spec.filter;
+        const auto editor = make(field(c.shape));
+        EXPECT_EQ(patternOf(editor.get()), c.pattern) << c.shape.type << " " << c.shape.filter;
         const QString error = static_cast<CustomEventsLineEdit*>(editor.get())->errorText;
         EXPECT_EQ(error, c.pattern.isEmpty() ? QString() : QStringLiteral("Invalid symbol entered."));
     }
@@ -215,17 +215,17 @@ TEST_F(Delegate, EditorKeysBecomeTheDelegatesMoveSignals)
     QSignalSpy next(&delegate, &TableDelegate::goNextRow);
     QSignalSpy right(&delegate, &TableDelegate::rightPressed);
     const struct {
-        Spec spec;
+        FieldShape shape;
         bool hasRight;
     } cases[] = {{{"int"}, true}, {{"string"}, true}, {{"double"}, true}, {{"select"}, false}};
     for (const auto& c : cases) {
-        const auto editor = make(field(c.spec));
+        const auto editor = make(field(c.shape));
         next.clear();
         right.clear();
         QTest::keyClick(editor.get(), Qt::Key_Return);
-        EXPECT_EQ(next.count(), 1) << c.spec.type;
+        EXPECT_EQ(next.count(), 1) << c.shape.type;
         QTest::keyClick(editor.get(), Qt::Key_Right);
-        EXPECT_EQ(right.count(), c.hasRight ? 1 : 0) << c.spec.type;
+        EXPECT_EQ(right.count(), c.hasRight ? 1 : 0) << c.shape.type;
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(Delegate, ValuesComeBackForEachKind)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/");
     const struct {
-        Spec spec;
+        FieldShape shape;
         QVariant in;
         QVariant out;
     } cases[] = {
@@ -253,13 +253,13 @@ TEST_F(Delegate, ValuesComeBackForEachKind)
         {{"string", "list"}, QStringList{"1", "4"}, QStringList{"1", "4"}},
     };
     for (const auto& c : cases) {
-        const TreeItemConfigField f = field(c.spec);
+        const TreeItemConfigField f = field(c.shape);
         const auto editor = make(f);
         delegate.setFieldEditorData(editor.get(), c.in, f);
         QVariant value;
-        ASSERT_TRUE(delegate.fieldEditorValue(editor.get(), value, f)) << c.spec.type;
-        EXPECT_EQ(value, c.out) << c.spec.type << " " << c.in.toString().toStdString();
-        EXPECT_EQ(value.userType(), c.out.userType()) << c.spec.type;
+        ASSERT_TRUE(delegate.fieldEditorValue(editor.get(), value, f)) << c.shape.type;
+        EXPECT_EQ(value, c.out) << c.shape.type << " " << c.in.toString().toStdString();
+        EXPECT_EQ(value.userType(), c.out.userType()) << c.shape.type;
     }
     QVariant none;
     EXPECT_FALSE(delegate.fieldEditorValue(nullptr, none, field({"checkbox"})));
