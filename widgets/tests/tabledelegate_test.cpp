@@ -285,8 +285,9 @@ TEST_F(Delegate, DoubleIsWrittenOnlyWithinItsBounds)
         static_cast<QLineEdit*>(editor.get())->setText(c.text);
         QVariant value;
         EXPECT_EQ(delegate.fieldEditorValue(editor.get(), value, f), c.accepted) << c.text;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(value.toDouble(), c.value) << c.text;
+        }
     }
 
     // Through the model: a refused value leaves the cell alone.
