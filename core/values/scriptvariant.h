@@ -234,6 +234,9 @@ private:
     template <typename T> void storeScalar(T v);
     template <typename T> T scalarAs() const;
     void clearOverlay();
+    // True when the value holds no text, character source, elements or
+    // members: copying it copies plain fields only.
+    bool ownsNothing() const { return !text_ && !charText_ && elements_.empty() && !map_; }
     const ScriptVariant &readTarget(int depth) const;
     ScriptVariant &writeTarget();
     // The one bounded walk along a chain of pointers (see scriptvariant_p.h).

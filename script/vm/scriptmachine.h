@@ -5,6 +5,7 @@
 #include "script/vm/callframe.h"
 #include "script/vm/externalfunction.h"
 #include "script/vm/externalvariable.h"
+#include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 
 #include <cstdint>
@@ -148,10 +149,30 @@ private:
     bool stepChecked();
     bool execute(const Decoded &in);
     bool fail(const std::string &text);
-    bool needSlots(std::int64_t n);
-    ScriptVariant &pushSlot();
-    bool jumpTo(std::int64_t target);
-    bool atEnd() const;
+    bool underflow();
+    bool jumpOutside(std::int64_t target);
+    bool needSlots(std::int64_t n) { return (n >= 0 && n <= top_) || underflow(); }
+    ScriptVariant &pushSlot()
+    {
+        if (static_cast<std::size_t>(top_) == stack_.size())
+            stack_.emplace_back();
+        return stack_[static_cast<std::size_t>(top_++)];
+    }
+    bool jumpTo(std::int64_t target)
+    {
+        if (target < 0 || target > static_cast<std::int64_t>(instructions.size()))
+            return jumpOutside(target);
+        pc_ = static_cast<std::int32_t>(target);
+        return true;
+    }
+    bool atEnd() const
+    {
+        // The decoded copy, not the instructions: the loop stays on one array.
+        return static_cast<std::uint32_t>(pc_) >= decoded_.size() ||
+               decoded_[static_cast<std::size_t>(pc_)].op == EXIT || halted;
+    }
+    // run()'s loop when nothing traces, stops at breakpoints or steps.
+    bool runPlain(std::int64_t &steps);
     bool moveOrCompare(const Decoded &in, bool compare);
     bool callExternal(const Decoded &in);
     void write(const Decoded &in);

@@ -48,13 +48,6 @@ bool ScriptMachine::fail(const std::string &text)
     return false;
 }
 
-bool ScriptMachine::atEnd() const
-{
-    // The decoded copy, not the instructions: the loop stays on one array.
-    return static_cast<std::uint32_t>(pc_) >= decoded_.size() || decoded_[static_cast<std::size_t>(pc_)].op == EXIT ||
-           halted;
-}
-
 void ScriptMachine::run()
 {
     if (runState_ != 1)
@@ -67,7 +60,12 @@ void ScriptMachine::run()
     std::int64_t steps = 0;
     bool result = false;
     try {
+        const bool plain = !traceFlags && !breakpointsOn && !steppingOn;
         for (;;) {
+            if (plain) {
+                result = runPlain(steps);
+                break;
+            }
             result = stepChecked();
             ++executed_;
             ++steps;
@@ -86,6 +84,26 @@ void ScriptMachine::run()
     }
     if (!result)
         runState_ = 0;
+}
+
+bool ScriptMachine::runPlain(std::int64_t &steps)
+{
+    // The same counting as the checked loop below: a step that finds the
+    // end counts too.
+    if (atEnd()) {
+        ++executed_;
+        ++steps;
+        return false;
+    }
+    for (;;) {
+        const bool ok = execute(decoded_[static_cast<std::size_t>(pc_)]);
+        ++executed_;
+        ++steps;
+        if (!ok || atEnd())
+            return false;
+        if (instructionLimit >= 0 && steps > instructionLimit)
+            return true;
+    }
 }
 
 bool ScriptMachine::step()
@@ -114,26 +132,14 @@ bool ScriptMachine::stepChecked()
     return !atEnd();
 }
 
-bool ScriptMachine::needSlots(std::int64_t n)
+bool ScriptMachine::underflow()
 {
-    if (n < 0 || n > top_)
-        return fail("stack underflow");
-    return true;
+    return fail("stack underflow");
 }
 
-ScriptVariant &ScriptMachine::pushSlot()
+bool ScriptMachine::jumpOutside(std::int64_t target)
 {
-    if (static_cast<std::size_t>(top_) == stack_.size())
-        stack_.emplace_back();
-    return stack_[static_cast<std::size_t>(top_++)];
-}
-
-bool ScriptMachine::jumpTo(std::int64_t target)
-{
-    if (target < 0 || target > static_cast<std::int64_t>(instructions.size()))
-        return fail("jump outside the program to " + std::to_string(target));
-    pc_ = static_cast<std::int32_t>(target);
-    return true;
+    return fail("jump outside the program to " + std::to_string(target));
 }
 
 bool ScriptMachine::execute(const Decoded &in)
