@@ -345,8 +345,9 @@ TEST_F(HarrowindRunTest, HelpAndUnknownArgumentsTouchNoFile)
                           Case{{"2"}, 2}, Case{{"1", "extra"}, 2}, Case{{"device1", "x"}, 2}}) {
         QByteArray out;
         EXPECT_EQ(run(w, c.args, &out), c.code) << c.args.join(' ').toStdString();
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_TRUE(out.startsWith("Usage: harrowind")) << out.toStdString();
+        }
         EXPECT_EQ(filesIn(dir), QStringList{old}) << c.args.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(w + "/Harrowind.log"));
     }

@@ -69,8 +69,9 @@ TEST_P(TagsyncFrameRead, AnswersCompleteIncompleteOrBroken)
 {
     TagsyncFrame frame;
     EXPECT_EQ(readFrame(frame, GetParam().bytes), GetParam().result);
-    if (GetParam().result != 0)
+    if (GetParam().result != 0) {
         EXPECT_TRUE(frame.tagOffsets().empty());
+    }
 }
 
 namespace {
