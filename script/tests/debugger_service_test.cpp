@@ -329,9 +329,13 @@ TEST_P(DebuggerRoundTrip, ReplacedClientDropsItsWaitingRequest)
     // The next request on a new client is answered; the dropped one never is.
     startServing();
     serve();
-    machine.instructions.clear();
-    put(machine, PUSH, {vmInt(5), vmInt(1)});
-    put(machine, WRITE, {vmInt(1), vmInt(0)});
+    {
+        // The editor's way to change a served machine.
+        std::lock_guard<std::recursive_mutex> editing(*debugger.programLock("local"));
+        machine.instructions.clear();
+        put(machine, PUSH, {vmInt(5), vmInt(1)});
+        put(machine, WRITE, {vmInt(1), vmInt(0)});
+    }
     ASSERT_TRUE(debugger.clientRun(ScriptVariant(), intArray({}), intArray({})));
     ASSERT_TRUE(replies.waitFor(1));
     EXPECT_EQ(replies.at(0).output, "5 ");
