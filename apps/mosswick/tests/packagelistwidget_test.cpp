@@ -187,6 +187,30 @@ TEST_F(PackageListWidgetTest, DownloadsOneFileAtATimeInTableOrderWithProgress)
         EXPECT_EQ(cell(row(name), "need_update"), QStringLiteral("0")) << name;
 }
 
+TEST_F(PackageListWidgetTest, ANewerDependencyBringsThePackagesOwnFileAgain)
+{
+    const int app = repository.addPackage(QStringLiteral("app"), QStringLiteral("App"));
+    const int lib = repository.addPackage(QStringLiteral("lib"), QStringLiteral("Lib"));
+    repository.addDependency(app, lib);
+    repository.upload(QStringLiteral("app"), kOld, QStringLiteral("app.zip"), "app");
+    repository.upload(QStringLiteral("lib"), kNew, QStringLiteral("lib.zip"), "new lib");
+    writeFile(cached(QStringLiteral("app"), QStringLiteral("20170301_134207")), "app");
+    writeFile(cached(QStringLiteral("lib"), QStringLiteral("20170301_134207")), "old lib");
+    refresh();
+    EXPECT_EQ(cell(row("app"), "need_update"), QStringLiteral("1"));
+    EXPECT_EQ(cell(row("app"), "remote_version"), kNew);
+
+    invoke("downloadUpdates");
+    ASSERT_TRUE(waitUntil([&] { return downloadsDone(); }));
+    ASSERT_TRUE(waitUntil([&] { return !widget->model()->updatePending(); }));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    // The unchanged file of app is cached under lib's newer version.
+    EXPECT_EQ(readFile(cached(QStringLiteral("app"), QStringLiteral("20170302_100000"))), "app");
+    EXPECT_EQ(readFile(cached(QStringLiteral("lib"), QStringLiteral("20170302_100000"))), "new lib");
+    EXPECT_EQ(cell(row("app"), "need_update"), QStringLiteral("0"));
+    EXPECT_EQ(cell(row("lib"), "need_update"), QStringLiteral("0"));
+}
+
 TEST_F(PackageListWidgetTest, NothingToDownloadSendsNothing)
 {
     repository.addPackage(QStringLiteral("empty"), QStringLiteral("No file yet"));
