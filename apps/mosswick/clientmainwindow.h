@@ -1,0 +1,56 @@
+#pragma once
+
+#include "config/description/tabledescription.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class LoginWindow;
+class NetworkClient;
+class PackageListWidget;
+class PasswordStore;
+class QSettings;
+
+// Mosswick's main window: the package list as its central widget, the
+// sign-in dialog behind "File" / "Login settings", and the window state and
+// package list kept between runs in the working directory ("Mosswick.ini",
+// "Mosswick-list.yaml").
+//
+// Settings read at construction: "DEBUG" (show every row and column),
+// "repositoryUrl" (where the repository lives) and "cacheFolder" (the
+// folder that holds "packages/"; empty for the program's folder, which a
+// read-only installation cannot use).
+//
+// GUI thread only.
+class ClientMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // store: where the password is remembered; null for the system keyring.
+    // Not owned.
+    explicit ClientMainWindow(QWidget *parent = nullptr, PasswordStore *store = nullptr);
+    ~ClientMainWindow() override;
+
+    static constexpr const char *settingsFileName = "Mosswick.ini";
+    static constexpr const char *listFileName = "Mosswick-list.yaml";
+    static constexpr const char *cacheFolderKey = "cacheFolder";
+
+    // Restores geometry and state and loads the package list file.
+    void readSettings();
+    // Writes them back and releases the settings.
+    void saveSettings();
+
+    NetworkClient *client() const { return m_client; }
+    LoginWindow *loginWindow() const { return m_login; }
+    PackageListWidget *packageList() const { return m_packageList; }
+    bool debugMode() const { return m_debug; }
+
+private:
+    QSettings *m_settings;
+    NetworkClient *m_client;
+    LoginWindow *m_login;
+    TableDescription m_description;
+    PackageListWidget *m_packageList;
+    QString m_listFileName;
+    bool m_debug = false;
+};
