@@ -3,9 +3,10 @@
 #include <chrono>
 #include <thread>
 
-// Waits for a condition with a generous deadline; false when it never held.
+// Waits for a condition with a generous deadline (a loaded machine running
+// sanitizer builds in parallel can be slow); false when it never held.
 template <class Predicate>
-bool eventually(Predicate done, int ms = 10000)
+bool eventually(Predicate done, int ms = 30000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
