@@ -699,3 +699,65 @@ TEST_F(RegisteredServerTest, ConnectionPointsAdviseEnumerateAndUnadvise)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegisteredServerTest, InvokeReachesEveryMethodOfTheConnectionClasses)
+{
+    // Their bodies come with the connection; each call's own result shows
+    // that Invoke reached it with its arguments accepted.
+    BSTR address = AnsiText::toBstr("127.0.0.1");
+    VARIANT flag;
+    VariantInit(&flag);
+    flag.vt = VT_BOOL;
+    flag.boolVal = VARIANT_TRUE;
+    IDispatch *object = create<IDispatch>(CLSID_KorvexObject, IID_IDispatch);
+    struct Case
+    {
+        const char16_t *method;
+        std::vector<VARIANT> arguments;
+    } cases[] = {
+        {u"AddPLC_IP", {textValue(address)}},
+        {u"StartPLCConnection", {}},
+        {u"ConnectToMasterOnly", {flag}},
+        {u"SetCorbaInitPort", {longValue(50051)}},
+        {u"StopPLCConnection", {}},
+    };
+    for (const Case &c : cases) {
+        EXCEPINFO exception{};
+        EXPECT_EQ(call(object, c.method, c.arguments, nullptr, nullptr, &exception), DISP_E_EXCEPTION);
+        EXPECT_EQ(exception.scode, E_NOTIMPL);
+    }
+    object->Release();
+
+    ITagConnector *connector = create<ITagConnector>(CLSID_TagConnector, IID_ITagConnector);
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_BOOL;
+    result.boolVal = VARIANT_TRUE;
+    EXCEPINFO exception{};
+    EXPECT_EQ(call(connector, u"WriteTag", {longValue(5), longValue(3)}, &result, nullptr, &exception), DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_NOTIMPL);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+    connector->Release();
+    SysFreeString(address);
+}
+
+TEST_F(RegisteredServerTest, AFailedReadReachesALateBoundCallerWithItsText)
+{
+    IDispatch *config = create<IDispatch>(CLSID_KorvexConfigure, IID_IDispatch);
+    const std::string missing = folder_ + "/missing.yaml";
+    BSTR path = AnsiText::toBstr(missing);
+    EXCEPINFO exception{};
+    EXPECT_EQ(call(config, u"ReadYaml", {textValue(path)}, nullptr, nullptr, &exception), DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, HRESULT(0x80070002));
+    EXPECT_EQ(AnsiText::fromBstr(exception.bstrDescription).rfind("Cannot open configuration file: " + missing, 0), 0u);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
+    SysFreeString(path);
+    config->Release();
+}
+
+} // namespace
