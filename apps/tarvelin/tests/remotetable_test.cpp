@@ -73,7 +73,8 @@ TEST_F(RemoteTableTest, NewRowsAreSavedOnceAndTakeTheRepositorysIds)
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0].field("id"), "0");
     EXPECT_EQ(saves[1].field("id"), "0");
-    EXPECT_EQ(saves[0].field("name"), "tools");
+    // The two requests may reach the repository in either order.
+    EXPECT_EQ(saves[0].field("name") + saves[1].field("name"), "tools");
 
     // The ids reach the view through the model's refresh.
     std::vector<int> ids;
