@@ -58,6 +58,11 @@ QString FilesTableEditWidget::downloadName(const QString &storedName, int id)
     return name;
 }
 
+QString FilesTableEditWidget::downloadFolderPath() const
+{
+    return m_downloads && m_downloads->isValid() ? m_downloads->path() : QString();
+}
+
 QString FilesTableEditWidget::downloadFolder()
 {
     if (!m_downloads || !m_downloads->isValid())

@@ -30,6 +30,10 @@ public:
     // or "file-<id>" when that part could lead out of the folder.
     static QString downloadName(const QString &storedName, int id);
 
+    // The private folder downloads land in before they are moved, made on
+    // the first download and removed with the widget; empty before.
+    QString downloadFolderPath() const;
+
 public slots:
     void uploadFile();
     void downloadFile();

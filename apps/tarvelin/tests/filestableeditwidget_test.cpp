@@ -5,7 +5,9 @@
 #include "testsupport/tempfolder.h"
 #include "widgets/table/devicetableview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -118,11 +120,29 @@ TEST_F(FilesEditorTest, DownloadGoesWhereTheUserChooses)
     EXPECT_EQ(proposed, QStringList{QStringLiteral("pkg.tar.xz")});
     EXPECT_EQ(readFile(saveAnswer), QByteArray("package bytes"));
 
+    // A cancelled dialog leaves the file in the private folder, which is
+    // the owner's alone and goes with the editor.
+    saveAnswer.clear();
+    files->downloadFile();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitUntil([&] { return proposed.size() == 2; }));
+    const QString privateFolder = files->downloadFolderPath();
+    ASSERT_FALSE(privateFolder.isEmpty());
+    EXPECT_EQ(readFile(privateFolder + QStringLiteral("/pkg.tar.xz")), QByteArray("package bytes"));
+    EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                        | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_NE(QFileInfo(privateFolder).absolutePath() + QLatin1Char('/'),
+              QDir::tempPath() + QStringLiteral("/Tarvelin/"));
+
     // A failed download asks nothing.
     server.setFailure(RepositoryTestServer::Failure::Http500);
     files->downloadFile();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(proposed.size(), 1);
+    EXPECT_EQ(proposed.size(), 2);
+
+    files.reset();
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
 }
 
 } // namespace

@@ -242,13 +242,21 @@ TEST_F(LocalFilesTest, ProgressBarFollowsTransfersOfAnySize)
     EXPECT_NEAR(double(bar->value()) / bar->maximum(), 0.5, 1e-6);
 }
 
-TEST_F(LocalFilesTest, TheCurrentCellSurvivesAddAndDelete)
+TEST_F(LocalFilesTest, TheCurrentCellSurvivesLoadAddAndDelete)
 {
-    addRow(QStringLiteral("a"), QStringLiteral("x"));
-    addRow(QStringLiteral("b"), QStringLiteral("x"));
-    addRow(QStringLiteral("c"), QStringLiteral("x"));
+    {
+        LocalFilesTable source(client.get(), tables.description(QStringLiteral("localFiles")));
+        for (const char *id : {"a", "b", "c"}) {
+            source.insertRowAfter(source.rowCount() - 1);
+            source.table().rowAt(source.rowCount() - 1)->setValue(QStringLiteral("id"), DataTree(id));
+        }
+        DataTree document;
+        source.saveRows(document);
+        widget->loadTable(document);
+    }
+    ASSERT_EQ(model->rowCount(), 3);
     DeviceTableView *view = widget->view();
-    ASSERT_TRUE(timersStop(model));
+    ASSERT_TRUE(timersStop(model)) << "the base's deferred reset must not fire for ever";
     view->setCurrentIndex(model->index(1, 2));
     widget->addItem(); // after the current row
     ASSERT_TRUE(timersStop(model)) << "the base's deferred reset must not fire for ever";
