@@ -245,7 +245,9 @@ int RepositoryTestServer::addFile(int packageId, const std::string &version, con
                                         {"changelog", ""},
                                         {"name", name},
                                         {"ext", dot == std::string::npos ? "" : name.substr(dot + 1)},
-                                        {"size", bytes.size()}};
+                                        {"size", bytes.size()},
+                                        {"filename", name},
+                                        {"size_bytes", bytes.size()}};
     m_state->files[id] = bytes;
     return id;
 }
@@ -386,7 +388,9 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
                  {"changelog", recorded.field("changelog")},
                  {"name", file->fileName},
                  {"ext", dot == std::string::npos ? "" : file->fileName.substr(dot + 1)},
-                 {"size", file->body.size()}};
+                 {"size", file->body.size()},
+                 {"filename", file->fileName},
+                 {"size_bytes", file->body.size()}};
         m_state->tables["files"][id] = row;
         m_state->files[id] = file->body;
         answerResult(response, row);
@@ -449,5 +453,5 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
     const int rowId = table.count(id) ? id : m_state->nextId++;
     row["id"] = rowId;
     table[rowId] = row;
-    answerResult(response, row);
+    answerResult(response, saveAnswersId ? json(rowId) : row);
 }

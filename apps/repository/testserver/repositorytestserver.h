@@ -22,7 +22,8 @@ struct Response;
 //     "id" removes one, otherwise the fields insert a row or, with an
 //     existing "id", update it; the answer's result is the row;
 //   - "fileUpload": stores the file part as a row of "files" (package_id,
-//     version, changelog, name, ext, size) found by "package_id" or by
+//     version, changelog, name, ext, size, and the same as filename and
+//     size_bytes) found by "package_id" or by
 //     "package_name" in the table "packages";
 //   - "fileDownload": the stored bytes of the file with that "id";
 //   - "packageListUser": {"packages": [...]} built from "packages", the
@@ -89,6 +90,9 @@ public:
 
     // Bytes of the slow large download.
     std::size_t largeDownloadSize = 4 * 1024 * 1024;
+    // A row save answers with the row's id alone, as the administrators'
+    // repository does, instead of the whole row.
+    bool saveAnswersId = false;
 
     std::vector<Request> requests() const;
     // Adds a row to a table directly; returns its id.
