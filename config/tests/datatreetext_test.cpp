@@ -172,6 +172,46 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
     EXPECT_EQ(yamlTree(text), bounded);
 }
 
+// Texts and keys are trimmed and unescaped exactly as unescapeText does it,
+// whether their bytes need it or not.
+TEST(DataTreeText, ParsedTextsReadAsUnescapeTextReadsThem)
+{
+    const char *const tokens[] = {
+        "plain", "two words", "  padded  ", "x\\\"y", "C:\\\\dir", "\xC3\xA9 ", " \xC3\xA9",
+        "\xC3\xA9", "\xC2\xA0nbsp\xC2\xA0", "\ttab", "true ", " false", "\xE2\x80\x83wide", "",
+    };
+    for (const char *token : tokens) {
+        const std::string text = std::string("v: \"") + token + "\"\n\"" + token + "\": 1\n";
+        const DataTree tree = yamlTree(text);
+        const QString expected = DataTree::unescapeText(QString::fromUtf8(token));
+        const DataTree value = tree.value("v");
+        if (expected == "true" || expected == "false")
+            EXPECT_EQ(value.scalar(), QVariant(expected == "true")) << token;
+        else
+            EXPECT_EQ(value.scalar().toString(), expected) << token;
+        EXPECT_EQ(tree.keys().value(1), expected) << token;
+    }
+}
+
+// Loading a text bounds the conversion by the nodes its reader counted,
+// the same bound that converting its parse tree takes.
+TEST(DataTreeText, LoadingBoundsTheConversionLikeTheParseTree)
+{
+    std::string text;
+    for (int block = 0; block < 12; ++block) {
+        for (int level = 0; level < 12; ++level)
+            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
+        text += std::string(24, ' ') + "- x\n";
+    }
+    YamlNode node;
+    node.parseText(text.c_str());
+    DataTree converted;
+    converted.fromYamlNode(node);
+    const DataTree loaded = yamlTree(text);
+    EXPECT_EQ(loaded, converted);
+    EXPECT_LE(countNodes(loaded), 8 * 300 + 1024);
+}
+
 TEST(DataTreeText, RepeatedKeysAreWrittenOnce)
 {
     // Written once per key, a document with repeated keys settles after one
