@@ -35,6 +35,19 @@ DataTree scalars(int count)
     return map;
 }
 
+// `size` blocks, each the same chain of `size` nested keys "k" ending in a
+// list item.
+std::string repeatedKeyChains(int size)
+{
+    std::string text;
+    for (int block = 0; block < size; ++block) {
+        for (int level = 0; level < size; ++level)
+            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
+        text += std::string(std::size_t(size) * 2, ' ') + "- x\n";
+    }
+    return text;
+}
+
 TEST(DataTreeText, FlowAndBlockForms)
 {
     DataTree small;
@@ -151,12 +164,7 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
 {
     // Each block repeats the same chain of keys; every repetition converts
     // the shared nodes again, 10^10 times in all without a budget.
-    std::string text;
-    for (int block = 0; block < 10; ++block) {
-        for (int level = 0; level < 10; ++level)
-            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
-        text += std::string(20, ' ') + "- x\n";
-    }
+    const std::string text = repeatedKeyChains(10);
     YamlNode node;
     node.parseText(text.c_str());
     DataTree tree;
@@ -197,12 +205,7 @@ TEST(DataTreeText, ParsedTextsReadAsUnescapeTextReadsThem)
 // the same bound that converting its parse tree takes.
 TEST(DataTreeText, LoadingBoundsTheConversionLikeTheParseTree)
 {
-    std::string text;
-    for (int block = 0; block < 12; ++block) {
-        for (int level = 0; level < 12; ++level)
-            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
-        text += std::string(24, ' ') + "- x\n";
-    }
+    const std::string text = repeatedKeyChains(12);
     YamlNode node;
     node.parseText(text.c_str());
     DataTree converted;
