@@ -114,6 +114,7 @@ bool DataTree::parse(const QByteArray &data, const QString &format, QString *err
 {
     // The parse tree's texts point into data until the conversion is done.
     YamlNode node;
+    std::size_t nodes = 0; // counted while reading, when the reader counts them
     if (format == kYaml) {
         YamlTextReader reader(node);
         reader.read(data.constData(), std::size_t(data.size()));
@@ -124,6 +125,7 @@ bool DataTree::parse(const QByteArray &data, const QString &format, QString *err
             setError(error, why);
             return false;
         }
+        nodes = reader.nodeCount();
     } else if (format == kUbjson) {
         // A whole, plain document goes straight into a tree; anything else
         // is read as far as it goes through the parse tree.
@@ -142,7 +144,10 @@ bool DataTree::parse(const QByteArray &data, const QString &format, QString *err
         return false;
     }
     *this = DataTree();
-    fromYamlNode(node);
+    if (nodes > 0)
+        fromYamlNode(node, DocumentLimits::conversionBudget(nodes));
+    else
+        fromYamlNode(node);
     return true;
 }
 

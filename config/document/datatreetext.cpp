@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 QString DataTree::fromUtf8Slice(std::string_view bytes)
 {
@@ -63,15 +64,33 @@ std::size_t countNodes(const YamlNode &node, int depth)
     return count;
 }
 
+bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A parsed text as the conversion reads it: trimmed and unescaped unless
+// verbatim. Most texts need neither, which their bytes show at once.
+QString parsedText(std::string_view bytes, bool verbatim)
+{
+    const int length = int(std::min<std::size_t>(bytes.size(), INT_MAX));
+    if (verbatim)
+        return QString::fromUtf8(bytes.data(), length);
+    if (length > 0) {
+        const auto first = static_cast<unsigned char>(bytes.front());
+        const auto last = static_cast<unsigned char>(bytes[std::size_t(length) - 1]);
+        if (first < 0x80 && last < 0x80 && !isAsciiSpace(first) && !isAsciiSpace(last)
+            && !std::memchr(bytes.data(), '\\', std::size_t(length)))
+            return QString::fromUtf8(bytes.data(), length);
+    }
+    return DataTree::unescapeText(QString::fromUtf8(bytes.data(), length));
+}
+
 } // namespace
 
 void DataTree::fromYamlNode(const YamlNode &node)
 {
-    // A document converts each of its nodes once, a few more for keys that
-    // repeat; only crafted chains of repeated keys need more, and they get
-    // cut off in proportion to their size.
-    const std::size_t nodes = countNodes(node, 0);
-    fromYamlNode(node, std::min(DocumentLimits::maxNodes, nodes * 8 + 1024));
+    fromYamlNode(node, DocumentLimits::conversionBudget(countNodes(node, 0)));
 }
 
 void DataTree::fromYamlNode(const YamlNode &node, std::size_t maxNodes)
@@ -89,6 +108,9 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
         kind_ = List;
         if (depth >= DocumentLimits::maxDepth)
             return;
+        // Room for every item at once: growing step by step asks the heap
+        // for ever larger blocks.
+        children_.reserve(children_.size() + int(std::min<std::size_t>(node.items().size(), budget)));
         for (const YamlNode &item : node.items()) {
             if (budget == 0)
                 return;
@@ -100,16 +122,17 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
         kind_ = Map;
         if (depth >= DocumentLimits::maxDepth)
             return;
+        keyOrder_.reserve(keyOrder_.size() + int(std::min<std::size_t>(node.keyOrder().size(), budget)));
         for (std::string_view key : node.keyOrder()) {
             if (budget == 0)
                 return;
-            const QString text = node.isVerbatim() ? fromUtf8Slice(key) : unescapeText(fromUtf8Slice(key));
-            auto it = entries_.find(text);
-            if (it == entries_.end())
-                it = entries_.insert(text, DataTree());
-            else
+            const QString text = parsedText(key, node.isVerbatim());
+            // One search: a key seen before leaves the size as it was.
+            const int before = entries_.size();
+            DataTree &slot = entries_[text];
+            if (entries_.size() == before)
                 keysRepeat_ = true;
-            it->fromYamlNode(node.child(key), depth + 1, budget);
+            slot.fromYamlNode(node.child(key), depth + 1, budget);
             keyOrder_.append(text);
         }
         return;
@@ -135,7 +158,7 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
             value_ = fromUtf8Slice(node.text());
             break;
         }
-        const QString text = unescapeText(fromUtf8Slice(node.text()));
+        const QString text = parsedText(node.text(), false);
         if (text == QLatin1String("true"))
             value_ = true;
         else if (text == QLatin1String("false"))

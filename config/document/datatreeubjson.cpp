@@ -28,6 +28,19 @@ public:
     UbjsonSink &operator<<(quint64 v) { return put(v, 8); }
     const Utf8Buffer &bytes() const { return bytes_; }
 
+    // 'D' and the eight bytes in one step: most untyped numbers take it.
+    void writeDouble(double value)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = bigEndian_ ? qToBigEndian(bits) : qToLittleEndian(bits);
+        // Straight into the buffer: a local copy would be read back wider
+        // than it was written, which stalls the store.
+        char *out = bytes_.extend(1 + sizeof bits);
+        out[0] = 'D';
+        std::memcpy(out + 1, &bits, sizeof bits);
+    }
+
     // 's' or 'S', the length (counting the 0 byte after the text), the
     // text's UTF-8 bytes and a 0 byte. The text is encoded in place and its
     // length put before it afterwards.
@@ -81,6 +94,16 @@ enum TypeCode { NoType = 0, BoolType, ByteType, Int16Type, IntType, Int64Type, S
 // Integers up to this magnitude are exact in a double.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 
+// False only for a first unit that no number text (nor the blanks before
+// one) starts with; most texts are decided by it alone.
+bool mayStartNumber(char16_t first)
+{
+    if (first >= 0x80)
+        return true; // other blanks, left to the full test
+    return (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || (first | 0x20) == 'i'
+        || (first | 0x20) == 'n' || first == ' ' || (first >= '\t' && first <= '\r');
+}
+
 void writeMarker(UbjsonSink &stream, char marker)
 {
     stream << quint8(marker);
@@ -113,10 +136,7 @@ void writeFloat(UbjsonSink &stream, float value)
 
 void writeDouble(UbjsonSink &stream, double value)
 {
-    quint64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeMarker(stream, 'D');
-    stream << bits;
+    stream.writeDouble(value);
 }
 
 bool isIntegerType(const QVariant &value)
@@ -202,8 +222,21 @@ void writeTypedScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 
 void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
-    const int type = value.userType();
     // The common untyped values, each as the general steps below write it.
+    if (typeCode == NoType) {
+        // Numbers straight from the variant's storage: most cells of a large
+        // table are numbers, and each call into the variant costs.
+        const QVariant::DataPtr &stored = value.data_ptr();
+        if (!stored.is_shared && stored.type == QMetaType::Int) {
+            stream.writeDouble(stored.data.i);
+            return;
+        }
+        if (!stored.is_shared && stored.type == QMetaType::Double) {
+            stream.writeDouble(stored.data.d);
+            return;
+        }
+    }
+    const int type = value.userType();
     if (typeCode == NoType) {
         switch (type) {
         case QMetaType::UnknownType:
@@ -220,6 +253,8 @@ void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
             double d = 0;
             if (text.isNull())
                 writeMarker(stream, 'Z');
+            else if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode()))
+                stream.writeText(text);
             else if (ScalarText::toDouble(value, d))
                 writeDouble(stream, d);
             else

@@ -39,13 +39,6 @@ void Utf8Buffer::grow(std::size_t more)
     capacity_ = capacity;
 }
 
-void Utf8Buffer::append(const char *bytes, std::size_t length)
-{
-    reserveMore(length);
-    std::memcpy(data_ + size_, bytes, length);
-    size_ += length;
-}
-
 void Utf8Buffer::appendIndent(int level)
 {
     if (level <= 0)
@@ -105,6 +98,21 @@ void Utf8Buffer::appendUtf8(const QChar *text, int length)
         // A run of ASCII through a local pointer: stores through char may
         // alias size_, which would otherwise be reloaded per byte.
         char *out = data_ + size_;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // Four units at a time while all are ASCII.
+        while (length - i >= 4) {
+            std::uint64_t units;
+            std::memcpy(&units, text + i, sizeof units);
+            if (units & 0xff80ff80ff80ff80ull)
+                break;
+            out[0] = char(units);
+            out[1] = char(units >> 16);
+            out[2] = char(units >> 32);
+            out[3] = char(units >> 48);
+            out += 4;
+            i += 4;
+        }
+#endif
         while (i < length && text[i].unicode() < 0x80)
             *out++ = char(text[i++].unicode());
         size_ = std::size_t(out - data_);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 class QString;
 
@@ -30,7 +31,20 @@ public:
             grow(1);
         data_[size_++] = c;
     }
-    void append(const char *bytes, std::size_t length);
+    void append(const char *bytes, std::size_t length)
+    {
+        reserveMore(length);
+        std::memcpy(data_ + size_, bytes, length);
+        size_ += length;
+    }
+    // Room for `length` more bytes, counted in at once; the caller fills it.
+    char *extend(std::size_t length)
+    {
+        reserveMore(length);
+        char *out = data_ + size_;
+        size_ += length;
+        return out;
+    }
     template <std::size_t N>
     void appendLiteral(const char (&text)[N])
     {

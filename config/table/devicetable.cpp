@@ -141,6 +141,7 @@ bool DeviceTable::rowPassesFilter(int position, int filterNumber) const
 
 DeviceTableRowPtr DeviceTable::insertRow(int position)
 {
+    settleDroppedRuns(); // rows entered now take positions as they stand
     DeviceTableRowPtr row(new DeviceTableRow(this));
     if (position < 0 || position >= rows_.size()) {
         rows_.append(row);
@@ -187,22 +188,69 @@ QString DeviceTable::rewriteKeyWithId(const QString& key, bool withId) const
 int DeviceTable::rowPosition(const QString& key, bool withId) const
 {
     const QString indexed = rewriteKeyWithId(key, withId);
-    if (leaving_.isEmpty())
+    if (leaving_.isEmpty() && droppedRuns_.isEmpty())
         return keyIndex_.value(indexed, -1);
     for (auto it = keyIndex_.constFind(indexed); it != keyIndex_.constEnd() && it.key() == indexed; ++it) {
-        if (!isLeaving(it.value()))
-            return it.value();
+        const int position = currentPosition(it.value());
+        if (position >= 0 && !isLeaving(position))
+            return position;
     }
     return -1;
+}
+
+int DeviceTable::currentPosition(int indexed) const
+{
+    if (indexed < 0 || droppedRuns_.isEmpty() || indexed < droppedRuns_.constLast().start)
+        return indexed;
+    // The runs starting at or below indexed are a tail of the list.
+    int low = 0;
+    int high = droppedRuns_.size() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (droppedRuns_.at(middle).start <= indexed)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const DroppedRun& run = droppedRuns_.at(low);
+    if (indexed < run.start + run.count)
+        return -1; // a dropped row
+    const int droppedBelow = droppedTotal_.constLast() - (low > 0 ? droppedTotal_.at(low - 1) : 0);
+    return indexed - droppedBelow;
+}
+
+void DeviceTable::settleDroppedRuns()
+{
+    if (droppedRuns_.isEmpty())
+        return;
+    const int indexedSize = rows_.size() + droppedTotal_.constLast();
+    QVector<int> newPositions(indexedSize, -1);
+    int run = droppedRuns_.size() - 1;
+    int dropped = 0;
+    for (int i = 0; i < indexedSize; ++i) {
+        while (run >= 0 && i >= droppedRuns_.at(run).start + droppedRuns_.at(run).count) {
+            dropped += droppedRuns_.at(run).count;
+            --run;
+        }
+        if (run < 0 || i < droppedRuns_.at(run).start)
+            newPositions[i] = i - dropped;
+    }
+    droppedRuns_.clear();
+    droppedTotal_.clear();
+    renumber(keyIndex_, newPositions);
+    renumber(rowPositions_, newPositions);
 }
 
 QList<int> DeviceTable::keyPositions(const QString& key, bool withId) const
 {
     QList<int> positions = keyIndex_.values(rewriteKeyWithId(key, withId));
-    if (!leaving_.isEmpty())
-        positions.erase(std::remove_if(positions.begin(), positions.end(),
-                                       [this](int position) { return isLeaving(position); }),
-                        positions.end());
+    if (leaving_.isEmpty() && droppedRuns_.isEmpty())
+        return positions;
+    for (int& position : positions)
+        position = currentPosition(position);
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [this](int position) { return position < 0 || isLeaving(position); }),
+                    positions.end());
     return positions;
 }
 
@@ -230,6 +278,7 @@ bool DeviceTable::removeRows(int position, int count, bool silent)
         return false;
     if (silent) {
         rows_.erase(rows_.begin() + position, rows_.begin() + position + count);
+        rebuildIndex(); // no dependent is told, but lookups stay right
         emit rowCountChanged();
         return true;
     }
@@ -261,10 +310,18 @@ bool DeviceTable::removeRows(int position, int count, bool silent)
 
 void DeviceTable::markLeaving(const DeviceTableRowPtr& row)
 {
-    if (rowPositions_.remove(row.data()) == 0)
+    const auto found = rowPositions_.find(row.data());
+    if (found == rowPositions_.end())
         return; // gone already, or not ours
-    if (leaving_.isEmpty())
+    const int position = currentPosition(found.value());
+    rowPositions_.erase(found);
+    if (leaving_.isEmpty()) {
         RemovalBatch::enlist(this);
+        leavingFirst_ = leavingLast_ = position;
+    } else {
+        leavingFirst_ = qMin(leavingFirst_, position);
+        leavingLast_ = qMax(leavingLast_, position);
+    }
     leaving_.insert(row);
 }
 
@@ -272,6 +329,9 @@ bool DeviceTable::dropLeavingRows()
 {
     if (leaving_.isEmpty())
         return false;
+    if (dropLeavingRun())
+        return true;
+    settleDroppedRuns();
     QVector<int> newPositions(rows_.size(), -1);
     QList<DeviceTableRowPtr> kept;
     kept.reserve(rows_.size());
@@ -287,6 +347,46 @@ bool DeviceTable::dropLeavingRows()
     const QSet<DeviceTableRowPtr> leaving = std::move(leaving_);
     leaving_.clear();
     rows_.swap(kept);
+    return true;
+}
+
+// The leaving rows as one run: it leaves rows_ at once, and the indexes are
+// renumbered later, once for many runs.
+bool DeviceTable::dropLeavingRun()
+{
+    const int first = leavingFirst_;
+    const int count = leavingLast_ - leavingFirst_ + 1;
+    if (first < 0 || count != leaving_.size() || leavingLast_ >= rows_.size())
+        return false;
+    for (int i = first; i <= leavingLast_; ++i) {
+        if (!leaving_.contains(rows_.at(i)))
+            return false; // rows moved meanwhile
+    }
+    // Index positions equal the present ones only below the runs dropped.
+    if (!droppedRuns_.isEmpty() && leavingLast_ >= droppedRuns_.constLast().start)
+        settleDroppedRuns();
+    const QList<DeviceTableRowPtr> gone = rows_.mid(first, count);
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    if (!droppedRuns_.isEmpty() && droppedRuns_.constLast().start == first + count) {
+        droppedRuns_.last().start = first;
+        droppedRuns_.last().count += count;
+        droppedTotal_.last() += count;
+    } else {
+        droppedRuns_.append({first, count});
+        droppedTotal_.append((droppedTotal_.isEmpty() ? 0 : droppedTotal_.constLast()) + count);
+    }
+    leaving_.clear();
+    if (rows_.isEmpty()) {
+        keyIndex_.clear();
+        rowPositions_.clear();
+        droppedRuns_.clear();
+        droppedTotal_.clear();
+    } else if (droppedTotal_.constLast() > rows_.size()) {
+        // Stale entries never outnumber live ones: each renumbering is paid
+        // for by the rows dropped since the last.
+        settleDroppedRuns();
+    }
+    // The rows are released here, after the indexes no longer reach them.
     return true;
 }
 
@@ -309,6 +409,8 @@ void DeviceTable::rebuildIndex()
 {
     keyIndex_.clear();
     rowPositions_.clear();
+    droppedRuns_.clear();
+    droppedTotal_.clear();
     // Positions first: a key may read the position column.
     for (int i = 0; i < rows_.size(); ++i) {
         if (!isLeaving(i))

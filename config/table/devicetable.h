@@ -15,6 +15,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -92,7 +93,10 @@ public:
     DeviceTableRowPtr rowAt(int position) const { return rows_.value(position); }
     DeviceTableRowPtr row(const QString& key, bool setKey);
     int rowPosition(const QString& key, bool withId) const;
-    int rowPositionOf(const DeviceTableRow* row) const { return rowPositions_.value(const_cast<DeviceTableRow*>(row), -1); }
+    int rowPositionOf(const DeviceTableRow* row) const
+    {
+        return currentPosition(rowPositions_.value(const_cast<DeviceTableRow*>(row), -1));
+    }
     QList<int> keyPositions(const QString& key, bool withId) const;
     DeviceTableRowPtr rowByKey(const QString& key, bool withId) const;
     int findRowPosition(const QString& key, const QStringList& middles) const;
@@ -159,6 +163,9 @@ private:
     bool isLeaving(int position) const { return !leaving_.isEmpty() && leaving_.contains(rows_.value(position)); }
     void markLeaving(const DeviceTableRowPtr& row);
     bool dropLeavingRows();
+    bool dropLeavingRun();
+    int currentPosition(int indexed) const;
+    void settleDroppedRuns();
     int dependentPosition(const QString& key, bool hasTableId, const DeviceTableRow* owner) const;
     bool isLinkedToOwner(const DeviceTableRow& row) const;
     QString importKey(const std::function<QString(const QString&)>& cellText) const;
@@ -176,6 +183,20 @@ private:
     QMultiHash<QString, int> keyIndex_;
     QHash<DeviceTableRow*, int> rowPositions_;
     QSet<DeviceTableRowPtr> leaving_; // removed, still in rows_ until the removal ends
+    int leavingFirst_ = 0; // span of the leaving rows' positions
+    int leavingLast_ = -1;
+    // Runs of rows already dropped from rows_ while the two position indexes
+    // still hold the positions from before: renumbering them for every run
+    // would make many small removals quadratic. Starts fall, each run lies
+    // below the ones before it (in index positions); droppedTotal_ holds
+    // the running sums of their lengths.
+    struct DroppedRun
+    {
+        int start;
+        int count;
+    };
+    QVector<DroppedRun> droppedRuns_;
+    QVector<int> droppedTotal_;
     QHash<QString, int> columnIndexMap_;
     QList<bool> ownOnly_;
     QList<int> keyColumns_;

@@ -148,4 +148,55 @@ TEST(BulkRemoval, DestroyingALargeOwnerLeavesDependentsEmptyAndUsable)
     EXPECT_EQ(keys(*chain.grand), QStringList({"again"}));
 }
 
+// Removals one after another, as a sync makes them (the last run first, then
+// runs in any order): between them every remaining row is found under its
+// key and at its place, and dropped rows are found nowhere.
+TEST(BulkRemoval, RunsRemovedOneAfterAnotherKeepEveryLookupRight)
+{
+    Chain chain(40);
+    QStringList expected = keys(*chain.owner);
+    const auto removeRun = [&](int first, int count) {
+        const QStringList gone = expected.mid(first, count);
+        ASSERT_TRUE(chain.owner->removeRows(first, count));
+        expected.erase(expected.begin() + first, expected.begin() + first + count);
+        EXPECT_EQ(keys(*chain.owner), expected);
+        EXPECT_EQ(keys(*chain.grand), expected);
+        for (DeviceTable* table : {chain.owner.get(), chain.dependent.get(), chain.grand.get()}) {
+            expectIndexed(*table);
+            for (const QString& key : gone) {
+                EXPECT_EQ(table->rowPosition(key, false), -1) << key.toStdString();
+                EXPECT_TRUE(table->keyPositions(key, false).isEmpty()) << key.toStdString();
+            }
+        }
+    };
+    // Falling runs, two of them touching, then a run above them, one inside
+    // the dropped span, and one at the very top.
+    for (const auto& run : {qMakePair(36, 2), qMakePair(30, 3), qMakePair(27, 3), qMakePair(20, 1),
+                            qMakePair(24, 2), qMakePair(10, 4), qMakePair(0, 1), qMakePair(2, 2)})
+        removeRun(run.first, run.second);
+    // A renamed row and rows entered after the removals are found too.
+    chain.owner->rowAt(5)->setValue("name", DataTree("renamed"));
+    expected[5] = "renamed";
+    addRow(*chain.owner, {{"name", "tail"}});
+    expected.append("tail");
+    chain.owner->insertRow(3)->setValue("name", DataTree("middle"));
+    expected.insert(3, "middle");
+    EXPECT_EQ(keys(*chain.owner), expected);
+    for (const char* key : {"renamed", "tail", "middle"})
+        EXPECT_GE(chain.grand->rowPosition(key, false), 0) << key;
+    for (DeviceTable* table : {chain.owner.get(), chain.dependent.get(), chain.grand.get()})
+        expectIndexed(*table);
+    // And the rest can go in many small runs until nothing is left.
+    expected = keys(*chain.owner);
+    while (chain.owner->rowCount() > 0) {
+        const int first = chain.owner->rowCount() > 1 ? 1 : 0;
+        chain.owner->removeRows(first, 1);
+        expected.removeAt(first);
+        EXPECT_EQ(keys(*chain.owner), expected);
+        expectIndexed(*chain.owner);
+        expectIndexed(*chain.grand);
+    }
+    EXPECT_EQ(chain.grand->rowCount(), 0);
+}
+
 } // namespace

@@ -35,6 +35,19 @@ DataTree scalars(int count)
     return map;
 }
 
+// `size` blocks, each the same chain of `size` nested keys "k" ending in a
+// list item.
+std::string repeatedKeyChains(int size)
+{
+    std::string text;
+    for (int block = 0; block < size; ++block) {
+        for (int level = 0; level < size; ++level)
+            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
+        text += std::string(std::size_t(size) * 2, ' ') + "- x\n";
+    }
+    return text;
+}
+
 TEST(DataTreeText, FlowAndBlockForms)
 {
     DataTree small;
@@ -151,12 +164,7 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
 {
     // Each block repeats the same chain of keys; every repetition converts
     // the shared nodes again, 10^10 times in all without a budget.
-    std::string text;
-    for (int block = 0; block < 10; ++block) {
-        for (int level = 0; level < 10; ++level)
-            text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
-        text += std::string(20, ' ') + "- x\n";
-    }
+    const std::string text = repeatedKeyChains(10);
     YamlNode node;
     node.parseText(text.c_str());
     DataTree tree;
@@ -170,6 +178,41 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
     bounded.fromYamlNode(node);
     EXPECT_LE(countNodes(bounded), 8 * 200 + 1024);
     EXPECT_EQ(yamlTree(text), bounded);
+}
+
+// Texts and keys are trimmed and unescaped exactly as unescapeText does it,
+// whether their bytes need it or not.
+TEST(DataTreeText, ParsedTextsReadAsUnescapeTextReadsThem)
+{
+    const char *const tokens[] = {
+        "plain", "two words", "  padded  ", "x\\\"y", "C:\\\\dir", "\xC3\xA9 ", " \xC3\xA9",
+        "\xC3\xA9", "\xC2\xA0nbsp\xC2\xA0", "\ttab", "true ", " false", "\xE2\x80\x83wide", "",
+    };
+    for (const char *token : tokens) {
+        const std::string text = std::string("v: \"") + token + "\"\n\"" + token + "\": 1\n";
+        const DataTree tree = yamlTree(text);
+        const QString expected = DataTree::unescapeText(QString::fromUtf8(token));
+        const DataTree value = tree.value("v");
+        if (expected == "true" || expected == "false")
+            EXPECT_EQ(value.scalar(), QVariant(expected == "true")) << token;
+        else
+            EXPECT_EQ(value.scalar().toString(), expected) << token;
+        EXPECT_EQ(tree.keys().value(1), expected) << token;
+    }
+}
+
+// Loading a text bounds the conversion by the nodes its reader counted,
+// the same bound that converting its parse tree takes.
+TEST(DataTreeText, LoadingBoundsTheConversionLikeTheParseTree)
+{
+    const std::string text = repeatedKeyChains(12);
+    YamlNode node;
+    node.parseText(text.c_str());
+    DataTree converted;
+    converted.fromYamlNode(node);
+    const DataTree loaded = yamlTree(text);
+    EXPECT_EQ(loaded, converted);
+    EXPECT_LE(countNodes(loaded), 8 * 300 + 1024);
 }
 
 TEST(DataTreeText, RepeatedKeysAreWrittenOnce)

@@ -30,6 +30,24 @@ TEST(Utf8Buffer, EncodesAsQt)
     }
 }
 
+// ASCII runs are taken several units at a time: a unit from 0x80 up at
+// any place of a run, and units whose low byte alone looks like ASCII.
+TEST(Utf8Buffer, EncodesEveryPlaceOfAnAsciiRunAsQt)
+{
+    for (const char16_t wide : {char16_t(0x80), char16_t(0xE9), char16_t(0x100), char16_t(0x141), char16_t(0x7F41),
+                                char16_t(0xFF21)}) {
+        for (int length = 1; length <= 11; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString text = QString(length, QLatin1Char('a'));
+                text[at] = QChar(wide);
+                Utf8Buffer buffer;
+                buffer.appendUtf8(text);
+                EXPECT_EQ(bytesOf(buffer), text.toUtf8()) << int(wide) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Utf8Buffer, YamlQuotingAgreesWithQuoteText)
 {
     QStringList texts = kTexts;

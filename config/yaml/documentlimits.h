@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 // Bounds shared by every reader and converter of documents. Descriptions and
@@ -12,5 +13,13 @@ namespace DocumentLimits {
 constexpr int maxDepth = 256;
 // Nodes a reader may create, and nodes a conversion may build, per document.
 constexpr std::size_t maxNodes = std::size_t(1) << 22;
+
+// Nodes a conversion of a parse tree of `nodes` nodes may build: each node
+// once, a few more for keys that repeat; only crafted chains of repeated
+// keys need more, and they get cut off in proportion to their size.
+constexpr std::size_t conversionBudget(std::size_t nodes)
+{
+    return std::min(maxNodes, nodes * 8 + 1024);
+}
 
 } // namespace DocumentLimits

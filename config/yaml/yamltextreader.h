@@ -38,6 +38,8 @@ public:
     // Offset of the byte where the reader stopped; the text's length when it
     // read everything.
     std::size_t stopOffset() const { return stopOffset_; }
+    // Nodes in the tree read, the top node included.
+    std::size_t nodeCount() const { return nodes_ + 1; }
 
 private:
     enum class Mode : std::uint8_t { Block, FlowList, FlowMap };
