@@ -83,3 +83,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(RunHostFunctions, CallxPassesArgumentsAndTakesTheResult)
+{
+    CodegenRun r;
+    r.hostFunction(QStringLiteral("twice"), {QStringLiteral("n:int32")}, QStringLiteral("int32"),
+                   [](const ScriptSlots &results, const ScriptSlots &args) {
+                       results[0]->setValue(args[0]->toInt32() * 2, SVT_KEEP);
+                   });
+    const QStringList listing = r.compile(QStringLiteral("program p; var x: int32; begin x := 4; writeln(twice(x)) end."));
+    ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    // A reference argument for a by-value parameter is read before the call.
+    EXPECT_TRUE(listing.contains(QStringLiteral("DEREF 1")));
+    EXPECT_TRUE(listing.contains(QStringLiteral("CALLX 0,1,1,1 ->twice")));
+    ASSERT_TRUE(r.run()) << r.errors.str();
+    EXPECT_EQ(r.output.str(), "8 \n");
+}
+
+TEST(RunStructuredText, FunctionAndProgram)
+{
+    CodegenRun r;
+    r.compile(QStringLiteral("FUNCTION Clamp : INT\n  VAR_INPUT v : INT; hi : INT := 10; END_VAR\n"
+                             "  IF v > hi THEN Clamp := hi; ELSE Clamp := v; END_IF\nEND_FUNCTION\n"
+                             "PROGRAM Main\n  VAR i : INT; END_VAR\n  i := Clamp(v := 42);\n  WRITELN(i);\n"
+                             "  i := Clamp(3, 5);\n  WRITELN(i);\nEND_PROGRAM"),
+              true);
+    ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.generator.entryLabel(), "__start");
+    ASSERT_TRUE(r.run()) << r.errors.str();
+    EXPECT_EQ(r.output.str(), "10 \n3 \n");
+}
+
+} // namespace

@@ -22,6 +22,16 @@ void TypeResolver::error(const AST::_node &node, const QString &text)
         m_messages->addErrorAt(node._pos, text);
 }
 
+bool TypeResolver::repeatsParentField(const TypeDesc &classType, const QString &name)
+{
+    return classType.parent() && classType.parent()->fieldOffset(name.toLower()) >= 0;
+}
+
+QString TypeResolver::repeatedFieldMessage(const QString &name)
+{
+    return QStringLiteral("Field repeats a parent class field: ") + name;
+}
+
 TypeRef TypeResolver::named(const char *name) const
 {
     return TypeRef(m_symbols->typeByName(QString::fromLatin1(name)));
@@ -216,11 +226,9 @@ TypeRef TypeResolver::typeOfClass(const AST::class_type &c)
         for (const AST::var_decl &v : section._var_decls) {
             const TypeRef fieldType = typeOfType(v._type);
             for (const AST::ident &name : v._idents) {
-                // A field that repeats an inherited one would be found at
-                // the parent's offset but typed as the new field: refuse it.
-                if (desc.parent() && desc.parent()->fieldOffset(name._ident.toLower()) >= 0) {
+                if (repeatsParentField(desc, name._ident)) {
                     error(name._pos.line >= 0 ? static_cast<const AST::_node &>(name) : c,
-                          QStringLiteral("Field repeats a parent class field: ") + name._ident);
+                          repeatedFieldMessage(name._ident));
                     continue;
                 }
                 desc.addField(name._ident, fieldType.type());

@@ -48,6 +48,12 @@ public:
     void checkBinaryOperands(const TypeRef &left, const TypeRef &right, const AST::binary &node);
     void error(const AST::_node &node, const QString &text);
 
+    // A field named like one the parent chain already has would be found at
+    // the parent's offset but typed as the new one; class resolution and the
+    // host-class import refuse it. The message names the field.
+    static bool repeatsParentField(const TypeDesc &classType, const QString &name);
+    static QString repeatedFieldMessage(const QString &name);
+
     // Lower-case names of the type definitions being resolved, innermost last.
     QStringList typeNameStack;
     // The class whose methods are being compiled; null outside class scope.
