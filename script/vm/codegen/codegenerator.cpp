@@ -104,15 +104,6 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
         if (st->_hasProgram) {
             DeclCode program = compile(st->_program);
             CodeBlock q = d.init;
-            FuncObj *main = m_symbols->findFunction(st->_program._proc_decl._ident._ident, m_symbols->globalScope());
-            if (d.init.size() > 0 && program.code.size() > 0 && main) {
-                // The program's locals count from its own frame; entered
-                // in line they would share slots with the globals below.
-                CodeBlock call = block(st->_program);
-                emitCall(call, CALL, main);
-                call.emit(EXIT);
-                q.append(call);
-            }
             q.append(program.code);
             q.append(program.init);
             if (q.size() > 0) {

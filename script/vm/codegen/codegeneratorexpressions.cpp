@@ -31,7 +31,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTyped(const AST::expr &e)
 {
     if (const auto *p = boost::get<AST::primary>(&e._expr)) {
         ExprCode r = processBlock(*p);
-        return {r.code, r.type};
+        return {std::move(r.code), r.type};
     }
     if (const auto *u = boost::get<AST::unary>(&e._expr))
         return compileTypedUnary(*u);
@@ -80,7 +80,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedUnary(const AST::unary 
     code.emit(UNOP, u._op, type);
     TypeRef result = operand.second;
     result.setReference(false);
-    return {code, result};
+    return {std::move(code), result};
 }
 
 CodeBlock CodeGenerator::compileBinary(const AST::binary &b)
@@ -98,7 +98,9 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
     const TypeRef t = m_resolver->promote(lt, rt);
     const TypeDesc *td = descOf(t);
     CodeBlock code = block(b);
-    code.append(left.first);
+    // Take the left operand's instructions over rather than copying them:
+    // a long left-leaning chain would otherwise be copied once per level.
+    code.instructions = std::move(left.first.instructions);
     code.append(right.first);
     if (b._op == AST::BinEq || b._op == AST::BinNe) {
         const int flags = (b._op == AST::BinNe ? 4 : 0) | (lt.isReference() ? 1 : 0) | (rt.isReference() ? 2 : 0);
@@ -123,7 +125,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
         const bool bitwise = op == AST::BinAndBits || op == AST::BinOrBits || op == 10;
         code.emit(BINOP, op, (bitwise && !integral) ? SVT_INT64 : td->baseType(), 0);
     }
-    return {code, m_resolver->binaryType(lt, rt, b._op)};
+    return {std::move(code), m_resolver->binaryType(lt, rt, b._op)};
 }
 
 ExprCode CodeGenerator::processBlock(const AST::primary &node)
