@@ -5,6 +5,7 @@
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/debugger/runtimenode.h"
 #include "script/vm/scriptmachine.h"
 #include "script/vm/standardlibrary.h"
 
@@ -337,6 +338,37 @@ TEST(ScriptCompilerEndToEnd, ADebugDumpThatThrowsDoesNotFailTheCompile)
     EXPECT_TRUE(host.compiler.machineRunnable());
     EXPECT_TRUE(host.compiler.run(true));
     EXPECT_EQ(host.compiler.output(1).toStdString(), "1 \n");
+}
+
+TEST(ScriptCompilerEndToEnd, VariablesForTheEditorsRunTimeTree)
+{
+    Host host(0, {{"Level", "int", i32(0)}, {"Flow", "real", real(0)}});
+    ASSERT_TRUE(host.compile({"program p;\nfunction Sq(x: int): int; var y: int; begin y := x; Result := y * y end;\n"
+                              "begin level := Sq(3) end."}))
+        << host.messagesText().toStdString();
+    auto ids = [](const RuntimeNode& node) {
+        QStringList out;
+        for (const RuntimeNode* child : node.children)
+            out << child->id;
+        return out.join(",").toStdString();
+    };
+    RuntimeNode globals;
+    host.compiler.fillGlobalVariables(&globals);
+    EXPECT_EQ(ids(globals), "level,flow");
+
+    // The scope of the routine's first instruction holds its result,
+    // parameter and local.
+    const Scope* routine = nullptr;
+    for (const ScriptInstruction& in : host.compiler.machine()->instructions)
+        if (in.label == "sq")
+            routine = in.scope;
+    ASSERT_NE(routine, nullptr);
+    RuntimeNode frame;
+    host.compiler.fillScopeVariables(&frame, routine);
+    EXPECT_EQ(ids(frame), "result,x,y");
+    RuntimeNode none;
+    host.compiler.fillScopeVariables(&none, nullptr);
+    EXPECT_TRUE(none.children.isEmpty());
 }
 
 TEST(ScriptCompilerEndToEnd, CompileTextPutsTheLibrariesFirst)

@@ -9,6 +9,7 @@
 #include "script/frontend/scanner.h"
 #include "script/frontend/symboltable.h"
 #include "script/vm/codegen/codegenerator.h"
+#include "script/vm/debugger/runtimenodefill.h"
 #include "script/vm/scriptmachine.h"
 
 namespace {
@@ -200,6 +201,16 @@ void ScriptCompiler::typeNames(QStringList& names)
 {
     importDeclarations();
     names += symbolTable()->typeNames();
+}
+
+void ScriptCompiler::fillGlobalVariables(RuntimeNode* variables) const
+{
+    fillExternalNodes(*symbolTable(), variables);
+}
+
+void ScriptCompiler::fillScopeVariables(RuntimeNode* variables, const Scope* scope) const
+{
+    fillFrameNodes(*symbolTable(), variables, scope);
 }
 
 DataTree ScriptCompiler::exportGlobalVariables() const

@@ -16,6 +16,8 @@
 #include <memory>
 
 class CodeGenerator;
+class RuntimeNode;
+class Scope;
 class ScriptMachine;
 class SymbolTable;
 struct ScriptCompilerData;
@@ -108,6 +110,10 @@ public:
     SymbolTable* symbolTable() const;
     // Imports the declarations, then appends every type name.
     void typeNames(QStringList& names);
+    // Appends one run-time node per global (host) variable, or per variable
+    // of scope (nothing for a null scope), as the last compile left them.
+    void fillGlobalVariables(RuntimeNode* variables) const;
+    void fillScopeVariables(RuntimeNode* variables, const Scope* scope) const;
     DataTree exportGlobalVariables() const override;
     DataTree exportClassTypes() const override;
     // class name -> "name" or "name: comment"; names beginning "__" left out.
