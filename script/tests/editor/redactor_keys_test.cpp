@@ -2,6 +2,7 @@
 #include "script/editor/search/searchwidgetpascal.h"
 #include "script/tests/editor/editorfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -143,6 +144,27 @@ TEST_F(RedactorKeys, F8TogglesTheCursorLinesBreakpoint)
     key(Qt::Key_F8);
     ASSERT_EQ(toggled.count(), 1);
     EXPECT_EQ(toggled.at(0).at(0).toInt(), 2);
+}
+
+TEST_F(RedactorKeys, ContextMenuActionsInOrder)
+{
+    const QList<QAction *> actions = editor.actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions.at(0)->text(), QStringLiteral("Toggle breakpoint"));
+    EXPECT_EQ(actions.at(0)->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(actions.at(1)->text(), QStringLiteral("Clear all breakpoints"));
+    EXPECT_TRUE(actions.at(1)->shortcut().isEmpty());
+    EXPECT_EQ(actions.at(2)->text(), QStringLiteral("Auto indent"));
+    EXPECT_EQ(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+
+    QSignalSpy cleared(&editor, &ScriptRedactor::breakClear);
+    actions.at(1)->trigger();
+    EXPECT_EQ(cleared.count(), 1);
+    // Without a compiler every line is at level 0.
+    setText(QStringLiteral("  a  \n\t b"));
+    actions.at(2)->trigger();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_EQ(editor.textCursor().blockNumber(), 1);
 }
 
 TEST_F(RedactorKeys, CtrlWheelZoomsAndStopsAtSixPoints)
