@@ -1,0 +1,206 @@
+// The compile of a list of texts (block by block, or one expression), the
+// link of labels and call targets, and the debug dumps.
+
+#include "script/frontend/driver/scriptcompiler.h"
+
+#include "script/frontend/ast/assignmentst.h"
+#include "script/frontend/ast/pascalsource.h"
+#include "script/frontend/driver/expressionrewrite.h"
+#include "script/frontend/driver/scriptcompilerdata.h"
+#include "script/frontend/parser.h"
+#include "script/frontend/scanner.h"
+#include "script/frontend/symboltable.h"
+#include "script/vm/codeblock.h"
+#include "script/frontend/driver/generatorport.h"
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+const QString textKey = QStringLiteral("text");
+
+QString entryText(const DataTree& entry)
+{
+    return entry.value(textKey).scalar().toString();
+}
+
+// A dump is a debugging aid: its failure must never fail the compile the
+// editor asked for on a keystroke.
+template <typename Fn> void guarded(const char* what, Fn fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << what << "failed:" << e.what();
+    } catch (...) {
+        qDebug().noquote() << what << "failed";
+    }
+}
+
+} // namespace
+
+bool ScriptCompiler::compile(const DataTree& entries)
+{
+    d->messages.clear();
+    d->runnable = false;
+    QString lastText;
+    try {
+        d->generator->reset();
+        importDeclarations();
+        d->parser->setStructuredText(d->mode == StructuredTextMode);
+        d->machine->entryPc = 0;
+        if (d->mode == PascalMode || d->mode == StructuredTextMode)
+            compileBlocks(entries, lastText);
+        else if (d->mode == ExpressionMode)
+            compileExpression(entries, lastText);
+        link();
+    } catch (const std::exception& e) {
+        // A stage that gives up must not take the editor with it.
+        d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Internal compiler error: ") +
+                                                                    QString::fromUtf8(e.what())));
+    }
+    dumpAfterCompile(lastText);
+    const bool ok = d->messages.errorCount == 0;
+    if (!ok)
+        d->runnable = false;
+    if (d->options & DumpMessagesOption)
+        for (const CompilerMessage& m : d->messages.messages)
+            qWarning().noquote() << m.toString(true);
+    return ok;
+}
+
+void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
+{
+    CodeBlock code;
+    int blockIndex = 0;
+    // Whatever the declaration import reported is the host's concern, not
+    // the script's.
+    d->messages.clear();
+    for (const DataTree& entry : entries.list()) {
+        const QString text = preprocess(entryText(entry));
+        if (text.trimmed().isEmpty())
+            continue;
+        lastText = text;
+        d->parser->setBlockIndex(blockIndex++);
+        d->scanner->setText(text);
+        d->scanner->reset();
+        d->parser->Parse();
+        CodeBlock block = d->generator->compileSource(d->parser->source());
+        // The count covers the whole compile, so every block after the
+        // first failing one is dropped too.
+        if (d->messages.errorCount == 0)
+            code.append(block);
+    }
+    if (d->messages.errorCount == 0)
+        d->machine->instructions = code.instructions;
+}
+
+void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastText)
+{
+    const QString text = ExpressionRewrite::apply(entries.size() > 0 ? entryText(entries.at(0)) : QString());
+    lastText = text;
+    d->scanner->setText(text);
+    d->scanner->reset();
+    d->parser->setBlockIndex(0);
+    AST::assignmentst assignment;
+    d->parser->ParseAssignment(assignment);
+    const CodeBlock block = d->generator->compileAssignment(assignment);
+    d->machine->instructions = block.instructions;
+}
+
+void ScriptCompiler::link()
+{
+    ScriptMachine& m = *d->machine;
+    std::map<std::string, std::int32_t> labels;
+    for (std::size_t i = 0; i < m.instructions.size(); ++i)
+        if (!m.instructions[i].label.empty())
+            labels[m.instructions[i].label] = static_cast<std::int32_t>(i);
+
+    std::map<std::string, std::int32_t> externals;
+    QSet<QString> unresolved;
+    for (ScriptInstruction& in : m.instructions) {
+        if (in.callTarget.empty())
+            continue;
+        std::int32_t index = -1;
+        if (in.opcode == CALL) {
+            const auto it = labels.find(in.callTarget);
+            if (it != labels.end()) {
+                index = it->second;
+            } else {
+                const QString name = QString::fromStdString(in.callTarget);
+                // One error per name, however many calls.
+                if (!unresolved.contains(name)) {
+                    unresolved.insert(name);
+                    d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Unresolved function:") + name));
+                }
+            }
+        } else if (in.opcode == CALLX) {
+            const auto it = externals.find(in.callTarget);
+            if (it != externals.end()) {
+                index = it->second;
+            } else {
+                index = m.addFunction(in.callTarget);
+                externals[in.callTarget] = index;
+            }
+        } else {
+            continue;
+        }
+        if (in.operands.empty())
+            in.operands.resize(1);
+        ScriptVariant& operand = in.operands[0];
+        if (operand.type() == SVT_UNDEFINED)
+            operand.setValue(index, SVT_INT32);
+        else
+            operand.setValue(index);
+    }
+
+    const std::string entry = d->generator->entryLabel().toStdString();
+    const auto it = labels.find(entry);
+    m.entryPc = it != labels.end() ? it->second : 0;
+    d->runnable = !entry.empty() && it != labels.end();
+}
+
+void ScriptCompiler::dumpAfterCompile(const QString& lastText)
+{
+    if (d->options & DumpTreeOption)
+        guarded("syntax tree dump", [&] {
+            DataTree tree;
+            d->parser->source().serialize(tree, 2);
+            tree.removeEmpty();
+            QString text;
+            tree.emitText(text, false, 0);
+            text.remove(QLatin1Char('\r'));
+            qDebug().noquote() << QStringLiteral("ast=\n") + text;
+        });
+    if (d->options & DumpSymbolsOption)
+        guarded("symbol table dump", [&] { symbolTable()->dump(); });
+    if (d->options & DumpListingOption)
+        guarded("listing", [&] { writeListing(lastText); });
+}
+
+void ScriptCompiler::writeListing(const QString& lastText) const
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = lastText.split(lineBreak);
+    const ScriptMachine& m = *d->machine;
+    QString out = QStringLiteral("start: [%1], %2\n").arg(m.entryPc).arg(d->generator->entryLabel());
+    int lastLine = -1;
+    for (std::size_t i = 0; i < m.instructions.size(); ++i) {
+        const ScriptInstruction& in = m.instructions[i];
+        if (in.line >= 0 && in.line != lastLine) {
+            lastLine = in.line;
+            // Lines count from 1; a line past the text shows empty.
+            const QString source = in.line >= 1 && in.line <= lines.size() ? lines[in.line - 1].trimmed() : QString();
+            out += QStringLiteral("\n>> ") + source + QLatin1Char('\n');
+        }
+        out += QStringLiteral("%1:%2\n").arg(i).arg(QString::fromStdString(in.toText(true)));
+    }
+    qDebug().noquote() << out;
+}

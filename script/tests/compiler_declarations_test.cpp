@@ -1,0 +1,192 @@
+// The compile driver's host declarations, tokenizing and expression
+// rewrites: what the editor and the hosts see without running a script.
+
+#include "script/frontend/driver/expressionrewrite.h"
+#include "script/frontend/driver/scriptcompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string jsonOf(const DataTree& tree)
+{
+    QString text;
+    tree.emitText(text, true, 0);
+    return text.simplified().toStdString();
+}
+
+TEST(ExpressionRewrite, LeavesLiteralsAlone)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"x := 1,5", "x := 1.5"},
+        {"x := pow(2,3)", "x := pow(2,3)"},
+        {"a#b := c#1 + 2", "a_b := c_1 + 2"},
+        {"x := 'a,b#c'", "x := 'a,b#c'"},        // string untouched
+        {"x := 'it''s, #1' + y#z", "x := 'it''s, #1' + y_z"},
+        {"x := 16#ff + 2#101 + 8#17", "x := 16#ff + 2#101 + 8#17"}, // based literals
+        {"x := #13", "x := #13"},                 // character code
+        {"x := 216#1", "x := 216#1"},             // 216, then the character code #1
+        {"x := 16#g", "x := 16_g"},               // a prefix without a digit
+        {"#x := 1", "_x := 1"},
+        {"x := 'open", "x := 'open"},             // unterminated string
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ExpressionRewrite::apply(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
+}
+
+struct TokenCase
+{
+    const char* name;
+    int mode;
+    QString text;
+    // class, flags, position, length per token
+    std::vector<std::array<int, 4>> tokens;
+};
+
+TEST(ScriptCompilerTokenize, ClassesFlagsAndPositions)
+{
+    const std::vector<TokenCase> cases = {
+        {"st if", 1, "if a then b := 1; end_if",
+         {{1, 1, 0, 2}, {5, 0, 3, 1}, {1, 0, 5, 4}, {5, 0, 10, 1}, {2, 0, 12, 2}, {4, 0, 15, 1}, {0, 0, 16, 1},
+          {1, 2, 18, 6}}},
+        {"based and strings", 0, "x := 16#ff + 'a' + #13 + 1.5",
+         {{5, 0, 0, 1}, {2, 0, 2, 2}, {0, 0, 5, 5}, {2, 0, 11, 1}, {3, 0, 13, 3}, {2, 0, 17, 1}, {3, 0, 19, 3},
+          {2, 0, 23, 1}, {4, 0, 25, 3}}},
+        {"else opens and closes", 0, "ELSE", {{1, 3, 0, 4}}},
+        {"comments give nothing", 0, "begin // note\r\n(* x *) end", {{1, 1, 0, 5}, {1, 2, 23, 3}}},
+        {"mux keywords are not keywords", 1, "MUX", {{0, 0, 0, 3}}},
+        {"other operators have no class", 0, "a += b", {{5, 0, 0, 1}, {0, 0, 2, 2}, {5, 0, 5, 1}}},
+        {"directives removed, lines kept", 0, "{$IFDEF X}\r\nvar\r\n{$ENDIF}\r\nbegin",
+         {{1, 1, 6, 5}}},
+    };
+    ScriptCompiler compiler;
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        compiler.setMode(c.mode);
+        QList<TokenInfo> tokens;
+        compiler.tokenize(c.text, tokens);
+        std::vector<std::array<int, 4>> got;
+        for (const TokenInfo& t : tokens)
+            got.push_back({t.tokenClass, t.blockFlags, t.position, t.length});
+        EXPECT_EQ(got, c.tokens);
+    }
+}
+
+TEST(ScriptCompilerTokenize, AppendsToWhatTheListHolds)
+{
+    ScriptCompiler compiler;
+    QList<TokenInfo> tokens;
+    compiler.tokenize("a", tokens);
+    compiler.tokenize("b c", tokens);
+    ASSERT_EQ(tokens.size(), 3);
+    EXPECT_EQ(tokens[2].position, 2);
+}
+
+TEST(ScriptCompilerDeclarations, SignaturesBecomeHostFunctions)
+{
+    ScriptCompiler compiler;
+    compiler.addFunctionDeclarations({"ReadFloat(lower:word;high:word;be:boolean):float", "Sin(a:real):real",
+                                      "no signature here", "Msg.Send(VAR buf:byte[16]; n : int)",
+                                      "Beep()"},
+                                     QString());
+    compiler.addFunctionDeclarations({"Run(x:int)"}, "Pump");
+    const DataTree functions = compiler.functionDeclarations();
+    ASSERT_EQ(functions.size(), 5);
+    EXPECT_EQ(jsonOf(functions.at(0)),
+              "{ \"className\": \"\", \"name\": \"ReadFloat\", \"typeName\": \"float\", \"args\": [ "
+              "{ \"name\": \"lower\", \"typeName\": \"word\" } , { \"name\": \"high\", \"typeName\": \"word\" } , "
+              "{ \"name\": \"be\", \"typeName\": \"boolean\" } ] }");
+    const DataTree send = functions.at(2);
+    EXPECT_EQ(send.value("className").scalar().toString(), "Msg");
+    ASSERT_EQ(send.value("args").size(), 3);
+    EXPECT_EQ(send.value("args").at(0).value("name").scalar().toString(), "self");
+    EXPECT_TRUE(send.value("args").at(0).value("ref").scalar().toBool());
+    EXPECT_EQ(send.value("args").at(0).value("typeName").scalar().toString(), "Msg");
+    EXPECT_TRUE(send.value("args").at(1).value("ref").scalar().toBool());
+    EXPECT_EQ(send.value("args").at(1).value("typeName").scalar().toString(), "byte");
+    EXPECT_EQ(send.value("args").at(1).value("arraySize").scalar().toInt(), 16);
+    EXPECT_EQ(send.value("args").at(2).value("name").scalar().toString(), "n");
+    EXPECT_EQ(functions.at(3).value("typeName").scalar().toString(), "");
+    EXPECT_EQ(functions.at(3).value("args").size(), 0);
+    EXPECT_EQ(functions.at(4).value("className").scalar().toString(), "Pump");
+    EXPECT_EQ(compiler.signatures().value("Sin").scalar().toString(), "Sin(a:real):real");
+    EXPECT_EQ(compiler.signatures().value("Send").scalar().toString(), "Msg.Send(VAR buf:byte[16]; n : int)");
+}
+
+TEST(ScriptCompilerDeclarations, DescriptionsForTheEditor)
+{
+    ScriptCompiler compiler;
+    compiler.addExternalVariablePairs({"Level", "real", "Count", "int", "dangling"});
+    DataTree more;
+    more["Level"] = DataTree("int");
+    compiler.setExternalVariables(more);
+    DataTree classes;
+    classes["Pump"]["comment"] = DataTree("a pump");
+    classes["Valve"]["fields"]["open"] = DataTree("bool");
+    classes["__hidden"]["comment"] = DataTree("internal");
+    compiler.setClasses(classes);
+    const DataTree vars = compiler.externalVariableDescriptions();
+    EXPECT_EQ(vars.value("Level").scalar().toString(), "Level: int");
+    EXPECT_EQ(vars.value("Count").scalar().toString(), "Count: int");
+    EXPECT_FALSE(vars.contains("dangling"));
+    const DataTree described = compiler.classDescriptions();
+    EXPECT_EQ(described.value("Pump").scalar().toString(), "Pump: a pump");
+    EXPECT_EQ(described.value("Valve").scalar().toString(), "Valve");
+    EXPECT_FALSE(described.contains("__hidden"));
+
+    compiler.clearDeclarations();
+    EXPECT_EQ(compiler.externalVariableDescriptions().mapSize(), 0);
+    EXPECT_EQ(compiler.classDescriptions().mapSize(), 0);
+}
+
+TEST(ScriptCompilerDeclarations, TypeNamesIncludeHostClasses)
+{
+    ScriptCompiler compiler;
+    DataTree fields;
+    fields["speed"] = DataTree("real");
+    fields["history"]["type"] = DataTree("int");
+    fields["history"]["size"] = DataTree(4);
+    compiler.addClass("Pump", fields, {"Start(rpm:int):bool"});
+    QStringList names;
+    compiler.typeNames(names);
+    EXPECT_TRUE(names.contains("pump", Qt::CaseInsensitive));
+    EXPECT_TRUE(names.contains("int", Qt::CaseInsensitive));
+    EXPECT_EQ(compiler.functionDeclarations().at(0).value("className").scalar().toString(), "Pump");
+}
+
+TEST(ScriptCompilerCompile, EmptyTextReturnsTheGivenResultAndTouchesNothing)
+{
+    ScriptCompiler compiler;
+    EXPECT_FALSE(compiler.compileText("program p; begin undefinedName := 1 end.", true));
+    const int errors = compiler.messageList().errorCount;
+    ASSERT_GT(errors, 0);
+    EXPECT_TRUE(compiler.compileText(QString(), true));
+    EXPECT_FALSE(compiler.compileText(QString(), false));
+    EXPECT_EQ(compiler.messageList().errorCount, errors);
+}
+
+TEST(ScriptCompilerSave, ReportsAFileThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptCompiler compiler;
+    const QString good = dir.filePath("module.bin");
+    EXPECT_TRUE(compiler.saveBytecode(good));
+    QFile saved(good);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), compiler.bytecode());
+    EXPECT_FALSE(compiler.saveBytecode(dir.filePath("missing/folder/module.bin")));
+    EXPECT_FALSE(compiler.saveBytecode(dir.path())); // a folder
+}
+
+} // namespace
