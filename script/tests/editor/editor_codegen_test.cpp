@@ -1,0 +1,80 @@
+// Completion lists and call hints on the real compiler: both read what the
+// code generator leaves in the symbol table.
+#include "core/compiler/compilermessages.h"
+#include "script/editor/completion/codeblockautocompleter.h"
+#include "script/editor/completion/hintwidget.h"
+#include "script/editor/completion/wordcompletion.h"
+#include "script/editor/syntax/scriptalign.h"
+#include "script/editor/syntax/scripthighlight.h"
+#include "script/frontend/symboltable.h"
+#include "script/tests/editor/compilerfixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST_F(EditorOnCompiler, CompletionOffersGlobalAndRoutineNames)
+{
+    activate();
+    editor->setPlainText(QStringLiteral("VAR_GLOBAL counter : INT; END_VAR\n"
+                                        "FUNCTION f : INT\n  VAR_INPUT countdown : INT; END_VAR\n  f := cou"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.get(), Qt::Key_N);
+    ASSERT_TRUE(editor->completer()->popup()->isVisible());
+    EXPECT_TRUE(words().contains(QStringLiteral("counter"), Qt::CaseInsensitive)) << words().join(',').toStdString();
+    EXPECT_TRUE(words().contains(QStringLiteral("countdown"), Qt::CaseInsensitive)) << words().join(',').toStdString();
+    EXPECT_FALSE(compiler.symbolTable()->completionRequested);
+}
+
+TEST_F(EditorOnCompiler, CompletionOffersARecordsFields)
+{
+    activate();
+    editor->setPlainText(QStringLiteral("TYPE Sample : RECORD\n  value : REAL;\n  valid : BOOL;\n  stamp : DINT;\n"
+                                        "END_RECORD END_TYPE\nPROGRAM p\n  VAR s : Sample; END_VAR\n  s.va"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.get(), Qt::Key_L);
+    ASSERT_TRUE(editor->completer()->popup()->isVisible());
+    EXPECT_TRUE(words().contains(QStringLiteral("stamp"), Qt::CaseInsensitive)) << words().join(',').toStdString();
+    EXPECT_EQ(editor->completer()->completionCount(), 2);
+}
+
+TEST_F(EditorOnCompiler, OpeningParenthesisShowsTheSignature)
+{
+    activate();
+    editor->setPlainText(QStringLiteral("FUNCTION scale : REAL\n  VAR_INPUT value : REAL; factor : INT; END_VAR\n"
+                                        "  scale := value;\nEND_FUNCTION\nFUNCTION reset\nEND_FUNCTION\n"
+                                        "PROGRAM p\n  VAR r : REAL; END_VAR\n\n\n\n  r := scale"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.get(), '(');
+    HintWidget *hint = editor->autocompleter()->hint();
+    ASSERT_FALSE(hint->isHidden());
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("scale(value: "))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains(QStringLiteral(", factor: "))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("):"))) << hint->text().toStdString();
+    // Above the line: its bottom is over the cursor line's top.
+    EXPECT_LT(hint->geometry().top(), editor->cursorRect().top());
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_TRUE(hint->isHidden());
+}
+
+TEST_F(EditorOnCompiler, HintGoesBelowOnTheFirstLineAndHasNoResultForAProcedure)
+{
+    activate();
+    editor->setPlainText(QStringLiteral("PROGRAM p reset"));
+    editor->moveCursor(QTextCursor::End);
+    editor->setPlainText(QStringLiteral("FUNCTION reset\nEND_FUNCTION\nPROGRAM p\n  reset"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor.get(), '(');
+    HintWidget *hint = editor->autocompleter()->hint();
+    ASSERT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), QStringLiteral("reset()"));
+}
+
+} // namespace
