@@ -1,11 +1,7 @@
 // Completion lists and call hints on the real compiler: both read what the
 // code generator leaves in the symbol table.
-#include "core/compiler/compilermessages.h"
 #include "script/editor/completion/codeblockautocompleter.h"
 #include "script/editor/completion/hintwidget.h"
-#include "script/editor/completion/wordcompletion.h"
-#include "script/editor/syntax/scriptalign.h"
-#include "script/editor/syntax/scripthighlight.h"
 #include "script/frontend/symboltable.h"
 #include "script/tests/editor/compilerfixture.h"
 
@@ -13,8 +9,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -66,15 +60,16 @@ TEST_F(EditorOnCompiler, OpeningParenthesisShowsTheSignature)
 
 TEST_F(EditorOnCompiler, HintGoesBelowOnTheFirstLineAndHasNoResultForAProcedure)
 {
+    compiler.addFunctionDeclarations({QStringLiteral("reset(self:int; level:int)")});
     activate();
     editor->setPlainText(QStringLiteral("PROGRAM p reset"));
-    editor->moveCursor(QTextCursor::End);
-    editor->setPlainText(QStringLiteral("FUNCTION reset\nEND_FUNCTION\nPROGRAM p\n  reset"));
     editor->moveCursor(QTextCursor::End);
     QTest::keyClick(editor.get(), '(');
     HintWidget *hint = editor->autocompleter()->hint();
     ASSERT_FALSE(hint->isHidden());
-    EXPECT_EQ(hint->text(), QStringLiteral("reset()"));
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("reset(level: "))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().endsWith(QLatin1Char(')'))) << hint->text().toStdString();
+    EXPECT_GT(hint->geometry().top(), editor->cursorRect().top());
 }
 
 } // namespace
