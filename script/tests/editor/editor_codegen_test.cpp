@@ -12,18 +12,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST_F(EditorOnCompiler, CompletionOffersGlobalAndRoutineNames)
 {
     activate();
-    editor->setPlainText(QStringLiteral("VAR_GLOBAL counter : INT; END_VAR\n"
-                                        "FUNCTION f : INT\n  VAR_INPUT countdown : INT; END_VAR\n  f := cou"));
+    editor->setPlainText(QStringLiteral("FUNCTION countHelper : INT\n  VAR_INPUT countHidden : INT; END_VAR\n"
+                                        "  countHelper := countHidden;\nEND_FUNCTION\n"
+                                        "PROGRAM p\n  VAR counter : INT; countdown : INT; END_VAR\n  counter := cou"));
     editor->moveCursor(QTextCursor::End);
     QTest::keyClick(editor.get(), Qt::Key_N);
     ASSERT_TRUE(editor->completer()->popup()->isVisible());
-    EXPECT_TRUE(words().contains(QStringLiteral("counter"), Qt::CaseInsensitive)) << words().join(',').toStdString();
-    EXPECT_TRUE(words().contains(QStringLiteral("countdown"), Qt::CaseInsensitive)) << words().join(',').toStdString();
+    // The global names, then the program's own, sorted by character codes;
+    // the earlier routine's parameter is not offered.
+    const QStringList offered = words();
+    EXPECT_TRUE(offered.contains(QStringLiteral("countHelper"))) << offered.join(',').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("counter"))) << offered.join(',').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("countdown"))) << offered.join(',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("countHidden"))) << offered.join(',').toStdString();
+    EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end()));
+    EXPECT_EQ(editor->completer()->completionCount(), 3);
     EXPECT_FALSE(compiler.symbolTable()->completionRequested);
 }
 
