@@ -392,6 +392,7 @@ void Parser::ExprList(AST::expr_list &list, bool namedItems)
                 Get();
             else
                 SynErr(firstItem ? 175 : 176);
+            list._namedItems.insert(name._ident.toLower(), list._exprs.size());
             list._idents.append(name);
         }
         list._exprs.append(AST::expr());

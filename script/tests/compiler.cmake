@@ -1,4 +1,9 @@
-# The compile driver: declarations, tokenizing and the expression rewrites.
+# The compile driver, end to end through the generator and the machine, and
+# the configuration library's script holder with the real compiler.
 korvex_test(script_compiler_tests LABEL script
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compiler_declarations_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/compiler_endtoend_test.cpp
   LIBS korvex_script_compiler)
+korvex_test(script_compiler_holder_tests LABEL script GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/compiler_scriptholder_test.cpp
+  LIBS korvex_script_compiler korvex_config Qt5::Test)

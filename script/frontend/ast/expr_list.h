@@ -4,7 +4,9 @@
 #include "script/frontend/ast/expr.h"
 #include "script/frontend/ast/ident.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 namespace AST {
 
@@ -13,6 +15,10 @@ struct expr_list : _node
 {
     QList<expr> _exprs;
     QList<ident> _idents;
+    // Not saved: each named item's lower-case name to its index in _exprs,
+    // filled by the parser. _idents alone cannot tell which items carry the
+    // names once unnamed items stand between them.
+    QHash<QString, int> _namedItems;
 
     expr_list();
     explicit expr_list(const SourcePos &pos);

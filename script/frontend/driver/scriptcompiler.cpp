@@ -8,7 +8,7 @@
 #include "script/frontend/preprocessor.h"
 #include "script/frontend/scanner.h"
 #include "script/frontend/symboltable.h"
-#include "script/frontend/driver/generatorport.h"
+#include "script/vm/codegen/codegenerator.h"
 #include "script/vm/scriptmachine.h"
 
 namespace {
@@ -41,7 +41,7 @@ ScriptCompiler::ScriptCompiler()
     d->scanner.reset(new PascalLike::Scanner);
     d->parser.reset(new PascalLike::Parser(*d->scanner, d->messages));
     d->machine.reset(new ScriptMachine);
-    d->generator = GeneratorPort::create(&d->messages, d->machine.get());
+    d->generator.reset(new CodeGenerator(&d->messages, d->machine.get()));
     clearDeclarations();
 }
 
@@ -65,8 +65,7 @@ void ScriptCompiler::setMode(int mode)
 
 void ScriptCompiler::setCodeGeneratorOption(int bits, bool on)
 {
-    const std::uint32_t options = d->generator->options();
-    d->generator->setOptions(on ? (options | std::uint32_t(bits)) : (options & ~std::uint32_t(bits)));
+    d->generator->setOption(std::uint32_t(bits), on);
 }
 
 int ScriptCompiler::options() const
@@ -194,7 +193,7 @@ ScriptMachine* ScriptCompiler::machine() const
 
 SymbolTable* ScriptCompiler::symbolTable() const
 {
-    return &d->generator->symbols();
+    return d->generator->symbolTable();
 }
 
 void ScriptCompiler::typeNames(QStringList& names)

@@ -15,7 +15,7 @@
 #include <iosfwd>
 #include <memory>
 
-class GeneratorPort;
+class CodeGenerator;
 class ScriptMachine;
 class SymbolTable;
 struct ScriptCompilerData;

@@ -11,7 +11,7 @@
 #include "script/frontend/scanner.h"
 #include "script/frontend/symboltable.h"
 #include "script/vm/codeblock.h"
-#include "script/frontend/driver/generatorport.h"
+#include "script/vm/codegen/codegenerator.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
 
@@ -161,7 +161,7 @@ void ScriptCompiler::link()
             operand.setValue(index);
     }
 
-    const std::string entry = d->generator->entryLabel().toStdString();
+    const std::string entry = d->generator->entryLabel();
     const auto it = labels.find(entry);
     m.entryPc = it != labels.end() ? it->second : 0;
     d->runnable = !entry.empty() && it != labels.end();
@@ -190,7 +190,7 @@ void ScriptCompiler::writeListing(const QString& lastText) const
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = lastText.split(lineBreak);
     const ScriptMachine& m = *d->machine;
-    QString out = QStringLiteral("start: [%1], %2\n").arg(m.entryPc).arg(d->generator->entryLabel());
+    QString out = QStringLiteral("start: [%1], %2\n").arg(m.entryPc).arg(QString::fromStdString(d->generator->entryLabel()));
     int lastLine = -1;
     for (std::size_t i = 0; i < m.instructions.size(); ++i) {
         const ScriptInstruction& in = m.instructions[i];

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class GeneratorPort;
+class CodeGenerator;
 class ScriptMachine;
 
 namespace PascalLike {
@@ -27,7 +27,7 @@ struct ScriptCompilerData
     std::unique_ptr<PascalLike::Scanner> scanner;
     std::unique_ptr<PascalLike::Parser> parser;
     std::unique_ptr<ScriptMachine> machine;
-    std::unique_ptr<GeneratorPort> generator;
+    std::unique_ptr<CodeGenerator> generator;
 
     // The texts of the last run.
     QByteArray trace;

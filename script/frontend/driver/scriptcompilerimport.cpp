@@ -9,7 +9,7 @@
 #include "script/frontend/symboltable.h"
 #include "script/frontend/typedesc.h"
 #include "script/frontend/varobj.h"
-#include "script/frontend/driver/generatorport.h"
+#include "script/vm/codegen/codegenerator.h"
 #include "script/vm/scriptmachine.h"
 
 #include <QRegularExpression>

@@ -1,0 +1,97 @@
+#include "codegenfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using fixture::CodegenRun;
+
+namespace {
+
+struct ShapeCase
+{
+    const char *declarations;
+    const char *statements;
+    QStringList expected;
+};
+
+// The listing without the variable initialisation (the leading PUSHes) of
+// the program's declarations.
+QStringList bodyOf(const QStringList &all, int skip)
+{
+    return all.mid(skip);
+}
+
+class ExpressionShapes : public ::testing::TestWithParam<ShapeCase>
+{
+};
+
+TEST_P(ExpressionShapes, CompileToTheExpectedInstructions)
+{
+    const ShapeCase &c = GetParam();
+    CodegenRun r;
+    const QStringList decls = r.body(QString::fromUtf8(c.declarations), QString());
+    const int init = decls.size();
+    CodegenRun s;
+    const QStringList all = s.body(QString::fromUtf8(c.declarations), QString::fromUtf8(c.statements));
+    EXPECT_TRUE(s.errorTexts().isEmpty()) << s.errorTexts().join(QLatin1Char('\n')).toStdString();
+    QStringList got = bodyOf(all, init);
+    if (!got.isEmpty())
+        got[0].remove(QStringLiteral(" {__start}"));
+    EXPECT_EQ(got.join(QStringLiteral(" | ")).toStdString(), c.expected.join(QStringLiteral(" | ")).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExpressionShapes,
+    ::testing::Values(
+        ShapeCase{"var a, b: int32;", "a := a + b",
+                  {"REF 0,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "BINOP 0,7,0", "MOVS 1,1"}},
+        ShapeCase{"var a, b: int32; c: bool;", "c := a = b",
+                  {"REF 2,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "CMPS 3,1", "MOVS 1,1"}},
+        ShapeCase{"var a: int32; c: bool;", "c := a <> 1",
+                  {"REF 1,1,1,true", "REF 0,1,1,true", "PUSH int64: 1,1", "CMPS 5,1", "MOVS 1,1"}},
+        ShapeCase{"var x, y: int32; c: bool;", "c := (x and y) = 0",
+                  {"REF 2,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "BINOP 6,7,0", "PUSH int64: 0,1",
+                   "CMPS 0,1", "MOVS 1,1"}},
+        ShapeCase{"var p, q: bool;", "p := p and q",
+                  {"REF 0,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "BINOP 12,0,0", "MOVS 1,1"}},
+        ShapeCase{"var p, q: float64;", "p := p or q",
+                  {"REF 0,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "BINOP 14,2,0", "MOVS 1,1"}},
+        ShapeCase{"var p: float64;", "p := 1.5 xor 2",
+                  {"REF 0,1,1,true", "PUSH float64: 1.5,1", "PUSH int64: 2,1", "BINOP 15,2,0", "MOVS 1,1"}},
+        ShapeCase{"var x: int32; c: bool;", "c := not x",
+                  {"REF 1,1,1,true", "REF 0,1,1,true", "UNOP 2,7", "MOVS 1,1"}},
+        ShapeCase{"var a: array[2..5] of int16; i: int32; v: int16;", "v := a[i]",
+                  {"REF 5,1,1,true", "REF 0,1,4,true", "REF 4,1,1,true", "IDX 1,2", "MOVS 3,1"}},
+        ShapeCase{"var s: string; i: int32; c: string;", "c := s[i]",
+                  {"REF 2,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "IDX_ST", "MOVS 3,1"}},
+        ShapeCase{"var a, b, c: int32; x: float64;", "x := add(a, b, c)",
+                  {"REF 3,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "REF 2,1,1,true", "MULTO 0,7,3",
+                   "MOVS 1,1"}},
+        ShapeCase{"var a, b, c: int32; x: bool;", "x := eq(a, b, c)",
+                  {"REF 3,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "CMPS 0,1,7", "REF 1,1,1,true",
+                   "REF 2,1,1,true", "CMPS 0,1,7", "BINOP 12,0,0", "MOVS 1,1"}},
+        ShapeCase{"var i: int32;", "inc(i)", {"REF 0,1,1,true", "UNOP 4,7", "POP 1"}},
+        ShapeCase{"var a: array[2..5] of int32; x: int32;", "x := low(a)",
+                  {"REF 4,1,1,true", "PUSH int64: 2,1", "MOVS 1,1"}},
+        ShapeCase{"var a: array[2..5] of int32; x: int32;", "x := high(a)",
+                  {"REF 4,1,1,true", "PUSH int64: 5,1", "MOVS 1,1"}}));
+
+TEST(ExpressionTyping, UndeclaredNameReportsAndCompilationGoesOn)
+{
+    CodegenRun r;
+    r.body(QStringLiteral("var x: int32;"), QStringLiteral("x := Zed + 1;\nx := 2"));
+    const QStringList errors = r.errorTexts();
+    ASSERT_GE(errors.size(), 2);
+    EXPECT_EQ(errors[0], QStringLiteral("Undeclared symbol: Zed  zed"));
+    EXPECT_EQ(errors[1], QStringLiteral("Left operand is undefined."));
+}
+
+TEST(ExpressionTyping, ModOnFloatIsReported)
+{
+    CodegenRun r;
+    r.body(QStringLiteral("var x: float64;"), QStringLiteral("x := x mod 2"));
+    EXPECT_TRUE(r.errorTexts().contains(QStringLiteral("Integral binary operation: Invalid type of arguments.")));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "codegenfixture.h"
+
+#include <gtest/gtest.h>
+
+using fixture::CodegenRun;
+
+namespace {
+
+struct RunCase
+{
+    const char *name;
+    const char *source;
+    const char *output;
+};
+
+class RunPrograms : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(RunPrograms, PrintWhatTheScriptComputes)
+{
+    const RunCase &c = GetParam();
+    CodegenRun r;
+    r.compile(QString::fromUtf8(c.source));
+    ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.run()) << r.errors.str() << "\n" << fixture::listing(r.code).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.output.str(), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunPrograms,
+    ::testing::Values(
+        RunCase{"Assignment", "program p; var x: int32; begin x := 2 + 3; writeln(x) end.", "5 \n"},
+        RunCase{"IfElse",
+                "program p; var x: int32; begin x := 4; if x > 3 then writeln(1) else writeln(2); "
+                "if x > 5 then writeln(3) else writeln(4) end.",
+                "1 \n4 \n"},
+        RunCase{"While", "program p; var i, s: int32; begin i := 0; s := 0; while i < 5 do begin s := s + i; i := i + 1 end; writeln(s) end.",
+                "10 \n"},
+        RunCase{"Repeat", "program p; var i: int32; begin i := 0; repeat i := i + 2 until i >= 7; writeln(i) end.", "8 \n"},
+        RunCase{"For", "program p; var i, s: int32; begin s := 0; for i := 1 to 4 do s := s + i; writeln(s) end.", "10 \n"},
+        RunCase{"ForDownto", "program p; var i, s: int32; begin s := 0; for i := 4 downto 1 do s := s * 10 + i; writeln(s) end.",
+                "4321 \n"},
+        RunCase{"BreakContinue",
+                "program p; var i, s: int32; begin s := 0; for i := 1 to 10 do begin if i = 3 then continue; "
+                "if i = 6 then break; s := s + i end; writeln(s) end.",
+                "12 \n"},
+        RunCase{"BreakInnerLoopOnly",
+                "program p; var i, j, n: int32; begin n := 0; for i := 1 to 3 do begin j := 0; "
+                "while true do begin j := j + 1; if j > 2 then break; n := n + 1 end end; writeln(n) end.",
+                "6 \n"},
+        RunCase{"Case",
+                "program p; var i: int32; begin for i := 1 to 4 do case i of 1, 2: writeln(10); 3: writeln(30) else writeln(0) end "
+                "end.",
+                "10 \n10 \n30 \n0 \n"},
+        RunCase{"Function",
+                "program p; function plus(a, b: int32): int32; begin plus := a + b end; "
+                "begin writeln(plus(2, 5)) end.",
+                "7 \n"},
+        RunCase{"Procedure",
+                "program p; var g: int32; procedure setg(v: int32); begin g := v * 2 end; "
+                "begin setg(21); writeln(g) end.",
+                "42 \n"},
+        RunCase{"VarParameter",
+                "program p; var x: int32; procedure bump(var v: int32); begin v := v + 1 end; "
+                "begin x := 1; bump(x); bump(x); writeln(x) end.",
+                "3 \n"},
+        RunCase{"FunctionsCallEachOther",
+                "program p; function sq(n: int32): int32; begin Result := n * n end; "
+                "function sumsq(a, b: int32): int32; begin sumsq := sq(a) + sq(b) end; begin writeln(sumsq(3, 4)) end.",
+                "25 \n"},
+        RunCase{"Record",
+                "program p; type pt = record x, y: int32; end; var a: pt; begin a.x := 3; a.y := 4; "
+                "writeln(a.x * a.y) end.",
+                "12 \n"},
+        RunCase{"ArrayLoop",
+                "program p; var a: array[1..3] of int32; i, s: int32; begin for i := 1 to 3 do a[i] := i * i; "
+                "s := 0; for i := 1 to 3 do s := s + a[i]; writeln(s) end.",
+                "14 \n"},
+        RunCase{"StringConcat", "program p; var s: string; begin s := 'ab'; s := s + 'cd'; writeln(s) end.", "abcd \n"},
+        RunCase{"Const", "program p; const k = 6; var x: int32; begin x := k * 7; writeln(x) end.", "42 \n"},
+        RunCase{"Initializer", "program p; var x: int32 := 9; begin writeln(x) end.", "9 \n"}),
+    [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+
+} // namespace

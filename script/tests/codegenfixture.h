@@ -1,0 +1,165 @@
+#pragma once
+
+// Parses a script, compiles it with the code generator and, on request,
+// links the code into the machine the way the compile driver does (labels
+// to call targets, "__start" to the entry) and runs it.
+#include "core/compiler/compilermessages.h"
+#include "script/frontend/funcobj.h"
+#include "script/frontend/parser.h"
+#include "script/frontend/scanner.h"
+#include "script/frontend/symboltable.h"
+#include "script/vm/codegen/codegenerator.h"
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fixture {
+
+// One line per instruction: the mnemonic and the operands, PUSH values with
+// their type; labels and call targets in braces.
+inline QString instructionText(const ScriptInstruction &in)
+{
+    std::string t = opcodeMnemonic(in.opcode);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    for (std::size_t i = 0; i < in.operands.size(); ++i) {
+        t += i == 0 ? " " : ",";
+        t += in.opcode == PUSH && i == 0 ? in.operands[i].toText(true) : in.operands[i].toText(false);
+    }
+    if (!in.callTarget.empty())
+        t += " ->" + in.callTarget;
+    if (!in.label.empty())
+        t += " {" + in.label + "}";
+    return QString::fromStdString(t);
+}
+
+inline QStringList listing(const CodeBlock &code)
+{
+    QStringList out;
+    for (const ScriptInstruction &in : code.instructions)
+        out << instructionText(in);
+    return out;
+}
+
+struct CodegenRun
+{
+    PascalLike::Scanner scanner;
+    CompilerMessages messages;
+    PascalLike::Parser parser{scanner, messages};
+    ScriptMachine machine;
+    CodeGenerator generator{&messages, &machine};
+    CodeBlock code;
+    std::ostringstream output;
+    std::ostringstream errors;
+
+    CodegenRun()
+    {
+        // Every designator logs a debug line; keep the test output readable.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        generator.reset();
+    }
+
+    // Declares a host function before compiling: params as "name:type" or
+    // "var name:type", the result type empty for a procedure.
+    FuncObj *hostFunction(const QString &name, const QStringList &params, const QString &result,
+                          BuiltinFunction callback = nullptr)
+    {
+        FuncDecl decl;
+        decl.name = name;
+        decl.typeName = result;
+        for (QString p : params) {
+            ParamDecl param;
+            if (p.startsWith(QLatin1String("var "))) {
+                param.byReference = true;
+                p = p.mid(4);
+            }
+            param.name = p.section(QLatin1Char(':'), 0, 0);
+            param.typeName = p.section(QLatin1Char(':'), 1);
+            decl.params << param;
+        }
+        if (callback)
+            callbacks[name.toLower().toStdString()] = callback;
+        return generator.symbolTable()->declareFunction(nullptr, decl, false, false, true);
+    }
+
+    // Compiles a whole text; the listing of the code it gave.
+    QStringList compile(const QString &text, bool st = false)
+    {
+        scanner.setText(text);
+        parser.setStructuredText(st);
+        parser.setBlockIndex(0);
+        parser.Parse();
+        code = generator.compileSource(parser.source());
+        return listing(code);
+    }
+
+    // The statements of a program body after the given declarations.
+    QStringList body(const QString &declarations, const QString &statements)
+    {
+        return compile(QStringLiteral("program p;\n") + declarations + QStringLiteral("\nbegin\n") + statements +
+                       QStringLiteral("\nend."));
+    }
+
+    QStringList errorTexts() const
+    {
+        QStringList out;
+        for (const CompilerMessage &m : messages.messages)
+            if (m.kind == CompilerMessage::Error)
+                out << m.text;
+        return out;
+    }
+
+    QStringList allTexts() const
+    {
+        QStringList out;
+        for (const CompilerMessage &m : messages.messages)
+            out << m.text;
+        return out;
+    }
+
+    // Links the last compiled code and runs it; false on a link or run
+    // problem (the text is in errors).
+    bool run(std::int32_t limit = 100000)
+    {
+        machine.instructions = code.instructions;
+        std::map<std::string, std::int32_t> labels;
+        for (std::size_t i = 0; i < machine.instructions.size(); ++i)
+            if (!machine.instructions[i].label.empty())
+                labels[machine.instructions[i].label] = static_cast<std::int32_t>(i);
+        for (ScriptInstruction &in : machine.instructions) {
+            if (in.callTarget.empty())
+                continue;
+            std::int32_t target = -1;
+            if (in.opcode == CALLX) {
+                target = machine.addFunction(in.callTarget);
+                auto cb = callbacks.find(in.callTarget);
+                if (cb != callbacks.end())
+                    machine.bindFunction(in.callTarget, cb->second);
+            } else if (labels.count(in.callTarget)) {
+                target = labels[in.callTarget];
+            }
+            in.operands[0].setValue(target, SVT_INT32);
+        }
+        machine.entryPc = labels.count("__start") ? labels["__start"] : 0;
+        machine.outputStream = &output;
+        machine.errorStream = &errors;
+        machine.instructionLimit = limit;
+        if (!machine.link())
+            return false;
+        machine.allocateStatics();
+        machine.reset();
+        machine.run();
+        return errors.str().empty();
+    }
+
+    std::map<std::string, BuiltinFunction> callbacks;
+};
+
+} // namespace fixture

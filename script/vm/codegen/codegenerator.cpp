@@ -1,0 +1,402 @@
+#include "script/vm/codegen/codegenerator.h"
+
+#include "core/compiler/compilermessages.h"
+#include "script/frontend/classobj.h"
+#include "script/frontend/funcobj.h"
+#include "script/frontend/parsernodes.h"
+#include "script/frontend/symboltable.h"
+#include "script/frontend/typedesc.h"
+#include "script/frontend/varobj.h"
+#include "script/vm/codegen/constantevaluator.h"
+#include "script/vm/codegen/typeresolver.h"
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <boost/variant/get.hpp>
+
+#include <exception>
+
+CodeGenerator::CodeGenerator(CompilerMessages *messages, ScriptMachine *machine)
+    : m_machine(machine), m_messages(messages), m_symbols(std::make_unique<SymbolTable>(messages)),
+      m_resolver(std::make_unique<TypeResolver>(messages, m_symbols.get(), this))
+{
+}
+
+CodeGenerator::~CodeGenerator() = default;
+
+void CodeGenerator::reset()
+{
+    m_symbols->reset(true);
+    if (m_machine)
+        m_machine->clear();
+    m_withStack.clear();
+    m_paramDefaults.clear();
+    m_currentFunction = nullptr;
+    m_resolver->currentClass = nullptr;
+    m_resolver->typeNameStack.clear();
+    m_resolver->methodCode = CodeBlock();
+    m_loopDepth = 0;
+}
+
+void CodeGenerator::error(const AST::_node &node, const QString &text)
+{
+    if (m_messages)
+        m_messages->addErrorAt(node._pos, text);
+}
+
+void CodeGenerator::warning(const AST::_node &node, const QString &text)
+{
+    if (m_messages)
+        m_messages->addWarningAt(node._pos, text);
+}
+
+void CodeGenerator::undefinedNode()
+{
+    if (m_messages)
+        m_messages->addError(0, 0, QStringLiteral("Internal error: undefined node."));
+}
+
+CodeBlock CodeGenerator::block(const AST::_node &node) const
+{
+    CodeBlock b;
+    b.setPosition(node._pos);
+    b.setScope(m_symbols->currentScope());
+    return b;
+}
+
+ScriptInstruction &CodeGenerator::emitCall(CodeBlock &code, int opcode, const FuncObj *callee)
+{
+    ScriptInstruction &in = code.emit(opcode, 0, callee->paramsSize(), callee->size());
+    ScriptVariant level;
+    level.setValue(std::int32_t(callee->scopeLevel()), SVT_INT32);
+    in.operands.push_back(level);
+    in.callTarget = callee->linkName().toStdString();
+    return in;
+}
+
+void CodeGenerator::pushDefaults(CodeBlock &code, int typeCode, int count) const
+{
+    ScriptInstruction &in = code.emitPushDefault(typeCode, count);
+    // A new text starts empty, not as the digit the value setter makes of 0.
+    if (typeCode == SVT_STRING && !in.operands.empty())
+        in.operands[0] = ScriptVariant(SVT_STRING);
+}
+
+void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
+{
+    if (!type)
+        return;
+    for (const auto &run : type->layoutRuns())
+        pushDefaults(code, run.first, run.second);
+}
+
+CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
+{
+    if (const auto *p = boost::get<AST::program>(&source._pascal)) {
+        m_entryLabel.clear();
+        m_isProgram = true;
+        return compileBlock(p->_block);
+    }
+    if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
+        m_entryLabel.clear();
+        DeclCode d = compileDeclList(st->_decl_part_list);
+        CodeBlock result = d.code;
+        if (st->_hasProgram) {
+            DeclCode program = compile(st->_program);
+            CodeBlock q = d.init;
+            FuncObj *main = m_symbols->findFunction(st->_program._proc_decl._ident._ident, m_symbols->globalScope());
+            if (d.init.size() > 0 && program.code.size() > 0 && main) {
+                // The program's locals count from its own frame; entered
+                // in line they would share slots with the globals below.
+                CodeBlock call = block(st->_program);
+                emitCall(call, CALL, main);
+                call.emit(EXIT);
+                q.append(call);
+            }
+            q.append(program.code);
+            q.append(program.init);
+            if (q.size() > 0) {
+                q.instruction(0).label = "__start";
+                m_entryLabel = "__start";
+            }
+            result.append(q);
+        }
+        return result;
+    }
+    if (const auto *u = boost::get<AST::unit>(&source._pascal)) {
+        error(*u, QStringLiteral("%1 is not implemented!").arg(QStringLiteral("unit")));
+        return CodeBlock();
+    }
+    undefinedNode();
+    return CodeBlock();
+}
+
+CodeBlock CodeGenerator::compileBlock(const AST::block &b)
+{
+    const bool wasProgram = m_isProgram;
+    m_isProgram = false;
+    m_symbols->enterScope();
+    DeclCode d = compileDeclList(b._decl_part_list);
+    CodeBlock q = d.init;
+    q.append(compileSequence(b._compoundst._sequence));
+    if (q.size() > 0 && wasProgram) {
+        q.instruction(0).label = "__start";
+        m_entryLabel = "__start";
+    }
+    CodeBlock result = d.code;
+    result.append(q);
+    m_symbols->leaveScope();
+    return result;
+}
+
+DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
+{
+    DeclCode result;
+    for (const AST::decl_part &part : list._parts) {
+        DeclCode d = compileDeclPart(part);
+        result.code.append(d.code);
+        result.init.append(d.init);
+    }
+    return result;
+}
+
+DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
+{
+    DeclCode result;
+    if (const auto *vars = boost::get<AST::var_decl_part>(&part._decl_part)) {
+        for (const AST::var_decl &v : vars->_var_decls) {
+            DeclCode d = compileVarDecl(v);
+            result.code.append(d.code);
+            result.init.append(d.init);
+        }
+    } else if (const auto *consts = boost::get<AST::const_def_part>(&part._decl_part)) {
+        for (const AST::const_def &c : consts->_const_defs) {
+            TypeRef type = m_resolver->typeOfType(c._type);
+            auto init = compileTyped(c._initializer);
+            if (!type.isValid())
+                type = TypeRef(init.second.type());
+            // The constant owns its slot: a designator's value is copied,
+            // not aliased.
+            if (init.second.isReference())
+                init.first.emit(DEREF, 1);
+            result.init.append(init.first);
+            if (!m_symbols->declareVariable(c._ident._ident, type, true))
+                error(c, QStringLiteral("Dublicate ident:") + c._ident._ident);
+        }
+    } else if (const auto *types = boost::get<AST::type_def_part>(&part._decl_part)) {
+        for (const AST::type_def &t : types->_type_defs) {
+            const QString name = t._ident._ident.toLower();
+            m_resolver->typeNameStack.append(name);
+            m_resolver->methodCode = CodeBlock();
+            const TypeRef type = m_resolver->typeOfType(t._type);
+            result.code.append(m_resolver->methodCode);
+            m_resolver->methodCode = CodeBlock();
+            m_resolver->typeNameStack.removeLast();
+            if (!m_symbols->renameType(type.type(), name))
+                error(t, QStringLiteral("Failed to register type ") + name);
+        }
+    } else if (const auto *def = boost::get<AST::proc_def>(&part._decl_part)) {
+        result.code = compile(*def).code;
+    } else if (const auto *labels = boost::get<AST::label_decl_part>(&part._decl_part)) {
+        error(*labels, QStringLiteral("not implemented!"));
+    } else if (boost::get<AST::uses_part>(&part._decl_part) || boost::get<AST::unit_spec>(&part._decl_part)) {
+        // Nothing to compile.
+    } else {
+        undefinedNode();
+    }
+    return result;
+}
+
+AST::expr_list CodeGenerator::flattenInitializer(const AST::expr &e)
+{
+    AST::expr_list result(e._pos);
+    if (const auto *p = boost::get<AST::primary>(&e._expr)) {
+        if (const auto *list = boost::get<AST::expr_list>(&p->_expr)) {
+            for (const AST::expr &item : list->_exprs)
+                result._exprs.append(flattenInitializer(item)._exprs);
+            return result;
+        }
+    }
+    result._exprs.append(e);
+    return result;
+}
+
+DeclCode CodeGenerator::compileVarDecl(const AST::var_decl &v)
+{
+    DeclCode result;
+    const TypeRef type = m_resolver->typeOfType(v._type);
+    const TypeDesc *desc = type.type() ? type.type() : m_symbols->undefinedType();
+    const bool retain = v._flags & AST::VarRetain;
+    const bool external = v._flags & AST::VarExternal;
+    const bool constant = v._flags & AST::VarConstant;
+    const bool hasInitializer = v._initializer._expr.which() != 0;
+    if (external && (m_options & ExternalsForbidden)) {
+        warning(v, QStringLiteral("EXTERNAL keyword is useless for current script."));
+        return result;
+    }
+    // The host owns an external variable's slots: initial values would be
+    // pushed into a frame no variable owns.
+    if (external && hasInitializer)
+        error(v, QStringLiteral("EXTERNAL variables cannot have an initializer."));
+
+    for (const AST::ident &id : v._idents) {
+        const QString &name = id._ident;
+        CodeBlock init = block(v);
+        if (hasInitializer && !external && !retain) {
+            const AST::expr_list items = flattenInitializer(v._initializer);
+            const QList<int> slots = desc->slotTypes();
+            for (int i = 0; i < slots.size(); ++i) {
+                const int code = slots[i];
+                if (i >= items._exprs.size()) {
+                    pushDefaults(init, code, 1);
+                    continue;
+                }
+                auto item = compileTyped(items._exprs[i]);
+                init.append(item.first);
+                // Copy the value a designator refers to, so the new variable
+                // does not alias the old one.
+                if (item.second.isReference())
+                    init.emit(DEREF, 1);
+                const TypeDesc *t = item.second.type();
+                if (!(t && t->isScalar() && t->baseType() == code))
+                    init.emit(CVRT, code);
+            }
+        } else if (!external && !retain) {
+            pushLayout(init, desc);
+        }
+        if (m_symbols->find(name)) {
+            error(v, QStringLiteral("Dublicate ident:") + name);
+            continue;
+        }
+        if (retain) {
+            std::vector<ScriptVariant> values;
+            const QList<int> slots = desc->slotTypes();
+            if (!hasInitializer || !ConstantEvaluator::evaluateList(v._initializer, values)) {
+                values.clear();
+                for (int code : slots)
+                    values.emplace_back(static_cast<ScriptVariantType>(code));
+            }
+            if (static_cast<int>(values.size()) != desc->size()) {
+                error(v, QStringLiteral("Initializer should be %1 size").arg(desc->size()));
+                return result;
+            }
+            // The static area keeps these values as they stand: give each
+            // the type of its slot now, as a frame variable's CVRT would.
+            for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(slots.size()); ++i) {
+                const int code = slots[static_cast<int>(i)];
+                if (code < SVT_UNDEFINED && values[i].type() != code) {
+                    try {
+                        values[i].convertTo(static_cast<std::uint8_t>(code));
+                    } catch (const std::exception &) {
+                        values[i] = ScriptVariant(static_cast<ScriptVariantType>(code));
+                    }
+                }
+            }
+            ClassObj *cls = m_resolver->currentClass;
+            if (cls && m_currentFunction) {
+                if (TypeDesc *classType = const_cast<TypeDesc *>(cls->typeRef().type()))
+                    classType->addField(m_currentFunction->name().toLower() + QLatin1Char('.') + name, desc);
+                continue;
+            }
+            VarObj *var = m_symbols->declareStatic(name, type);
+            if (var && m_machine)
+                var->setAddress(m_machine->addInitializedVariable(name.toStdString(), values));
+            continue;
+        }
+        if (external) {
+            VarObj *var = m_symbols->declareExternal(name, type, constant);
+            if (var && m_machine)
+                var->setAddress(m_machine->addVariable(name.toStdString(), var->typeRef().size(), 3));
+            continue;
+        }
+        result.init.append(init);
+        m_symbols->declareVariable(name, type, constant);
+    }
+    return result;
+}
+
+DeclCode CodeGenerator::compile(const AST::proc_def &definition)
+{
+    DeclCode result;
+    const AST::proc_decl &decl = definition._proc_decl;
+    const bool isFunction = decl._flags & AST::ProcFunction;
+    FuncDecl fd;
+    fd.name = decl._ident._ident;
+    if (isFunction)
+        fd.resultType = m_resolver->typeOfType(decl._type);
+    QList<AST::expr> defaults;
+    const QString className = decl._class._ident;
+    if (!className.isEmpty()) {
+        ParamDecl self;
+        self.name = QStringLiteral("self");
+        self.type = TypeRef(m_symbols->typeByName(className));
+        self.typeName = className;
+        self.byReference = true;
+        fd.params.append(self);
+        defaults.append(AST::expr());
+    }
+    for (const AST::formal_param &fp : decl._formal_params) {
+        if (const auto *v = boost::get<AST::var_decl>(&fp._formal_param)) {
+            TypeRef t = m_resolver->typeOfType(v->_type);
+            const bool byRef = fp._flags & AST::ParamByRef;
+            for (const AST::ident &id : v->_idents) {
+                ParamDecl p;
+                p.name = id._ident;
+                p.type = t;
+                p.typeName = t.type() ? t.type()->name() : QString();
+                p.byReference = byRef;
+                // A structured value travels as one reference: the machine
+                // copies single slots only, and both sides must agree on
+                // the frame layout.
+                if (!byRef && t.type() && t.type()->size() > 1)
+                    p.type.setReference(true);
+                fd.params.append(p);
+                defaults.append(v->_initializer);
+            }
+        } else {
+            error(fp, QStringLiteral("Params only var type supported."));
+        }
+    }
+    ClassObj *cls = nullptr;
+    if (!className.isEmpty()) {
+        cls = m_symbols->findClass(className);
+        if (!cls)
+            error(decl, QStringLiteral("Class does not exist: ") + className);
+    }
+    m_resolver->currentClass = cls;
+    FuncObj *f = m_symbols->declareFunction(cls, fd, definition._isForward, false, false);
+    if (!f) {
+        error(decl, QStringLiteral("Function exists:") + fd.name);
+        m_resolver->currentClass = nullptr;
+        return result;
+    }
+    if (!m_paramDefaults.contains(f))
+        m_paramDefaults.insert(f, defaults);
+    CodeBlock body;
+    if (!definition._isForward) {
+        FuncObj *savedFunction = m_currentFunction;
+        const int savedLoops = m_loopDepth;
+        m_currentFunction = f;
+        m_loopDepth = 0;
+        m_symbols->enterScope(f->localScope());
+        body = block(definition._block._compoundst);
+        if (isFunction)
+            m_symbols->declareVariable(QStringLiteral("Result"), f->typeRef(), false);
+        for (const ParamDecl &p : f->params())
+            m_symbols->declareVariable(p.name, p.type, false);
+        DeclCode d = compileDeclList(definition._block._decl_part_list);
+        // Nested routines go before this routine's entry, so each keeps
+        // its own label.
+        result.code.append(d.code);
+        body.append(d.init);
+        body.append(compileSequence(definition._block._compoundst._sequence));
+        body.emit(RET);
+        m_symbols->leaveScope();
+        m_currentFunction = savedFunction;
+        m_loopDepth = savedLoops;
+        body.instruction(0).label = f->linkName().toStdString();
+    }
+    m_resolver->currentClass = nullptr;
+    result.code.append(body);
+    return result;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "script/frontend/typeref.h"
+#include "script/vm/codeblock.h"
+#include "script/vm/codegen/codeblockprocessinterface.h"
+#include "script/frontend/ast/expr.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+class CompilerMessages;
+class FuncObj;
+class ScriptMachine;
+class SymbolTable;
+class TypeDesc;
+class TypeResolver;
+class VarObj;
+
+namespace AST {
+struct _node;
+struct assignmentst;
+struct binary;
+struct block;
+struct call_expr;
+struct compoundst;
+struct constant;
+struct decl_part;
+struct decl_part_list;
+struct expr;
+struct expr_list;
+struct forst;
+struct ident;
+struct ifst;
+struct internalexpr;
+struct internalfst;
+struct pascalSource;
+struct primary;
+struct proc_def;
+struct procst;
+struct repeatst;
+struct sequence;
+struct statement;
+struct switchst;
+struct unary;
+struct var_decl;
+struct whilest;
+struct withst;
+struct writest;
+} // namespace AST
+
+// Turns the syntax tree of one parsed text into instructions for the stack
+// machine. The compile driver makes one generator per compiler, resets it
+// before each compile, hands it every parsed text (compileSource) or, for a
+// single expression, one assignment (compileAssignment), appends the blocks
+// it returns to the machine's module and links calls by the label texts left
+// on the instructions ("__start", routine link names, call targets).
+//
+// The generator owns the symbol table and the type resolution; it registers
+// static and external variables in the machine as it meets them. Code is
+// built bottom-up from blocks whose sizes are known, so every jump is
+// relative. Nothing throws: problems go to the shared message list and the
+// construct yields empty or partial code. GUI thread only.
+class CodeGenerator : public CodeBlockProcessInterface
+{
+public:
+    // Option bits.
+    static constexpr std::uint32_t ExternalsForbidden = 1;
+
+    CodeGenerator(CompilerMessages *messages, ScriptMachine *machine);
+    ~CodeGenerator() override;
+    CodeGenerator(const CodeGenerator &) = delete;
+    CodeGenerator &operator=(const CodeGenerator &) = delete;
+
+    // Built-in types registered anew, the machine cleared, no WITH entries.
+    void reset();
+
+    CodeBlock compileSource(const AST::pascalSource &source);
+    CodeBlock compileAssignment(const AST::assignmentst &node);
+    DeclCode compile(const AST::proc_def &definition) override;
+    ExprCode processBlock(const AST::primary &node) override;
+
+    CodeBlock compileExpr(const AST::expr &e);
+    CodeBlock compileExprList(const AST::expr_list &list);
+    CodeBlock compileConstant(const AST::constant &c);
+    CodeBlock compileUnary(const AST::unary &u);
+    CodeBlock compileBinary(const AST::binary &b);
+    CodeBlock compileInternal(const AST::internalexpr &e);
+    bool compileCall(FuncObj *callee, const AST::call_expr &call, QString &errorText, CodeBlock &code,
+                     CodeBlock &preCode);
+    // A parenthesised list is replaced by its elements, recursively; any
+    // other expression is a list of one.
+    static AST::expr_list flattenInitializer(const AST::expr &e);
+
+    std::uint32_t options() const { return m_options; }
+    void setOptions(std::uint32_t bits) { m_options = bits; }
+    void setOption(std::uint32_t bits, bool on) { m_options = on ? (m_options | bits) : (m_options & ~bits); }
+    // "__start" once a main part has been compiled, else empty.
+    const std::string &entryLabel() const { return m_entryLabel; }
+    SymbolTable *symbolTable() const { return m_symbols.get(); }
+    TypeResolver *resolver() const { return m_resolver.get(); }
+    ScriptMachine *machine() const { return m_machine; }
+    CompilerMessages *messages() const { return m_messages; }
+    FuncObj *currentFunction() const { return m_currentFunction; }
+
+    void error(const AST::_node &node, const QString &text);
+    void warning(const AST::_node &node, const QString &text);
+
+private:
+    friend class TypeResolver;
+
+    // Compiles an expression once and gives its code with its type, so that
+    // typing an operator never compiles its operands again.
+    std::pair<CodeBlock, TypeRef> compileTyped(const AST::expr &e);
+    std::pair<CodeBlock, TypeRef> compileTypedBinary(const AST::binary &b);
+    std::pair<CodeBlock, TypeRef> compileTypedUnary(const AST::unary &u);
+    CodeBlock block(const AST::_node &node) const;
+    ExprCode compileDesignator(const AST::primary &node, const AST::ident &id);
+    // REF, or REFEX for a static or external variable, with the collapse
+    // flag set unless the variable is a pointer.
+    void emitReference(CodeBlock &code, const VarObj *var) const;
+    void pushDefaults(CodeBlock &code, int typeCode, int count) const;
+    void pushLayout(CodeBlock &code, const TypeDesc *type) const;
+    // CALL or CALLX (0, parameter slots, result slots, scope level) with the
+    // callee's link name as target.
+    static ScriptInstruction &emitCall(CodeBlock &code, int opcode, const FuncObj *callee);
+    void undefinedNode();
+
+    CodeBlock compileBlock(const AST::block &b);
+    DeclCode compileDeclList(const AST::decl_part_list &list);
+    DeclCode compileDeclPart(const AST::decl_part &part);
+    DeclCode compileVarDecl(const AST::var_decl &decl);
+
+    CodeBlock compileStatement(const AST::statement &s);
+    CodeBlock compileSequence(const AST::sequence &s);
+    CodeBlock compileBody(const AST::statement &s);
+    CodeBlock loopBody(const AST::statement &s);
+    CodeBlock compileIf(const AST::ifst &s);
+    CodeBlock compileWhile(const AST::whilest &s);
+    CodeBlock compileRepeat(const AST::repeatst &s);
+    CodeBlock compileFor(const AST::forst &s);
+    CodeBlock compileCase(const AST::switchst &s);
+    CodeBlock compileWith(const AST::withst &s);
+    CodeBlock compileProc(const AST::procst &s);
+    CodeBlock compileWrite(const AST::writest &s);
+    CodeBlock compileInternalStatement(const AST::internalfst &s);
+
+    QList<ExprCode> m_withStack;
+    ScriptMachine *m_machine;
+    bool m_isProgram = false;
+    FuncObj *m_currentFunction = nullptr;
+    CompilerMessages *m_messages;
+    std::unique_ptr<SymbolTable> m_symbols;
+    std::unique_ptr<TypeResolver> m_resolver;
+    std::string m_entryLabel;
+    std::uint32_t m_options = 0;
+    // The default expression of each parameter, by function, "self" included.
+    QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
+    // Nesting depth of loops around the statement being compiled.
+    int m_loopDepth = 0;
+};
