@@ -68,6 +68,20 @@ TEST_F(EditorOnCompiler, OpeningParenthesisShowsTheSignature)
     EXPECT_TRUE(hint->isHidden());
 }
 
+TEST_F(EditorOnCompiler, NoHintForAParenthesisThatOpensNoCall)
+{
+    // The compile resolves scale last, but the open "(" belongs to no call.
+    compiler.addFunctionDeclarations({QStringLiteral("scale(value:real; factor:int):real")});
+    editor->setPlainText(QStringLiteral("PROGRAM p\n  VAR r : REAL; END_VAR\n\n\n  r := scale(1.0, 2) + ("));
+    editor->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(editor->autocompleter()->showCallHint());
+    EXPECT_TRUE(editor->autocompleter()->hint()->isHidden());
+    // The same text with the call still open gets its hint.
+    editor->setPlainText(QStringLiteral("PROGRAM p\n  VAR r : REAL; END_VAR\n\n\n  r := scale(1.0, "));
+    editor->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(editor->autocompleter()->showCallHint());
+}
+
 TEST_F(EditorOnCompiler, HintGoesBelowOnTheFirstLineAndHasNoResultForAProcedure)
 {
     compiler.addFunctionDeclarations({QStringLiteral("reset(self:int; level:int)")});
