@@ -144,8 +144,8 @@ public:
     void addDependency(int packageId, int dependentId)
     {
         Completion done;
-        client->request(QStringLiteral("dependencies"),
-                        {{QStringLiteral("package_id"), packageId}, {QStringLiteral("dependent_id"), dependentId}},
+        client->request(QStringLiteral("packages_dependencies"),
+                        {{QStringLiteral("source_id"), packageId}, {QStringLiteral("dependent_id"), dependentId}},
                         done.callback());
         EXPECT_TRUE(done.wait());
         EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();

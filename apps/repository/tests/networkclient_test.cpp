@@ -159,7 +159,7 @@ TEST_F(NetworkClientTest, UploadListAndDownloadTheSameBytes)
 {
     const int package = server.addRow("packages", {{"name", "tools"}, {"title", "Tools"}});
     const int dependency = server.addRow("packages", {{"name", "base"}, {"title", "Base"}, {"is_visible", "0"}});
-    server.addRow("dependencies", {{"package_id", std::to_string(package)}, {"dependent_id", std::to_string(dependency)}});
+    server.addRow("packages_dependencies", {{"source_id", std::to_string(package)}, {"dependent_id", std::to_string(dependency)}});
 
     std::string bytes("pkg\0\x01\xff-data\r\n--boundary-like\r\n", 30);
     for (int i = 0; i < 2000; ++i)

@@ -405,8 +405,10 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
                        {"title", row.value("title", "")},
                        {"is_visible", row.value("is_visible", "1") != "0"},
                        {"dependencies", json::array()}};
-            for (const auto &[dependencyId, dependency] : m_state->tables["dependencies"])
-                if (toInt(dependency.value("package_id", "")) == id)
+            // The administrators enter a dependency as a row of
+            // "packages_dependencies": the needing package is "source_id".
+            for (const auto &[dependencyId, dependency] : m_state->tables["packages_dependencies"])
+                if (toInt(dependency.value("source_id", "")) == id)
                     entry["dependencies"].push_back({{"dependent_id", toInt(dependency.value("dependent_id", ""))}});
             const json *newest = nullptr;
             for (const auto &[fileId, file] : m_state->tables["files"])

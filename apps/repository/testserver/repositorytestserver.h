@@ -27,7 +27,7 @@ struct Response;
 //     "package_name" in the table "packages";
 //   - "fileDownload": the stored bytes of the file with that "id";
 //   - "packageListUser": {"packages": [...]} built from "packages", the
-//     newest "files" row of each and "dependencies" (package_id,
+//     newest "files" row of each and "packages_dependencies" (source_id,
 //     dependent_id).
 // Every request needs the configured e-mail and password; a wrong one is
 // answered with code 0 and an error text. Every request's parts are
