@@ -120,6 +120,14 @@ CTagConnector::CTagConnector(IUnknown *outer)
 {
 }
 
+CTagConnector::~CTagConnector()
+{
+    // The ring does not free what it still holds.
+    std::vector<TTag> batch;
+    while (queue_.pop(batch))
+        batch.clear();
+}
+
 IUnknown *CTagConnector::findInterface(REFIID iid)
 {
     if (iid == IID_ITagConnector || iid == IID_IDispatch)

@@ -18,6 +18,7 @@ class CTagConnector final : public ComObjectRoot, public DualInterface<ITagConne
 {
 public:
     explicit CTagConnector(IUnknown *outer);
+    ~CTagConnector() override;
 
     KORVEX_COM_DELEGATING_UNKNOWN
 
