@@ -8,7 +8,7 @@
 #include "orlanthe/com/server/comobjectroot.h"
 #include "orlanthe/com/server/korvexobject.h"
 #include "orlanthe/com/server/tagconnector.h"
-#include "orlanthe/com/tests/testsink.h"
+#include "orlanthe/com/tests/waitingsink.h"
 #include "orlanthe/connection/grpcmainobjectsingleton.h"
 #include "orlanthe/tests/testtagserver.h"
 #include "tagcommon/tagtime.h"
@@ -30,40 +30,6 @@ void **out(T **p)
 {
     return reinterpret_cast<void **>(p);
 }
-
-// A sink whose calls a test can wait for.
-class WaitingSink
-{
-public:
-    WaitingSink() : sink_(new TestSink(DIID__IKorvexObjectEvents))
-    {
-        sink_->onInvoke = [this] {
-            std::lock_guard<std::mutex> guard(mutex_);
-            cv_.notify_all();
-        };
-    }
-    ~WaitingSink() { sink_->Release(); }
-
-    TestSink *sink() const { return sink_; }
-    std::vector<TestSink::Call> calls(DISPID id) const
-    {
-        std::vector<TestSink::Call> found;
-        for (const TestSink::Call &c : sink_->calls())
-            if (c.id == id)
-                found.push_back(c);
-        return found;
-    }
-    bool waitFor(DISPID id, std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, 30s, [&] { return calls(id).size() >= count; });
-    }
-
-private:
-    TestSink *sink_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-};
 
 DWORD advise(IUnknown *object, IUnknown *sink)
 {
