@@ -348,14 +348,14 @@ TEST_F(KorvexObjectTest, TheLastReleaseFromInsideOnChangeTagsStopsWithoutJoining
     std::mutex mutex;
     std::condition_variable cv;
     bool released = false;
-    events.sink()->onInvoke = [&] {
+    events.setHook([&] {
         if (events.calls(DISPID_OnChangeTags).size() != 1)
             return;
         object->Release(); // the host's last reference
         std::lock_guard<std::mutex> guard(mutex);
         released = true;
         cv.notify_all();
-    };
+    });
     server_.pushUpdate(updateOf({wireTag(1, proto::TYPE_INT32, "1", 192, 1)}));
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return released; }));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,13 @@ public:
     WaitingSink() : sink_(new TestSink(DIID__IKorvexObjectEvents))
     {
         sink_->onInvoke = [this] {
+            std::function<void()> hook;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                hook = hook_;
+            }
+            if (hook)
+                hook();
             std::lock_guard<std::mutex> guard(mutex_);
             cv_.notify_all();
         };
@@ -22,6 +30,12 @@ public:
     ~WaitingSink() { sink_->Release(); }
 
     TestSink *sink() const { return sink_; }
+    // Runs inside every event, on the thread that fires it.
+    void setHook(std::function<void()> hook)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        hook_ = std::move(hook);
+    }
     std::vector<TestSink::Call> calls(DISPID id) const
     {
         std::vector<TestSink::Call> found;
@@ -40,5 +54,6 @@ private:
     TestSink *sink_;
     std::mutex mutex_;
     std::condition_variable cv_;
+    std::function<void()> hook_;
 };
 
