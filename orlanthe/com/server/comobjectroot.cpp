@@ -38,6 +38,18 @@ HRESULT ComObjectRoot::Inner::QueryInterface(REFIID iid, void **out)
     return owner_.queryDelegated(iid, out);
 }
 
+bool ComObjectRoot::tryAddRef()
+{
+    // Final release parks the count at 1 << 30; at or above that, or at 0,
+    // the object is going.
+    ULONG count = refs_.load();
+    while (count != 0 && count < (1u << 29)) {
+        if (refs_.compare_exchange_weak(count, count + 1))
+            return true;
+    }
+    return false;
+}
+
 ULONG ComObjectRoot::Inner::AddRef()
 {
     return ++owner_.refs_;

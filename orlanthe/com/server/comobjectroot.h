@@ -58,6 +58,12 @@ protected:
     // the default answers none.
     virtual HRESULT queryDelegated(REFIID iid, void **out);
 
+    // A reference on this object unless its count has already reached 0
+    // (it is being destroyed); for threads that hold only a plain pointer
+    // that the object clears under a lock of their own in finalRelease.
+    bool tryAddRef();
+    ULONG releaseOwn() { return inner_.Release(); }
+
     HRESULT delegatedQueryInterface(REFIID iid, void **out) { return controllingUnknown()->QueryInterface(iid, out); }
     ULONG delegatedAddRef() { return controllingUnknown()->AddRef(); }
     ULONG delegatedRelease() { return controllingUnknown()->Release(); }

@@ -5,6 +5,11 @@
 #include "orlanthe/com/server/dispatchtables.h"
 #include "orlanthe/com/server/singlepointcontainer.h"
 
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <vector>
+
 class CTagConnector;
 
 // Coclass KorvexObject: the host's handle on the process's connection. It
@@ -35,7 +40,18 @@ protected:
     HRESULT queryDelegated(REFIID iid, void **out) override;
 
 private:
+    // What the connection's slots hold instead of this object: they may run
+    // on other threads after this object is gone.
+    struct HandlerState;
+
+    void dropSubscriptions();
+
     ConnectionPoint events_;
+    std::shared_ptr<HandlerState> handlers_;
+    // Every subscription this object made; all are dropped at release.
+    std::vector<boost::signals2::connection> connections_;
+    // Whether this object has raised the connection's user count.
+    bool counted_ = false;
     // The inner object's own IUnknown (its only counted reference) and a
     // plain pointer to it.
     IUnknown *connectorUnknown_ = nullptr;

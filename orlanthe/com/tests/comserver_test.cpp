@@ -612,11 +612,16 @@ TEST_F(RegisteredServerTest, InvokeRefusesWrongCallsWithTheStandardCodes)
     connector->Release();
 
     // A method's failure arrives as an exception carrying its code.
-    IDispatch *object = create<IDispatch>(CLSID_KorvexObject, IID_IDispatch);
+    IDispatch *configure = create<IDispatch>(CLSID_KorvexConfigure, IID_IDispatch);
+    BSTR missing = AnsiText::toBstr("/nonexistent/korvex-missing.yaml");
     EXCEPINFO exception{};
-    EXPECT_EQ(call(object, u"StartPLCConnection", {}, nullptr, nullptr, &exception), DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_NOTIMPL);
-    object->Release();
+    EXPECT_EQ(call(configure, u"ReadYaml", {textValue(missing)}, nullptr, nullptr, &exception), DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    SysFreeString(missing);
+    configure->Release();
 }
 
 TEST_F(RegisteredServerTest, ConnectionPointsAdviseEnumerateAndUnadvise)
@@ -723,11 +728,8 @@ TEST_F(RegisteredServerTest, InvokeReachesEveryMethodOfTheConnectionClasses)
         {u"SetCorbaInitPort", {longValue(50051)}},
         {u"StopPLCConnection", {}},
     };
-    for (const Case &c : cases) {
-        EXCEPINFO exception{};
-        EXPECT_EQ(call(object, c.method, c.arguments, nullptr, nullptr, &exception), DISP_E_EXCEPTION);
-        EXPECT_EQ(exception.scode, E_NOTIMPL);
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(call(object, c.method, c.arguments), S_OK) << AnsiText::fromUtf16(c.method, std::char_traits<char16_t>::length(c.method));
     object->Release();
 
     ITagConnector *connector = create<ITagConnector>(CLSID_TagConnector, IID_ITagConnector);
@@ -735,9 +737,8 @@ TEST_F(RegisteredServerTest, InvokeReachesEveryMethodOfTheConnectionClasses)
     VariantInit(&result);
     result.vt = VT_BOOL;
     result.boolVal = VARIANT_TRUE;
-    EXCEPINFO exception{};
-    EXPECT_EQ(call(connector, u"WriteTag", {longValue(5), longValue(3)}, &result, nullptr, &exception), DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_NOTIMPL);
+    // Nothing is connected: the write fails, and only the result says so.
+    EXPECT_EQ(call(connector, u"WriteTag", {longValue(5), longValue(3)}, &result), S_OK);
     EXPECT_EQ(result.vt, VT_BOOL);
     EXPECT_EQ(result.boolVal, VARIANT_FALSE);
     connector->Release();
