@@ -52,12 +52,14 @@ TEST_F(ProfilingTest, TotalsTruncateToWholeMilliseconds)
 
 TEST_F(ProfilingTest, StartWithResetDropsEarlierTotalsAndTimers)
 {
-    Profiling::addTime(QStringLiteral("s"), 7000000);
+    // An earlier total of 10^10 ms (11 digits): the timed pair that follows
+    // takes far less however loaded the machine is.
+    Profiling::addTime(QStringLiteral("s"), 10000000000000000LL);
     Profiling::start(QStringLiteral("s"));
     Profiling::start(QStringLiteral("s"), true);
     Profiling::stop(QStringLiteral("s"));
     Profiling::stop(QStringLiteral("s")); // the first timer was dropped
-    EXPECT_THAT(text(), MatchesRegex("\\[s\\]:[0-6] ms \\(1\\)"));
+    EXPECT_THAT(text(), MatchesRegex("\\[s\\]:[0-9]{1,7} ms \\(1\\)"));
     Profiling::clearSection(QStringLiteral("s"));
     EXPECT_EQ(text(), "");
 }
