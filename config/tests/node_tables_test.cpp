@@ -64,8 +64,9 @@ TEST_F(NodeTables, EveryDescribedKindGetsItsModel)
         EXPECT_EQ(m->tableDescription(), nodes.of(ConfigurationItem::DeviceKind).tableDescriptions.value(kind));
         EXPECT_EQ(dynamic_cast<ParamsTableModel*>(m) != nullptr, kind >= 11);
         EXPECT_FALSE(m->templateMode());
-        if (kind <= ConfigurationItem::lastRowTableKind) // parameter tables keep their first name
+        if (kind <= ConfigurationItem::lastRowTableKind) { // parameter tables keep their first name
             EXPECT_EQ(m->table().id(), dev->tableName(kind));
+        }
     }
     EXPECT_FALSE(static_cast<ParamsTableModel*>(dev->tableModel(12))->isGrouped());
     EXPECT_FALSE(static_cast<ParamsTableModel*>(dev->tableModel(11))->isGrouped());

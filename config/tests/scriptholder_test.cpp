@@ -143,8 +143,9 @@ TEST_F(Holder, KeepsWhatTheCompileGave)
         // Declarations are kept whatever the outcome.
         EXPECT_EQ(holder().globalVariables(), compiler.globals);
         EXPECT_EQ(holder().classTypes(), compiler.classes);
-        if (!c.compiled)
+        if (!c.compiled) {
             EXPECT_EQ(holder().errorText(), c.errorText);
+        }
     }
     // Only a failed compile writes the error text.
     EXPECT_EQ(holder().errorText(), "Error: 3:7: bad");

@@ -219,8 +219,9 @@ TEST(TableKeyRule, LastPartTakesTheRest)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TableKey::split(c.key, c.count), c.parts) << c.key.toStdString();
-        if (c.parts.size() == c.count)
+        if (c.parts.size() == c.count) {
             EXPECT_EQ(TableKey::join(c.parts), c.key);
+        }
     }
     EXPECT_EQ(TableKey::withLeadingPart("old#a#b", "new"), "new#a#b");
     EXPECT_EQ(TableKey::withLeadingPart("#a#b", "new"), "new#a#b");

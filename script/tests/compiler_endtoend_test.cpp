@@ -276,8 +276,9 @@ TEST(ScriptCompilerEndToEnd, TheInstructionLimitStopsAndTheNextRunContinues)
         ASSERT_TRUE(host.compiler.run(true)) << host.compiler.output(0).toStdString();
         output += host.compiler.output(1);
         ++runs;
-        if (runs == 1)
+        if (runs == 1) {
             EXPECT_FALSE(host.compiler.isFinished());
+        }
     } while (!host.compiler.isFinished() && runs < 10000);
     EXPECT_GT(runs, 2);
     EXPECT_EQ(output.toStdString(), "45150 \n");
