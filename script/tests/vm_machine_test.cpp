@@ -424,3 +424,26 @@ TEST(ScriptMachine, CopiesAreIndependent)
 }
 
 } // namespace
+
+// A module (found by fuzzing) whose run-time error comes while a stack slot
+// points into a container that no longer holds it: the error report's stack
+// dump shows that slot's fault and the run ends with the error, instead of
+// the dump's exception leaving the machine.
+TEST(ScriptMachine, ErrorDumpOfAPointerWithoutItsContainer)
+{
+    ScriptMachine m;
+    ASSERT_TRUE(m.fromHexText("00000001000000000000000a0d020b0505050505050505050505050505050505050500000001000505"
+                              "0514007100000015000000000001150207000000010700000000000200000010000000000000000000"
+                              "000000000000000000000500050005"));
+    std::ostringstream sink;
+    m.errorStream = &sink;
+    m.outputStream = &sink;
+    m.traceStream = &sink;
+    m.instructionLimit = 2000;
+    std::vector<ScriptVariant> externals;
+    m.allocateExternals(externals);
+    m.allocateStatics();
+    m.link();
+    EXPECT_NO_THROW(m.run());
+    EXPECT_NE(sink.str().find("<No valid container found!>"), std::string::npos) << sink.str();
+}

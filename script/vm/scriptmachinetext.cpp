@@ -3,6 +3,7 @@
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
 
+#include <exception>
 #include <iomanip>
 #include <ostream>
 
@@ -53,7 +54,15 @@ void ScriptMachine::dumpSlots(const char *title, const std::vector<ScriptVariant
     out << title << "\n";
     for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < values.size(); ++i) {
         const char mark = i == top_ - 1 ? '>' : i == base ? '*' : i < base ? ' ' : '|';
-        out << "   " << mark << i << ": " << values[static_cast<std::size_t>(i)].toText(true) << "\n";
+        out << "   " << mark << i << ": ";
+        // A dump also runs from the run-time error report: a pointer whose
+        // container is gone is shown by its fault instead of throwing.
+        try {
+            out << values[static_cast<std::size_t>(i)].toText(true);
+        } catch (const std::exception &e) {
+            out << "<" << e.what() << ">";
+        }
+        out << "\n";
     }
 }
 
