@@ -1,6 +1,7 @@
 // The module's bytecode stream and its hexadecimal text.
 
 #include "core/io/bytestream.h"
+#include "core/values/hexdump.h"
 #include "core/log/logmessage.h"
 #include "script/vm/bytecodeverifier.h"
 #include "script/vm/scriptmachine.h"
@@ -28,16 +29,6 @@ std::uint32_t readCount(ByteStream &stream, std::ptrdiff_t recordBytes, const ch
     return n;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -139,8 +130,8 @@ bool ScriptMachine::fromHexText(const std::string &text)
     bytes.reserve(text.size() / 2);
     // An odd last character is ignored.
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes.push_back(static_cast<char>(high * 16 + low));

@@ -1,5 +1,7 @@
 #include "orlanthe/com/platform/guid.h"
 
+#include "core/values/hexdump.h"
+
 #include <cstdio>
 
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -27,21 +29,6 @@ std::string guidToString(const GUID &g)
     return text;
 }
 
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 bool guidFromString(const std::string &text, GUID &guid)
 {
     // {8-4-4-4-12}: 38 characters with the braces.
@@ -55,8 +42,8 @@ bool guidFromString(const std::string &text, GUID &guid)
                 return false;
             ++pos;
         }
-        int high = hexValue(text[pos]);
-        int low = hexValue(text[pos + 1]);
+        int high = hexDigitValue(text[pos]);
+        int low = hexDigitValue(text[pos + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = std::uint8_t(high * 16 + low);
