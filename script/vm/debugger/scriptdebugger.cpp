@@ -72,6 +72,7 @@ ScriptDebugger::~ScriptDebugger()
     ++m_clientGeneration;
     m_client.reset();
     m_service.reset();
+    m_serviceLog.reset();
     if (m_ownsLog)
         delete m_log;
 }
@@ -89,17 +90,25 @@ void ScriptDebugger::createLogContext(const std::string &name)
     setLogContext(new LogContext(LogContext::top(), name), true);
 }
 
-bool ScriptDebugger::listen(std::uint16_t port, const std::vector<std::string> &addresses)
+void ScriptDebugger::startService()
 {
     m_service.reset();
-    m_service = std::make_unique<RpcService>(m_log);
+    // The service's thread names its channels through the context it is
+    // given, while the client logs through ours on the caller's thread: the
+    // service gets a context of its own under ours.
+    m_serviceLog.reset(m_log ? new LogContext(m_log) : nullptr);
+    m_service = std::make_unique<RpcService>(m_serviceLog.get());
+}
+
+bool ScriptDebugger::listen(std::uint16_t port, const std::vector<std::string> &addresses)
+{
+    startService();
     return m_service->listenPort(port, addresses);
 }
 
 bool ScriptDebugger::listen(const std::string &channel)
 {
-    m_service.reset();
-    m_service = std::make_unique<RpcService>(m_log);
+    startService();
     return m_service->listenName(channel);
 }
 

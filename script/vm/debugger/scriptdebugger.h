@@ -100,6 +100,7 @@ public:
                    const std::string &context, bool step);
 
 private:
+    void startService();
     bool sendCall(const char *method, std::vector<ScriptVariant> arguments);
     void replaceClient();
     bool findProgram(const std::string &context, DebugProgram &program) const;
@@ -111,6 +112,7 @@ private:
     std::atomic<bool> m_applyExternals{false};
     std::string m_clientContext;
     std::unique_ptr<RpcServiceClient> m_client;
+    std::unique_ptr<LogContext> m_serviceLog;
     std::unique_ptr<RpcService> m_service;
 
     // Guards the program map and the lock map: the editor may register
