@@ -326,9 +326,14 @@ TEST_F(KorvexObjectTest, ReleasingOneObjectTellsTheOthersAndStopKeepsTheSubscrip
     ASSERT_EQ(second->StopPLCConnection(), S_OK);
     EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 1);
     ASSERT_TRUE(secondEvents.waitFor(DISPID_OnDisconnect, 2));
+    const int subscribedBefore = server_.subscribeCalls();
     ASSERT_EQ(second->StartPLCConnection(), S_OK);
     ASSERT_TRUE(secondEvents.waitFor(DISPID_OnConnect, 3));
     EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 1);
+    // The server hands a queued update to whichever stream it still holds
+    // open: wait until the stopped one is gone and the new one subscribed.
+    ASSERT_TRUE(server_.waitUntil(
+        [&] { return server_.openStreams() == 1 && server_.subscribeCalls() > subscribedBefore; }));
     server_.pushUpdate(updateOf({wireTag(1, proto::TYPE_INT32, "1", 192, 1)}));
     ASSERT_TRUE(secondEvents.waitFor(DISPID_OnChangeTags, 1));
     EXPECT_EQ(secondEvents.calls(DISPID_OnChangeTags).size(), 1u);
