@@ -138,17 +138,28 @@ void ExpressionDialog::buildLineTables(const QList<ScriptTextInterface *> &order
             entry = order.size() - 1;
         ScriptTextInterface *script = order.value(entry);
         ScriptInfo &info = m_tabs->info(script);
-        if (line != prevLine && line >= 0 && block == prevBlock) {
-            for (int j = prevLine + 1; j <= line - 1; ++j)
-                info.lineMap[j - 1] = line - 1;
+        if (line != prevLine && line >= 0 && block == prevBlock)
             prevLine = line;
-        }
         if (line == -1)
             line = prevLine;
         prevBlock = block;
         pcMap[i] = qMakePair(line, script);
         info.linePcs.insert(line, i);
         m_scopes[static_cast<std::size_t>(i)] = instruction.scope;
+    }
+    // Each line without code between two code lines points at the next code
+    // line (all zero-based). Taken from the finished table rather than from
+    // the instruction order: a loop's code goes back to its head line, and
+    // the jump forward after it must not move the body's lines.
+    for (ScriptTextInterface *script : order) {
+        ScriptInfo &info = m_tabs->info(script);
+        QList<int> codeLines = info.linePcs.uniqueKeys();
+        codeLines.erase(std::remove_if(codeLines.begin(), codeLines.end(), [](int l) { return l < 1; }),
+                        codeLines.end());
+        for (int k = 1; k < codeLines.size(); ++k) {
+            for (int j = codeLines[k - 1] + 1; j < codeLines[k]; ++j)
+                info.lineMap[j - 1] = codeLines[k] - 1;
+        }
     }
 }
 

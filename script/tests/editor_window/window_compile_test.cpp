@@ -10,18 +10,6 @@
 
 namespace {
 
-const QString program = QStringLiteral(
-    "program p;\n"          // 1
-    "var i, s: int;\n"      // 2
-    "begin\n"               // 3
-    "  s := 0;\n"           // 4
-    "\n"                    // 5
-    "  s := s + 5;\n"       // 6
-    "  for i := 1 to 3 do\n" // 7
-    "    s := s + i;\n"     // 8
-    "  writeln(s);\n"       // 9
-    "  level := level + s\n" // 10
-    "end.\n");              // 11
 
 int positionOf(const QListWidgetItem *item) { return item->data(Qt::UserRole).toInt(); }
 int tabOf(const QListWidgetItem *item) { return item->data(Qt::UserRole + 1).toInt(); }
@@ -32,7 +20,7 @@ using WindowCompile = ScriptWindow;
 
 TEST_F(WindowCompile, ErrorIsListedWithPositionAndTabThenTheFixCompiles)
 {
-    QString broken = program;
+    QString broken = loopProgram();
     broken.replace(QStringLiteral("    s := s + i;"), QStringLiteral("    s := s + ;"));
     open(broken, {QStringLiteral("level"), QStringLiteral("int")});
     const QListWidget *messages = window->messageList();
@@ -48,7 +36,7 @@ TEST_F(WindowCompile, ErrorIsListedWithPositionAndTabThenTheFixCompiles)
     window->goToError(window->messageList()->item(0));
     EXPECT_EQ(editor()->textCursor().position(), positionOf(first));
 
-    editor()->setPlainText(program);
+    editor()->setPlainText(loopProgram());
     EXPECT_TRUE(window->tabs()->anyUncompiled());
     EXPECT_TRUE(window->compile());
     EXPECT_EQ(itemTexts(messages), QStringList{QStringLiteral("All correct.")});
@@ -57,7 +45,7 @@ TEST_F(WindowCompile, ErrorIsListedWithPositionAndTabThenTheFixCompiles)
 
 TEST_F(WindowCompile, LinesWithoutCodePointAtTheNextCodeLine)
 {
-    open(program, {QStringLiteral("level"), QStringLiteral("int")});
+    open(loopProgram(), {QStringLiteral("level"), QStringLiteral("int")});
     ASSERT_TRUE(window->compile()) << itemTexts(window->messageList()).join('\n').toStdString();
     const ScriptInfo &info = window->tabs()->info(script.get());
     // Zero-based line 4 (empty) lies between the code lines 4 and 6.
@@ -72,7 +60,7 @@ TEST_F(WindowCompile, LinesWithoutCodePointAtTheNextCodeLine)
 
 TEST_F(WindowCompile, ExternalVariablesAreBoundSoTheScriptLinks)
 {
-    open(program, {QStringLiteral("level"), QStringLiteral("int")});
+    open(loopProgram(), {QStringLiteral("level"), QStringLiteral("int")});
     EXPECT_TRUE(window->compile()) << itemTexts(window->messageList()).join('\n').toStdString();
     EXPECT_TRUE(window->errorText().isEmpty()) << window->errorText().toStdString();
 }

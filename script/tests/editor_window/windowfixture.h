@@ -64,6 +64,23 @@ private:
     QList<ScriptTextInterface *> m_libraries;
 };
 
+// A program with a host variable, an empty line and a loop; one-based line
+// numbers on the right.
+inline QString loopProgram()
+{
+    return QStringLiteral("program p;\n"           // 1
+                          "var i, s: int;\n"       // 2
+                          "begin\n"                // 3
+                          "  s := 0;\n"            // 4
+                          "\n"                     // 5
+                          "  s := s + 5;\n"        // 6
+                          "  for i := 1 to 3 do\n" // 7
+                          "    s := s + i;\n"      // 8
+                          "  writeln(s);\n"        // 9
+                          "  level := level + s\n" // 10
+                          "end.\n");               // 11
+}
+
 // True once condition holds, processing events meanwhile; false after a
 // generous deadline.
 inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000)
