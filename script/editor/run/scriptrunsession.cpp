@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,7 +11,17 @@
 
 namespace {
 
+// The program name the local service serves the machine under.
 const char *const localName = "local";
+
+// Each session's service gets a channel of its own: a client of a shared
+// name would reach whichever session listened first and run that session's
+// machine.
+std::string newLocalChannel()
+{
+    static std::atomic<int> next{0};
+    return std::string(localName) + "." + std::to_string(++next);
+}
 
 // How long a request waits for the in-process link to come up: the link
 // starts on its own thread just after the session is made.
@@ -54,9 +66,10 @@ ScriptRunSession::ScriptRunSession(ScriptMachine &machine, QObject *parent)
     static const int registered = qRegisterMetaType<ScriptRunReply>("ScriptRunReply");
     Q_UNUSED(registered);
 
-    m_localDebugger->listen(std::string(localName));
+    const std::string channel = newLocalChannel();
+    m_localDebugger->listen(channel);
     m_localDebugger->registerProgram(m_machine, localName);
-    m_localDebugger->connect(localName, std::string(localName));
+    m_localDebugger->connect(localName, channel);
     m_localDebugger->setResultCallback(resultCallback(true));
     m_localDebugger->setApplyExternals(true);
     m_remoteDebugger->setResultCallback(resultCallback(false));

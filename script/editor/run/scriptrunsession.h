@@ -11,8 +11,9 @@
 class ScriptMachine;
 
 // Runs and steps the editor's machine through a debugger, either its own
-// service on the in-process channel "local" or a remote one over TCP, and
-// hands each reply to the GUI thread inside the `replied` signal.
+// service (program "local" on an in-process channel of the session's own)
+// or a remote one over TCP, and hands each reply to the GUI thread inside
+// the `replied` signal.
 //
 // Threads: a GUI-thread object. The reply is unpacked on the debugger
 // client's thread and only travels from there by value in a queued call, so
@@ -20,17 +21,18 @@ class ScriptMachine;
 //
 // While a request is outstanding the machine belongs to the service's
 // thread: a second request is refused with Busy, and whoever replaces,
-// re-binds or links the machine holds `lockProgram()` meanwhile. Destroying
-// the session waits for an outstanding local reply (the machine's
-// instruction limit bounds the run), so the service never runs a machine
-// its owner has already freed.
+// re-binds or links the machine does so between requests, holding
+// `lockProgram()`. Destroying the session waits for an outstanding local
+// run (the machine's instruction limit bounds it), so the service never
+// runs a machine its owner has already freed; a remote request is dropped.
 class ScriptRunSession : public QObject
 {
     Q_OBJECT
 public:
     enum class Send { Sent, NotConnected, Busy };
 
-    // The machine must outlive the session.
+    // The session serves this machine object for its whole life and must go
+    // before it; the window replaces the machine's contents, not the object.
     explicit ScriptRunSession(ScriptMachine &machine, QObject *parent = nullptr);
     ~ScriptRunSession() override;
 
@@ -57,7 +59,10 @@ public:
     // timeout. Requests to the local service wait for it by themselves.
     bool waitConnected(int timeoutMs);
 
-    // The lock the local service holds while it runs the machine.
+    // The lock the local service holds while it runs the machine. Hold it
+    // only briefly, after busy() said false, and never across run(),
+    // runStep(), waitIdle() or the session's end: the service would wait
+    // for it while those wait for the service.
     ScriptDebugger::ProgramLock lockProgram();
 
 signals:
