@@ -251,6 +251,9 @@ void ExpressionDialog::buildDocks()
         if (dock != m_messagesDock)
             tabifyDockWidget(m_messagesDock, dock);
     }
+    // The editor keeps most of the height; the messages come first.
+    resizeDocks({m_messagesDock}, {120}, Qt::Vertical);
+    m_messagesDock->raise();
 }
 
 void ExpressionDialog::readSamples()

@@ -3,10 +3,13 @@
 
 #include "script/tests/editor_window/windowfixture.h"
 
+#include "script/vm/debugger/runtimenodemodel.h"
+
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -255,4 +258,41 @@ TEST_F(ScriptModeWindow, Picture)
     EXPECT_GT(window->paletteTabs()->width(), 0);
     EXPECT_GT(window->tabs()->width(), window->paletteTabs()->width());
     EXPECT_TRUE(window->messagesDock()->isVisible());
+    // Tabbed together, the message list in front.
+    EXPECT_FALSE(window->messagesDock()->visibleRegion().isEmpty());
+    EXPECT_TRUE(window->stackDock()->visibleRegion().isEmpty());
+}
+
+TEST_F(ScriptModeWindow, CtrlZUndoesAndVariableNamesAreInsertedByDoubleClick)
+{
+    open(QStringLiteral("program p;\nbegin\n  level := 1\nend.\n"), {QStringLiteral("level"), QStringLiteral("int")});
+    editor()->moveCursor(QTextCursor::End);
+    editor()->textCursor().insertText(QStringLiteral("x"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor()->toPlainText(), script->text());
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(editor()->toPlainText().endsWith(QStringLiteral("x")));
+    editor()->setPlainText(QString());
+
+    const QAbstractItemModel *model = window->variablesModel();
+    ASSERT_EQ(model->rowCount(), 1);
+    window->tableViewClick(model->index(0, 0));
+    EXPECT_EQ(editor()->toPlainText(), QString());
+    window->tableViewClick(model->index(0, 1));
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("level"));
+}
+
+TEST_F(ScriptModeWindow, ShowLogTogglesAndClearLogEmptiesTheMessages)
+{
+    open(QString());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->messagesDock()->isVisible());
+    window->showLog();
+    EXPECT_FALSE(window->messagesDock()->isVisible());
+    window->showLog();
+    EXPECT_TRUE(window->messagesDock()->isVisible());
+    ASSERT_GT(window->messageList()->count(), 0);
+    window->clearLog();
+    EXPECT_EQ(window->messageList()->count(), 0);
 }

@@ -209,3 +209,24 @@ TEST_F(WindowRun, RunTimeErrorsAreListed)
     ASSERT_GE(window->messageList()->count(), 1);
     EXPECT_TRUE(itemTexts(window->messageList()).join('\n').contains(QStringLiteral("division by zero")));
 }
+
+TEST(TwoScriptWindows, EachRunsItsOwnProgram)
+{
+    ScriptCompiler compiler;
+    WindowScript one(&compiler, 0, QStringLiteral("program a; begin writeln(1) end."), QStringLiteral("a"));
+    WindowScript two(&compiler, 0, QStringLiteral("program b; begin writeln(2) end."), QStringLiteral("b"));
+    ExpressionDialog first(false);
+    ExpressionDialog second(false);
+    for (auto [window, script] : {std::make_pair(&first, &one), std::make_pair(&second, &two)}) {
+        window->setCompiler(&compiler);
+        window->setScriptInterface(script);
+        window->execFor();
+    }
+    for (auto [window, expected] : {std::make_pair(&first, "1 \n"), std::make_pair(&second, "2 \n")}) {
+        QSignalSpy replies(window, &ExpressionDialog::updateOutputsSig);
+        window->doRun();
+        ASSERT_TRUE(waitUntil([&] { return replies.count() > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->outputText(), QString::fromLatin1(expected));
+    }
+}
