@@ -68,8 +68,13 @@ def png(size, fill, mark):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-if __name__ == "__main__":
-    os.makedirs(HERE, exist_ok=True)
-    for name, (size, fill, mark) in ICONS.items():
-        with open(os.path.join(HERE, name), "wb") as f:
+def write_all(folder, icons):
+    """Writes every icon of icons (name -> (size, fill colour, mark)) into folder."""
+    os.makedirs(folder, exist_ok=True)
+    for name, (size, fill, mark) in icons.items():
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(png(size, fill, mark))
+
+
+if __name__ == "__main__":
+    write_all(HERE, ICONS)

@@ -3,7 +3,7 @@
 share, with the drawing of make_icons.py. The PNGs are committed beside it."""
 import os
 
-from make_icons import png
+from make_icons import write_all
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Pellmar")
 
@@ -16,7 +16,4 @@ ICONS = {
 }
 
 if __name__ == "__main__":
-    os.makedirs(HERE, exist_ok=True)
-    for name, (size, fill, mark) in ICONS.items():
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(png(size, fill, mark))
+    write_all(HERE, ICONS)

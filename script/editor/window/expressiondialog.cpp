@@ -2,6 +2,7 @@
 
 #include "config/script/scripttextinterface.h"
 #include "script/editor/code/scriptredactor.h"
+#include "script/editor/run/scriptrunsession.h"
 #include "script/editor/window/scripttabs.h"
 #include "script/editor/window/variableview.h"
 #include "script/frontend/driver/scriptcompiler.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -27,6 +29,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A run of the instruction limit takes well under this.
+constexpr int closeWaitMs = 60000;
 
 // An absent image leaves the button without an icon.
 QIcon resourceIcon(const QString &name)
@@ -61,10 +66,18 @@ ExpressionDialog::ExpressionDialog(bool expressionMode, QWidget *parent)
     connect(this, &ExpressionDialog::updateOutputsSig, this, &ExpressionDialog::updateOutputs,
             Qt::QueuedConnection);
     m_machine = std::make_unique<ScriptMachine>();
+    if (!m_expressionMode) {
+        m_session = std::make_unique<ScriptRunSession>(*m_machine);
+        m_programLock = m_session->lockProgram();
+        connect(m_session.get(), &ScriptRunSession::replied, this,
+                [this](const ScriptRunReply &reply) { debuggerResult(reply); });
+    }
     m_errorIcon = resourceIcon(QStringLiteral("error.png"));
     m_warningIcon = resourceIcon(QStringLiteral("warning-icon.png"));
     m_goodIcon = resourceIcon(QStringLiteral("good.png"));
     buildUi();
+    // The service's thread writes the bound leaves while it runs.
+    m_variablesModel->setRunLock(m_programLock);
     readSamples();
     m_runButton->setVisible(!m_expressionMode);
     m_stepButton->setVisible(!m_expressionMode);
@@ -73,6 +86,8 @@ ExpressionDialog::ExpressionDialog(bool expressionMode, QWidget *parent)
 
 ExpressionDialog::~ExpressionDialog()
 {
+    // Waits for a run that still uses the machine and the bound leaves.
+    m_session.reset();
     // The tabs' editors hold the scripts; drop them before the members go.
     m_tabs->clearTabs();
 }
@@ -236,6 +251,9 @@ void ExpressionDialog::buildDocks()
         if (dock != m_messagesDock)
             tabifyDockWidget(m_messagesDock, dock);
     }
+    // The editor keeps most of the height; the messages come first.
+    resizeDocks({m_messagesDock}, {120}, Qt::Vertical);
+    m_messagesDock->raise();
 }
 
 void ExpressionDialog::readSamples()
@@ -274,7 +292,7 @@ void ExpressionDialog::fillPalette()
 {
     for (QListWidget *list : {m_operatorsList, m_functionsList, m_classesList, m_variablesList, m_samplesList})
         list->clear();
-    const bool expression = m_compiler && m_compiler->mode() == 2;
+    const bool expression = m_compiler && m_compiler->mode() == ScriptCompiler::ExpressionMode;
     const QList<QPair<QString, QString>> operators = {
         {QStringLiteral("+"), tr("addition")},
         {QStringLiteral("-"), tr("subtraction")},
@@ -321,10 +339,17 @@ void ExpressionDialog::fillPalette()
 void ExpressionDialog::loadScript()
 {
     fillPalette();
-    RuntimeNode globals;
-    if (m_compiler)
-        m_compiler->fillGlobalVariables(&globals);
-    m_variablesModel->setRoot(globals);
+    // While a run owns the bound leaves the tree stays; the next compile
+    // replaces it.
+    if (!runBusy()) {
+        RuntimeNode globals;
+        if (m_compiler)
+            m_compiler->fillGlobalVariables(&globals);
+        const auto locked = lockMachine();
+        m_variablesModel->setRoot(globals);
+        // A new tree has new leaves: the machine must not keep the old ones.
+        m_variablesModel->bindToMachine(*m_machine);
+    }
     if (m_tabs->setScript(m_script))
         m_messages->clear();
     for (ScriptRedactor *editor : m_tabs->editors()) {
@@ -478,5 +503,9 @@ void ExpressionDialog::closeEvent(QCloseEvent *event)
     for (QDockWidget *dock : qAsConst(m_firstOpenDocks))
         dock->hide();
     m_remoteButton->setChecked(false);
+    // A local run ends by itself (the instruction limit bounds it); the
+    // owner may free the window and its machine right after closing.
+    if (m_session && !m_session->waitIdle(closeWaitMs))
+        qWarning() << "ExpressionDialog: the debugger did not answer before closing";
     emit windowClosed();
 }

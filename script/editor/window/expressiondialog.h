@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/values/scriptvariant.h"
+#include "config/document/datatree.h"
+#include "script/editor/run/scriptrunreply.h"
 
 #include <QEventLoop>
 #include <QIcon>
@@ -10,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QCloseEvent;
@@ -29,6 +31,7 @@ class RuntimeNodeModel;
 class Scope;
 class ScriptCompiler;
 class ScriptMachine;
+class ScriptRunSession;
 class ScriptTabs;
 class ScriptTextInterface;
 class VariableView;
@@ -92,13 +95,15 @@ public:
     QDockWidget *variablesDock() const { return m_variablesDock; }
     QDockWidget *stackDock() const { return m_stackDock; }
     const QList<QPair<QString, QString>> &samples() const { return m_samples; }
+    ScriptRunSession *runSession() const { return m_session.get(); }
     int pc() const { return m_pc; }
     QString errorText() const { return m_errorText; }
     QString outputText() const { return m_outputText; }
 
 signals:
     void windowClosed();
-    void updateOutputsSig();
+    // Queued to updateOutputs: the reply's values travel inside it.
+    void updateOutputsSig(ScriptRunReply reply);
 
 public slots:
     void undo();
@@ -117,7 +122,7 @@ public slots:
     void cancelClicked();
     void reject();
     void tableViewClick(const QModelIndex &index);
-    void updateOutputs();
+    void updateOutputs(ScriptRunReply reply);
     void connectRemote(bool on);
     void scriptDeleted();
 
@@ -132,6 +137,26 @@ private:
     void loadScript();
     void fillPalette();
     void insertAtCursor(const QString &text);
+
+    // Compiling (expressiondialogcompile.cpp).
+    void bindExternals();
+    void buildLineTables(const QList<ScriptTextInterface *> &order);
+    // The source entry a compiled block came from: the compiler gives blank
+    // entries no block index.
+    int entryOfBlock(int block) const;
+    // The scope of instruction pc, taken again from an identical compile
+    // when the compiler has compiled since; null when none.
+    const Scope *scopeAt(int pc);
+
+    // Running (expressiondialogrun.cpp).
+    void debuggerResult(const ScriptRunReply &reply);
+    // A run or step request has not been answered yet: the debugger's
+    // thread owns the machine.
+    bool runBusy() const;
+    // Held while the machine is replaced, re-bound or linked; empty in
+    // expression mode, where nothing else uses the machine.
+    std::unique_lock<std::recursive_mutex> lockMachine();
+    ScriptVariant breakpointArray();
 
     // --- Fixed at construction ------------------------------------------------
     const bool m_expressionMode;
@@ -190,8 +215,17 @@ private:
     int m_pc = -1;
     bool m_runnable = false;
     std::unique_ptr<ScriptMachine> m_machine;
+    // Storage of the external variables the Variables pane does not show.
+    std::vector<ScriptVariant> m_externalValues;
+    // The sources of the last compile, to rebuild stale scopes.
+    DataTree m_compiledSources;
+    QList<int> m_blockEntries;
     // Scope of each instruction, read only while the compiler has not
     // compiled since (the scopes live in its symbol table).
     std::vector<const Scope *> m_scopes;
-    std::uint64_t m_scopesGeneration = 0;
+    quint64 m_scopesGeneration = 0;
+    // Script mode only; declared after the machine so it goes first: its
+    // destruction waits for a run that still uses the machine.
+    std::shared_ptr<std::recursive_mutex> m_programLock;
+    std::unique_ptr<ScriptRunSession> m_session;
 };

@@ -7,3 +7,4 @@ target_sources(korvex_script_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scripttabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/variableview.cpp
 )
+include(${KORVEX_SOURCE_ROOT}/resources/expression_editor_resources.cmake)

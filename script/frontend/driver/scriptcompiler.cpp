@@ -197,6 +197,11 @@ SymbolTable* ScriptCompiler::symbolTable() const
     return d->generator->symbolTable();
 }
 
+quint64 ScriptCompiler::compileGeneration() const
+{
+    return d->generation;
+}
+
 void ScriptCompiler::typeNames(QStringList& names)
 {
     importDeclarations();

@@ -108,6 +108,10 @@ public:
     // --- Results ------------------------------------------------------------------
     ScriptMachine* machine() const;
     SymbolTable* symbolTable() const;
+    // Changes whenever the symbol table is rebuilt (every compile, every
+    // declaration import): scopes and symbols taken before a change are
+    // gone, so a holder of such pointers compares this first.
+    quint64 compileGeneration() const;
     // Imports the declarations, then appends every type name.
     void typeNames(QStringList& names);
     // Appends one run-time node per global (host) variable, or per variable

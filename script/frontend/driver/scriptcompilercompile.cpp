@@ -52,6 +52,7 @@ bool ScriptCompiler::compile(const DataTree& entries)
     d->runnable = false;
     QString lastText;
     try {
+        ++d->generation;
         d->generator->reset();
         importDeclarations();
         d->parser->setStructuredText(d->mode == StructuredTextMode);

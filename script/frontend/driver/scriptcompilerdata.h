@@ -47,6 +47,9 @@ struct ScriptCompilerData
     // Set by the last link when the entry function was found.
     bool runnable = false;
 
+    // See ScriptCompiler::compileGeneration.
+    quint64 generation = 0;
+
     int options = 0;
     int instructionLimit = -1;
     int mode = 0;

@@ -92,6 +92,7 @@ void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, cons
 void ScriptCompiler::importDeclarations()
 {
     SymbolTable& symbols = *symbolTable();
+    ++d->generation;
     symbols.reset(true);
 
     for (const QString& className : d->classes.keys()) {

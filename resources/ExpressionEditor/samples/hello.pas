@@ -1,0 +1,5 @@
+/// ST: Hello
+program hello;
+begin
+  writeln('Hello');
+end.
