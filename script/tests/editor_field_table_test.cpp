@@ -158,6 +158,9 @@ struct WriteBackCase
     Column column;
     const char* typed;
     QVariant stored;
+    // The window takes the focus (the view then closes the cell editor
+    // while the window runs), or the editor stays open until it returned.
+    bool windowTakesFocus;
 };
 
 class ExpressionCellWriteBack : public ExpressionCells, public ::testing::WithParamInterface<WriteBackCase>
@@ -185,8 +188,10 @@ TEST_P(ExpressionCellWriteBack, SavedTextReachesTheModel)
         modal = window->isModal();
         // A window manager activates the new window; the offscreen platform
         // leaves that to the program.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        if (c.windowTakesFocus) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
         closedWhileOpen = closes;
         editText(window, QString::fromLatin1(c.typed));
         invoke(window, "okClicked");
@@ -194,16 +199,18 @@ TEST_P(ExpressionCellWriteBack, SavedTextReachesTheModel)
     QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_TRUE(step->ran);
     EXPECT_TRUE(modal) << "the window runs in expression mode";
-    EXPECT_EQ(closedWhileOpen, 1) << "the view let go of the cell editor when the window took the focus";
+    EXPECT_EQ(closedWhileOpen, c.windowTakesFocus ? 1 : 0)
+        << "the view lets go of the cell editor when the window takes the focus";
     EXPECT_EQ(model->data(at(1, c.column), Qt::EditRole), c.stored);
     EXPECT_EQ(model->data(at(0, c.column), Qt::EditRole), c.column == Expr ? QVariant("speed + 1") : QVariant(1.5));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull()) << "the closed cell editor is deleted once the window returned";
+    EXPECT_TRUE(alive.isNull()) << "the cell editor is closed and deleted once the window returned";
 }
 
 INSTANTIATE_TEST_SUITE_P(StringAndDouble, ExpressionCellWriteBack,
-                         ::testing::Values(WriteBackCase{Expr, "speed * 2", QVariant("speed * 2")},
-                                           WriteBackCase{DoubleExpr, "2.25", QVariant(2.25)}));
+                         ::testing::Values(WriteBackCase{Expr, "speed * 2", QVariant("speed * 2"), true},
+                                           WriteBackCase{DoubleExpr, "2.25", QVariant(2.25), true},
+                                           WriteBackCase{Expr, "speed - 2", QVariant("speed - 2"), false}));
 
 TEST_F(ExpressionCells, SharedCompilerHoldsTheNodesVariables)
 {
