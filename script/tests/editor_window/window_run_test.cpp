@@ -130,6 +130,9 @@ TEST_F(WindowRun, CompileAndSecondRunAreRefusedWhileARequestIsOutstanding)
 
     window->doRun();
     EXPECT_TRUE(window->messageList()->item(0)->text().contains(QStringLiteral("running")));
+    // Word completion compiles the shared compiler meanwhile; the window
+    // runs a copy of its own, so this touches nothing the run uses.
+    compiler.compileText(QStringLiteral("program q; begin writeln(7) end."), false);
     lock->unlock();
 
     ASSERT_TRUE(waitUntil([&] { return replies.count() > 0; }));
