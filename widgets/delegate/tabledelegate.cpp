@@ -167,6 +167,10 @@ QWidget* TableDelegate::createTextEditor(QWidget* parent, const TreeItemConfigFi
         if (!line)
             line = new CustomEventsLineEdit(parent);
         line->setProperty(cellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
+        // The script editor's field announces a text saved in its editor
+        // window; this library knows the signal only by name.
+        if (line->metaObject()->indexOfSignal("windowClosed()") >= 0)
+            connect(line, SIGNAL(windowClosed()), self, SLOT(windowClosed()));
     } else {
         line = new CustomEventsLineEdit(parent);
     }
@@ -322,12 +326,16 @@ void TableDelegate::goNextRowSlot()
 
 void TableDelegate::windowClosed()
 {
+    // Only an expression cell's field carries the cell; any other sender
+    // (the editor window has a signal of the same name) is ignored.
     auto* line = qobject_cast<CustomEventsLineEdit*>(sender());
     if (!line)
         return;
     const QPersistentModelIndex cell = line->property(cellProperty).value<QPersistentModelIndex>();
     if (!cell.isValid())
         return;
-    const_cast<QAbstractItemModel*>(cell.model())->setData(cell, line->text(), Qt::EditRole);
+    // The cell's own commit (a double cell stores a number within its
+    // bounds), also when the view has already let go of this editor.
+    setModelData(line, const_cast<QAbstractItemModel*>(cell.model()), cell);
     emit closeEditor(line);
 }

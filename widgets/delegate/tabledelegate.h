@@ -72,9 +72,10 @@ signals:
 
 public slots:
     void goNextRowSlot();
-    // Writes the text of the expression field that sent the signal into
-    // its cell and closes that editor. Nothing connects it here: the
-    // expression field's owner does.
+    // Commits the text of the expression field that sent the signal into
+    // its cell, as the cell's editor would, and closes that editor. Any
+    // other sender is ignored. Connected to the windowClosed() signal of
+    // the fields the expression factory makes.
     void windowClosed();
 
 private:
