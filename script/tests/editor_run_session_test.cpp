@@ -48,6 +48,18 @@ const char *const threeLines = "program p;\n"     // 1
                                "  writeln(i);\n"  // 6
                                "end.\n";          // 7
 
+// Line 8 calls a function of the script.
+const char *const withCall = "program p;\n"                    // 1
+                             "var i: int;\n"                   // 2
+                             "function Twice(v: int): int;\n"  // 3
+                             "begin\n"                         // 4
+                             "  Result := v * 2\n"             // 5
+                             "end;\n"                          // 6
+                             "begin\n"                         // 7
+                             "  i := Twice(x);\n"              // 8
+                             "  writeln(i);\n"                 // 9
+                             "end.\n";                         // 10
+
 // Calls started() once, then loops until the instruction limit stops it.
 // started() holds the run while the test keeps the gate shut.
 const char *const endless = "program p;\n"
@@ -109,6 +121,13 @@ struct Program
         ASSERT_TRUE(machine.link()) << linkErrors.str();
         ASSERT_TRUE(machine.allocateStatics());
         machine.instructionLimit = limit;
+    }
+
+    std::int32_t lineOf(std::int32_t pc) const
+    {
+        return pc >= 0 && static_cast<std::size_t>(pc) < machine.instructions.size()
+                   ? machine.instructions[static_cast<std::size_t>(pc)].line
+                   : -1;
     }
 
     // The instruction indexes of a one-based source line, ascending.
@@ -312,6 +331,28 @@ TEST_F(RunSessionTest, BreakpointThenStepThenRunToTheEnd)
     const ScriptRunReply done = run(externalsOf("x", 99), {});
     EXPECT_EQ(done.pc, -1);
     EXPECT_EQ(done.output.toStdString(), "2 \n") << "a paused run continues; the externals are not applied again";
+}
+
+TEST_F(RunSessionTest, SkipOverCallsReachesTheService)
+{
+    ASSERT_NO_FATAL_FAILURE(start(withCall));
+    const std::vector<std::int32_t> line8 = program.pcsOfLine(8);
+    ASSERT_FALSE(line8.empty());
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip);
+        const ScriptRunReply atCall = run(externalsOf("x", 4), {line8.front()});
+        ASSERT_EQ(atCall.pc, line8.front());
+        const ScriptRunReply stepped = step(line8, skip);
+        const std::int32_t line = program.lineOf(stepped.pc);
+        if (skip) {
+            EXPECT_EQ(line, 9) << "stepped over the call";
+        } else {
+            EXPECT_TRUE(line >= 3 && line <= 6) << "stopped inside Twice, line " << line;
+        }
+        const ScriptRunReply done = run(ScriptVariant(), {});
+        EXPECT_EQ(done.pc, -1);
+        EXPECT_EQ(done.output.toStdString(), "8 \n");
+    }
 }
 
 TEST_F(RunSessionTest, StepFromIdleWithAnEmptySetPausesAfterTheFirstInstruction)
