@@ -14,10 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -38,6 +47,18 @@ const char *const threeLines = "program p;\n"     // 1
                                "  i := x + 1;\n"  // 5
                                "  writeln(i);\n"  // 6
                                "end.\n";          // 7
+
+// Line 8 calls a function of the script.
+const char *const withCall = "program p;\n"                    // 1
+                             "var i: int;\n"                   // 2
+                             "function Twice(v: int): int;\n"  // 3
+                             "begin\n"                         // 4
+                             "  Result := v * 2\n"             // 5
+                             "end;\n"                          // 6
+                             "begin\n"                         // 7
+                             "  i := Twice(x);\n"              // 8
+                             "  writeln(i);\n"                 // 9
+                             "end.\n";                         // 10
 
 // Calls started() once, then loops until the instruction limit stops it.
 // started() holds the run while the test keeps the gate shut.
@@ -102,6 +123,13 @@ struct Program
         machine.instructionLimit = limit;
     }
 
+    std::int32_t lineOf(std::int32_t pc) const
+    {
+        return pc >= 0 && static_cast<std::size_t>(pc) < machine.instructions.size()
+                   ? machine.instructions[static_cast<std::size_t>(pc)].line
+                   : -1;
+    }
+
     // The instruction indexes of a one-based source line, ascending.
     std::vector<std::int32_t> pcsOfLine(std::int32_t line) const
     {
@@ -140,6 +168,100 @@ struct ReplyLog
 
     std::vector<ScriptRunReply> all;
     bool onGuiThread = true;
+};
+
+// A loopback relay in front of a real debugger for one link. Once armed it
+// passes on only `cut` more bytes of the debugger's answer and then hangs
+// up both sides: a debugger that dies mid-reply. Its listener goes with the
+// first link, so a reconnect finds nobody.
+class CuttingRelay
+{
+public:
+    CuttingRelay(std::uint16_t upstreamPort, std::size_t cut)
+        : m_upstreamPort(upstreamPort)
+        , m_cut(cut)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(0);
+        socklen_t length = sizeof address;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listen, 1) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { relay(); });
+    }
+    ~CuttingRelay()
+    {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    void arm() { m_armed = true; }
+
+private:
+    static sockaddr_in loopback(std::uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+    void relay()
+    {
+        const int client = ::accept(m_listen, nullptr, nullptr);
+        ::shutdown(m_listen, SHUT_RDWR);
+        if (client < 0)
+            return;
+        const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = loopback(m_upstreamPort);
+        if (upstream >= 0 && ::connect(upstream, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            pump(client, upstream);
+        ::close(upstream);
+        ::close(client);
+    }
+    void pump(int client, int upstream)
+    {
+        char buffer[4096];
+        std::size_t left = m_cut;
+        while (!m_stop) {
+            pollfd links[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+            if (::poll(links, 2, 100) <= 0)
+                continue;
+            if (links[0].revents) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0 || ::send(upstream, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n)
+                    return;
+            }
+            if (links[1].revents) {
+                const ssize_t n = ::recv(upstream, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                std::size_t pass = static_cast<std::size_t>(n);
+                if (m_armed)
+                    pass = std::min(pass, left);
+                if (pass > 0 && ::send(client, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass))
+                    return;
+                if (m_armed) {
+                    left -= pass;
+                    if (pass < static_cast<std::size_t>(n))
+                        return;
+                }
+            }
+        }
+    }
+
+    std::uint16_t m_upstreamPort;
+    std::size_t m_cut;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_stop{false};
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
 };
 
 class RunSessionTest : public ::testing::Test
@@ -209,6 +331,28 @@ TEST_F(RunSessionTest, BreakpointThenStepThenRunToTheEnd)
     const ScriptRunReply done = run(externalsOf("x", 99), {});
     EXPECT_EQ(done.pc, -1);
     EXPECT_EQ(done.output.toStdString(), "2 \n") << "a paused run continues; the externals are not applied again";
+}
+
+TEST_F(RunSessionTest, SkipOverCallsReachesTheService)
+{
+    ASSERT_NO_FATAL_FAILURE(start(withCall));
+    const std::vector<std::int32_t> line8 = program.pcsOfLine(8);
+    ASSERT_FALSE(line8.empty());
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip);
+        const ScriptRunReply atCall = run(externalsOf("x", 4), {line8.front()});
+        ASSERT_EQ(atCall.pc, line8.front());
+        const ScriptRunReply stepped = step(line8, skip);
+        const std::int32_t line = program.lineOf(stepped.pc);
+        if (skip) {
+            EXPECT_EQ(line, 9) << "stepped over the call";
+        } else {
+            EXPECT_TRUE(line >= 3 && line <= 6) << "stopped inside Twice, line " << line;
+        }
+        const ScriptRunReply done = run(ScriptVariant(), {});
+        EXPECT_EQ(done.pc, -1);
+        EXPECT_EQ(done.output.toStdString(), "8 \n");
+    }
 }
 
 TEST_F(RunSessionTest, StepFromIdleWithAnEmptySetPausesAfterTheFirstInstruction)
@@ -340,6 +484,33 @@ TEST_F(RunSessionTest, ARemoteReplyWithoutSixValuesIsAServerError)
         EXPECT_FALSE(session->busy());
         session->disconnectRemote();
     }
+}
+
+TEST_F(RunSessionTest, ADebuggerThatDiesMidReplyIsAServerError)
+{
+    ASSERT_NO_FATAL_FAILURE(start(threeLines));
+    Program remote;
+    ASSERT_NO_FATAL_FAILURE(remote.build(threeLines, 1000000));
+    ScriptDebugger server;
+    ASSERT_TRUE(server.listen(std::uint16_t(0)));
+    server.registerProgram(remote.machine, "far");
+    // Cut before the answer, inside its first bytes and further on; the
+    // last relay passes it all.
+    for (std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(40), std::size_t(1) << 20}) {
+        SCOPED_TRACE(cut);
+        const bool whole = cut > 4096;
+        CuttingRelay relay(server.tcpPort(), cut);
+        ASSERT_NE(relay.port(), 0);
+        ASSERT_TRUE(session->connectRemote("far", "127.0.0.1", relay.port()));
+        ASSERT_TRUE(session->waitConnected(generousMs));
+        relay.arm();
+        const ScriptRunReply r = run(externalsOf("x", 5), {});
+        EXPECT_EQ(r.errors.toStdString(), whole ? "" : ScriptDebugger::serverErrorText);
+        EXPECT_EQ(r.output.toStdString(), whole ? "0 \n1 \n" : "");
+        EXPECT_FALSE(session->busy());
+        session->disconnectRemote();
+    }
+    session.reset();
 }
 
 TEST_F(RunSessionTest, RemoteOnWithoutAConnectedPeerIsNotConnected)
