@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The letter after the backslash for the escapes both text forms share.
@@ -24,6 +28,37 @@ char escapeLetter(char16_t u)
         return 0;
     }
 }
+
+#if defined(__SSE2__)
+// True when all eight units are below 0x80.
+inline bool asciiUnits(__m128i units)
+{
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xff80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xffff;
+}
+
+inline __m128i loadUnits(const QChar *text)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+}
+#endif
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+// Four units in one word; zero when all are below 0x80.
+inline std::uint64_t wideBits(const QChar *text, std::uint64_t &units)
+{
+    std::memcpy(&units, text, sizeof units);
+    return units & 0xff80ff80ff80ff80ull;
+}
+
+inline void storeFour(char *out, std::uint64_t units)
+{
+    out[0] = char(units);
+    out[1] = char(units >> 16);
+    out[2] = char(units >> 32);
+    out[3] = char(units >> 48);
+}
+#endif
 
 } // namespace
 
@@ -94,23 +129,87 @@ int Utf8Buffer::appendWide(const QChar *text, int index, int length)
 void Utf8Buffer::appendUtf8(const QChar *text, int length)
 {
     reserveMore(std::size_t(length) * 3);
+#if defined(__SSE2__)
+    // Most keys and cells are 8 to 32 ASCII units: a block from the start
+    // and one that ends at the end, which may overlap, without any loop.
+    if (length >= 8 && length <= 32) {
+        char *out = data_ + size_;
+        if (length <= 16) {
+            const __m128i head = loadUnits(text);
+            const __m128i tail = loadUnits(text + length - 8);
+            if (asciiUnits(_mm_or_si128(head, tail))) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(head, head));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + length - 8), _mm_packus_epi16(tail, tail));
+                size_ += std::size_t(length);
+                return;
+            }
+        } else {
+            const __m128i head0 = loadUnits(text);
+            const __m128i head1 = loadUnits(text + 8);
+            const __m128i tail0 = loadUnits(text + length - 16);
+            const __m128i tail1 = loadUnits(text + length - 8);
+            if (asciiUnits(_mm_or_si128(_mm_or_si128(head0, head1), _mm_or_si128(tail0, tail1)))) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(head0, head1));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length - 16), _mm_packus_epi16(tail0, tail1));
+                size_ += std::size_t(length);
+                return;
+            }
+        }
+    }
+#endif
+    appendUtf8Runs(text, length);
+}
+
+void Utf8Buffer::appendUtf8Runs(const QChar *text, int length)
+{
     for (int i = 0; i < length;) {
         // A run of ASCII through a local pointer: stores through char may
         // alias size_, which would otherwise be reloaded per byte.
         char *out = data_ + size_;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        // Four units at a time while all are ASCII.
-        while (length - i >= 4) {
-            std::uint64_t units;
-            std::memcpy(&units, text + i, sizeof units);
-            if (units & 0xff80ff80ff80ff80ull)
+        // Units from runStart on are written one byte each, so a block that
+        // ends at the text's end may start before i: it rewrites the same
+        // bytes. Short texts (most keys and cells) take no unit-by-unit loop.
+        const int runStart = i;
+#if defined(__SSE2__)
+        while (length - i >= 16) {
+            const __m128i low = loadUnits(text + i);
+            const __m128i high = loadUnits(text + i + 8);
+            if (!asciiUnits(_mm_or_si128(low, high)))
                 break;
-            out[0] = char(units);
-            out[1] = char(units >> 16);
-            out[2] = char(units >> 32);
-            out[3] = char(units >> 48);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+            out += 16;
+            i += 16;
+        }
+        if (length - i >= 8) {
+            const __m128i units = loadUnits(text + i);
+            if (asciiUnits(units)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+                out += 8;
+                i += 8;
+            }
+        }
+        if (i < length && length - i < 8 && length - 8 >= runStart) {
+            const __m128i units = loadUnits(text + length - 8);
+            if (asciiUnits(units)) {
+                char *end = out + (length - i);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(end - 8), _mm_packus_epi16(units, units));
+                out = end;
+                i = length;
+            }
+        }
+#endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        std::uint64_t units = 0;
+        while (length - i >= 4 && !wideBits(text + i, units)) {
+            storeFour(out, units);
             out += 4;
             i += 4;
+        }
+        if (i < length && length - i < 4 && length - 4 >= runStart && !wideBits(text + length - 4, units)) {
+            char *end = out + (length - i);
+            storeFour(end - 4, units);
+            out = end;
+            i = length;
         }
 #endif
         while (i < length && text[i].unicode() < 0x80)

@@ -30,13 +30,14 @@ TEST(Utf8Buffer, EncodesAsQt)
     }
 }
 
-// ASCII runs are taken several units at a time: a unit from 0x80 up at
-// any place of a run, and units whose low byte alone looks like ASCII.
+// ASCII runs are taken several units at a time, in blocks of up to 16: a
+// unit from 0x80 up at any place of a run, units whose low byte alone looks
+// like ASCII, and units with the top bit set.
 TEST(Utf8Buffer, EncodesEveryPlaceOfAnAsciiRunAsQt)
 {
     for (const char16_t wide : {char16_t(0x80), char16_t(0xE9), char16_t(0x100), char16_t(0x141), char16_t(0x7F41),
-                                char16_t(0xFF21)}) {
-        for (int length = 1; length <= 11; ++length) {
+                                char16_t(0x8000), char16_t(0xFF21), char16_t(0xFFFF)}) {
+        for (int length = 1; length <= 40; ++length) {
             for (int at = 0; at < length; ++at) {
                 QString text = QString(length, QLatin1Char('a'));
                 text[at] = QChar(wide);
