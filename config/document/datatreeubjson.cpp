@@ -1,5 +1,6 @@
 #include "config/document/datatree.h"
 
+#include "config/document/mapentryfinder.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -369,11 +370,20 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
         // The count is the number of pairs that follow, one per key of the
         // key order. Keys are always texts, so every map reads back whatever
         // its key type.
-        const QStringList keys = distinctKeys();
+        QStringList distinct;
+        if (keysRepeat_)
+            distinct = distinctKeys();
+        const QStringList &keys = keysRepeat_ ? distinct : keyOrder_;
         writeCount(stream, 'o', 'O', keys.size());
+        const MapEntryFinder entries(entries_);
         for (const QString &key : keys) {
+            stream.spillIfFull();
             writeText(stream, key);
-            entry(key).writeUbjson(stream);
+            const DataTree &value = entries.find(key);
+            if (value.kind_ == Scalar)
+                writeScalar(stream, value.value_, value.typeCode_);
+            else
+                value.writeUbjson(stream);
         }
         break;
     }

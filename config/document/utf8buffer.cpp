@@ -129,11 +129,34 @@ int Utf8Buffer::appendWide(const QChar *text, int index, int length)
 void Utf8Buffer::appendUtf8(const QChar *text, int length)
 {
     reserveMore(std::size_t(length) * 3);
+    // Most keys and cells are short ASCII texts: a block from the start and
+    // one that ends at the end, which may overlap, without any loop.
+    char *out = data_ + size_;
+    if (length < 4) {
+        int i = 0;
+        while (i < length && text[i].unicode() < 0x80) {
+            out[i] = char(text[i].unicode());
+            ++i;
+        }
+        if (i == length) {
+            size_ += std::size_t(length);
+            return;
+        }
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (length >= 4 && length < 8) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (!(wideBits(text, head) | wideBits(text + length - 4, tail))) {
+            storeFour(out, head);
+            storeFour(out + length - 4, tail);
+            size_ += std::size_t(length);
+            return;
+        }
+    }
+#endif
 #if defined(__SSE2__)
-    // Most keys and cells are 8 to 32 ASCII units: a block from the start
-    // and one that ends at the end, which may overlap, without any loop.
     if (length >= 8 && length <= 32) {
-        char *out = data_ + size_;
         if (length <= 16) {
             const __m128i head = loadUnits(text);
             const __m128i tail = loadUnits(text + length - 8);

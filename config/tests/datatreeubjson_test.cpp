@@ -256,6 +256,40 @@ TEST(DataTreeUbjson, LargeDocumentsAreWrittenByteForByteAsBefore)
     EXPECT_EQ(file.readAll(), big);
 }
 
+// Entries are found by their keys' characters first: keys that share one
+// buffer but differ in length, entries put in under a separate copy of their
+// key text, and a key whose entry is gone, in small maps and in large ones.
+TEST(DataTreeUbjson, MapEntriesAreFoundWhateverCopyOfTheKeyTheMapHolds)
+{
+    static const QChar units[] = {QLatin1Char('k'), QLatin1Char('e'), QLatin1Char('y'), QLatin1Char('s')};
+    for (const int extra : {0, 40}) {
+        DataTree tree;
+        DataTree expected;
+        for (int length = 1; length <= 4; ++length) {
+            tree[QString::fromRawData(units, length)] = DataTree(length);
+            expected[QString(units, length)] = DataTree(length);
+        }
+        for (int i = 0; i < extra; ++i) {
+            tree[QStringLiteral("extra %1").arg(i)] = DataTree(QStringLiteral("v%1").arg(i));
+            expected[QStringLiteral("extra %1").arg(i)] = DataTree(QStringLiteral("v%1").arg(i));
+        }
+        // The same text, held apart from the key order's copy.
+        tree["moved"] = DataTree(1);
+        tree.toMap().remove(QStringLiteral("moved"));
+        tree.toMap().insert(QString(QStringLiteral("mov")) + QStringLiteral("ed"), DataTree("back"));
+        expected["moved"] = DataTree("back");
+        // A key whose entry is gone is written with a null value.
+        tree["gone"] = DataTree(2);
+        tree.toMap().remove(QStringLiteral("gone"));
+        expected["gone"] = DataTree(QVariant());
+        EXPECT_EQ(ubjson(tree), ubjson(expected)) << extra;
+        const DataTree back = fromUbjson(ubjson(tree));
+        EXPECT_EQ(back.keys().size(), 6 + extra);
+        EXPECT_EQ(back.value("key").scalar().toInt(), 3);
+        EXPECT_EQ(back.value("moved").scalar().toString(), "back");
+    }
+}
+
 TEST(DataTreeUbjson, BrokenInputLoadsAsFarAsItGoes)
 {
     struct Case {
