@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -35,6 +36,17 @@ inline bool asciiUnits(__m128i units)
 {
     const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xff80)));
     return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xffff;
+}
+
+// True when all eight units are printable ASCII other than '"' and '\\':
+// units that both quoted forms write as they are.
+inline bool verbatimUnits(__m128i units)
+{
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1f)),
+                                            _mm_cmplt_epi16(units, _mm_set1_epi16(0x80)));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                         _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+    return _mm_movemask_epi8(_mm_andnot_si128(special, printable)) == 0xffff;
 }
 
 inline __m128i loadUnits(const QChar *text)
@@ -191,7 +203,7 @@ void Utf8Buffer::appendUtf8Runs(const QChar *text, int length)
         char *out = data_ + size_;
         // Units from runStart on are written one byte each, so a block that
         // ends at the text's end may start before i: it rewrites the same
-        // bytes. Short texts (most keys and cells) take no unit-by-unit loop.
+        // bytes, and the last units of the run need no unit-by-unit loop.
         const int runStart = i;
 #if defined(__SSE2__)
         while (length - i >= 16) {
@@ -257,10 +269,25 @@ void Utf8Buffer::appendQuoted(const QString &text, std::size_t bytesPerUnit, Esc
     data_[size_++] = '"';
     for (int i = 0; i < length;) {
         char *out = data_ + size_;
-        while (i < length && units[i].unicode() < 0x80)
+#if defined(__SSE2__)
+        // Blocks that neither form escapes go as they are; the unit-by-unit
+        // loop takes at most one block before trying blocks again.
+        while (length - i >= 8) {
+            const __m128i block = loadUnits(units + i);
+            if (!verbatimUnits(block))
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
+            out += 8;
+            i += 8;
+        }
+        const int stop = std::min(length, i + 8);
+#else
+        const int stop = length;
+#endif
+        while (i < stop && units[i].unicode() < 0x80)
             out += escape(units[i++].unicode(), out);
         size_ = std::size_t(out - data_);
-        if (i < length)
+        if (i < length && units[i].unicode() >= 0x80)
             i += appendWide(units, i, length);
     }
     data_[size_++] = '"';

@@ -76,6 +76,47 @@ TEST(Utf8Buffer, JsonQuoting)
     }
 }
 
+// Quoted texts go in blocks of units that need no escape: one unit that
+// does (or that is not ASCII) at every place of runs up to 40 units long.
+TEST(Utf8Buffer, QuotesEveryPlaceOfARunAsOneUnitAtATime)
+{
+    const auto jsonOf = [](const QString &text) {
+        QByteArray out = "\"";
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '"' || u == '\\')
+                out += QByteArray("\\") + char(u);
+            else if (u == '\n')
+                out += "\\n";
+            else if (u == '\r')
+                out += "\\r";
+            else if (u == '\t')
+                out += "\\t";
+            else if (u < 0x20)
+                out += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
+            else
+                out += QString(c).toUtf8();
+        }
+        return out + "\"";
+    };
+    for (const char16_t odd : {char16_t('"'), char16_t('\\'), char16_t('\n'), char16_t('\r'), char16_t('\t'),
+                               char16_t(1), char16_t(0x1f), char16_t(0x7f), char16_t(0xe9), char16_t(0x8000)}) {
+        for (int length = 1; length <= 40; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString text = QString(length, QLatin1Char('a'));
+                text[at] = QChar(odd);
+                Utf8Buffer json;
+                json.appendJsonQuoted(text);
+                EXPECT_EQ(bytesOf(json), jsonOf(text)) << int(odd) << " at " << at << " of " << length;
+                Utf8Buffer yaml;
+                yaml.appendYamlQuoted(text);
+                EXPECT_EQ(bytesOf(yaml), DataTree::quoteText(text).toUtf8())
+                    << int(odd) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Utf8Buffer, GrowsAndOpensGaps)
 {
     Utf8Buffer buffer;
