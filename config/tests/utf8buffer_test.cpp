@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 QByteArray bytesOf(const Utf8Buffer &buffer)
@@ -21,6 +23,22 @@ const QStringList kTexts = {
     QString(QChar(0)) + "nul", QString(300, QChar(0x4E2D)),
 };
 
+// Checks a run of 'a' of every length from 1 to 40 with one of units at
+// every place of it.
+template <typename Check>
+void forEveryPlace(std::initializer_list<char16_t> units, Check check)
+{
+    for (const char16_t unit : units) {
+        for (int length = 1; length <= 40; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString text = QString(length, QLatin1Char('a'));
+                text[at] = QChar(unit);
+                EXPECT_TRUE(check(text)) << int(unit) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Utf8Buffer, EncodesAsQt)
 {
     for (const QString &text : kTexts) {
@@ -35,18 +53,11 @@ TEST(Utf8Buffer, EncodesAsQt)
 // like ASCII, and units with the top bit set.
 TEST(Utf8Buffer, EncodesEveryPlaceOfAnAsciiRunAsQt)
 {
-    for (const char16_t wide : {char16_t(0x80), char16_t(0xE9), char16_t(0x100), char16_t(0x141), char16_t(0x7F41),
-                                char16_t(0x8000), char16_t(0xFF21), char16_t(0xFFFF)}) {
-        for (int length = 1; length <= 40; ++length) {
-            for (int at = 0; at < length; ++at) {
-                QString text = QString(length, QLatin1Char('a'));
-                text[at] = QChar(wide);
-                Utf8Buffer buffer;
-                buffer.appendUtf8(text);
-                EXPECT_EQ(bytesOf(buffer), text.toUtf8()) << int(wide) << " at " << at << " of " << length;
-            }
-        }
-    }
+    forEveryPlace({0x80, 0xE9, 0x100, 0x141, 0x7F41, 0x8000, 0xFF21, 0xFFFF}, [](const QString &text) {
+        Utf8Buffer buffer;
+        buffer.appendUtf8(text);
+        return bytesOf(buffer) == text.toUtf8();
+    });
 }
 
 TEST(Utf8Buffer, YamlQuotingAgreesWithQuoteText)
@@ -99,22 +110,13 @@ TEST(Utf8Buffer, QuotesEveryPlaceOfARunAsOneUnitAtATime)
         }
         return out + "\"";
     };
-    for (const char16_t odd : {char16_t('"'), char16_t('\\'), char16_t('\n'), char16_t('\r'), char16_t('\t'),
-                               char16_t(1), char16_t(0x1f), char16_t(0x7f), char16_t(0xe9), char16_t(0x8000)}) {
-        for (int length = 1; length <= 40; ++length) {
-            for (int at = 0; at < length; ++at) {
-                QString text = QString(length, QLatin1Char('a'));
-                text[at] = QChar(odd);
-                Utf8Buffer json;
-                json.appendJsonQuoted(text);
-                EXPECT_EQ(bytesOf(json), jsonOf(text)) << int(odd) << " at " << at << " of " << length;
-                Utf8Buffer yaml;
-                yaml.appendYamlQuoted(text);
-                EXPECT_EQ(bytesOf(yaml), DataTree::quoteText(text).toUtf8())
-                    << int(odd) << " at " << at << " of " << length;
-            }
-        }
-    }
+    forEveryPlace({'"', '\\', '\n', '\r', '\t', 1, 0x1f, 0x7f, 0xe9, 0x8000}, [&](const QString &text) {
+        Utf8Buffer json;
+        json.appendJsonQuoted(text);
+        Utf8Buffer yaml;
+        yaml.appendYamlQuoted(text);
+        return bytesOf(json) == jsonOf(text) && bytesOf(yaml) == DataTree::quoteText(text).toUtf8();
+    });
 }
 
 TEST(Utf8Buffer, GrowsAndOpensGaps)
