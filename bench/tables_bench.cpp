@@ -83,7 +83,8 @@ void importOnce(benchmark::State& state, const DataTree& document)
     state.ResumeTiming();
 }
 
-// Imports a saved table of range(0) rows made by save, again and again.
+// Imports a saved table of range(0) rows made by save, again and again;
+// two sizes ten times apart show whether the time grows with the rows alone.
 void timeImport(benchmark::State& state, DataTree (*save)(int))
 {
     const DataTree document = save(int(state.range(0)));
@@ -96,7 +97,7 @@ void BM_Import(benchmark::State& state)
 {
     timeImport(state, savedTable);
 }
-BENCHMARK(BM_Import)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- Import, "colsRows" ---------------------------------------------------
 
@@ -119,7 +120,7 @@ void BM_ImportColsRows(benchmark::State& state)
 {
     timeImport(state, savedRowMaps);
 }
-BENCHMARK(BM_ImportColsRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportColsRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- Import, "colsRowsIndexed" --------------------------------------------
 

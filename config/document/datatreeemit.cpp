@@ -1,5 +1,6 @@
 #include "config/document/datatree.h"
 
+#include "config/document/mapentryfinder.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -173,6 +174,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         break;
     case Map: {
         const QStringList keys = distinctKeys();
+        const MapEntryFinder entries(entries_);
         if (!json && isFlow()) {
             out.append('{');
             for (int i = 0; i < keys.size(); ++i) {
@@ -180,7 +182,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
                     out.appendLiteral(", ");
                 out.appendYamlQuoted(keys.at(i));
                 out.appendLiteral(": ");
-                entry(keys.at(i)).emitUtf8(out, json, level + 1);
+                entries.find(keys.at(i)).emitUtf8(out, json, level + 1);
             }
             out.append('}');
             break;
@@ -191,7 +193,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         }
         for (int i = 0; i < keys.size(); ++i) {
             const QString &key = keys.at(i);
-            const DataTree &value = entry(key);
+            const DataTree &value = entries.find(key);
             out.appendIndent(level);
             appendQuoted(out, key, json);
             out.appendLiteral(": ");

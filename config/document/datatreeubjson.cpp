@@ -1,5 +1,6 @@
 #include "config/document/datatree.h"
 
+#include "config/document/mapentryfinder.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -7,14 +8,30 @@
 
 #include <cstring>
 
-// Collects the bytes of a document in the caller's byte order; the stream
-// gets them in one write rather than one device call per value.
+// Collects the bytes of a document in the caller's byte order and hands
+// them to the stream a block at a time: one device call per block rather
+// than per value, and a small buffer that stays in the cache instead of a
+// copy of the whole document that grows (and is copied) as it is written.
 class UbjsonSink
 {
 public:
-    explicit UbjsonSink(QDataStream::ByteOrder order)
-        : bigEndian_(order == QDataStream::BigEndian)
+    explicit UbjsonSink(QDataStream &stream)
+        : stream_(stream)
+        , bigEndian_(stream.byteOrder() == QDataStream::BigEndian)
     {
+    }
+
+    // Between values only: a text's header is put before its bytes once
+    // they are written, so no value is ever split across two blocks.
+    void spillIfFull()
+    {
+        if (bytes_.size() >= kBlock)
+            spill();
+    }
+    void spill()
+    {
+        stream_.writeRawData(bytes_.data(), int(bytes_.size()));
+        bytes_.clear();
     }
 
     UbjsonSink &operator<<(quint8 v)
@@ -26,7 +43,6 @@ public:
     UbjsonSink &operator<<(qint32 v) { return put(quint32(v), 4); }
     UbjsonSink &operator<<(quint32 v) { return put(v, 4); }
     UbjsonSink &operator<<(quint64 v) { return put(v, 8); }
-    const Utf8Buffer &bytes() const { return bytes_; }
 
     // 'D' and the eight bytes in one step: most untyped numbers take it.
     void writeDouble(double value)
@@ -48,7 +64,7 @@ public:
     {
         const std::size_t start = bytes_.size();
         bytes_.appendLiteral("s\0");
-        bytes_.appendUtf8(text);
+        bytes_.appendUtf8(text.constData(), text.size());
         bytes_.append('\0');
         const std::size_t length = bytes_.size() - start - 2;
         if (length <= 253) {
@@ -82,6 +98,9 @@ private:
         return *this;
     }
 
+    static constexpr std::size_t kBlock = 64 * 1024;
+
+    QDataStream &stream_;
     Utf8Buffer bytes_;
     bool bigEndian_;
 };
@@ -220,22 +239,23 @@ void writeTypedScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
     }
 }
 
-void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
+// An untyped text: null as 'Z', a number text as its double, else the text.
+void writeUntypedText(UbjsonSink &stream, const QVariant &value, const QString &text)
 {
-    // The common untyped values, each as the general steps below write it.
-    if (typeCode == NoType) {
-        // Numbers straight from the variant's storage: most cells of a large
-        // table are numbers, and each call into the variant costs.
-        const QVariant::DataPtr &stored = value.data_ptr();
-        if (!stored.is_shared && stored.type == QMetaType::Int) {
-            stream.writeDouble(stored.data.i);
-            return;
-        }
-        if (!stored.is_shared && stored.type == QMetaType::Double) {
-            stream.writeDouble(stored.data.d);
-            return;
-        }
-    }
+    double d = 0;
+    if (text.isNull())
+        writeMarker(stream, 'Z');
+    else if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode()))
+        stream.writeText(text);
+    else if (ScalarText::toDouble(value, d))
+        writeDouble(stream, d);
+    else
+        stream.writeText(text);
+}
+
+// Any scalar, by the general steps; writeScalar takes the common ones.
+Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
+{
     const int type = value.userType();
     if (typeCode == NoType) {
         switch (type) {
@@ -248,19 +268,9 @@ void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
         case QMetaType::Double:
             writeDouble(stream, *static_cast<const double *>(value.constData()));
             return;
-        case QMetaType::QString: {
-            const QString &text = *static_cast<const QString *>(value.constData());
-            double d = 0;
-            if (text.isNull())
-                writeMarker(stream, 'Z');
-            else if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode()))
-                stream.writeText(text);
-            else if (ScalarText::toDouble(value, d))
-                writeDouble(stream, d);
-            else
-                stream.writeText(text);
+        case QMetaType::QString:
+            writeUntypedText(stream, value, *static_cast<const QString *>(value.constData()));
             return;
-        }
         default:
             break;
         }
@@ -296,36 +306,84 @@ void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
         writeText(stream, value.toString());
 }
 
+// The common untyped values straight from the variant's storage (numbers,
+// and texts that cannot be numbers), as writeOtherScalar would write them:
+// most cells of a large table are such, and each call into the variant
+// costs. A QString is held in the variant itself, where constData() would
+// find it.
+inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
+{
+    const QVariant::DataPtr &stored = value.data_ptr();
+    if (typeCode == NoType && !stored.is_shared) {
+        switch (stored.type) {
+        case QMetaType::Int:
+            stream.writeDouble(stored.data.i);
+            return;
+        case QMetaType::Double:
+            stream.writeDouble(stored.data.d);
+            return;
+        case QMetaType::QString: {
+            const QString &text = *reinterpret_cast<const QString *>(&stored.data.ptr);
+            if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode())) {
+                stream.writeText(text);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    writeOtherScalar(stream, value, typeCode);
+}
+
 } // namespace
 
 void DataTree::writeUbjson(QDataStream &stream) const
 {
-    UbjsonSink sink(stream.byteOrder());
+    UbjsonSink sink(stream);
     writeUbjson(sink);
-    stream.writeRawData(sink.bytes().data(), int(sink.bytes().size()));
+    sink.spill();
 }
 
 void DataTree::writeUbjson(UbjsonSink &stream) const
 {
+    stream.spillIfFull();
     switch (kind_) {
     case Scalar:
         writeScalar(stream, value_, typeCode_);
         break;
     case List:
         writeCount(stream, 'a', 'A', children_.size());
-        for (const DataTree &child : children_)
-            child.writeUbjson(stream);
+        // Scalars, most items of a large list, without a call per item.
+        for (const DataTree &child : children_) {
+            if (child.kind_ == Scalar) {
+                stream.spillIfFull();
+                writeScalar(stream, child.value_, child.typeCode_);
+            } else {
+                child.writeUbjson(stream);
+            }
+        }
         break;
     case Map:
     {
         // The count is the number of pairs that follow, one per key of the
         // key order. Keys are always texts, so every map reads back whatever
         // its key type.
-        const QStringList keys = distinctKeys();
+        QStringList distinct;
+        if (keysRepeat_)
+            distinct = distinctKeys();
+        const QStringList &keys = keysRepeat_ ? distinct : keyOrder_;
         writeCount(stream, 'o', 'O', keys.size());
+        const MapEntryFinder entries(entries_);
         for (const QString &key : keys) {
+            stream.spillIfFull();
             writeText(stream, key);
-            entry(key).writeUbjson(stream);
+            const DataTree &value = entries.find(key);
+            if (value.kind_ == Scalar)
+                writeScalar(stream, value.value_, value.typeCode_);
+            else
+                value.writeUbjson(stream);
         }
         break;
     }

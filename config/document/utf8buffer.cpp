@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +29,48 @@ char escapeLetter(char16_t u)
         return 0;
     }
 }
+
+#if defined(__SSE2__)
+// True when all eight units are below 0x80.
+inline bool asciiUnits(__m128i units)
+{
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xff80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xffff;
+}
+
+// True when all eight units are printable ASCII other than '"' and '\\':
+// units that both quoted forms write as they are.
+inline bool verbatimUnits(__m128i units)
+{
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1f)),
+                                            _mm_cmplt_epi16(units, _mm_set1_epi16(0x80)));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                         _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+    return _mm_movemask_epi8(_mm_andnot_si128(special, printable)) == 0xffff;
+}
+
+inline __m128i loadUnits(const QChar *text)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+}
+#endif
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+// Four units in one word; zero when all are below 0x80.
+inline std::uint64_t wideBits(const QChar *text, std::uint64_t &units)
+{
+    std::memcpy(&units, text, sizeof units);
+    return units & 0xff80ff80ff80ff80ull;
+}
+
+inline void storeFour(char *out, std::uint64_t units)
+{
+    out[0] = char(units);
+    out[1] = char(units >> 16);
+    out[2] = char(units >> 32);
+    out[3] = char(units >> 48);
+}
+#endif
 
 } // namespace
 
@@ -94,23 +141,110 @@ int Utf8Buffer::appendWide(const QChar *text, int index, int length)
 void Utf8Buffer::appendUtf8(const QChar *text, int length)
 {
     reserveMore(std::size_t(length) * 3);
+    // Most keys and cells are short ASCII texts: a block from the start and
+    // one that ends at the end, which may overlap, without any loop.
+    char *out = data_ + size_;
+    if (length < 4) {
+        int i = 0;
+        while (i < length && text[i].unicode() < 0x80) {
+            out[i] = char(text[i].unicode());
+            ++i;
+        }
+        if (i == length) {
+            size_ += std::size_t(length);
+            return;
+        }
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (length >= 4 && length < 8) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (!(wideBits(text, head) | wideBits(text + length - 4, tail))) {
+            storeFour(out, head);
+            storeFour(out + length - 4, tail);
+            size_ += std::size_t(length);
+            return;
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    if (length >= 8 && length <= 32) {
+        if (length <= 16) {
+            const __m128i head = loadUnits(text);
+            const __m128i tail = loadUnits(text + length - 8);
+            if (asciiUnits(_mm_or_si128(head, tail))) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(head, head));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + length - 8), _mm_packus_epi16(tail, tail));
+                size_ += std::size_t(length);
+                return;
+            }
+        } else {
+            const __m128i head0 = loadUnits(text);
+            const __m128i head1 = loadUnits(text + 8);
+            const __m128i tail0 = loadUnits(text + length - 16);
+            const __m128i tail1 = loadUnits(text + length - 8);
+            if (asciiUnits(_mm_or_si128(_mm_or_si128(head0, head1), _mm_or_si128(tail0, tail1)))) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(head0, head1));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length - 16), _mm_packus_epi16(tail0, tail1));
+                size_ += std::size_t(length);
+                return;
+            }
+        }
+    }
+#endif
+    appendUtf8Runs(text, length);
+}
+
+void Utf8Buffer::appendUtf8Runs(const QChar *text, int length)
+{
     for (int i = 0; i < length;) {
         // A run of ASCII through a local pointer: stores through char may
         // alias size_, which would otherwise be reloaded per byte.
         char *out = data_ + size_;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        // Four units at a time while all are ASCII.
-        while (length - i >= 4) {
-            std::uint64_t units;
-            std::memcpy(&units, text + i, sizeof units);
-            if (units & 0xff80ff80ff80ff80ull)
+        // Units from runStart on are written one byte each, so a block that
+        // ends at the text's end may start before i: it rewrites the same
+        // bytes, and the last units of the run need no unit-by-unit loop.
+        const int runStart = i;
+#if defined(__SSE2__)
+        while (length - i >= 16) {
+            const __m128i low = loadUnits(text + i);
+            const __m128i high = loadUnits(text + i + 8);
+            if (!asciiUnits(_mm_or_si128(low, high)))
                 break;
-            out[0] = char(units);
-            out[1] = char(units >> 16);
-            out[2] = char(units >> 32);
-            out[3] = char(units >> 48);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+            out += 16;
+            i += 16;
+        }
+        if (length - i >= 8) {
+            const __m128i units = loadUnits(text + i);
+            if (asciiUnits(units)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+                out += 8;
+                i += 8;
+            }
+        }
+        if (i < length && length - i < 8 && length - 8 >= runStart) {
+            const __m128i units = loadUnits(text + length - 8);
+            if (asciiUnits(units)) {
+                char *end = out + (length - i);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(end - 8), _mm_packus_epi16(units, units));
+                out = end;
+                i = length;
+            }
+        }
+#endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        std::uint64_t units = 0;
+        while (length - i >= 4 && !wideBits(text + i, units)) {
+            storeFour(out, units);
             out += 4;
             i += 4;
+        }
+        if (i < length && length - i < 4 && length - 4 >= runStart && !wideBits(text + length - 4, units)) {
+            char *end = out + (length - i);
+            storeFour(end - 4, units);
+            out = end;
+            i = length;
         }
 #endif
         while (i < length && text[i].unicode() < 0x80)
@@ -135,10 +269,25 @@ void Utf8Buffer::appendQuoted(const QString &text, std::size_t bytesPerUnit, Esc
     data_[size_++] = '"';
     for (int i = 0; i < length;) {
         char *out = data_ + size_;
-        while (i < length && units[i].unicode() < 0x80)
+#if defined(__SSE2__)
+        // Blocks that neither form escapes go as they are; the unit-by-unit
+        // loop takes at most one block before trying blocks again.
+        while (length - i >= 8) {
+            const __m128i block = loadUnits(units + i);
+            if (!verbatimUnits(block))
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
+            out += 8;
+            i += 8;
+        }
+        const int stop = std::min(length, i + 8);
+#else
+        const int stop = length;
+#endif
+        while (i < stop && units[i].unicode() < 0x80)
             out += escape(units[i++].unicode(), out);
         size_ = std::size_t(out - data_);
-        if (i < length)
+        if (i < length && units[i].unicode() >= 0x80)
             i += appendWide(units, i, length);
     }
     data_[size_++] = '"';

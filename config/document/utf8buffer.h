@@ -24,6 +24,8 @@ public:
     const char *data() const { return data_; }
     std::size_t size() const { return size_; }
     char *at(std::size_t offset) { return data_ + offset; }
+    // Empties the buffer and keeps its room.
+    void clear() { size_ = 0; }
 
     void append(char c)
     {
@@ -72,6 +74,9 @@ private:
             grow(more);
     }
     void grow(std::size_t more);
+    // appendUtf8 once the room is reserved: runs of ASCII in blocks, the
+    // other units one at a time.
+    void appendUtf8Runs(const QChar *text, int length);
     // Appends one unit that is not ASCII (and, for a surrogate pair, the
     // unit after it); returns how many units it took.
     int appendWide(const QChar *text, int index, int length);

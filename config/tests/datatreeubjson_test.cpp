@@ -4,6 +4,10 @@
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +207,87 @@ TEST(DataTreeUbjson, LittleEndianWriter)
         list254.append(DataTree());
     EXPECT_EQ(ubjson(list254, QDataStream::LittleEndian).left(5), hex("41fe000000"));
     EXPECT_EQ(ubjson(typed(5, "int"), QDataStream::LittleEndian), hex("4905000000"));
+}
+
+// A document of several hundred kilobytes that mixes every kind of value:
+// texts of every length up to past the one-byte length (some with units
+// from 0x80 up at changing places), numbers, number texts, nulls, flags,
+// declared types, nested lists and maps. The writer hands its bytes out in
+// blocks; the fingerprints pin the bytes themselves, in both byte orders.
+DataTree mixedDocument()
+{
+    DataTree tree;
+    const QString wide = QStringLiteral("\u00e9\u20ac") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (int r = 0; r < 3000; ++r) {
+        DataTree row;
+        QString text = QString(r % 300, QLatin1Char('a' + r % 26));
+        if (r % 3 == 0 && !text.isEmpty())
+            text.insert(r % text.size(), wide.mid(r % 3, 1 + r % 4));
+        row.append(DataTree(text));
+        row.append(DataTree(r * 7 - 1000));
+        row.append(DataTree(QVariant(r / 8.0)));
+        row.append(DataTree(QString::number(r)));
+        row.append(r % 5 ? DataTree(QVariant()) : DataTree(QString()));
+        row.append(DataTree(r % 2 == 0));
+        row.append(typed(r, r % 2 ? "int16" : "float"));
+        DataTree &cell = row[7];
+        cell[QStringLiteral("key %1").arg(r % 17)] = DataTree(QStringLiteral("value\u00e9 %1").arg(r));
+        cell["n"] = DataTree(QVariant(qint64(r) << 40));
+        tree[QStringLiteral("part%1").arg(r % 7)].append(row);
+    }
+    return tree;
+}
+
+TEST(DataTreeUbjson, LargeDocumentsAreWrittenByteForByteAsBefore)
+{
+    const DataTree tree = mixedDocument();
+    const QByteArray big = ubjson(tree);
+    const QByteArray little = ubjson(tree, QDataStream::LittleEndian);
+    EXPECT_GT(big.size(), 4 * 64 * 1024);
+    EXPECT_EQ(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex().toStdString(), "c98ac48685406283e01359b4313af51a91412a22a3205b0e0ae49c1eae00312a");
+    EXPECT_EQ(QCryptographicHash::hash(little, QCryptographicHash::Sha256).toHex().toStdString(), "a1d30b814dcb682b02b9e10691201fb44a3c6ccc84df7954126a76b9d0e84d57");
+
+    // Through a file, the same bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.ubjson");
+    ASSERT_TRUE(tree.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), big);
+}
+
+// Entries are found by their keys' characters first: keys that share one
+// buffer but differ in length, entries put in under a separate copy of their
+// key text, and a key whose entry is gone, in small maps and in large ones.
+TEST(DataTreeUbjson, MapEntriesAreFoundWhateverCopyOfTheKeyTheMapHolds)
+{
+    static const QChar units[] = {QLatin1Char('k'), QLatin1Char('e'), QLatin1Char('y'), QLatin1Char('s')};
+    for (const int extra : {0, 40}) {
+        DataTree tree;
+        DataTree expected;
+        for (int length = 1; length <= 4; ++length) {
+            tree[QString::fromRawData(units, length)] = DataTree(length);
+            expected[QString(units, length)] = DataTree(length);
+        }
+        for (int i = 0; i < extra; ++i) {
+            tree[QStringLiteral("extra %1").arg(i)] = DataTree(QStringLiteral("v%1").arg(i));
+            expected[QStringLiteral("extra %1").arg(i)] = DataTree(QStringLiteral("v%1").arg(i));
+        }
+        // The same text, held apart from the key order's copy.
+        tree["moved"] = DataTree(1);
+        tree.toMap().remove(QStringLiteral("moved"));
+        tree.toMap().insert(QString(QStringLiteral("mov")) + QStringLiteral("ed"), DataTree("back"));
+        expected["moved"] = DataTree("back");
+        // A key whose entry is gone is written with a null value.
+        tree["gone"] = DataTree(2);
+        tree.toMap().remove(QStringLiteral("gone"));
+        expected["gone"] = DataTree(QVariant());
+        EXPECT_EQ(ubjson(tree), ubjson(expected)) << extra;
+        const DataTree back = fromUbjson(ubjson(tree));
+        EXPECT_EQ(back.keys().size(), 6 + extra);
+        EXPECT_EQ(back.value("key").scalar().toInt(), 3);
+        EXPECT_EQ(back.value("moved").scalar().toString(), "back");
+    }
 }
 
 TEST(DataTreeUbjson, BrokenInputLoadsAsFarAsItGoes)

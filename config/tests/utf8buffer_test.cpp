@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 QByteArray bytesOf(const Utf8Buffer &buffer)
@@ -21,6 +23,22 @@ const QStringList kTexts = {
     QString(QChar(0)) + "nul", QString(300, QChar(0x4E2D)),
 };
 
+// Checks a run of 'a' of every length from 1 to 40 with one of units at
+// every place of it.
+template <typename Check>
+void forEveryPlace(std::initializer_list<char16_t> units, Check check)
+{
+    for (const char16_t unit : units) {
+        for (int length = 1; length <= 40; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString text = QString(length, QLatin1Char('a'));
+                text[at] = QChar(unit);
+                EXPECT_TRUE(check(text)) << int(unit) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Utf8Buffer, EncodesAsQt)
 {
     for (const QString &text : kTexts) {
@@ -30,22 +48,16 @@ TEST(Utf8Buffer, EncodesAsQt)
     }
 }
 
-// ASCII runs are taken several units at a time: a unit from 0x80 up at
-// any place of a run, and units whose low byte alone looks like ASCII.
+// ASCII runs are taken several units at a time, in blocks of up to 16: a
+// unit from 0x80 up at any place of a run, units whose low byte alone looks
+// like ASCII, and units with the top bit set.
 TEST(Utf8Buffer, EncodesEveryPlaceOfAnAsciiRunAsQt)
 {
-    for (const char16_t wide : {char16_t(0x80), char16_t(0xE9), char16_t(0x100), char16_t(0x141), char16_t(0x7F41),
-                                char16_t(0xFF21)}) {
-        for (int length = 1; length <= 11; ++length) {
-            for (int at = 0; at < length; ++at) {
-                QString text = QString(length, QLatin1Char('a'));
-                text[at] = QChar(wide);
-                Utf8Buffer buffer;
-                buffer.appendUtf8(text);
-                EXPECT_EQ(bytesOf(buffer), text.toUtf8()) << int(wide) << " at " << at << " of " << length;
-            }
-        }
-    }
+    forEveryPlace({0x80, 0xE9, 0x100, 0x141, 0x7F41, 0x8000, 0xFF21, 0xFFFF}, [](const QString &text) {
+        Utf8Buffer buffer;
+        buffer.appendUtf8(text);
+        return bytesOf(buffer) == text.toUtf8();
+    });
 }
 
 TEST(Utf8Buffer, YamlQuotingAgreesWithQuoteText)
@@ -73,6 +85,38 @@ TEST(Utf8Buffer, JsonQuoting)
         buffer.appendJsonQuoted(text);
         EXPECT_EQ(bytesOf(buffer), quoted) << text.toStdString();
     }
+}
+
+// Quoted texts go in blocks of units that need no escape: one unit that
+// does (or that is not ASCII) at every place of runs up to 40 units long.
+TEST(Utf8Buffer, QuotesEveryPlaceOfARunAsOneUnitAtATime)
+{
+    const auto jsonOf = [](const QString &text) {
+        QByteArray out = "\"";
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '"' || u == '\\')
+                out += QByteArray("\\") + char(u);
+            else if (u == '\n')
+                out += "\\n";
+            else if (u == '\r')
+                out += "\\r";
+            else if (u == '\t')
+                out += "\\t";
+            else if (u < 0x20)
+                out += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
+            else
+                out += QString(c).toUtf8();
+        }
+        return out + "\"";
+    };
+    forEveryPlace({'"', '\\', '\n', '\r', '\t', 1, 0x1f, 0x7f, 0xe9, 0x8000}, [&](const QString &text) {
+        Utf8Buffer json;
+        json.appendJsonQuoted(text);
+        Utf8Buffer yaml;
+        yaml.appendYamlQuoted(text);
+        return bytesOf(json) == jsonOf(text) && bytesOf(yaml) == DataTree::quoteText(text).toUtf8();
+    });
 }
 
 TEST(Utf8Buffer, GrowsAndOpensGaps)

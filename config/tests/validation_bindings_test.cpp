@@ -3,6 +3,8 @@
 
 #include "validation_support.h"
 
+#include "config/table/tablekey.h"
+
 #include <gtest/gtest.h>
 
 using namespace validationtest;
@@ -79,6 +81,47 @@ TEST_F(Bindings, BoundRowLooksInMastersThenInSofts)
     EXPECT_TRUE(DeviceTableModel::boundRow(masters, softs, "/plc/dev2", "t1").isEmpty());
     EXPECT_TRUE(DeviceTableModel::boundRow(masters, softs, "/plc/dev9", "t1").isEmpty());
     EXPECT_TRUE(DeviceTableModel::boundRow(masters, softs, "/plc/dev1", "").isEmpty());
+}
+
+TEST_F(Bindings, TagReferencesWithTheKeySeparator)
+{
+    // Tag names that hold '#' themselves, beside names that look like their
+    // last part or like a table id and a name.
+    auto tags = tagTable("/plc/dev3%table-soft", {"a#b", "b", "x#y#z", "y#z", "q"});
+    QMap<QString, DeviceTable*> none;
+    QMap<QString, DeviceTable*> withTags{{"/plc/dev3", tags.get()}};
+    auto typed = [&](const char* tag) {
+        const DeviceTableRowPtr row = tags->rowByKey(TableKey::join({tags->id(), tag}), false);
+        EXPECT_TRUE(row) << tag;
+        if (row)
+            row->setValue(QStringLiteral("type"), DataTree(QString::fromLatin1(tag)));
+    };
+    for (const char* tag : {"a#b", "b", "x#y#z", "y#z", "q"})
+        typed(tag);
+    const struct {
+        const char* tag;
+        const char* found; // the name of the row found, "" for none
+    } cases[] = {
+        {"b", "b"},                             // a plain name
+        {"a#b", "a#b"},                         // a name holding '#' is a whole name first
+        {"x#y#z", "x#y#z"},
+        {"/plc/dev3%table-soft#q", "q"},        // table id and name
+        {"/plc/dev3%table-soft#a#b", "a#b"},    // table id and a name holding '#'
+        {"/old/path%table-soft#y#z", "y#z"},    // an old table id: the name after it
+        {"/old/path%table-soft#n#q", "q"},      // and last the part after the last '#'
+        {"c#a#b", "a#b"},
+        {"nothing", ""},                        // a name that does not exist
+        {"x#nothing", ""},
+        {"q#", ""},                             // no unnamed row is taken for "q#"
+        {"#", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool inSofts : {false, true}) {
+            const DataTree found = inSofts ? DeviceTableModel::boundRow(none, withTags, "/plc/dev3", c.tag)
+                                           : DeviceTableModel::boundRow(withTags, none, "/plc/dev3", c.tag);
+            EXPECT_EQ(found.value("type").scalar().toString(), QString::fromLatin1(c.found)) << c.tag;
+        }
+    }
 }
 
 TEST_F(Bindings, EveryRowIsCheckedAndReported)

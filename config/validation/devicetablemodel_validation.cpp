@@ -6,6 +6,7 @@
 #include "config/description/fieldfilters.h"
 #include "config/description/parametertypes.h"
 #include "config/description/tabledescription.h"
+#include "config/table/tablekey.h"
 #include "config/tree/commontreemodel.h"
 #include "config/tree/configurationitem.h"
 #include "config/tree/notification.h"
@@ -163,12 +164,28 @@ DataTree DeviceTableModel::boundRow(const QMap<QString, DeviceTable*>& bindingsA
 {
     if (tagId.isEmpty())
         return DataTree();
-    for (const QMap<QString, DeviceTable*>* bindings : {&bindingsA, &bindingsB}) {
-        const DeviceTable* table = bindings->value(deviceId);
-        if (!table)
-            continue;
-        if (const DeviceTableRowPtr row = table->rowByKey(tagId, true))
-            return row->typeInfo(QString());
+    // A tag is named by its own name, or by a table id and the name. A name
+    // may hold '#' itself, so the whole text is tried first, then the text
+    // after the first '#' (a table id in front), and last the text after the
+    // last '#' (an old reference whose leading parts no longer match).
+    const int first = tagId.indexOf(TableKey::separator());
+    const int last = tagId.lastIndexOf(TableKey::separator());
+    QStringList names{tagId};
+    if (first >= 0)
+        names.append(tagId.mid(first + 1));
+    if (last > first)
+        names.append(tagId.mid(last + 1));
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue; // "x#" names no unnamed row
+        for (const QMap<QString, DeviceTable*>* bindings : {&bindingsA, &bindingsB}) {
+            const DeviceTable* table = bindings->value(deviceId);
+            if (!table)
+                continue;
+            const QString key = table->hasTableId() ? TableKey::join({table->id(), name}) : name;
+            if (const DeviceTableRowPtr row = table->rowByKey(key, false))
+                return row->typeInfo(QString());
+        }
     }
     return DataTree();
 }
