@@ -93,6 +93,7 @@ public:
 
 private:
     friend class YamlTextReader;
+    friend class LegacyYamlTextReader;
     friend class UbjsonReader;
 
     // Copies bytes into storage this node keeps and returns the copy.

@@ -1,0 +1,100 @@
+#include "config/document/yamltreeconverter.h"
+
+#include "config/document/datatree.h"
+#include "config/document/parsedtext.h"
+#include "config/yaml/documentlimits.h"
+#include "config/yaml/yamlparsetree.h"
+
+#include <algorithm>
+
+YamlTreeConverter::YamlTreeConverter(const YamlParseTree &parseTree)
+    : tree_(parseTree)
+{
+}
+
+bool YamlTreeConverter::convert(const YamlParseTree &parseTree, DataTree &tree)
+{
+    // On the stack: a block of this size from the heap costs more than the
+    // conversion of a small document.
+    YamlTreeConverter converter(parseTree);
+    return converter.node(tree, YamlParseTree::top(), 0);
+}
+
+const QString &YamlTreeConverter::cachedText(CachedText *cache, std::string_view bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    CachedText &slot = cache[(hash ^ (hash >> 32)) % kCacheSize];
+    if (!slot.used || slot.bytes != bytes) {
+        slot.bytes = bytes;
+        slot.text = ParsedText::fromBytes(bytes, false);
+        slot.used = true;
+    }
+    return slot.text;
+}
+
+bool YamlTreeConverter::node(DataTree &out, std::uint32_t index, int depth)
+{
+    // Without a repeated key every node converts once, and the reader built
+    // no more nodes than the conversion's budget: the budget never runs out.
+    const YamlParseTree::Node &from = tree_.node(index);
+    switch (from.kind) {
+    case YamlParseTree::List: {
+        QList<DataTree> &items = out.toList();
+        if (depth >= DocumentLimits::maxDepth)
+            return true;
+        // Room for every item at once: growing step by step asks the heap
+        // for ever larger blocks.
+        items.reserve(int(std::min<std::size_t>(from.links, DocumentLimits::maxNodes)));
+        for (auto l = from.firstLink; l != YamlParseTree::none; l = tree_.link(l).next) {
+            const YamlParseTree::Link &link = tree_.link(l);
+            if (!link.isItem())
+                continue;
+            items.append(DataTree());
+            if (!node(items.last(), link.target, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    case YamlParseTree::Map: {
+        const QMap<QString, DataTree> &entries = out.toMap();
+        if (depth >= DocumentLimits::maxDepth)
+            return true;
+        for (auto l = from.firstLink; l != YamlParseTree::none; l = tree_.link(l).next) {
+            const YamlParseTree::Link &link = tree_.link(l);
+            if (link.isItem())
+                continue;
+            const int before = entries.size();
+            DataTree &slot = out[cachedText(keys_, tree_.key(link))];
+            if (entries.size() == before)
+                return false;
+            if (!node(slot, link.target, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    switch (from.marker) {
+    case 'T':
+        out = DataTree(true);
+        break;
+    case 'F':
+        out = DataTree(false);
+        break;
+    case 'S': {
+        const std::string_view bytes = tree_.text(from);
+        out = DataTree(ParsedText::scalarOf(bytes.size() <= kShortValue ? cachedText(values_, bytes)
+                                                                        : ParsedText::fromBytes(bytes, false)));
+        break;
+    }
+    default:
+        // A null: the empty node it already is.
+        break;
+    }
+    return true;
+}
