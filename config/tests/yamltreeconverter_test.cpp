@@ -1,6 +1,5 @@
 #include "config/document/datatree.h"
 #include "config/document/yamltreeconverter.h"
-#include "config/tests/legacyyamltextreader.h"
 #include "config/yaml/documentlimits.h"
 #include "config/yaml/yamlnode.h"
 #include "config/yaml/yamlparsetree.h"
@@ -11,43 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Everything a parse tree node holds, the content its kind hides included.
-// A node named by a repeated key is written out once.
-void dumpAll(const YamlNode &node, std::set<const YamlNode *> &seen, std::string &out)
-{
-    if (!seen.insert(&node).second) {
-        out += '*';
-        return;
-    }
-    out += std::to_string(int(node.kind())) + node.marker() + '@' + std::to_string(node.indent());
-    out += node.text().data() ? '\'' + std::string(node.text()) + '\'' : std::string("-");
-    out += '[';
-    for (const YamlNode &item : node.items()) {
-        dumpAll(item, seen, out);
-        out += ',';
-    }
-    out += "]{";
-    for (std::string_view key : node.keyOrder()) {
-        out += std::string(key) + ':';
-        dumpAll(node.child(key), seen, out);
-        out += ',';
-    }
-    out += '}';
-}
-
-std::string dumpAll(const YamlNode &node)
-{
-    std::set<const YamlNode *> seen;
-    std::string out;
-    dumpAll(node, seen, out);
-    return out;
-}
 
 QByteArray written(const DataTree &tree, const char *format)
 {
@@ -79,7 +45,7 @@ std::vector<std::pair<std::string, QByteArray>> corpusInputs()
     return inputs;
 }
 
-TEST(YamlTreeConverter, AgreesWithTheEarlierReaderOverTheFuzzCorpus)
+TEST(YamlTreeConverter, AgreesWithTheYamlNodeConversionOverTheFuzzCorpus)
 {
     const auto inputs = corpusInputs();
     ASSERT_GT(inputs.size(), 1000u);
@@ -89,16 +55,9 @@ TEST(YamlTreeConverter, AgreesWithTheEarlierReaderOverTheFuzzCorpus)
         SCOPED_TRACE(label);
         const auto size = std::size_t(bytes.size());
 
-        YamlNode earlier;
-        LegacyYamlTextReader earlierReader(earlier);
-        earlierReader.read(bytes.constData(), size);
-        YamlNode now;
-        YamlTextReader reader(now);
-        reader.read(bytes.constData(), size);
-        ASSERT_EQ(int(reader.stopReason()), int(earlierReader.stopReason()));
-        ASSERT_EQ(reader.stopOffset(), earlierReader.stopOffset());
-        ASSERT_EQ(reader.nodeCount(), earlierReader.nodeCount());
-        ASSERT_EQ(dumpAll(now), dumpAll(earlier));
+        YamlNode node;
+        YamlTextReader nodeReader(node);
+        nodeReader.read(bytes.constData(), size);
 
         // The whole conversion, partial trees included, straight from the
         // parse tree and through its YamlNode form.
@@ -106,7 +65,7 @@ TEST(YamlTreeConverter, AgreesWithTheEarlierReaderOverTheFuzzCorpus)
         YamlTextReader treeReader(parseTree);
         treeReader.read(bytes.constData(), size);
         DataTree viaNode;
-        viaNode.fromYamlNode(earlier, DocumentLimits::conversionBudget(earlierReader.nodeCount()));
+        viaNode.fromYamlNode(node, DocumentLimits::conversionBudget(nodeReader.nodeCount()));
         DataTree direct;
         if (YamlTreeConverter::convert(parseTree, direct)) {
             ++converted;

@@ -93,7 +93,6 @@ public:
 
 private:
     friend class YamlTextReader;
-    friend class LegacyYamlTextReader;
     friend class UbjsonReader;
 
     // Copies bytes into storage this node keeps and returns the copy.
