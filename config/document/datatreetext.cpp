@@ -12,7 +12,7 @@
 
 QString DataTree::fromUtf8Slice(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), int(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    return ParsedText::fromBytes(bytes, true);
 }
 
 QString DataTree::unescapeText(const QString &text)

@@ -36,6 +36,25 @@ const QString &YamlTreeConverter::cachedText(CachedText *cache, std::string_view
     return slot.text;
 }
 
+DataTree YamlTreeConverter::scalar(const YamlParseTree::Node &from)
+{
+    switch (from.marker) {
+    case 'T':
+        return DataTree(true);
+    case 'F':
+        return DataTree(false);
+    case 'S': {
+        const std::string_view bytes = tree_.text(from);
+        const QString text =
+            bytes.size() <= kShortValue ? cachedText(values_, bytes) : ParsedText::fromBytes(bytes, false);
+        const int truth = ParsedText::truthOf(text);
+        return truth < 0 ? DataTree(text) : DataTree(truth == 1);
+    }
+    default:
+        return DataTree();
+    }
+}
+
 bool YamlTreeConverter::node(DataTree &out, std::uint32_t index, int depth)
 {
     // Without a repeated key every node converts once, and the reader built
@@ -53,6 +72,12 @@ bool YamlTreeConverter::node(DataTree &out, std::uint32_t index, int depth)
             const YamlParseTree::Link &link = tree_.link(l);
             if (!link.isItem())
                 continue;
+            // A scalar item goes in whole: no empty node to fill.
+            const YamlParseTree::Node &item = tree_.node(link.target);
+            if (item.kind == YamlParseTree::Scalar) {
+                items.append(scalar(item));
+                continue;
+            }
             items.append(DataTree());
             if (!node(items.last(), link.target, depth + 1))
                 return false;
@@ -79,22 +104,6 @@ bool YamlTreeConverter::node(DataTree &out, std::uint32_t index, int depth)
     default:
         break;
     }
-    switch (from.marker) {
-    case 'T':
-        out = DataTree(true);
-        break;
-    case 'F':
-        out = DataTree(false);
-        break;
-    case 'S': {
-        const std::string_view bytes = tree_.text(from);
-        out = DataTree(ParsedText::scalarOf(bytes.size() <= kShortValue ? cachedText(values_, bytes)
-                                                                        : ParsedText::fromBytes(bytes, false)));
-        break;
-    }
-    default:
-        // A null: the empty node it already is.
-        break;
-    }
+    out = scalar(from);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/yaml/yamlparsetree.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -7,7 +9,6 @@
 #include <string_view>
 
 class DataTree;
-class YamlParseTree;
 
 // Converts the parse tree of a YAML text straight into a DataTree: the tree
 // that converting the parse tree's YamlNode form would give. It gives up
@@ -37,6 +38,7 @@ private:
     explicit YamlTreeConverter(const YamlParseTree &parseTree);
 
     bool node(DataTree &out, std::uint32_t index, int depth);
+    DataTree scalar(const YamlParseTree::Node &from);
     // The parsed text of bytes, made once while it stays in the cache.
     static const QString &cachedText(CachedText *cache, std::string_view bytes);
 

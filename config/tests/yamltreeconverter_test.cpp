@@ -118,3 +118,25 @@ TEST(YamlTreeConverter, RepeatedKeysLoadAsTheYamlNodeConversionMergesThem)
 }
 
 } // namespace
+
+namespace {
+
+// U+FEFF is a character like any other inside a text or key, at its start
+// too (QString::fromUtf8 would take it for a byte-order mark and drop it).
+TEST(ParsedText, LeadingByteOrderMarkCharacterReadsBack)
+{
+    const QString mark(QChar(0xFEFF));
+    DataTree tree;
+    tree["a"] = DataTree(mark + QStringLiteral("# x"));
+    tree["b"]["c"] = DataTree(mark + mark + QStringLiteral("y"));
+    tree[mark + QStringLiteral("k")] = DataTree(mark);
+    tree["l"].append(DataTree(mark));
+    for (const char *format : {"yaml", "ubjson"}) {
+        SCOPED_TRACE(format);
+        DataTree back;
+        ASSERT_TRUE(back.parse(written(tree, format), QString::fromLatin1(format)));
+        EXPECT_FALSE(back != tree) << written(back, "json").toStdString();
+    }
+}
+
+} // namespace
