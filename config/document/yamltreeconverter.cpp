@@ -22,12 +22,14 @@ bool YamlTreeConverter::convert(const YamlParseTree &parseTree, DataTree &tree)
 
 const QString &YamlTreeConverter::cachedText(CachedText *cache, std::string_view bytes)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
+    // A few bytes tell most keys and short values apart; two that share a
+    // slot only cost a conversion.
+    std::size_t hash = bytes.size() * 131;
+    if (!bytes.empty()) {
+        const auto at = [&bytes](std::size_t i) { return std::size_t(static_cast<unsigned char>(bytes[i])); };
+        hash += at(0) * 31 + at(bytes.size() - 1) * 7 + at(bytes.size() / 2) * 3;
     }
-    CachedText &slot = cache[(hash ^ (hash >> 32)) % kCacheSize];
+    CachedText &slot = cache[hash % kCacheSize];
     if (!slot.used || slot.bytes != bytes) {
         slot.bytes = bytes;
         slot.text = ParsedText::fromBytes(bytes, false);

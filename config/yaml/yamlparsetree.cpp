@@ -3,7 +3,6 @@
 #include "config/yaml/documentlimits.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -34,20 +33,7 @@ void YamlParseTree::reset(const char *bytes, std::size_t length)
     const std::size_t expected = std::min<std::size_t>(length / 12, DocumentLimits::maxNodes) + 1;
     nodes_.reserve(expected);
     links_.reserve(expected);
-    // The key index is written whole: sized by the colons, which bound the
-    // keys, so that a list-heavy text does not pay for keys it lacks.
-    std::size_t colons = 0;
-    for (const char *p = bytes, *end = bytes + length; p && p < end;) {
-        p = static_cast<const char *>(std::memchr(p, ':', std::size_t(end - p)));
-        if (!p)
-            break;
-        ++colons;
-        ++p;
-    }
-    std::size_t slots = 64;
-    while (slots < 2 * std::min(colons, expected))
-        slots *= 2;
-    growKeyIndex(slots);
+    growKeyIndex(64);
     nodes_.emplace_back();
 }
 
@@ -70,7 +56,24 @@ void YamlParseTree::link(Index from, Index keyOffset, Index keyLength, Index tar
     else
         links_[node.lastLink].next = index;
     node.lastLink = index;
-    ++node.links;
+    // A map this large finds its keys through the index from now on.
+    if (++node.links == kScanned) {
+        for (Index l = node.firstLink; l != none; l = links_[l].next) {
+            if (!links_[l].isItem())
+                indexKey(from, l);
+        }
+    }
+}
+
+void YamlParseTree::indexKey(Index map, Index linkIndex)
+{
+    if ((keysIndexed_ + 1) * 2 > keyIndex_.size())
+        growKeyIndex(keyIndex_.size() * 2);
+    KeySlot &slot = keyIndex_[slotOf(map, key(links_[linkIndex]))];
+    if (slot.link != none)
+        return; // a repeated key: the first link stays
+    slot = KeySlot{map, linkIndex};
+    ++keysIndexed_;
 }
 
 YamlParseTree::Index YamlParseTree::addItem(Index list)
@@ -95,7 +98,17 @@ std::size_t YamlParseTree::slotOf(Index map, std::string_view key) const
 
 YamlParseTree::Index YamlParseTree::findEntry(Index map, Index keyOffset, Index keyLength) const
 {
-    const KeySlot &entry = keyIndex_[slotOf(map, std::string_view(bytes_ + keyOffset, keyLength))];
+    const std::string_view wanted(bytes_ + keyOffset, keyLength);
+    const Node &node = nodes_[map];
+    if (node.links < kScanned) {
+        for (Index l = node.firstLink; l != none; l = links_[l].next) {
+            const Link &link = links_[l];
+            if (!link.isItem() && key(link) == wanted)
+                return link.target;
+        }
+        return none;
+    }
+    const KeySlot &entry = keyIndex_[slotOf(map, wanted)];
     return entry.link == none ? none : links_[entry.link].target;
 }
 
@@ -112,13 +125,10 @@ void YamlParseTree::growKeyIndex(std::size_t slots)
 
 YamlParseTree::Index YamlParseTree::addEntry(Index map, Index keyOffset, Index keyLength)
 {
-    if ((keysIndexed_ + 1) * 2 > keyIndex_.size())
-        growKeyIndex(keyIndex_.size() * 2);
     const Index entry = addNode(map);
-    const std::size_t slot = slotOf(map, std::string_view(bytes_ + keyOffset, keyLength));
-    keyIndex_[slot] = KeySlot{map, Index(links_.size())};
     link(map, keyOffset, keyLength, entry);
-    ++keysIndexed_;
+    if (nodes_[map].links > kScanned)
+        indexKey(map, Index(links_.size() - 1));
     return entry;
 }
 

@@ -80,12 +80,18 @@ private:
     void link(Index from, Index keyOffset, Index keyLength, Index target);
     std::size_t slotOf(Index map, std::string_view key) const;
     void growKeyIndex(std::size_t slots);
+    // Indexes the key of a map's link, unless the key is indexed already.
+    void indexKey(Index map, Index linkIndex);
 
     const char *bytes_ = nullptr;
     std::vector<Node> nodes_;
     std::vector<Link> links_;
-    // Open addressing over (map, key): the first link of each distinct key.
-    // Kept at most half full.
+    // Maps with fewer links than this find a key by walking their links;
+    // larger ones through the key index.
+    static constexpr Index kScanned = 16;
+
+    // Open addressing over (map, key) for the maps of kScanned links or
+    // more: the first link of each distinct key. Kept at most half full.
     struct KeySlot {
         Index map = none;
         Index link = none;
