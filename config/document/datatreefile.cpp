@@ -2,8 +2,10 @@
 
 #include "config/document/ubjsontreereader.h"
 #include "config/document/utf8buffer.h"
+#include "config/document/yamltreeconverter.h"
 #include "config/yaml/documentlimits.h"
 #include "config/yaml/yamlnode.h"
+#include "config/yaml/yamlparsetree.h"
 #include "config/yaml/yamltextreader.h"
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
@@ -72,6 +74,9 @@ QString yamlStopReason(const YamlTextReader &reader, const QByteArray &data)
     case Stop::TooManyNodes:
         why = QStringLiteral("more than %1 nodes").arg(qulonglong(DocumentLimits::maxNodes));
         break;
+    case Stop::TooLarge:
+        why = QStringLiteral("a text of 4 GiB or more");
+        break;
     }
     if (why.isEmpty())
         return why;
@@ -112,21 +117,30 @@ bool DataTree::load(const QString &fileName, const QString &format, QString *err
 
 bool DataTree::parse(const QByteArray &data, const QString &format, QString *error)
 {
-    // The parse tree's texts point into data until the conversion is done.
-    YamlNode node;
-    std::size_t nodes = 0; // counted while reading, when the reader counts them
     if (format == kYaml) {
-        YamlTextReader reader(node);
+        // The parse tree's texts point into data until the conversion is done.
+        YamlParseTree parseTree;
+        YamlTextReader reader(parseTree);
         reader.read(data.constData(), std::size_t(data.size()));
         const QString why = yamlStopReason(reader, data);
+        *this = DataTree();
         if (!why.isEmpty()) {
             // The keys after the stop would be lost: no partial document.
-            *this = DataTree();
             setError(error, why);
             return false;
         }
-        nodes = reader.nodeCount();
-    } else if (format == kUbjson) {
+        if (YamlTreeConverter::convert(parseTree, *this))
+            return true;
+        // A key repeats in a map: the parse tree's YamlNode form knows how
+        // such a map merges.
+        *this = DataTree();
+        YamlNode node;
+        YamlTextReader(node).read(data.constData(), std::size_t(data.size()));
+        fromYamlNode(node, DocumentLimits::conversionBudget(reader.nodeCount()));
+        return true;
+    }
+    YamlNode node;
+    if (format == kUbjson) {
         // A whole, plain document goes straight into a tree; anything else
         // is read as far as it goes through the parse tree.
         if (ByteStream::defaultByteOrder() == ByteStream::BigEndian) {
@@ -144,10 +158,7 @@ bool DataTree::parse(const QByteArray &data, const QString &format, QString *err
         return false;
     }
     *this = DataTree();
-    if (nodes > 0)
-        fromYamlNode(node, DocumentLimits::conversionBudget(nodes));
-    else
-        fromYamlNode(node);
+    fromYamlNode(node);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "config/document/datatree.h"
 
+#include "config/document/parsedtext.h"
+
 #include "config/yaml/documentlimits.h"
 #include "config/yaml/yamlnode.h"
 
@@ -10,7 +12,7 @@
 
 QString DataTree::fromUtf8Slice(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), int(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    return ParsedText::fromBytes(bytes, true);
 }
 
 QString DataTree::unescapeText(const QString &text)
@@ -64,28 +66,6 @@ std::size_t countNodes(const YamlNode &node, int depth)
     return count;
 }
 
-bool isAsciiSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// A parsed text as the conversion reads it: trimmed and unescaped unless
-// verbatim. Most texts need neither, which their bytes show at once.
-QString parsedText(std::string_view bytes, bool verbatim)
-{
-    const int length = int(std::min<std::size_t>(bytes.size(), INT_MAX));
-    if (verbatim)
-        return QString::fromUtf8(bytes.data(), length);
-    if (length > 0) {
-        const auto first = static_cast<unsigned char>(bytes.front());
-        const auto last = static_cast<unsigned char>(bytes[std::size_t(length) - 1]);
-        if (first < 0x80 && last < 0x80 && !isAsciiSpace(first) && !isAsciiSpace(last)
-            && !std::memchr(bytes.data(), '\\', std::size_t(length)))
-            return QString::fromUtf8(bytes.data(), length);
-    }
-    return DataTree::unescapeText(QString::fromUtf8(bytes.data(), length));
-}
-
 } // namespace
 
 void DataTree::fromYamlNode(const YamlNode &node)
@@ -126,7 +106,7 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
         for (std::string_view key : node.keyOrder()) {
             if (budget == 0)
                 return;
-            const QString text = parsedText(key, node.isVerbatim());
+            const QString text = ParsedText::fromBytes(key, node.isVerbatim());
             // One search: a key seen before leaves the size as it was.
             const int before = entries_.size();
             DataTree &slot = entries_[text];
@@ -158,13 +138,7 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
             value_ = fromUtf8Slice(node.text());
             break;
         }
-        const QString text = parsedText(node.text(), false);
-        if (text == QLatin1String("true"))
-            value_ = true;
-        else if (text == QLatin1String("false"))
-            value_ = false;
-        else
-            value_ = text;
+        value_ = ParsedText::scalarOf(ParsedText::fromBytes(node.text(), false));
         break;
     }
     default:

@@ -2,21 +2,40 @@
 
 #include "config/yaml/documentlimits.h"
 #include "config/yaml/yamlnode.h"
+#include "config/yaml/yamlparsetree.h"
 
 #include <climits>
 
 namespace {
 
-bool isTokenStart(unsigned char c)
+constexpr bool isTokenStartByte(int c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
         || c == '_' || c == '~' || c >= 0x80;
+}
+
+bool isTokenStart(unsigned char c)
+{
+    return isTokenStartByte(c);
 }
 
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// The bytes that carry a plain token on, looked up once per byte.
+struct TokenBytes {
+    bool continues[256] = {};
+    constexpr TokenBytes()
+    {
+        for (int c = 1; c < 256; ++c)
+            continues[c] = (isTokenStartByte(c) && c != '~') || c == '+' || c == ' ';
+    }
+    bool test(unsigned char c) const { return continues[c]; }
+};
+
+constexpr TokenBytes kContinuesToken;
 
 // Node indents are 32-bit; the counter only grows by 2 per ':' or "- ", so
 // clamping matters for texts of gigabytes only.
@@ -27,8 +46,14 @@ int clampIndent(long long indent)
 
 } // namespace
 
+YamlTextReader::YamlTextReader(YamlParseTree &tree)
+    : tree_(tree)
+{
+}
+
 YamlTextReader::YamlTextReader(YamlNode &top)
-    : top_(top)
+    : tree_(own_)
+    , top_(&top)
 {
 }
 
@@ -39,62 +64,59 @@ void YamlTextReader::stop(StopReason reason, std::size_t offset)
     stopOffset_ = offset;
 }
 
-YamlNode *YamlTextReader::newChild(YamlNode &parent)
+bool YamlTextReader::mayAddChild(Index parent)
 {
-    if (parent.depth_ >= DocumentLimits::maxDepth) {
+    if (node(parent).depth >= DocumentLimits::maxDepth) {
         stopReason_ = StopReason::TooDeep;
         stopped_ = true;
-        return nullptr;
+        return false;
     }
     if (nodes_ >= DocumentLimits::maxNodes) {
         stopReason_ = StopReason::TooManyNodes;
         stopped_ = true;
-        return nullptr;
+        return false;
     }
     ++nodes_;
-    return &parent; // caller creates the node; see appendItem and entryFor
+    return true;
 }
 
-YamlNode *YamlTextReader::appendItem(YamlNode &list)
+YamlTextReader::Index YamlTextReader::appendItem(Index list)
 {
-    if (!newChild(list))
-        return nullptr;
-    YamlNode &item = list.items_.emplace_back();
-    item.parent_ = &list;
-    item.depth_ = list.depth_ + 1;
-    item.indent_ = clampIndent(indent_);
-    return &item;
+    if (!mayAddChild(list))
+        return none;
+    const Index item = tree_.addItem(list);
+    node(item).indent = clampIndent(indent_);
+    return item;
 }
 
 bool YamlTextReader::storeFlowListToken()
 {
     if (!tokenPresent_)
         return true;
-    YamlNode *item = appendItem(*current_);
-    if (!item)
+    const Index item = appendItem(current_);
+    if (item == none)
         return false;
-    storeToken(*item);
+    storeToken(item);
     return true;
 }
 
-YamlNode *YamlTextReader::entryFor(YamlNode &map, const char *key, std::size_t keyLength)
+YamlTextReader::Index YamlTextReader::entryFor(Index map)
 {
-    const std::string_view k(key, keyLength);
-    auto it = map.entries_.find(k);
-    if (it == map.entries_.end()) {
-        if (!newChild(map))
-            return nullptr;
-        it = map.entries_.emplace(k, YamlNode()).first;
+    const auto offset = Index(token_);
+    const auto length = Index(tokenLength_);
+    Index entry = tree_.findEntry(map, offset, length);
+    if (entry != none) {
+        tree_.addKey(map, offset, length, entry);
+        return entry;
     }
-    YamlNode &entry = it->second;
-    entry.parent_ = &map;
-    entry.depth_ = map.depth_ + 1;
-    return &entry;
+    if (!mayAddChild(map))
+        return none;
+    return tree_.addEntry(map, offset, length);
 }
 
-void YamlTextReader::storeToken(YamlNode &node)
+void YamlTextReader::storeToken(Index index)
 {
-    node.setScalar(token_, tokenLength_);
+    tree_.setScalar(index, Index(token_), Index(tokenLength_));
     tokenPresent_ = false;
 }
 
@@ -108,8 +130,8 @@ void YamlTextReader::openCollection(std::uint8_t kind, Mode mode)
 {
     pushMode(mode);
     current_ = pending_;
-    current_->kind_ = YamlNode::Kind(kind);
-    pending_ = nullptr;
+    node(current_).kind = YamlParseTree::Kind(kind);
+    pending_ = none;
     tokenPresent_ = false;
     indent_ += 2;
 }
@@ -127,21 +149,49 @@ void YamlTextReader::moveToParent()
 {
     // A closer with no enclosing node (the top node's own flow collection
     // ends, or the closer has no opening bracket) stays on the top node.
-    if (current_->parent_)
-        current_ = current_->parent_;
+    const Index parent = node(current_).parent;
+    if (parent != none)
+        current_ = parent;
+}
+
+void YamlTextReader::copyInto(YamlNode &out, Index index) const
+{
+    const YamlParseTree::Node &from = tree_.node(index);
+    out.kind_ = YamlNode::Kind(from.kind);
+    out.marker_ = from.marker;
+    if (from.textOffset != none)
+        out.text_ = tree_.text(from);
+    out.indent_ = from.indent;
+    out.depth_ = from.depth;
+    for (Index l = from.firstLink; l != none; l = tree_.link(l).next) {
+        const YamlParseTree::Link &link = tree_.link(l);
+        if (link.isItem()) {
+            YamlNode &item = out.items_.emplace_back();
+            item.parent_ = &out;
+            copyInto(item, link.target);
+            continue;
+        }
+        const std::string_view key = tree_.key(link);
+        auto it = out.entries_.find(key);
+        if (it == out.entries_.end()) {
+            it = out.entries_.emplace(key, YamlNode()).first;
+            it->second.parent_ = &out;
+            copyInto(it->second, link.target);
+        }
+        out.keyOrder_.push_back(key);
+    }
 }
 
 void YamlTextReader::read(const char *bytes, std::size_t length)
 {
     bytes_ = bytes;
     length_ = bytes ? length : 0;
-    top_.indent_ = -1;
-    top_.parent_ = nullptr;
-    top_.depth_ = 0;
-    current_ = &top_;
-    pending_ = &top_;
+    tree_.reset(bytes_, length_ < std::size_t(none) ? length_ : 0);
+    node(YamlParseTree::top()).indent = -1;
+    current_ = YamlParseTree::top();
+    pending_ = YamlParseTree::top();
     indent_ = 0;
-    token_ = bytes_;
+    token_ = 0;
     tokenLength_ = 0;
     tokenPresent_ = false;
     mode_ = Mode::Block;
@@ -151,6 +201,9 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
     stopReason_ = StopReason::EndOfText;
 
     std::size_t pos = 0;
+    // Texts and keys are 32-bit offsets into the bytes.
+    if (length_ >= std::size_t(none))
+        stop(StopReason::TooLarge, 0);
     // A UTF-8 byte-order mark would otherwise join the first key's token.
     if (byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF)
         pos = 3;
@@ -198,41 +251,41 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
         }
 
         if (c == '[') {
-            if (!pending_) {
-                if (current_->kind_ != YamlNode::List) {
+            if (pending_ == none) {
+                if (node(current_).kind != YamlParseTree::List) {
                     stop(StopReason::NoPendingNode, pos);
                     break;
                 }
-                pending_ = appendItem(*current_);
-                if (!pending_) {
+                pending_ = appendItem(current_);
+                if (pending_ == none) {
                     stopOffset_ = pos;
                     break;
                 }
             }
-            openCollection(YamlNode::List, Mode::FlowList);
+            openCollection(YamlParseTree::List, Mode::FlowList);
             c = byteAt(++pos);
         }
 
         if (c == '{') {
-            if (!pending_) {
+            if (pending_ == none) {
                 stop(StopReason::NoPendingNode, pos);
                 break;
             }
-            openCollection(YamlNode::Map, Mode::FlowMap);
+            openCollection(YamlParseTree::Map, Mode::FlowMap);
             c = byteAt(++pos);
         }
 
         // Entering the pending node.
-        if (indent_ > current_->indent_ && pending_) {
+        if (pending_ != none && indent_ > node(current_).indent) {
             current_ = pending_;
-            pending_ = nullptr;
+            pending_ = none;
         }
 
         // Leaving nodes whose content has ended.
-        while (indent_ < current_->indent_ && current_->parent_) {
+        while (indent_ < node(current_).indent && node(current_).parent != none) {
             if (tokenPresent_)
-                storeToken(*current_);
-            current_ = current_->parent_;
+                storeToken(current_);
+            current_ = node(current_).parent;
         }
 
         const unsigned char next = byteAt(pos + 1);
@@ -246,11 +299,10 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
                 ++pos;
             if (byteAt(pos) == 0)
                 break;
-            YamlNode &list = *current_;
-            list.kind_ = YamlNode::List;
+            node(current_).kind = YamlParseTree::List;
             indent_ += 2;
-            pending_ = appendItem(list);
-            if (!pending_) {
+            pending_ = appendItem(current_);
+            if (pending_ == none) {
                 stopOffset_ = pos;
                 break;
             }
@@ -263,7 +315,7 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
                 }
             } else if (mode_ == Mode::FlowMap) {
                 if (tokenPresent_)
-                    storeToken(*current_);
+                    storeToken(current_);
                 moveToParent();
             }
             tokenPresent_ = false;
@@ -279,7 +331,7 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
         } else if (c == '}') {
             ++pos;
             if (mode_ == Mode::FlowMap && tokenPresent_)
-                storeToken(*current_);
+                storeToken(current_);
             tokenPresent_ = false;
             moveToParent();
             popMode();
@@ -289,18 +341,16 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
                 ++pos;
             if (byteAt(pos) == 0)
                 break;
-            YamlNode &map = *current_;
-            map.kind_ = YamlNode::Map;
+            node(current_).kind = YamlParseTree::Map;
             // The key is whatever the token last held, present or not.
             tokenPresent_ = false;
-            YamlNode *entry = entryFor(map, token_, tokenLength_);
-            if (!entry) {
+            const Index entry = entryFor(current_);
+            if (entry == none) {
                 stopOffset_ = pos;
                 break;
             }
-            map.keyOrder_.emplace_back(token_, tokenLength_);
             indent_ += 2;
-            entry->indent_ = clampIndent(indent_);
+            node(entry).indent = clampIndent(indent_);
             pending_ = entry;
         } else if (c == '"' || c == '\'') {
             // A backslash always takes the byte after it, so an escaped quote
@@ -312,7 +362,7 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
                     ++pos;
                 b = byteAt(++pos);
             }
-            token_ = bytes_ + start;
+            token_ = start;
             tokenLength_ = pos - start;
             tokenPresent_ = true;
             if (b == c)
@@ -321,17 +371,13 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
             const std::size_t start = pos;
             for (;;) {
                 const unsigned char b = byteAt(++pos);
-                if (b == 0)
-                    break;
-                if (isTokenStart(b) && b != '~')
-                    continue;
-                if (b == '+' || b == ' ')
+                if (kContinuesToken.test(b))
                     continue;
                 if ((b == ',' || b == '.') && isDigit(byteAt(pos + 1)))
                     continue;
                 break;
             }
-            token_ = bytes_ + start;
+            token_ = start;
             tokenLength_ = pos - start;
             tokenPresent_ = true;
         } else if (c != 0) {
@@ -340,7 +386,11 @@ void YamlTextReader::read(const char *bytes, std::size_t length)
     }
 
     if (tokenPresent_)
-        storeToken(*current_);
+        storeToken(current_);
     if (!stopped_)
         stopOffset_ = pos;
+    if (top_) {
+        top_->parent_ = nullptr;
+        copyInto(*top_, YamlParseTree::top());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/yaml/yamlparsetree.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,7 +11,9 @@ class YamlNode;
 // The reader of the YAML subset: one pass over the bytes, driven by an
 // indentation counter rather than by columns (every ':' and every "- " adds
 // 2, each line counts its leading blanks). It never fails; bytes outside the
-// subset are skipped. Tokens and keys stay slices into the bytes.
+// subset are skipped. Tokens and keys stay slices into the bytes. It reads
+// into a YamlParseTree; given a YamlNode, it copies that tree into the node
+// once read.
 //
 // Where the text leaves the reader no node to put the next content into (a
 // '{' with no pending node, a '[' with neither a pending node nor a list to
@@ -26,8 +30,10 @@ public:
         BracketAfterBracket, // "[[", "[{" or "{[": an opening bracket right after another
         TooDeep,        // nesting beyond DocumentLimits::maxDepth
         TooManyNodes,   // more than DocumentLimits::maxNodes nodes
+        TooLarge,       // a text of 4 GiB or more, of which nothing is read
     };
 
+    explicit YamlTextReader(YamlParseTree &tree);
     explicit YamlTextReader(YamlNode &top);
 
     // Reads up to `length` bytes (fewer when a 0 byte comes first) into the
@@ -48,28 +54,38 @@ private:
     {
         return pos < length_ ? static_cast<unsigned char>(bytes_[pos]) : 0;
     }
-    // A new child of parent, or null (and the reader stops) past a limit.
-    YamlNode *newChild(YamlNode &parent);
-    YamlNode *appendItem(YamlNode &list);
+    using Index = YamlParseTree::Index;
+    static constexpr Index none = YamlParseTree::none;
+
+    YamlParseTree::Node &node(Index index) { return tree_.node(index); }
+    // Whether parent may have one more child; past a limit the reader stops.
+    bool mayAddChild(Index parent);
+    // A new item of list, or none past a limit.
+    Index appendItem(Index list);
     // The pending token, if any, as a new item of the current flow list;
     // false when a limit stopped the reader.
     bool storeFlowListToken();
-    YamlNode *entryFor(YamlNode &map, const char *key, std::size_t keyLength);
-    void storeToken(YamlNode &node);
+    // The entry for the token as a key of map, the key added to the key
+    // order; none past a limit.
+    Index entryFor(Index map);
+    void storeToken(Index node);
     // The pending node becomes the current node and a flow collection.
     void openCollection(std::uint8_t kind, Mode mode);
     void pushMode(Mode mode);
     void popMode();
     void moveToParent();
     void stop(StopReason reason, std::size_t offset);
+    void copyInto(YamlNode &out, Index index) const;
 
-    YamlNode &top_;
+    YamlParseTree own_;
+    YamlParseTree &tree_;
+    YamlNode *top_ = nullptr;
     const char *bytes_ = nullptr;
     std::size_t length_ = 0;
-    YamlNode *current_ = nullptr;
-    YamlNode *pending_ = nullptr;
+    Index current_ = none;
+    Index pending_ = none;
     long long indent_ = 0;
-    const char *token_ = nullptr;
+    std::size_t token_ = 0;
     std::size_t tokenLength_ = 0;
     bool tokenPresent_ = false;
     Mode mode_ = Mode::Block;
