@@ -7,8 +7,11 @@ get_filename_component(KORVEX_SOURCE_ROOT "${KORVEX_SOURCE_ROOT}" ABSOLUTE)
 
 # Targets of many small units that share heavy headers (the script syntax
 # tree: each node unit spends most of its time parsing and instantiating the
-# same variant headers) compile far cheaper in batches of a few units.
-option(KORVEX_UNITY_BUILD "Compile the targets marked UNITY in batches of units" ON)
+# same variant headers) compile far cheaper in batches of a few units. Off by
+# default: CMake before 3.32 writes the batch files with absolute source
+# paths, so a fresh clone in another folder misses the compiler cache for
+# every batch. Turn it on for builds that start from an empty cache.
+option(KORVEX_UNITY_BUILD "Compile the targets marked UNITY in batches of units" OFF)
 
 # korvex_target(<target> [NO_BUILD_STAMP] [UNITY])
 #   NO_BUILD_STAMP: for the target that defines the registry itself.
