@@ -5,10 +5,23 @@
 set(KORVEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 get_filename_component(KORVEX_SOURCE_ROOT "${KORVEX_SOURCE_ROOT}" ABSOLUTE)
 
-# korvex_target(<target> [NO_BUILD_STAMP])
+# Targets of many small units that share heavy headers (the script syntax
+# tree: each node unit spends most of its time parsing and instantiating the
+# same variant headers) compile far cheaper in batches of a few units. Off by
+# default: CMake before 3.32 writes the batch files with absolute source
+# paths, so a fresh clone in another folder misses the compiler cache for
+# every batch. Turn it on for builds that start from an empty cache.
+option(KORVEX_UNITY_BUILD "Compile the targets marked UNITY in batches of units" OFF)
+
+# korvex_target(<target> [NO_BUILD_STAMP] [UNITY])
 #   NO_BUILD_STAMP: for the target that defines the registry itself.
+#   UNITY: compile the sources in batches of 8 units. Only for targets whose
+#   units keep their file-local names apart; a batch registers one build time.
 function(korvex_target target)
-  cmake_parse_arguments(KT "NO_BUILD_STAMP" "" "" ${ARGN})
+  cmake_parse_arguments(KT "NO_BUILD_STAMP;UNITY" "" "" ${ARGN})
+  if(KT_UNITY AND KORVEX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wno-unused-parameter
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
