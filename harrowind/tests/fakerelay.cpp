@@ -86,6 +86,24 @@ void FakeRelay::setCloseAfter(const std::string &name, size_t bytes)
     m_closeAfter[name] = bytes;
 }
 
+void FakeRelay::setSilent(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_silent.insert(name);
+}
+
+void FakeRelay::setWithoutStatus(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_withoutStatus.insert(name);
+}
+
+void FakeRelay::clearWithoutStatus()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_withoutStatus.clear();
+}
+
 std::vector<std::string> FakeRelay::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -102,9 +120,9 @@ std::vector<char> FakeRelay::answerFor(const std::vector<char> &request, size_t 
         const auto close = m_closeAfter.find(name);
         if (close != m_closeAfter.end())
             closeAfter = close->second;
-        if (silent.count(name))
+        if (m_silent.count(name))
             return {};
-        if (withoutStatus.count(name))
+        if (m_withoutStatus.count(name))
             return std::vector<char>(Garbled, Garbled + std::strlen(Garbled));
         return m_files.answer(name);
     }

@@ -36,8 +36,9 @@ public:
 
     // Names never answered, and names answered with a text that lacks the
     // status's zero byte. Set them before the requests they change are sent.
-    std::set<std::string> silent;
-    std::set<std::string> withoutStatus;
+    void setSilent(const std::string &name);
+    void setWithoutStatus(const std::string &name);
+    void clearWithoutStatus();
     static constexpr const char *Garbled = "Error: file busy";
     // Replaces a file's bytes (e.g. a short config).
     void setFile(const std::string &name, const std::vector<char> &bytes);
@@ -66,4 +67,6 @@ private:
     size_t m_burstBytes = 0;
     int m_burstPauseMs = 0;
     std::map<std::string, size_t> m_closeAfter;
+    std::set<std::string> m_silent;
+    std::set<std::string> m_withoutStatus;
 };

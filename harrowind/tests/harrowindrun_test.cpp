@@ -209,7 +209,7 @@ TEST_F(HarrowindRunTest, FailedTransfersWriteNoRecord)
         const QString w = makeWorkdir(QString("f%1").arg(&f - faults));
         FakeRelay relay(files);
         if (f.noStatus)
-            relay.withoutStatus.insert(f.name);
+            relay.setWithoutStatus(f.name);
         if (f.shortConfig) {
             std::vector<char> c = files.files[files.configName()];
             c.resize(size_t(f.shortConfig));

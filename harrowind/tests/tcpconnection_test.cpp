@@ -58,7 +58,9 @@ protected:
         ASSERT_TRUE(relay.startListening());
         link = std::make_unique<TcpConnection>("127.0.0.1", relay.port(), 1);
         link->setFinalReadTimeoutMs(100);
-        link->setReadTimeoutMs(500);
+        // Ample for the relay's first byte on a loaded machine or under a
+        // sanitizer; only the silent name waits it out.
+        link->setReadTimeoutMs(5000);
         capture = std::make_shared<CaptureLines>();
         link->log()->setLevel(7);
         link->log()->setPlugin(capture);
@@ -107,7 +109,7 @@ TEST_F(TcpConnectionTest, LargeAnswerInSegments)
 TEST_F(TcpConnectionTest, FailedTransfers)
 {
     std::vector<char> out{'x'};
-    relay.withoutStatus.insert("three");
+    relay.setWithoutStatus("three");
     EXPECT_FALSE(link->GetFile("three", out, true));
     EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::NoStatus);
     EXPECT_TRUE(out.empty());
@@ -118,11 +120,11 @@ TEST_F(TcpConnectionTest, FailedTransfers)
     EXPECT_TRUE(out.empty());
     link->setMaxFileSize(TcpConnection::DefaultMaxFileSize);
 
-    relay.silent.insert("empty");
+    relay.setSilent("empty");
     EXPECT_FALSE(link->GetFile("empty", out, true));
     EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::NoAnswer);
     // The link still works afterwards.
-    relay.withoutStatus.clear();
+    relay.clearWithoutStatus();
     EXPECT_TRUE(link->GetFile("three", out, true));
     EXPECT_EQ(out.size(), 3u);
 }

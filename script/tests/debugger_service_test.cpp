@@ -253,6 +253,9 @@ TEST_P(DebuggerRoundTrip, FailuresAreAnsweredInTheErrorText)
         EXPECT_NE(r.errors, ScriptDebugger::serverErrorText) << "the server answered six values";
         EXPECT_EQ(r.externals.type(), SVT_MAP);
         EXPECT_EQ(r.pc, -1);
+        // The served machine goes away: under its program's lock, as the
+        // editor does it, so the service's last reads of it come first.
+        std::lock_guard<std::recursive_mutex> leaving(*debugger.programLock("local"));
     }
 }
 
@@ -316,6 +319,8 @@ TEST_P(DebuggerRoundTrip, ARunHoldsTheProgramLock)
     lock->unlock();
     ASSERT_TRUE(replies.waitFor(2));
     EXPECT_EQ(replies.at(1).output, "9 ") << "the waiting call runs the machine registered meanwhile";
+    // The replacement goes away under the lock, after the run's last reads.
+    std::lock_guard<std::recursive_mutex> leaving(*lock);
 }
 
 TEST_P(DebuggerRoundTrip, ReplacedClientDropsItsWaitingRequest)

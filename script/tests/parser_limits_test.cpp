@@ -127,6 +127,11 @@ TEST(ParserLimits, OverlongChainIsReportedAndCut)
 // every chain around them; the bound counts the whole depth, not one chain.
 TEST(ParserLimits, NestedChainsCountTogether)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Single-threaded, and over five minutes under ThreadSanitizer on trees
+    // this deep; the AddressSanitizer build runs it.
+    GTEST_SKIP() << "too slow under ThreadSanitizer; runs in the AddressSanitizer build";
+#endif
     QString text = QStringLiteral("a");
     const int perLevel = 100;
     const int levels = ParserLimits::maxDepth / perLevel + 5;
@@ -152,6 +157,11 @@ TEST(ParserLimits, NestedChainsCountTogether)
 
 TEST(ParserLimits, TheDeepestTreeAllowedSaves)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Single-threaded, and over five minutes under ThreadSanitizer on trees
+    // this deep; the AddressSanitizer build runs it.
+    GTEST_SKIP() << "too slow under ThreadSanitizer; runs in the AddressSanitizer build";
+#endif
     fixture::ParseRun run;
     const pascalSource &tree = run.parse(QStringLiteral("program p; begin x := a") +
                                          repeated(" + a", ParserLimits::maxDepth - 5) + QStringLiteral(" end."));

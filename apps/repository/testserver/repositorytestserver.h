@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -88,11 +89,12 @@ public:
     // How many requests are waiting for release().
     int heldCount() const;
 
-    // Bytes of the slow large download.
-    std::size_t largeDownloadSize = 4 * 1024 * 1024;
+    // Bytes of the slow large download. Set by the test's thread while the
+    // server's thread runs, hence atomic.
+    std::atomic<std::size_t> largeDownloadSize{4 * 1024 * 1024};
     // A row save answers with the row's id alone, as the administrators'
     // repository does, instead of the whole row.
-    bool saveAnswersId = false;
+    std::atomic<bool> saveAnswersId{false};
 
     std::vector<Request> requests() const;
     // Adds a row to a table directly; returns its id.
