@@ -17,7 +17,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -62,6 +64,18 @@ proto::TagsUpdate updateOf(std::initializer_list<proto::TagValue> tags)
     for (const proto::TagValue &t : tags)
         *update.add_tags() = t;
     return update;
+}
+
+// Polls: the connection's own state changes tell the test server nothing.
+bool eventually(const std::function<bool()> &condition, std::chrono::seconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 double expectedTime(std::int64_t microseconds)
@@ -342,8 +356,9 @@ TEST_F(KorvexObjectTest, ReleasingOneObjectTellsTheOthersAndStopKeepsTheSubscrip
     EXPECT_TRUE(firstEvents.calls(DISPID_OnChangeTags).empty());
 
     second->Release();
-    EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 0);
-    EXPECT_FALSE(GrpcMainObjectSingleton::getInstance().isStarted());
+    // A tag event still being delivered holds the object; its end lets go.
+    EXPECT_TRUE(eventually([] { return GrpcMainObjectSingleton::getInstance().userCount() == 0; }));
+    EXPECT_TRUE(eventually([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
 }
 
 TEST_F(KorvexObjectTest, TheLastReleaseFromInsideOnChangeTagsStopsWithoutJoiningItself)
