@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"DivisionByZeroMidLoop",
                  "program p; var i, s, z: int; begin s := 0; z := 5; for i := 1 to 10 do begin z := z - 1; "
                  "s := s + 100 div z end; writeln(s) end."},
+        LeanCase{"FusedAssignmentDividingByZero",
+                 "program p; var x, y, z, i: int; begin y := 7; z := 3; for i := 1 to 5 do begin z := z - 1; "
+                 "x := y div z end; writeln(x) end."},
         LeanCase{"RemainderByZero",
                  "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 do s := s + 7 mod i; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });

@@ -198,6 +198,11 @@ inline bool binaryPlainAs(std::int32_t op, ScriptVariantType tag, const ScriptVa
     T a, b;
     if (!readPlainAs(r, tag, b) || !readPlainAs(l, tag, a))
         return false;
+    // Division by zero is left to the general form, which reports it: a
+    // plain form never throws, so a fused run is never cut short unseen.
+    if constexpr (!std::is_floating_point<T>::value)
+        if (b == 0 && (op == OpMod || op == OpIntDiv || op == OpDiv))
+            return false;
     if constexpr (std::is_floating_point<T>::value)
         floatCompute<T>(op, a, b, PlainStore{out, tag});
     else

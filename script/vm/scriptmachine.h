@@ -139,8 +139,10 @@ private:
         std::int32_t d;
         const ScriptVariant *value; // PUSH's operand 0
         std::int32_t fused;         // the fused run starting here, if any
+        std::int32_t length;        // lean instructions from here on (FusedBlock)
     };
-    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep };
+    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
+    static constexpr std::int32_t maxFusedBlock = 64;
     struct ProfileEntry
     {
         std::uint32_t count = 0;

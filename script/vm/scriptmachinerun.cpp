@@ -7,6 +7,7 @@
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/valueoperations.h"
 
+#include <algorithm>
 #include <exception>
 #include <iomanip>
 #include <ostream>
@@ -24,7 +25,7 @@ void ScriptMachine::decode()
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
-        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0};
+        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0};
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -46,6 +47,21 @@ void ScriptMachine::decode()
     // lands on an ordinary instruction.
     auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
     auto operand = [&](std::size_t i) { return opAt(i) == REF || (opAt(i) == PUSH && decoded_[i].b == 1); };
+    // The straight run of lean instructions from each index, a jump
+    // included at its end (the run's length counts from the back).
+    auto lean = [&](std::size_t i) {
+        switch (opAt(i)) {
+        case REF: case PUSH: case BINOP: case UNOP: case MOVS: case POP: case ADDRF: case IDX: case DEREF: case CMPS:
+            return true;
+        default: return false;
+        }
+    };
+    std::int32_t following = 0;
+    for (std::size_t i = decoded_.size(); i-- > 0;) {
+        const std::int32_t op = opAt(i);
+        following = lean(i) ? std::min(following + 1, maxFusedBlock) : (op == JMP || op == FJMP || op == TJMP) ? 1 : 0;
+        decoded_[i].length = following;
+    }
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
         if (opAt(i) == REF && opAt(i + 1) == REF && operand(i + 2) && opAt(i + 3) == BINOP && opAt(i + 4) == MOVS)
@@ -55,6 +71,8 @@ void ScriptMachine::decode()
             d.fused = FusedTest;
         else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
             d.fused = FusedStep;
+        else if (d.length > 1)
+            d.fused = FusedBlock;
     }
 }
 
@@ -266,6 +284,11 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
         if (!plainOp<UNOP>(in[1]))
             return 1;
         return plainOp<POP>(in[2]) ? 3 : 2;
+    case FusedBlock: // any other straight run of lean instructions
+        for (std::int32_t k = 0; k < in->length; ++k)
+            if (!plainStep(in[k]))
+                return k;
+        return in->length;
     default: return 0;
     }
 }
