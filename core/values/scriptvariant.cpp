@@ -70,19 +70,8 @@ ScriptVariant::ScriptVariant(const ScriptVariant &other)
 
 ScriptVariant::ScriptVariant(ScriptVariant &&other) noexcept = default;
 
-ScriptVariant &ScriptVariant::operator=(const ScriptVariant &other)
+ScriptVariant &ScriptVariant::assignShared(const ScriptVariant &other)
 {
-    if (ownsNothing() && other.ownsNothing()) {
-        // Scalars and pointers, the common case in the script machine:
-        // nothing is shared or allocated, so the fields are copied as they
-        // stand (other cannot live inside this value).
-        tag_ = other.tag_;
-        changed_ = other.changed_;
-        charIndex_ = other.charIndex_;
-        scalar_ = other.scalar_;
-        pointer_ = other.pointer_;
-        return *this;
-    }
     if (this != &other) {
         // Through a copy: `other` may live inside this value's elements.
         ScriptVariant copy(other);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -71,7 +72,17 @@ public:
     }
     ScriptVariant(const ScriptVariant &other);
     ScriptVariant(ScriptVariant &&other) noexcept;
-    ScriptVariant &operator=(const ScriptVariant &other);
+    ScriptVariant &operator=(const ScriptVariant &other)
+    {
+        if (ownsNothing() && other.ownsNothing()) {
+            // Scalars and pointers, the common case in the script machine:
+            // nothing is shared or allocated, so the fields are copied as
+            // they stand (other cannot live inside this value).
+            copyPlain(other);
+            return *this;
+        }
+        return assignShared(other);
+    }
     ScriptVariant &operator=(ScriptVariant &&other) noexcept;
     ~ScriptVariant();
 
@@ -213,6 +224,83 @@ public:
     // text counts 1 + its length, a string character 1.
     std::size_t byteSize() const;
 
+    // --- Fast paths for the script machine's inner loop ------------------
+    // Each does exactly what the general member does for the values it
+    // accepts; the callers check the stated conditions and take the
+    // general member otherwise.
+
+    // True when the value holds no text, character source, elements or
+    // members: copying it copies plain fields only.
+    bool ownsNothing() const { return !text_ && !charText_ && elements_.empty() && !map_; }
+    // The value a pointer designates at its offset when that is an element
+    // of a vector of values; null for other kinds, reference tables and an
+    // offset past the end (the checked walk decides those).
+    ScriptVariant *directTarget() const
+    {
+        if (tag_ != SVT_POINTER || pointer_.refs || !pointer_.values || pointer_.offset >= pointer_.values->size())
+            return nullptr;
+        return &(*pointer_.values)[pointer_.offset];
+    }
+    // The scalar of a value whose tag is T's own (bool, float, double or
+    // the fixed-width integer of that tag).
+    template <typename T> T plainScalar() const
+    {
+        if constexpr (std::is_same<T, bool>::value) {
+            return scalar_.b != 0;
+        } else {
+            T v;
+            std::memcpy(&v, &scalar_, sizeof v);
+            return v;
+        }
+    }
+    // For a value that ownsNothing(): what setValue(v, tag) gives, with T
+    // the native type of `tag` (0 to 10). The changed flag is not touched.
+    template <typename T> void setPlainScalar(T v, ScriptVariantType tag)
+    {
+        tag_ = tag;
+        charIndex_ = 0;
+        scalar_ = Scalar{};
+        if constexpr (std::is_same<T, bool>::value)
+            scalar_.b = v ? 1 : 0;
+        else
+            std::memcpy(&scalar_, &v, sizeof v);
+        pointer_ = AddressPtr{};
+    }
+    // For a value that ownsNothing(): what setPointer(values, offset, ...)
+    // gives when offset <= maxOffset, offset < values->size() and the
+    // target is no pointer and not this value (nothing to check or
+    // collapse). The changed flag is not touched.
+    void setPlainPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, std::uint32_t maxOffset)
+    {
+        tag_ = SVT_POINTER;
+        charIndex_ = 0;
+        scalar_ = Scalar{};
+        pointer_.values = values;
+        pointer_.refs = nullptr;
+        pointer_.offset = offset;
+        pointer_.maxOffset = maxOffset;
+    }
+    // offsetPointer(n) for a pointer into a vector of values whose new
+    // offset stays within its bounds and lands on a non-pointer other than
+    // this value; false, and nothing changed, otherwise.
+    bool offsetPlainPointer(int n)
+    {
+        if (tag_ != SVT_POINTER || pointer_.refs || !pointer_.values || charText_)
+            return false;
+        const std::uint32_t moved = pointer_.offset + static_cast<std::uint32_t>(n);
+        if (moved > pointer_.maxOffset || moved >= pointer_.values->size())
+            return false;
+        const ScriptVariant &t = (*pointer_.values)[moved];
+        if (&t == this || t.tag_ == SVT_POINTER)
+            return false;
+        // The general path also clears the overlay; a pointer that owns no
+        // character source has nothing else in it.
+        charIndex_ = 0;
+        scalar_ = Scalar{};
+        pointer_.offset = moved;
+        return true;
+    }
+
 private:
     struct MapData;
     union Scalar {
@@ -234,9 +322,15 @@ private:
     template <typename T> void storeScalar(T v);
     template <typename T> T scalarAs() const;
     void clearOverlay();
-    // True when the value holds no text, character source, elements or
-    // members: copying it copies plain fields only.
-    bool ownsNothing() const { return !text_ && !charText_ && elements_.empty() && !map_; }
+    void copyPlain(const ScriptVariant &other)
+    {
+        tag_ = other.tag_;
+        changed_ = other.changed_;
+        charIndex_ = other.charIndex_;
+        scalar_ = other.scalar_;
+        pointer_ = other.pointer_;
+    }
+    ScriptVariant &assignShared(const ScriptVariant &other);
     const ScriptVariant &readTarget(int depth) const;
     ScriptVariant &writeTarget();
     // The one bounded walk along a chain of pointers (see scriptvariant_p.h).

@@ -138,7 +138,11 @@ private:
         std::int32_t c;
         std::int32_t d;
         const ScriptVariant *value; // PUSH's operand 0
+        std::int32_t fused;         // the fused run starting here, if any
+        std::int32_t length;        // lean instructions from here on (FusedBlock)
     };
+    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
+    static constexpr std::int32_t maxFusedBlock = 64;
     struct ProfileEntry
     {
         std::uint32_t count = 0;
@@ -173,6 +177,12 @@ private:
     }
     // run()'s loop when nothing traces, stops at breakpoints or steps.
     bool runPlain(std::int64_t &steps);
+    // One instruction of the lean loop when its operands are plain scalars
+    // and pointers and nothing can fail; false, with nothing changed, when
+    // execute() must run it.
+    bool plainStep(const Decoded &in);
+    template <std::int32_t Op> bool plainOp(const Decoded &in);
+    std::int32_t runFused(const Decoded *in);
     bool moveOrCompare(const Decoded &in, bool compare);
     bool callExternal(const Decoded &in);
     void write(const Decoded &in);

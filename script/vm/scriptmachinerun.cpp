@@ -4,8 +4,10 @@
 #include "script/vm/scriptmachine.h"
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
+#include "script/vm/plainarithmetic.h"
 #include "script/vm/valueoperations.h"
 
+#include <algorithm>
 #include <exception>
 #include <iomanip>
 #include <ostream>
@@ -23,7 +25,7 @@ void ScriptMachine::decode()
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
-        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr};
+        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0};
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -39,6 +41,38 @@ void ScriptMachine::decode()
         } catch (const std::exception &) {
             d.op = badOperands;
         }
+    }
+    // Fused runs, in the decoded copy only: the instructions, their indexes
+    // and listing stay as they are, and a jump into the middle of a run
+    // lands on an ordinary instruction.
+    auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
+    auto operand = [&](std::size_t i) { return opAt(i) == REF || (opAt(i) == PUSH && decoded_[i].b == 1); };
+    // The straight run of lean instructions from each index, a jump
+    // included at its end (the run's length counts from the back).
+    auto lean = [&](std::size_t i) {
+        switch (opAt(i)) {
+        case REF: case PUSH: case BINOP: case UNOP: case MOVS: case POP: case ADDRF: case IDX: case DEREF: case CMPS:
+            return true;
+        default: return false;
+        }
+    };
+    std::int32_t following = 0;
+    for (std::size_t i = decoded_.size(); i-- > 0;) {
+        const std::int32_t op = opAt(i);
+        following = lean(i) ? std::min(following + 1, maxFusedBlock) : (op == JMP || op == FJMP || op == TJMP) ? 1 : 0;
+        decoded_[i].length = following;
+    }
+    for (std::size_t i = 0; i < decoded_.size(); ++i) {
+        Decoded &d = decoded_[i];
+        if (opAt(i) == REF && opAt(i + 1) == REF && operand(i + 2) && opAt(i + 3) == BINOP && opAt(i + 4) == MOVS)
+            d.fused = FusedAssign;
+        else if (opAt(i) == REF && operand(i + 1) && opAt(i + 2) == BINOP &&
+                 (opAt(i + 3) == FJMP || opAt(i + 3) == TJMP))
+            d.fused = FusedTest;
+        else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
+            d.fused = FusedStep;
+        else if (d.length > 1)
+            d.fused = FusedBlock;
     }
 }
 
@@ -86,6 +120,179 @@ void ScriptMachine::run()
         runState_ = 0;
 }
 
+// The lean forms of the common instructions: each does what execute() does
+// when its operands are plain scalars and pointers and nothing can fail, and
+// gives false with nothing changed otherwise. Inlined into the loop and into
+// the fused runs: a call per instruction costs as much as the step.
+template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::plainOp(const Decoded &in)
+{
+    using namespace plainarithmetic;
+    if constexpr (Op == REF) {
+        std::size_t level = frames_.size() - 1;
+        while (level > 0 && frames_[level].scopeLevel != in.b)
+            --level;
+        const std::int64_t address = static_cast<std::int64_t>(frames_[level].base) + in.a;
+        if (address < 0 || address >= top_ || top_ >= maxStackSlots)
+            return false;
+        const auto offset = static_cast<std::uint32_t>(address);
+        if (stack_[offset].type() == SVT_POINTER)
+            return false;
+        ScriptVariant &p = pushSlot();
+        // setPointer's bounds: count -1 is the whole stack, 0 wraps.
+        const std::uint32_t maxOffset =
+            offset + (in.c == -1 ? static_cast<std::uint32_t>(stack_.size()) : static_cast<std::uint32_t>(in.c)) - 1;
+        if (!p.ownsNothing() || offset > maxOffset) {
+            --top_;
+            return false;
+        }
+        p.setPlainPointer(&stack_, offset, maxOffset);
+    } else if constexpr (Op == PUSH) {
+        if (in.b != 1 || top_ >= maxStackSlots)
+            return false;
+        pushSlot() = *in.value;
+    } else if constexpr (Op == BINOP) {
+        if (top_ < 2 || !binaryPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 2)],
+                                     stack_[static_cast<std::size_t>(top_ - 1)]))
+            return false;
+        --top_;
+    } else if constexpr (Op == UNOP) {
+        if (top_ < 1 || !stepPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 1)]))
+            return false;
+    } else if constexpr (Op == MOVS) {
+        if (in.a != 1 || in.b != 1 || top_ < 2)
+            return false;
+        ScriptVariant *target = stack_[static_cast<std::size_t>(top_ - 2)].directTarget();
+        if (!target || !assignPlain(*target, stack_[static_cast<std::size_t>(top_ - 1)]))
+            return false;
+        top_ -= 2;
+    } else if constexpr (Op == ADDRF) {
+        if (top_ < 1)
+            return false;
+        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 1)];
+        if (p.type() == SVT_POINTER && !p.offsetPlainPointer(in.a))
+            return false;
+    } else if constexpr (Op == IDX) {
+        if (top_ < 2 || in.a < 0)
+            return false;
+        const ScriptVariant *i = plainOperand(stack_[static_cast<std::size_t>(top_ - 1)]);
+        std::int32_t index = 0;
+        if (!i || !readPlain(*i, index) || index < in.b)
+            return false;
+        const std::int64_t offset = (static_cast<std::int64_t>(index) - in.b) * static_cast<std::int64_t>(in.a);
+        if (offset > INT32_MAX)
+            return false;
+        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 2)];
+        if (p.type() == SVT_POINTER && !p.offsetPlainPointer(static_cast<std::int32_t>(offset)))
+            return false;
+        --top_;
+    } else if constexpr (Op == DEREF) {
+        if (top_ < 1)
+            return false;
+        ScriptVariant &x = stack_[static_cast<std::size_t>(top_ - 1)];
+        if (x.type() == SVT_POINTER) {
+            const ScriptVariant *t = x.directTarget();
+            if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
+                return false;
+            x = *t;
+        }
+    } else if constexpr (Op == CMPS) {
+        if (in.a != 0 || in.b != 1 || top_ < 2)
+            return false;
+        // The result goes to the freed left slot, as the pushed result does.
+        ScriptVariant &result = stack_[static_cast<std::size_t>(top_ - 2)];
+        bool equal = false;
+        if (!result.ownsNothing() || !sameElementPlain(result, stack_[static_cast<std::size_t>(top_ - 1)], equal))
+            return false;
+        result.setPlainScalar(equal, SVT_BOOL);
+        result.setChanged(false);
+        --top_;
+    } else if constexpr (Op == POP) {
+        if (in.a < 0 || in.a > top_)
+            return false;
+        top_ -= in.a;
+    } else if constexpr (Op == JMP) {
+        const std::int64_t target = static_cast<std::int64_t>(pc_) + in.a;
+        if (target < 0 || target > static_cast<std::int64_t>(decoded_.size()))
+            return false;
+        pc_ = static_cast<std::int32_t>(target);
+        return true;
+    } else if constexpr (Op == FJMP || Op == TJMP) {
+        if (top_ < 1)
+            return false;
+        const ScriptVariant &c = stack_[static_cast<std::size_t>(top_ - 1)];
+        if (c.type() != SVT_BOOL)
+            return false;
+        const bool jump = c.plainScalar<bool>() == (Op == TJMP);
+        const std::int64_t target = jump ? static_cast<std::int64_t>(pc_) + in.a : pc_ + 1;
+        if (target < 0 || target > static_cast<std::int64_t>(decoded_.size()))
+            return false;
+        --top_;
+        pc_ = static_cast<std::int32_t>(target);
+        return true;
+    }
+    ++pc_;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool ScriptMachine::plainStep(const Decoded &in)
+{
+    switch (in.op) {
+    case REF: return plainOp<REF>(in);
+    case PUSH: return plainOp<PUSH>(in);
+    case BINOP: return plainOp<BINOP>(in);
+    case UNOP: return plainOp<UNOP>(in);
+    case MOVS: return plainOp<MOVS>(in);
+    case POP: return plainOp<POP>(in);
+    case ADDRF: return plainOp<ADDRF>(in);
+    case IDX: return plainOp<IDX>(in);
+    case DEREF: return plainOp<DEREF>(in);
+    case CMPS: return plainOp<CMPS>(in);
+    case JMP: return plainOp<JMP>(in);
+    case FJMP: return plainOp<FJMP>(in);
+    case TJMP: return plainOp<TJMP>(in);
+    default: return false;
+    }
+}
+
+// A fused run: the instructions from pc_ one after another, each in its lean
+// form, as far as those apply. Gives how many were executed; every one of
+// them left the machine exactly as its own step would have.
+std::int32_t ScriptMachine::runFused(const Decoded *in)
+{
+    switch (in->fused) {
+    case FusedAssign: // REF x, REF y, REF|PUSH z, BINOP, MOVS: x := y op z
+        if (!plainOp<REF>(in[0]))
+            return 0;
+        if (!plainOp<REF>(in[1]))
+            return 1;
+        if (!(in[2].op == REF ? plainOp<REF>(in[2]) : plainOp<PUSH>(in[2])))
+            return 2;
+        if (!plainOp<BINOP>(in[3]))
+            return 3;
+        return plainOp<MOVS>(in[4]) ? 5 : 4;
+    case FusedTest: // REF y, REF|PUSH z, BINOP, FJMP|TJMP: a loop or branch test
+        if (!plainOp<REF>(in[0]))
+            return 0;
+        if (!(in[1].op == REF ? plainOp<REF>(in[1]) : plainOp<PUSH>(in[1])))
+            return 1;
+        if (!plainOp<BINOP>(in[2]))
+            return 2;
+        return (in[3].op == FJMP ? plainOp<FJMP>(in[3]) : plainOp<TJMP>(in[3])) ? 4 : 3;
+    case FusedStep: // REF x, UNOP, POP: x++ as a statement
+        if (!plainOp<REF>(in[0]))
+            return 0;
+        if (!plainOp<UNOP>(in[1]))
+            return 1;
+        return plainOp<POP>(in[2]) ? 3 : 2;
+    case FusedBlock: // any other straight run of lean instructions
+        for (std::int32_t k = 0; k < in->length; ++k)
+            if (!plainStep(in[k]))
+                return k;
+        return in->length;
+    default: return 0;
+    }
+}
+
 bool ScriptMachine::runPlain(std::int64_t &steps)
 {
     // The same counting as the checked loop below: a step that finds the
@@ -95,8 +302,22 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         ++steps;
         return false;
     }
+    // Fused runs step several instructions at once, so they wait for a run
+    // without a limit.
+    const bool fuse = instructionLimit < 0;
     for (;;) {
-        const bool ok = execute(decoded_[static_cast<std::size_t>(pc_)]);
+        const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
+        if (fuse && in.fused) {
+            if (const std::int32_t done = runFused(&in)) {
+                executed_ += static_cast<std::uint32_t>(done);
+                if (atEnd())
+                    return false;
+                continue;
+            }
+        }
+        // The common instructions on plain scalars and pointers are done
+        // here; anything else, and every error, goes through execute().
+        const bool ok = plainStep(in) || execute(in);
         ++executed_;
         ++steps;
         if (!ok || atEnd())

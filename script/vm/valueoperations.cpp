@@ -2,11 +2,14 @@
 
 #include "core/values/scriptvariant.h"
 #include "script/vm/operatorcode.h"
+#include "script/vm/plainarithmetic.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+
+using namespace plainarithmetic;
 
 namespace {
 
@@ -42,81 +45,22 @@ void storeFreshText(ScriptVariant &out, const std::string &text)
 
 void storeBool(ScriptVariant &out, bool v) { storeFresh(out, v, SVT_BOOL); }
 
-// Integers compute in a width of at least 32 bits (8- and 16-bit operands
-// widened by their signedness) and in its unsigned form, so that every
-// overflow wraps instead of being undefined; the result is cut back to T.
-template <typename T> struct Wide
+// Where a BINOP result goes: a fresh value of the operation's tag (T is
+// its native type), or a bool.
+struct FreshStore
 {
-    using W = std::conditional_t<(sizeof(T) < 4), std::conditional_t<std::is_signed<T>::value, std::int32_t, std::uint32_t>, T>;
-    using U = std::make_unsigned_t<W>;
+    ScriptVariant &out;
+    std::uint8_t tag;
+    template <typename T> void value(T v) { storeFresh(out, v, tag); }
+    void truth(bool v) { storeBool(out, v); }
 };
-
-[[noreturn]] void divisionByZero() { throw std::domain_error("division by zero"); }
-
-template <typename T> T intShift(bool left, T a, T b)
-{
-    using W = typename Wide<T>::W;
-    using U = typename Wide<T>::U;
-    const W wa = a;
-    const U ua = static_cast<U>(wa);
-    if (sizeof(T) == 8) {
-        const unsigned count = static_cast<std::uint32_t>(static_cast<std::uint64_t>(b)) & 0xffu;
-        if (count >= 64) {
-            if (left || !std::is_signed<T>::value)
-                return 0;
-            return wa < 0 ? static_cast<T>(-1) : 0;
-        }
-        if (left)
-            return static_cast<T>(ua << count);
-        return static_cast<T>(wa >> count); // arithmetic for signed (gcc, clang)
-    }
-    const unsigned count = static_cast<std::uint32_t>(static_cast<U>(static_cast<W>(b))) & 31u;
-    if (left)
-        return static_cast<T>(ua << count);
-    return static_cast<T>(wa >> count);
-}
 
 template <typename T> void intBinary(std::int32_t op, const ScriptVariant &l, const ScriptVariant &r, ScriptVariant &out,
                                      std::uint8_t tag)
 {
-    using W = typename Wide<T>::W;
-    using U = typename Wide<T>::U;
     const T b = read<T>(r);
     const T a = read<T>(l);
-    const W wa = a, wb = b;
-    const U ua = static_cast<U>(wa), ub = static_cast<U>(wb);
-    auto put = [&](U v) { storeFresh(out, static_cast<T>(v), tag); };
-    switch (op) {
-    case OpAdd: put(ua + ub); return;
-    case OpSub: put(ua - ub); return;
-    case OpMul: put(ua * ub); return;
-    case OpMod:
-    case OpIntDiv:
-    case OpDiv:
-        if (wb == 0)
-            divisionByZero();
-        if (std::is_signed<W>::value && wb == static_cast<W>(-1)) {
-            // The most negative value divided by -1 wraps to itself.
-            put(op == OpMod ? U(0) : static_cast<U>(U(0) - ua));
-            return;
-        }
-        put(static_cast<U>(op == OpMod ? wa % wb : wa / wb));
-        return;
-    case OpBitAnd: put(ua & ub); return;
-    case OpBitOr: put(ua | ub); return;
-    case OpBitXor: put(ua ^ ub); return;
-    case OpShl: storeFresh(out, intShift<T>(true, a, b), tag); return;
-    case OpShr: storeFresh(out, intShift<T>(false, a, b), tag); return;
-    case OpLogicalAnd: storeBool(out, a != 0 && b != 0); return;
-    case OpLogicalOr: storeBool(out, a != 0 || b != 0); return;
-    case OpLess: storeBool(out, a < b); return;
-    case OpGreater: storeBool(out, a > b); return;
-    case OpLessEqual: storeBool(out, a <= b); return;
-    case OpGreaterEqual: storeBool(out, a >= b); return;
-    case OpEqual: storeBool(out, a == b); return;
-    case OpNotEqual: storeBool(out, a != b); return;
-    default: put(0); return;
-    }
+    intCompute<T>(op, a, b, FreshStore{out, tag});
 }
 
 template <typename T> bool approx(T a, T b, T eps)
@@ -136,23 +80,7 @@ template <typename T> void floatBinary(std::int32_t op, const ScriptVariant &l, 
 {
     const T b = read<T>(r);
     const T a = read<T>(l);
-    auto put = [&](T v) { storeFresh(out, v, tag); };
-    switch (op) {
-    case OpAdd: put(a + b); return;
-    case OpSub: put(a - b); return;
-    case OpMul: put(a * b); return;
-    case OpIntDiv: put(std::trunc(a / b)); return;
-    case OpDiv: put(a / b); return;
-    case OpLogicalAnd: storeBool(out, a != 0 && b != 0); return;
-    case OpLogicalOr: storeBool(out, a != 0 || b != 0); return;
-    case OpLess: storeBool(out, a < b); return;
-    case OpGreater: storeBool(out, a > b); return;
-    case OpLessEqual: storeBool(out, a <= b); return;
-    case OpGreaterEqual: storeBool(out, a >= b); return;
-    case OpEqual: storeBool(out, floatEqual(a, b)); return;
-    case OpNotEqual: storeBool(out, !floatEqual(a, b)); return;
-    default: put(0); return;
-    }
+    floatCompute<T>(op, a, b, FreshStore{out, tag});
 }
 
 void boolBinary(std::int32_t op, const ScriptVariant &l, const ScriptVariant &r, ScriptVariant &out)
