@@ -225,10 +225,17 @@ bool DataTree::write(QIODevice *device, const QString &format, QDataStream::Byte
 bool DataTree::saveToBuffer(QByteArray &byteArray, const QString &format, QDataStream::ByteOrder byteOrder,
                             QString *error) const
 {
-    QBuffer buffer(&byteArray);
+    // Written aside and then swapped in: a QBuffer opened for writing keeps
+    // the old bytes beyond what is written, and a failed save keeps them all.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) {
         setError(error, buffer.errorString());
         return false;
     }
-    return write(&buffer, format, byteOrder, error);
+    if (!write(&buffer, format, byteOrder, error))
+        return false;
+    buffer.close();
+    byteArray.swap(bytes);
+    return true;
 }

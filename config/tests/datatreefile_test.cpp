@@ -168,6 +168,19 @@ TEST(DataTreeFile, UnwritableFormatLeavesTheFileAlone)
     }
     QByteArray buffer = "kept";
     EXPECT_FALSE(sample().saveToBuffer(buffer, "xml"));
+    EXPECT_EQ(buffer, "kept");
+}
+
+TEST(DataTreeFile, SavingIntoAFilledBufferReplacesItsBytes)
+{
+    for (const char *format : {"yaml", "json", "ubjson"}) {
+        SCOPED_TRACE(format);
+        QByteArray fresh;
+        ASSERT_TRUE(sample().saveToBuffer(fresh, format));
+        QByteArray reused(fresh.size() + 4096, 'x');
+        ASSERT_TRUE(sample().saveToBuffer(reused, format));
+        EXPECT_EQ(reused, fresh);
+    }
 }
 
 TEST(DataTreeFile, FailedSaveKeepsTheOldFile)
