@@ -147,8 +147,10 @@ struct ReplyLog
     explicit ReplyLog(ScriptRunSession &session)
     {
         QObject::connect(&session, &ScriptRunSession::replied, &session,
-                         [this](ScriptRunReply reply) {
+                         [this, &session](ScriptRunReply reply) {
                              onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+                             // Whoever handles a reply may send the next request.
+                             idleAtEachReply = idleAtEachReply && !session.busy();
                              all.push_back(reply);
                          },
                          Qt::DirectConnection);
@@ -168,6 +170,7 @@ struct ReplyLog
 
     std::vector<ScriptRunReply> all;
     bool onGuiThread = true;
+    bool idleAtEachReply = true;
 };
 
 // A loopback relay in front of a real debugger for one link. Once armed it
@@ -200,7 +203,15 @@ public:
         ::close(m_listen);
     }
     int port() const { return m_port; }
-    void arm() { m_armed = true; }
+    // Arms once the link's greeting has been answered through the relay: a
+    // cut before that would end the link before the request is sent.
+    bool arm(int timeoutMs)
+    {
+        if (!eventually([this] { return m_passedUp.load() > 0; }, timeoutMs))
+            return false;
+        m_armed = true;
+        return true;
+    }
 
 private:
     static sockaddr_in loopback(std::uint16_t port)
@@ -246,6 +257,7 @@ private:
                     pass = std::min(pass, left);
                 if (pass > 0 && ::send(client, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass))
                     return;
+                m_passedUp += pass;
                 if (m_armed) {
                     left -= pass;
                     if (pass < static_cast<std::size_t>(n))
@@ -258,6 +270,7 @@ private:
     std::uint16_t m_upstreamPort;
     std::size_t m_cut;
     std::atomic<bool> m_armed{false};
+    std::atomic<std::size_t> m_passedUp{0};
     std::atomic<bool> m_stop{false};
     int m_listen = -1;
     int m_port = 0;
@@ -285,7 +298,12 @@ protected:
         replies = std::make_unique<ReplyLog>(*session);
     }
 
-    void TearDown() override { program.gate.release(); }
+    void TearDown() override
+    {
+        program.gate.release();
+        if (replies)
+            EXPECT_TRUE(replies->idleAtEachReply);
+    }
 
     Program program;
     std::unique_ptr<ScriptRunSession> session;
@@ -503,7 +521,7 @@ TEST_F(RunSessionTest, ADebuggerThatDiesMidReplyIsAServerError)
         ASSERT_NE(relay.port(), 0);
         ASSERT_TRUE(session->connectRemote("far", "127.0.0.1", relay.port()));
         ASSERT_TRUE(session->waitConnected(generousMs));
-        relay.arm();
+        ASSERT_TRUE(relay.arm(generousMs));
         const ScriptRunReply r = run(externalsOf("x", 5), {});
         EXPECT_EQ(r.errors.toStdString(), whole ? "" : ScriptDebugger::serverErrorText);
         EXPECT_EQ(r.output.toStdString(), whole ? "0 \n1 \n" : "");

@@ -99,9 +99,11 @@ ScriptDebugger::ResultCallback ScriptRunSession::resultCallback(bool local)
         reply.statics = statics;
         reply.stack = stack;
         reply.pc = pc;
+        // Idle before the reply is posted: whoever handles it may send the
+        // next request at once.
+        m_shared->end(target);
         QMetaObject::invokeMethod(
             this, [this, reply]() { emit replied(reply); }, Qt::QueuedConnection);
-        m_shared->end(target);
     };
 }
 
