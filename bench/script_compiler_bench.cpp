@@ -159,6 +159,20 @@ void scriptRun(benchmark::State& state, const Pair& pair)
         benchmark::DoNotOptimize(c.run());
 }
 
+// The same run under an instruction limit (the script editor always sets
+// one) that these programs never reach.
+void scriptRunLimited(benchmark::State& state, const Pair& pair)
+{
+    Compiled c(pair.script);
+    if (!c.failure.empty()) {
+        state.SkipWithError(c.failure.c_str());
+        return;
+    }
+    c.compiler.machine()->instructionLimit = 100000000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.run());
+}
+
 void luaRun(benchmark::State& state, const Pair& pair)
 {
     lua_State* L = luaL_newstate();
@@ -240,6 +254,9 @@ const int registered = [] {
     for (const Pair& p : pairs) {
         benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { scriptRun(s, p); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("ScriptLimited/") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { scriptRunLimited(s, p); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { luaRun(s, p); })

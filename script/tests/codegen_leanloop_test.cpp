@@ -1,5 +1,6 @@
-// The machine's lean loop (plain forms of the common instructions and the
-// fused runs, taken when nothing traces, stops or limits) must leave every
+// The machine's lean loop (plain forms of the common instructions, the
+// fused runs and their typed direct forms, taken when nothing traces or
+// stops, with or without an instruction limit) must leave every
 // observable thing as the checked loop does: output, errors and where they
 // were reported, the executed count, and every stack slot and static with
 // its type, value and changed flag, dead slots above the top included.
@@ -42,15 +43,8 @@ struct Outcome
     std::int32_t pc = 0, top = 0, state = 0;
 };
 
-Outcome runOnce(const char *source, bool checked)
+Outcome outcomeOf(CodegenRun &r)
 {
-    CodegenRun r;
-    r.compile(QString::fromUtf8(source));
-    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-    // An empty breakpoint set keeps the machine in its checked loop without
-    // ever stopping it.
-    r.machine.breakpointsOn = checked;
-    r.run(-1);
     return Outcome{r.output.str(),
                    r.errors.str(),
                    slotsText(r.machine.stack()),
@@ -61,14 +55,8 @@ Outcome runOnce(const char *source, bool checked)
                    r.machine.runState()};
 }
 
-class LeanLoop : public ::testing::TestWithParam<LeanCase>
+void expectSame(const Outcome &lean, const Outcome &checked)
 {
-};
-
-TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
-{
-    const Outcome lean = runOnce(GetParam().source, false);
-    const Outcome checked = runOnce(GetParam().source, true);
     EXPECT_EQ(lean.output, checked.output);
     EXPECT_EQ(lean.errors, checked.errors);
     EXPECT_EQ(lean.executed, checked.executed);
@@ -77,6 +65,52 @@ TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
     EXPECT_EQ(lean.state, checked.state);
     EXPECT_EQ(lean.stack, checked.stack);
     EXPECT_EQ(lean.statics, checked.statics);
+}
+
+// The program run in the checked loop or the lean one, in slices under an
+// instruction limit (-1: none), each further run() going on where the last
+// stopped; the trail records where every slice ended.
+Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::string &trail)
+{
+    CodegenRun r;
+    r.compile(QString::fromUtf8(source));
+    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    // An empty breakpoint set keeps the machine in its checked loop without
+    // ever stopping it.
+    r.machine.breakpointsOn = checked;
+    r.run(limit);
+    for (int slice = 0; r.machine.runState() == 1 && slice < 100000; ++slice) {
+        trail += std::to_string(r.machine.executedCount()) + "@" + std::to_string(r.machine.pc()) + " ";
+        r.machine.run();
+    }
+    return outcomeOf(r);
+}
+
+class LeanLoop : public ::testing::TestWithParam<LeanCase>
+{
+};
+
+// Fused runs also serve a run with a limit, as long as the whole run fits
+// in what remains: every slice must stop at the same count and pc.
+TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
+{
+    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        std::string leanTrail, checkedTrail;
+        const Outcome lean = runInSlices(GetParam().source, false, limit, leanTrail);
+        const Outcome checked = runInSlices(GetParam().source, true, limit, checkedTrail);
+        EXPECT_EQ(leanTrail, checkedTrail);
+        expectSame(lean, checked);
+        EXPECT_FALSE(leanTrail.empty());
+    }
+}
+
+TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
+{
+    std::string trail;
+    const Outcome lean = runInSlices(GetParam().source, false, -1, trail);
+    const Outcome checked = runInSlices(GetParam().source, true, -1, trail);
+    expectSame(lean, checked);
     EXPECT_FALSE(lean.output.empty() && lean.errors.empty());
 }
 
@@ -117,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"FusedAssignmentDividingByZero",
                  "program p; var x, y, z, i: int; begin y := 7; z := 3; for i := 1 to 5 do begin z := z - 1; "
                  "x := y div z end; writeln(x) end."},
+        LeanCase{"LoopsOfEveryKind",
+                 "program p; var i: lint; k: int; u: uint32; r: real; begin r := 0.5; k := 0; "
+                 "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; repeat k := k - 3 until k < -7; "
+                 "for i := 10 downto 1 do u := u - i; for i := 1 to 3 do u := u * 3 + i; "
+                 "writeln(r); writeln(k); writeln(u) end."},
+        LeanCase{"NarrowTargetsOfWideOperations",
+                 "program p; var a: int8; b: uint16; c: bool; x: lint; i: int; begin x := 1; "
+                 "for i := 1 to 40 do begin x := x * 3; a := x + i; b := x - i; c := i > 20 end; "
+                 "writeln(a); writeln(b); writeln(c); writeln(x) end."},
+        LeanCase{"LongExpressionDividingByZeroMidway",
+                 "program p; var x, y, z: lint; i: int; b: int8; begin y := 5; z := 4; for i := 1 to 6 do begin "
+                 "z := z - 1; b := y * 40 + i; x := y + 100 div (z - 1) * 2 - i end; writeln(x) end."},
         LeanCase{"RemainderByZero",
                  "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 do s := s + 7 mod i; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });

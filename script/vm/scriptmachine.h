@@ -140,7 +140,18 @@ private:
         const ScriptVariant *value; // PUSH's operand 0
         std::int32_t fused;         // the fused run starting here, if any
         std::int32_t length;        // lean instructions from here on (FusedBlock)
+        // The typed direct form of the fused run starting here, if any.
+        std::int32_t (ScriptMachine::*direct)(const Decoded *);
+        std::int32_t span; // the most instructions the fused run or direct form executes
+        // An assignment of a longer expression starting here (exprDirect):
+        // its instructions, the most slots it stacks, its BINOPs' type.
+        std::int32_t exprLength;
+        std::int32_t exprDepth;
+        std::int32_t exprType;
     };
+    static constexpr std::int32_t maxExprLength = 32;
+    static constexpr std::int32_t maxExprDepth = 16;
+    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     struct ProfileEntry
@@ -183,6 +194,34 @@ private:
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     std::int32_t runFused(const Decoded *in);
+    // The fused runs on scalar frame slots in one go, typed by their BINOP:
+    // the writes of the plain forms one after another, dead slots above the
+    // top included. Each gives how many instructions it executed; 0 with
+    // nothing changed when any condition of the plain forms fails.
+    template <typename T> std::int32_t assignDirect(const Decoded *in);
+    template <typename T> std::int32_t testDirect(const Decoded *in);
+    template <typename T> std::int32_t exprDirect(const Decoded *in);
+    std::int32_t stepDirect(const Decoded *in);
+    std::int32_t jumpDirect(const Decoded *in);
+    static DirectRun directRunFor(const Decoded *d);
+    struct DirectOperand;
+    bool directOperand(const Decoded &in, std::int64_t below, const ScriptVariant &dead, DirectOperand &out);
+    void placeOperand(const Decoded &in, const DirectOperand &o, ScriptVariant &slot);
+    // The stack index a REF designates (frame base of its scope level plus
+    // its address).
+    std::int64_t refAddress(const Decoded &in) const
+    {
+        std::size_t level = frames_.size() - 1;
+        while (level > 0 && frames_[level].scopeLevel != in.b)
+            --level;
+        return static_cast<std::int64_t>(frames_[level].base) + in.a;
+    }
+    // setPointer's bound for a REF to `offset`: count -1 is the whole stack,
+    // 0 wraps below the offset.
+    std::uint32_t refMaxOffset(const Decoded &in, std::uint32_t offset) const
+    {
+        return offset + (in.c == -1 ? static_cast<std::uint32_t>(stack_.size()) : static_cast<std::uint32_t>(in.c)) - 1;
+    }
     bool moveOrCompare(const Decoded &in, bool compare);
     bool callExternal(const Decoded &in);
     void write(const Decoded &in);
