@@ -313,8 +313,11 @@ TEST_F(GrpcConnectionTest, SecondStartWhileConnectedCallsOnlyTheNewConnectFuncti
     EXPECT_FALSE(connection.IsConnected());
     ASSERT_FALSE(events.disconnects().empty());
     EXPECT_EQ(events.disconnects()[0].second, "connection error");
-    c1.disconnect(); // the refusing subscriber leaves; the control thread reconnects
-    ASSERT_TRUE(events.waitFor([&] { return events.connects().size() == 2; }));
+    // The refusing subscriber leaves; the control thread reconnects. Its
+    // cycles may already have retried (and been refused) before it left, each
+    // raising the signal once more, so the wait is for a connection that stays.
+    c1.disconnect();
+    ASSERT_TRUE(events.waitFor([&] { return connection.IsConnected() && events.connects().size() >= 2; }));
     connection.Stop(); // before `heard` goes
 }
 

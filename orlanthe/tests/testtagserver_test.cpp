@@ -5,6 +5,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace Korvex;
@@ -208,15 +209,24 @@ TEST_F(TestTagServerTest, SetTagsLatchAnswersAndFailures)
     EXPECT_TRUE(server.waitUntil([&] { return server.setTagsWaiting() == 1; }));
     EXPECT_EQ(server.setTagsRequests().size(), 1u); // recorded on arrival
     {
-        // One whose caller gives up first (it may not even reach the server).
+        // One whose caller gives up first. It may never reach the server, or
+        // reach it at any later point on a loaded machine, so it carries a
+        // second tag and the counts below leave it out.
+        proto::SetTagsRequest givenUp = request;
+        givenUp.add_tags()->set_unique(8);
         grpc::ClientContext c;
         shortDeadline(c);
         proto::SetTagsResponse r;
-        EXPECT_EQ(tagSync->SetTags(&c, request, &r).error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
+        EXPECT_EQ(tagSync->SetTags(&c, givenUp, &r).error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
     }
     server.setSetTagsLatchClosed(false);
     caller.join();
-    const std::size_t beforeAnswers = server.setTagsRequests().size();
+    const auto plainRequests = [&] {
+        const auto all = server.setTagsRequests();
+        return std::count_if(all.begin(), all.end(), [](const proto::SetTagsRequest &r) { return r.tags_size() == 1; });
+    };
+    const auto beforeAnswers = plainRequests();
+    EXPECT_EQ(beforeAnswers, 1);
 
     proto::SetTagsResponse refusal;
     refusal.set_success(false);
@@ -240,9 +250,8 @@ TEST_F(TestTagServerTest, SetTagsLatchAnswersAndFailures)
         EXPECT_EQ(s.error_code(), grpc::StatusCode::INTERNAL);
         EXPECT_EQ(s.error_message(), "broken");
     }
-    const auto requests = server.setTagsRequests();
-    ASSERT_EQ(requests.size(), beforeAnswers + 2);
-    for (const auto &req : requests)
+    ASSERT_EQ(plainRequests(), beforeAnswers + 2);
+    for (const auto &req : server.setTagsRequests())
         EXPECT_EQ(req.tags(0).unique(), 7);
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -31,13 +32,14 @@ enum class Target { None, Local, Remote };
 
 } // namespace
 
-// The outstanding-request state, shared with the result callbacks that run
-// on the client threads.
+// The outstanding-request state and the replies on their way to the GUI
+// thread, shared with the result callbacks that run on the client threads.
 struct ScriptRunSession::Shared
 {
     std::mutex lock;
     std::condition_variable idle;
     Target pending = Target::None;
+    std::deque<ScriptRunReply> replies;
 
     void begin(Target target)
     {
@@ -99,12 +101,32 @@ ScriptDebugger::ResultCallback ScriptRunSession::resultCallback(bool local)
         reply.statics = statics;
         reply.stack = stack;
         reply.pc = pc;
+        {
+            std::lock_guard<std::mutex> guard(m_shared->lock);
+            m_shared->replies.push_back(std::move(reply));
+        }
         // Idle before the reply is posted: whoever handles it may send the
         // next request at once.
         m_shared->end(target);
-        QMetaObject::invokeMethod(
-            this, [this, reply]() { emit replied(reply); }, Qt::QueuedConnection);
+        // The reply itself waits under the shared lock rather than inside the
+        // posted call: Qt's event queue hands the call over behind its own
+        // locks, which a thread checker cannot see, while this lock it can.
+        QMetaObject::invokeMethod(this, "deliverReply", Qt::QueuedConnection);
     };
+}
+
+void ScriptRunSession::deliverReply()
+{
+    ScriptRunReply reply;
+    {
+        std::lock_guard<std::mutex> guard(m_shared->lock);
+        // One call is posted per reply, so the queue holds this call's reply.
+        if (m_shared->replies.empty())
+            return;
+        reply = std::move(m_shared->replies.front());
+        m_shared->replies.pop_front();
+    }
+    emit replied(reply);
 }
 
 ScriptRunSession::Send ScriptRunSession::run(const ScriptVariant &externals, const ScriptVariant &breakpoints)

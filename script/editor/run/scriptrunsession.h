@@ -16,8 +16,9 @@ class ScriptMachine;
 // the `replied` signal.
 //
 // Threads: a GUI-thread object. The reply is unpacked on the debugger
-// client's thread and only travels from there by value in a queued call, so
-// that thread writes nothing the GUI thread reads.
+// client's thread and left in the session's shared state under its lock; a
+// queued call then has the GUI thread take it out and emit it, so that
+// thread writes nothing the GUI thread reads without the lock between them.
 //
 // While a request is outstanding the machine belongs to the service's
 // thread: a second request is refused with Busy, and whoever replaces,
@@ -70,6 +71,10 @@ signals:
 
 private:
     struct Shared;
+
+    // Queued from the client's thread, once per reply: emits the oldest
+    // reply waiting in the shared state.
+    Q_INVOKABLE void deliverReply();
 
     Send send(bool step, const ScriptVariant &externals, const ScriptVariant &breakpoints,
               const ScriptVariant &stepSet, bool skipCalls);
