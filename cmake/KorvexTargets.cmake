@@ -40,12 +40,26 @@ function(korvex_target target)
   endif()
 endfunction()
 
+# One ctest test runs a whole test program: starting and ending a sanitizer
+# process costs far more than most cases, so a test per case spent the test
+# phase on start-ups. A failure still names its cases: gtest ends with a
+# "[  FAILED  ]" line per failed case, and a crash shows the "[ RUN      ]"
+# line of the case that was running. To run one case:
+#   ctest --test-dir build/asan -R '^<program>$' -V
+#   QT_QPA_PLATFORM=offscreen KORVEX_SOURCE_ROOT=$PWD \
+#     build/asan/bin/<program> --gtest_filter='<Suite>.<Case>'
+# or configure with -DKORVEX_CTEST_PER_CASE=ON for a ctest test per case.
+option(KORVEX_CTEST_PER_CASE "Register one ctest test per gtest case" OFF)
+
 # korvex_test(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>] [QT] [GUI]
-#             [ENV <VAR=value...>] [SERIAL] [TIMEOUT <seconds>])
+#             [ENV <VAR=value...>] [SERIAL] [BY_SUITE] [TIMEOUT <seconds>])
 #   QT:  main() creates a QCoreApplication; GUI: a QApplication (offscreen).
 #   SERIAL: the test's cases must not run beside other tests.
+#   BY_SUITE: one ctest test per gtest suite instead of one for the program,
+#   for programs that run long enough to unbalance a parallel ctest run.
+#   TIMEOUT: for the whole program (each suite with BY_SUITE); default 300.
 function(korvex_test name)
-  cmake_parse_arguments(KT "QT;GUI;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(KT "QT;GUI;SERIAL;BY_SUITE" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   korvex_target(${name})
   # Test units are large and run once: in the sanitizer build, optimising
@@ -67,16 +81,33 @@ function(korvex_test name)
   endif()
   # The environment goes on the command line through env(1): a list-valued
   # ENVIRONMENT property does not survive gtest_discover_tests' PROPERTIES.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT};${KT_ENV}")
+  set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen
+    KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT} ${KT_ENV})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   set(props LABELS "${KT_LABEL}" TIMEOUT ${KT_TIMEOUT})
   if(KT_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  if(KORVEX_CTEST_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props})
+  elseif(KT_BY_SUITE)
+    # The suites are listed when ctest starts (and again only after the
+    # program is rebuilt), so a new suite needs no change here.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    file(GENERATE OUTPUT "${script}" CONTENT
+"include([==[${KORVEX_SOURCE_ROOT}/cmake/KorvexTestSuites.cmake]==])
+korvex_add_suite_tests([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]
+  [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.list]==]
+  [==[${launcher}]==] [==[${props}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  else()
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ${props})
+  endif()
 endfunction()
 
 # korvex_fuzz(<name> SOURCES <files...> [LIBS <libs...>])
