@@ -5,22 +5,167 @@
 set(KORVEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 get_filename_component(KORVEX_SOURCE_ROOT "${KORVEX_SOURCE_ROOT}" ABSOLUTE)
 
-# Targets of many small units that share heavy headers (the script syntax
-# tree: each node unit spends most of its time parsing and instantiating the
-# same variant headers) compile far cheaper in batches of a few units. Off by
-# default: CMake before 3.32 writes the batch files with absolute source
-# paths, so a fresh clone in another folder misses the compiler cache for
-# every batch. Turn it on for builds that start from an empty cache.
-option(KORVEX_UNITY_BUILD "Compile the targets marked UNITY in batches of units" OFF)
+# Targets of many small units that share heavy headers compile far cheaper
+# in batches: each unit spends most of its time parsing and instantiating the
+# same Qt, boost and gtest headers. We write the batch files ourselves rather
+# than use CMake's UNITY_BUILD, which before 3.32 includes the units by
+# absolute path, so a fresh clone in another folder would miss the compiler
+# cache for every batch. Ours include them relative to the source root.
+option(KORVEX_UNITY_BUILD "Compile the targets marked UNITY in batches of units" ON)
+set(KORVEX_UNITY_BATCH_SIZE 8 CACHE STRING "Units per batch of a UNITY target")
+
+# Runs once every folder has added its sources (deferred to the end of the
+# top-level folder): replaces the plain .cpp units of each UNITY target by
+# <target>_unity/batch_N.cpp files. A unit stays on its own when it is
+# generated, outside the source tree, marked SKIP_UNITY_BUILD_INCLUSION or has
+# flags of its own; a target with fewer than two units left is not touched.
+function(korvex_write_unity_batches)
+  get_property(targets GLOBAL PROPERTY KORVEX_UNITY_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batched)
+    set(kept)
+    foreach(source IN LISTS sources)
+      set(path "${source}")
+      if(NOT path MATCHES "\\$<" AND NOT IS_ABSOLUTE "${path}")
+        set(path "${source_dir}/${path}")
+      endif()
+      set(alone ON)
+      if(path MATCHES "\\.cpp$" AND NOT path MATCHES "\\$<")
+        file(RELATIVE_PATH relative "${KORVEX_SOURCE_ROOT}" "${path}")
+        file(RELATIVE_PATH from_build "${CMAKE_BINARY_DIR}" "${path}")
+        set(alone OFF)
+        if(relative MATCHES "^\\.\\./" OR NOT from_build MATCHES "^\\.\\./")
+          set(alone ON)
+        else()
+          foreach(property GENERATED SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS
+                           COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FLAGS)
+            get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+            if(value)
+              set(alone ON)
+            endif()
+          endforeach()
+        endif()
+      endif()
+      if(alone)
+        list(APPEND kept "${source}")
+      else()
+        list(APPEND batched "${relative}")
+      endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count LESS 2)
+      continue()
+    endif()
+    # Units of one folder share the most headers: a folder of n >= size units
+    # is cut into evenly sized batches of its own, so adding a unit
+    # reshuffles its folder only; smaller folders fill batches in turn.
+    set(size ${KORVEX_UNITY_BATCH_SIZE})
+    list(SORT batched)
+    set(folders)
+    foreach(relative IN LISTS batched)
+      get_filename_component(folder "${relative}" DIRECTORY)
+      string(MAKE_C_IDENTIFIER "f_${folder}" key)
+      list(APPEND folders "${folder}")
+      list(APPEND units_${key} "${relative}")
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(plan)
+    set(pending)
+    foreach(folder IN LISTS folders)
+      string(MAKE_C_IDENTIFIER "f_${folder}" key)
+      list(LENGTH units_${key} n)
+      if(n LESS size)
+        list(LENGTH pending p)
+        math(EXPR p "${p} + ${n}")
+        if(p GREATER size)
+          string(JOIN "|" batch ${pending})
+          list(APPEND plan "${batch}")
+          set(pending)
+        endif()
+        list(APPEND pending ${units_${key}})
+      else()
+        math(EXPR batches "(${n} + ${size} - 1) / ${size}")
+        set(taken 0)
+        foreach(b RANGE 1 ${batches})
+          # The first (n mod batches) batches take one unit more.
+          math(EXPR count "(${n} - ${taken} + ${batches} - ${b}) / (${batches} - ${b} + 1)")
+          list(SUBLIST units_${key} ${taken} ${count} units)
+          string(JOIN "|" batch ${units})
+          list(APPEND plan "${batch}")
+          math(EXPR taken "${taken} + ${count}")
+        endforeach()
+      endif()
+      unset(units_${key})
+    endforeach()
+    if(pending)
+      string(JOIN "|" batch ${pending})
+      list(APPEND plan "${batch}")
+    endif()
+    set(batch_files)
+    set(originals)
+    set(index 0)
+    foreach(batch IN LISTS plan)
+      string(REPLACE "|" ";" units "${batch}")
+      list(LENGTH units n)
+      if(n EQUAL 1)
+        list(APPEND kept "${KORVEX_SOURCE_ROOT}/${units}")
+        continue()
+      endif()
+      # GCC takes an included unit for a header and would warn about its
+      # test fixtures in anonymous namespaces; as a unit of its own, none.
+      string(CONCAT content "// Written by the build: compiles these units as one.\n"
+        "#if defined(__GNUC__) && !defined(__clang__)\n"
+        "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n"
+        "#endif\n")
+      foreach(unit IN LISTS units)
+        string(APPEND content "#include \"${unit}\"\n")
+        list(APPEND originals "${KORVEX_SOURCE_ROOT}/${unit}")
+      endforeach()
+      set(file "${binary_dir}/${target}_unity/batch_${index}.cpp")
+      # Rewritten only when it changes, so configuring again rebuilds nothing.
+      set(old "")
+      if(EXISTS "${file}")
+        file(READ "${file}" old)
+      endif()
+      if(NOT old STREQUAL content)
+        file(WRITE "${file}" "${content}")
+      endif()
+      list(APPEND batch_files "${file}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+    if(NOT batch_files)
+      continue()
+    endif()
+    set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_AUTOGEN ON)
+    # Qt's generators still scan the units for Q_OBJECT and their headers;
+    # they only leave the compile.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_source_files_properties(${originals} TARGET_DIRECTORY ${target}
+        PROPERTIES HEADER_FILE_ONLY ON)
+      set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${batch_files})
+    else()
+      set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batch_files})
+    endif()
+  endforeach()
+endfunction()
+if(KORVEX_UNITY_BUILD)
+  cmake_language(DEFER CALL korvex_write_unity_batches)
+endif()
 
 # korvex_target(<target> [NO_BUILD_STAMP] [UNITY])
 #   NO_BUILD_STAMP: for the target that defines the registry itself.
-#   UNITY: compile the sources in batches of 8 units. Only for targets whose
-#   units keep their file-local names apart; a batch registers one build time.
+#   UNITY: compile the sources in batches of about 8 units of one folder. Only
+#   for targets whose units keep their file-local names apart. The build stamp
+#   is included once in front of a batch, so a batch registers one build time.
 function(korvex_target target)
   cmake_parse_arguments(KT "NO_BUILD_STAMP;UNITY" "" "" ${ARGN})
   if(KT_UNITY AND KORVEX_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_property(GLOBAL APPEND PROPERTY KORVEX_UNITY_TARGETS ${target})
   endif()
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wno-unused-parameter
@@ -52,16 +197,21 @@ endfunction()
 option(KORVEX_CTEST_PER_CASE "Register one ctest test per gtest case" OFF)
 
 # korvex_test(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>] [QT] [GUI]
-#             [ENV <VAR=value...>] [SERIAL] [BY_SUITE] [TIMEOUT <seconds>])
+#             [ENV <VAR=value...>] [SERIAL] [BY_SUITE] [TIMEOUT <seconds>] [NO_UNITY])
 #   QT:  main() creates a QCoreApplication; GUI: a QApplication (offscreen).
+#   NO_UNITY: compile each test unit on its own (see korvex_target's UNITY).
 #   SERIAL: the test's cases must not run beside other tests.
 #   BY_SUITE: one ctest test per gtest suite instead of one for the program,
 #   for programs that run long enough to unbalance a parallel ctest run.
 #   TIMEOUT: for the whole program (each suite with BY_SUITE); default 300.
 function(korvex_test name)
-  cmake_parse_arguments(KT "QT;GUI;SERIAL;BY_SUITE" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(KT "QT;GUI;SERIAL;BY_SUITE;NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
-  korvex_target(${name})
+  if(KT_NO_UNITY)
+    korvex_target(${name})
+  else()
+    korvex_target(${name} UNITY)
+  endif()
   # Test units are large and run once: in the sanitizer build, optimising
   # them costs most of the build's time and buys nothing. The libraries
   # under test keep the build type's flags.

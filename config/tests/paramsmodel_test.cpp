@@ -17,7 +17,7 @@
 
 namespace {
 
-TreeItemConfigField field(const QString& id, const QString& group, const QVariant& def = QVariant(),
+TreeItemConfigField groupedField(const QString& id, const QString& group, const QVariant& def = QVariant(),
                           const QString& typeHint = QString())
 {
     return treetest::field(id, def, group, typeHint);
@@ -62,8 +62,8 @@ struct Tree
     Tree()
     {
         for (TableDescription* d : {&controllerDescription, &deviceDescription}) {
-            d->appendColumn(field("id", "main"));
-            d->appendColumn(field("title", "main"));
+            d->appendColumn(groupedField("id", "main"));
+            d->appendColumn(groupedField("title", "main"));
         }
         controllerDescription.parameterDescription = &controllerParams;
         deviceDescription.parameterDescription = &deviceParams;
@@ -82,12 +82,12 @@ struct ParamsModelFixture : ::testing::Test
 
     void SetUp() override
     {
-        description.appendColumn(field("ip", "net", "0.0.0.0", "string"));
-        description.appendColumn(field("port", "net", 502, "int"));
-        TreeItemConfigField mode = field("mode", "", "fast");
+        description.appendColumn(groupedField("ip", "net", "0.0.0.0", "string"));
+        description.appendColumn(groupedField("port", "net", 502, "int"));
+        TreeItemConfigField mode = groupedField("mode", "", "fast");
         addOptions(mode, {"fast", "slow"});
         description.appendColumn(mode);
-        TreeItemConfigField secret = field("secret", "", "x");
+        TreeItemConfigField secret = groupedField("secret", "", "x");
         secret.hidden = true;
         description.appendColumn(secret);
         description.titles.insert("net", "Network");
@@ -147,8 +147,8 @@ TEST_F(ParamsModelFixture, KeepOldTakesValuesByPosition)
     model.setParams(map({{"ip", "1.2.3.4"}, {"port", 7}}), false, false);
     // A description whose first net field has another key.
     TableDescription renamed;
-    renamed.appendColumn(field("address", "net", "none"));
-    renamed.appendColumn(field("port", "net", 1));
+    renamed.appendColumn(groupedField("address", "net", "none"));
+    renamed.appendColumn(groupedField("port", "net", 1));
     model.setDescription(&renamed);
     model.setParams(map({{"port", 9}}), true, false);
     EXPECT_EQ(model.value("address").toString(), "1.2.3.4");
@@ -161,11 +161,11 @@ TEST_F(ParamsModelFixture, KeepOldTakesValuesByPosition)
 TEST_F(ParamsModelFixture, RolesOfAParameter)
 {
     TableDescription d;
-    TreeItemConfigField script = field("code", "main");
+    TreeItemConfigField script = groupedField("code", "main");
     script.format = "st_script";
     script.description = "The program";
     d.appendColumn(script);
-    TreeItemConfigField flag = field("flag", "main", 0);
+    TreeItemConfigField flag = groupedField("flag", "main", 0);
     SelectOption no, yes;
     no.title = "No";
     no.value = 0;
@@ -214,11 +214,11 @@ TEST_F(ParamsModelFixture, RolesOfAParameter)
 TEST_F(ParamsModelFixture, UseConditionAndJoinedValues)
 {
     TableDescription d;
-    d.appendColumn(field("mode", "main", "tcp"));
-    TreeItemConfigField port = field("port", "main", 502);
+    d.appendColumn(groupedField("mode", "main", "tcp"));
+    TreeItemConfigField port = groupedField("port", "main", 502);
     port.useCondition.set({"mode", "tcp", "udp"});
     d.appendColumn(port);
-    d.appendColumn(field("ip", "main", "0.0.0.0"));
+    d.appendColumn(groupedField("ip", "main", "0.0.0.0"));
     model.setDescription(&d);
     model.setParams(DataTree(), false, true);
 
@@ -244,13 +244,13 @@ TEST_F(ParamsModelFixture, UseConditionAndJoinedValues)
 TEST(ParamsModelOptions, ControllersAndNumberSources)
 {
     Tree t;
-    TreeItemConfigField plc = field("plc_reciever", "main");
+    TreeItemConfigField plc = groupedField("plc_reciever", "main");
     plc.options.autocomplete = "plcs";
     plc.options.selectValue = true;
     t.deviceParams.appendColumn(plc);
-    TreeItemConfigField channels = field("channels", "main", "a, b,, c");
+    TreeItemConfigField channels = groupedField("channels", "main", "a, b,, c");
     t.controllerParams.appendColumn(channels);
-    TreeItemConfigField pick = field("pick", "main");
+    TreeItemConfigField pick = groupedField("pick", "main");
     pick.numberSource = "parent.channels";
     pick.options.selectValue = true;
     t.deviceParams.appendColumn(pick);
@@ -258,7 +258,7 @@ TEST(ParamsModelOptions, ControllersAndNumberSources)
     pickOrNone.id = "pickOrNone";
     pickOrNone.numberSourceMayBeEmpty = true;
     t.deviceParams.appendColumn(pickOrNone);
-    TreeItemConfigField far = field("far", "main");
+    TreeItemConfigField far = groupedField("far", "main");
     far.numberSource = "parent.parent.parent.channels"; // past the base node: stays there
     t.deviceParams.appendColumn(far);
 

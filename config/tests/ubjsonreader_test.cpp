@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string readDump(const std::string &bytes, bool *stopped = nullptr)
+std::string readUbjsonDump(const std::string &bytes, bool *stopped = nullptr)
 {
     ByteBuffer buffer(bytes.data(), bytes.data() + bytes.size());
     ByteStream stream(&buffer, ByteStream::BigEndian);
@@ -42,7 +42,7 @@ TEST(UbjsonReader, Markers)
         {"Z", "~"},
     };
     for (const auto &[bytes, tree] : cases)
-        EXPECT_EQ(readDump(bytes), tree);
+        EXPECT_EQ(readUbjsonDump(bytes), tree);
 }
 
 TEST(UbjsonReader, TextsAreVerbatimSlices)
@@ -105,7 +105,7 @@ TEST(UbjsonReader, DepthLimitStopsTheReader)
     for (int i = 0; i < 1000; ++i)
         bytes += std::string("a\x02", 2);
     bool stopped = false;
-    readDump(bytes, &stopped);
+    readUbjsonDump(bytes, &stopped);
     EXPECT_TRUE(stopped);
 }
 

@@ -17,7 +17,7 @@ extern char **environ;
 
 namespace {
 
-const std::string kStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
+const std::string kStampPattern = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
 
 struct HelperRun
 {
@@ -94,12 +94,12 @@ TEST(TerminationSignals, EachSignalEndsOrStopsAsItShould)
         TempFolder folder;
         const HelperRun run = runHelper(folder, {c.action});
         EXPECT_EQ(run.exitCode, c.exitCode);
-        const std::string line = kStamp + ": helper: " + kStamp + ": " + c.text;
+        const std::string line = kStampPattern + ": helper: " + kStampPattern + ": " + c.text;
         EXPECT_THAT(run.err, MatchesRegex("(.*\n)?" + line + "\n(.*\n)?"));
         // The plugin is not called from a handler.
         EXPECT_THAT(run.out, Not(HasSubstr("plugin")));
         if (c.inCrashLog)
-            EXPECT_THAT(run.crash, MatchesRegex(kStamp + "\r\n" + line + "\r\n"));
+            EXPECT_THAT(run.crash, MatchesRegex(kStampPattern + "\r\n" + line + "\r\n"));
         else
             EXPECT_EQ(run.crash, "");
         EXPECT_EQ(run.out, c.flags ? c.flags : "");
@@ -123,11 +123,11 @@ TEST(TerminationSignals, OrdinaryLinesStillReachThePlugin)
     TempFolder folder;
     const HelperRun run = runHelper(folder, {"log1", "segv"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.out, MatchesRegex("plugin 1: " + kStamp + ": before\n"));
+    EXPECT_THAT(run.out, MatchesRegex("plugin 1: " + kStampPattern + ": before\n"));
     const auto records = splitLines(run.crash, "\r\n");
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_THAT(records[1], MatchesRegex(kStamp + ": helper: " + kStamp + ": before"));
-    EXPECT_THAT(records[3], MatchesRegex(kStamp + ": helper: " + kStamp + ": recieved sigsegv."));
+    EXPECT_THAT(records[1], MatchesRegex(kStampPattern + ": helper: " + kStampPattern + ": before"));
+    EXPECT_THAT(records[3], MatchesRegex(kStampPattern + ": helper: " + kStampPattern + ": recieved sigsegv."));
 }
 
 TEST(TerminationSignals, HandlerInstalledByTheProgramStillLogs)

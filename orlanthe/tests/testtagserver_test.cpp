@@ -27,7 +27,7 @@ void shortDeadline(grpc::ClientContext &context)
     context.set_deadline(std::chrono::system_clock::now() + kShortDeadline);
 }
 
-template <typename T> ScriptVariant of(T value)
+template <typename T> ScriptVariant variantOf(T value)
 {
     ScriptVariant v;
     v.setValue(value);
@@ -55,10 +55,11 @@ protected:
 TEST_F(TestTagServerTest, TagsMakeARoundTripThroughTheServer)
 {
     const ScriptVariant values[] = {
-        of(true), of(0.1f), of(1234567.0f), of(123456789.0), of(std::int8_t(-56)), of(std::uint8_t(44)),
-        of(std::int16_t(-2)), of(std::uint16_t(65535)), of(std::int32_t(-1)), of(std::uint32_t(4294967295u)),
-        of(std::int64_t(-9000000000LL)), of(std::uint64_t(18446744073709551615ULL)),
-        of(std::string("\xD0\x9F\xD1\x80\xD0\xB8")),
+        variantOf(true), variantOf(0.1f), variantOf(1234567.0f), variantOf(123456789.0),
+        variantOf(std::int8_t(-56)), variantOf(std::uint8_t(44)), variantOf(std::int16_t(-2)),
+        variantOf(std::uint16_t(65535)), variantOf(std::int32_t(-1)), variantOf(std::uint32_t(4294967295u)),
+        variantOf(std::int64_t(-9000000000LL)), variantOf(std::uint64_t(18446744073709551615ULL)),
+        variantOf(std::string("\xD0\x9F\xD1\x80\xD0\xB8")),
     };
     std::vector<TTag> sent;
     proto::SetTagsRequest request;

@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-struct BrokenCase
+struct BrokenWalkCase
 {
     const char *name;
     std::vector<char> bytes;
 };
 
-class StateFileWalkBroken : public ::testing::TestWithParam<BrokenCase>
+class StateFileWalkBroken : public ::testing::TestWithParam<BrokenWalkCase>
 {
 };
 
@@ -131,17 +131,17 @@ TEST_P(StateFileWalkBroken, IsRefusedAsTheDecoderRefusesIt)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateFileWalkBroken,
     ::testing::Values(
-        BrokenCase{"ShorterThanTheHeader", {0, 0, 0, 0}},
-        BrokenCase{"BodyLengthBeyondTheFile",
+        BrokenWalkCase{"ShorterThanTheHeader", {0, 0, 0, 0}},
+        BrokenWalkCase{"BodyLengthBeyondTheFile",
                    StateFileBuilder().tag(1).int32(1).bodyLength(1000).bytes()},
-        BrokenCase{"CountBeyondTheBytes", StateFileBuilder().tag(1).int32(1).tagCount(2).bytes()},
-        BrokenCase{"TagHeadCutShort", cut(oneTag([](StateFileBuilder &b) { b.boolean(1); }), 4)},
-        BrokenCase{"ScalarCutShort", cut(oneTag([](StateFileBuilder &b) { b.float64(1); }), 1)},
-        BrokenCase{"StringLengthZero", oneTag([](StateFileBuilder &b) { b.type(12).u32(0).raw("xxxxx"); })},
-        BrokenCase{"StringBeyondTheFile", cut(oneTag([](StateFileBuilder &b) { b.string("abcdef"); }), 2)},
-        BrokenCase{"UnknownTypeByte", oneTag([](StateFileBuilder &b) { b.type(17).raw("xxxxxxxxxxxxxx"); })},
-        BrokenCase{"UnknownTypeInArray", oneTag([](StateFileBuilder &b) { b.array(1).type(200); })},
-        BrokenCase{"BytesAfterTheLastTag", oneTag([](StateFileBuilder &b) { b.int32(1).u8(0); })}),
+        BrokenWalkCase{"CountBeyondTheBytes", StateFileBuilder().tag(1).int32(1).tagCount(2).bytes()},
+        BrokenWalkCase{"TagHeadCutShort", cut(oneTag([](StateFileBuilder &b) { b.boolean(1); }), 4)},
+        BrokenWalkCase{"ScalarCutShort", cut(oneTag([](StateFileBuilder &b) { b.float64(1); }), 1)},
+        BrokenWalkCase{"StringLengthZero", oneTag([](StateFileBuilder &b) { b.type(12).u32(0).raw("xxxxx"); })},
+        BrokenWalkCase{"StringBeyondTheFile", cut(oneTag([](StateFileBuilder &b) { b.string("abcdef"); }), 2)},
+        BrokenWalkCase{"UnknownTypeByte", oneTag([](StateFileBuilder &b) { b.type(17).raw("xxxxxxxxxxxxxx"); })},
+        BrokenWalkCase{"UnknownTypeInArray", oneTag([](StateFileBuilder &b) { b.array(1).type(200); })},
+        BrokenWalkCase{"BytesAfterTheLastTag", oneTag([](StateFileBuilder &b) { b.int32(1).u8(0); })}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StateFileWalkTest, NotesTheLastTagWithTheUidAndItsBytes)
