@@ -293,33 +293,34 @@ void ExpressionDialog::fillPalette()
     for (QListWidget *list : {m_operatorsList, m_functionsList, m_classesList, m_variablesList, m_samplesList})
         list->clear();
     const bool expression = m_compiler && m_compiler->mode() == ScriptCompiler::ExpressionMode;
-    const QList<QPair<QString, QString>> operators = {
-        {QStringLiteral("+"), tr("addition")},
-        {QStringLiteral("-"), tr("subtraction")},
-        {QStringLiteral("*"), tr("multiplication")},
-        {QStringLiteral("/"), tr("division")},
-        {QStringLiteral("<"), tr("less")},
-        {QStringLiteral(">"), tr("greater")},
-        {QStringLiteral("<="), tr("less or equal")},
-        {QStringLiteral(">="), tr("greater or equal")},
-        {QStringLiteral("="), tr("equal")},
-        {QStringLiteral("<>"), tr("not equal")},
+    struct Operator
+    {
+        const char *text;
+        QString tip;
+        bool expressionOnly;
     };
-    for (const auto &op : operators)
-        paletteItem(m_operatorsList, op.first, op.second);
-    if (expression) {
-        paletteItem(m_operatorsList, QStringLiteral("&&"), tr("logycal and"));
-        paletteItem(m_operatorsList, QStringLiteral("||"), tr("logycal or"));
-    }
-    const QList<QPair<QString, QString>> words = {
-        {QStringLiteral("and"), tr("and")},
-        {QStringLiteral("or"), tr("or")},
-        {QStringLiteral("shr"), tr("Bitwise right shift")},
-        {QStringLiteral("shl"), tr("Bitwise left shift")},
-        {QStringLiteral("~"), tr("inversion")},
+    const Operator operators[] = {
+        {"+", tr("addition"), false},
+        {"-", tr("subtraction"), false},
+        {"*", tr("multiplication"), false},
+        {"/", tr("division"), false},
+        {"<", tr("less"), false},
+        {">", tr("greater"), false},
+        {"<=", tr("less or equal"), false},
+        {">=", tr("greater or equal"), false},
+        {"=", tr("equal"), false},
+        {"<>", tr("not equal"), false},
+        {"&&", tr("logycal and"), true},
+        {"||", tr("logycal or"), true},
+        {"and", tr("and"), false},
+        {"or", tr("or"), false},
+        {"shr", tr("Bitwise right shift"), false},
+        {"shl", tr("Bitwise left shift"), false},
+        {"~", tr("inversion"), false},
     };
-    for (const auto &op : words)
-        paletteItem(m_operatorsList, op.first, op.second);
+    for (const Operator &op : operators)
+        if (expression || !op.expressionOnly)
+            paletteItem(m_operatorsList, QString::fromLatin1(op.text), op.tip);
     if (!m_compiler)
         return;
     const auto fill = [](QListWidget *list, const DataTree &entries) {

@@ -117,10 +117,7 @@ TEST_F(WindowCompile, MessagesOfALibraryTabPointIntoThatTab)
                          QStringLiteral("lib"));
     script->addLibrary(&library);
     script->addLibrary(&blank);
-    window = std::make_unique<ExpressionDialog>(false);
-    window->setCompiler(&compiler);
-    window->setScriptInterface(script.get());
-    window->execFor();
+    openWindow();
     ASSERT_EQ(window->tabs()->count(), 3);
     const QListWidget *messages = window->messageList();
     ASSERT_GE(messages->count(), 1);

@@ -211,10 +211,7 @@ TEST_F(ScriptModeWindow, LibraryScriptsOpenAsFurtherTabs)
     script = std::make_unique<WindowScript>(&compiler, 1, QStringLiteral("PROGRAM main\nEND_PROGRAM\n"));
     WindowScript library(&compiler, 1, QString(), QStringLiteral("lib"));
     script->addLibrary(&library);
-    window = std::make_unique<ExpressionDialog>(false);
-    window->setCompiler(&compiler);
-    window->setScriptInterface(script.get());
-    window->execFor();
+    openWindow();
     ASSERT_EQ(window->tabs()->count(), 2);
     EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("main"));
     EXPECT_EQ(window->tabs()->tabText(1), QStringLiteral("lib"));

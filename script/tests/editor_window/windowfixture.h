@@ -145,6 +145,11 @@ struct ScriptWindow : testing::Test
     {
         script = std::make_unique<WindowScript>(&compiler, 0, text);
         script->externals = externals;
+        openWindow();
+    }
+    // A script-mode window over the script already made.
+    void openWindow()
+    {
         window = std::make_unique<ExpressionDialog>(false);
         window->setCompiler(&compiler);
         window->setScriptInterface(script.get());
