@@ -5,6 +5,7 @@
 #include "script/vm/callframe.h"
 #include "script/vm/externalfunction.h"
 #include "script/vm/externalvariable.h"
+#include "script/vm/heldvalue.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 
@@ -140,17 +141,22 @@ private:
         const ScriptVariant *value; // PUSH's operand 0
         std::int32_t fused;         // the fused run starting here, if any
         std::int32_t length;        // lean instructions from here on (FusedBlock)
-        // The typed direct form of the fused run starting here, if any.
+        // The direct form starting here, if any (scriptmachinedirect.cpp).
         std::int32_t (ScriptMachine::*direct)(const Decoded *);
         std::int32_t span; // the most instructions the fused run or direct form executes
-        // An assignment of a longer expression starting here (exprDirect):
-        // its instructions, the most slots it stacks, its BINOPs' type.
-        std::int32_t exprLength;
-        std::int32_t exprDepth;
-        std::int32_t exprType;
+        // The direct form's instructions, the most slots its single steps
+        // stack, its BINOPs' type, and where its value starts (assignment)
+        // or its CMPS stands (comparison).
+        std::int32_t formLength;
+        std::int32_t formDepth;
+        std::int32_t formType;
+        std::int32_t formSplit;
+        // For a REF: the instructions of the operand it starts (a slot, a
+        // field through ADDRFs, an element through an index and IDX).
+        std::int32_t operandLength;
     };
-    static constexpr std::int32_t maxExprLength = 32;
-    static constexpr std::int32_t maxExprDepth = 16;
+    static constexpr std::int32_t maxFormLength = 32;
+    static constexpr std::int32_t maxFormDepth = 16;
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
@@ -183,7 +189,7 @@ private:
     bool atEnd() const
     {
         // The decoded copy, not the instructions: the loop stays on one array.
-        return static_cast<std::uint32_t>(pc_) >= decoded_.size() ||
+        return static_cast<std::uint32_t>(pc_) >= static_cast<std::uint32_t>(codeSize_) ||
                decoded_[static_cast<std::size_t>(pc_)].op == EXIT || halted;
     }
     // run()'s loop when nothing traces, stops at breakpoints or steps.
@@ -194,27 +200,39 @@ private:
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     std::int32_t runFused(const Decoded *in);
-    // The fused runs on scalar frame slots in one go, typed by their BINOP:
-    // the writes of the plain forms one after another, dead slots above the
-    // top included. Each gives how many instructions it executed; 0 with
-    // nothing changed when any condition of the plain forms fails.
-    template <typename T> std::int32_t assignDirect(const Decoded *in);
-    template <typename T> std::int32_t testDirect(const Decoded *in);
-    template <typename T> std::int32_t exprDirect(const Decoded *in);
-    std::int32_t stepDirect(const Decoded *in);
-    std::int32_t jumpDirect(const Decoded *in);
-    static DirectRun directRunFor(const Decoded *d);
-    struct DirectOperand;
-    bool directOperand(const Decoded &in, std::int64_t below, const ScriptVariant &dead, DirectOperand &out);
-    void placeOperand(const Decoded &in, const DirectOperand &o, ScriptVariant &slot);
+    // The direct forms: a whole statement or test on scalar slots in one
+    // go, its value held in registers. Each gives how many instructions it
+    // executed; 0 with nothing changed when any condition of the plain forms
+    // fails, and the instructions then run one by one.
+    void decodeDirectForms();
+    ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    template <typename T>
+    bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
+                  std::int32_t &depth);
+    template <typename T> bool readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out);
+    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out);
+    template <typename T> std::int32_t assignForm(const Decoded *in);
+    template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
+    template <typename T> std::int32_t testBinaryForm(const Decoded *in);
+    std::int32_t copyForm(const Decoded *in);
+    template <typename T> std::int32_t testForm(const Decoded *in);
+    std::int32_t truthForm(const Decoded *in);
+    template <typename T> std::int32_t compareForm(const Decoded *in);
+    std::int32_t stepForm(const Decoded *in);
+    std::int32_t jumpForm(const Decoded *in);
+    std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).
     std::int64_t refAddress(const Decoded &in) const
     {
-        std::size_t level = frames_.size() - 1;
-        while (level > 0 && frames_[level].scopeLevel != in.b)
-            --level;
-        return static_cast<std::int64_t>(frames_[level].base) + in.a;
+        // Most REFs name the innermost frame or the main one.
+        const CallFrame *frame = &frames_.back();
+        if (frame->scopeLevel != in.b) {
+            const CallFrame *first = frames_.data();
+            while (frame != first && frame->scopeLevel != in.b)
+                --frame;
+        }
+        return static_cast<std::int64_t>(frame->base) + in.a;
     }
     // setPointer's bound for a REF to `offset`: count -1 is the whole stack,
     // 0 wraps below the offset.
@@ -243,6 +261,7 @@ private:
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     std::vector<Decoded> decoded_;
+    std::int32_t codeSize_ = 0; // decoded_.size()
     ScriptSlots callResults_;
     ScriptSlots callArguments_;
     std::uint64_t profileTotal_ = 0;

@@ -1,16 +1,22 @@
-// The typed direct forms of the fused runs: a whole assignment, loop test or
-// increment on scalar frame slots in one go, chosen when the code is decoded.
+// The direct forms: a whole assignment, test, comparison or increment on
+// scalar slots (variables, record fields, array elements) in one go, chosen
+// when the code is decoded. Operands are read straight from their slots and
+// converted to the BINOP's type; intermediate values stay in registers.
+// Nothing is written until the form is known to succeed, so a form that
+// declines leaves the machine untouched and the instructions run one by
+// one. The slots above the top that the single steps use as scratch are
+// left as they are: nothing reads a slot above the top before pushing
+// over it.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
-
-[[gnu::always_inline]] inline bool scalarSlot(const ScriptVariant &v) { return v.type() <= SVT_UINT64; }
 
 template <typename T> constexpr ScriptVariantType tagOf()
 {
@@ -26,213 +32,463 @@ template <typename T> constexpr ScriptVariantType tagOf()
         return SVT_FLOAT64;
 }
 
-// BINOP's plain form for operation type T on operands already read through
-// their pointers; false, nothing written, where the plain form declines.
+bool typedOperation(std::int32_t type)
+{
+    return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 || type == SVT_FLOAT64;
+}
+
+enum Form : std::int32_t { FormNone, FormAssign, FormCopy, FormTest, FormTruth, FormCompare, FormStep, FormJump };
+
+} // namespace
+
+namespace {
+
+template <typename T> struct HeldStore
+{
+    HeldValue<T> &out;
+    template <typename U> void value(U v) { out = {static_cast<T>(v), false}; }
+    void truth(bool v) { out = {static_cast<T>(v ? 1 : 0), true}; }
+};
+
+// BINOP's plain form on held operands; false where the plain form declines
+// (division by zero is reported by the general form).
 template <typename T>
-[[gnu::always_inline]] inline bool binaryTyped(std::int32_t op, const ScriptVariant &l, const ScriptVariant &r,
-                                               ScriptVariant &out)
+[[gnu::always_inline]] inline bool binaryHeld(std::int32_t op, const HeldValue<T> &l,
+                                              const HeldValue<T> &r, HeldValue<T> &out)
 {
     using namespace plainarithmetic;
-    constexpr ScriptVariantType tag = tagOf<T>();
-    T a, b;
-    if (!readPlainAs(r, tag, b) || !readPlainAs(l, tag, a))
-        return false;
     if constexpr (std::is_floating_point<T>::value) {
-        floatCompute<T>(op, a, b, PlainStore{out, tag});
+        floatCompute<T>(op, l.value, r.value, HeldStore<T>{out});
     } else {
-        if (b == 0 && (op == OpMod || op == OpIntDiv || op == OpDiv))
+        if (r.value == 0 && (op == OpMod || op == OpIntDiv || op == OpDiv))
             return false;
-        intCompute<T>(op, a, b, PlainStore{out, tag});
+        intCompute<T>(op, l.value, r.value, HeldStore<T>{out});
     }
+    return true;
+}
+
+template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVariant *v, HeldValue<T> &out)
+{
+    out.truth = false;
+    return v && plainarithmetic::readPlainAs(*v, tagOf<T>(), out.value);
+}
+
+// MOVS of a held value into a scalar slot, converted to the slot's type as
+// the plain assignment converts; false, nothing written, where that
+// declines.
+template <typename T>
+[[gnu::always_inline]] inline bool assignHeld(ScriptVariant &target, const HeldValue<T> &v)
+{
+    if (!target.ownsNothing())
+        return false;
+    const ScriptVariantType tag = target.type();
+    if (v.truth) {
+        if (tag == SVT_BOOL)
+            target.setPlainScalar(v.value != 0, SVT_BOOL);
+        else if (tag == SVT_FLOAT64)
+            target.setPlainScalar(v.value != 0 ? 1.0 : 0.0, SVT_FLOAT64);
+        else
+            return false;
+    } else if (tag == tagOf<T>()) {
+        target.setPlainScalar(v.value, tag);
+    } else if (tag == SVT_FLOAT64) {
+        target.setPlainScalar(static_cast<double>(v.value), SVT_FLOAT64);
+    } else {
+        if constexpr (std::is_floating_point<T>::value) {
+            return false;
+        } else {
+            const auto bits = static_cast<std::uint64_t>(v.value);
+            switch (tag) {
+            case SVT_INT8: target.setPlainScalar(static_cast<std::int8_t>(bits), tag); break;
+            case SVT_UINT8: target.setPlainScalar(static_cast<std::uint8_t>(bits), tag); break;
+            case SVT_INT16: target.setPlainScalar(static_cast<std::int16_t>(bits), tag); break;
+            case SVT_UINT16: target.setPlainScalar(static_cast<std::uint16_t>(bits), tag); break;
+            case SVT_INT32: target.setPlainScalar(static_cast<std::int32_t>(bits), tag); break;
+            case SVT_UINT32: target.setPlainScalar(static_cast<std::uint32_t>(bits), tag); break;
+            case SVT_INT64: target.setPlainScalar(static_cast<std::int64_t>(bits), tag); break;
+            case SVT_UINT64: target.setPlainScalar(bits, tag); break;
+            default: return false;
+            }
+        }
+    }
+    target.setChanged(true);
     return true;
 }
 
 } // namespace
 
-// A REF or PUSH operand of a fused run read where it stands: a REF to a
-// scalar slot below the first pushed slot (so no push of the run can be
-// its target), or a PUSH of one scalar value. The REF's dead slot must
-// own nothing, as its plain form requires.
-struct ScriptMachine::DirectOperand
+// The slot an operand starting with a REF designates, where a direct form
+// may use it in place: a live slot below the form's first push that the
+// plain REF, ADDRF and IDX would point at; null where they decline.
+[[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
 {
-    const ScriptVariant *value = nullptr;
-    std::uint32_t offset = 0;
-    std::uint32_t maxOffset = 0;
-};
-
-[[gnu::always_inline]] inline bool ScriptMachine::directOperand(const Decoded &in, std::int64_t below,
-                                                                const ScriptVariant &dead, DirectOperand &out)
-{
-    if (in.op == PUSH) {
-        if (in.b != 1 || !scalarSlot(*in.value))
-            return false;
-        out.value = in.value;
-        return true;
+    const std::int64_t address = refAddress(*in);
+    if (address < 0 || address >= top)
+        return nullptr;
+    const auto offset = static_cast<std::uint32_t>(address);
+    // A REF to the whole stack is bounded by the top checks below.
+    const std::uint32_t maxOffset = in->c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in->c) - 1;
+    if (offset > maxOffset)
+        return nullptr;
+    if (in->operandLength == 1)
+        return &stack_[offset];
+    if (stack_[offset].type() == SVT_POINTER)
+        return nullptr;
+    std::uint32_t moved = offset;
+    if (in[1].op == ADDRF) {
+        for (std::int32_t k = 1; k < in->operandLength; ++k) {
+            moved += static_cast<std::uint32_t>(in[k].a);
+            if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
+                return nullptr;
+        }
+        return &stack_[moved];
     }
-    const std::int64_t address = refAddress(in);
-    if (address < 0 || address >= below || !dead.ownsNothing())
-        return false;
-    out.offset = static_cast<std::uint32_t>(address);
-    out.maxOffset = refMaxOffset(in, out.offset);
-    out.value = &stack_[out.offset];
-    return out.offset <= out.maxOffset && scalarSlot(*out.value);
+    // REF, index, IDX: the index is a PUSH or a REF to a scalar slot.
+    const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
+    if (in[1].op == REF) {
+        const std::int64_t at = refAddress(in[1]);
+        if (at < 0 || at >= top ||
+            (in[1].c != -1 && static_cast<std::uint32_t>(at) > refMaxOffset(in[1], static_cast<std::uint32_t>(at))))
+            return nullptr;
+        index = &stack_[static_cast<std::size_t>(at)];
+    }
+    std::int32_t i = 0;
+    const Decoded &idx = in[2];
+    if (!plainarithmetic::readPlain(*index, i) || idx.a < 0 || i < idx.b)
+        return nullptr;
+    const std::int64_t step = (static_cast<std::int64_t>(i) - idx.b) * static_cast<std::int64_t>(idx.a);
+    if (step > INT32_MAX)
+        return nullptr;
+    moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
+    if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
+        return nullptr;
+    return &stack_[moved];
 }
 
-// What the operand's own step leaves in its (dead) slot.
-[[gnu::always_inline]] inline void ScriptMachine::placeOperand(const Decoded &in, const DirectOperand &o,
-                                                               ScriptVariant &slot)
+template <typename T>
+[[gnu::always_inline]] inline bool ScriptMachine::readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out)
 {
-    if (in.op == PUSH)
-        slot = *in.value;
-    else
-        slot.setPlainPointer(&stack_, o.offset, o.maxOffset);
+    return readHeld(in->op == PUSH ? in->value : directSlot(in, top), out);
 }
 
-// REF x, REF y, REF|PUSH z, BINOP, MOVS: x := y op z, the BINOP's type T.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignDirect(const Decoded *in)
+// Two operands and their BINOP from `in` on.
+template <typename T>
+[[gnu::always_inline]] inline bool ScriptMachine::binary(const Decoded *in, std::int64_t top, HeldValue<T> &out)
 {
-    const std::int64_t t = top_;
-    if (t + 3 > static_cast<std::int64_t>(stack_.size()) || t + 3 > maxStackSlots || in[4].a != 1 || in[4].b != 1)
-        return 0;
-    ScriptVariant *slots = stack_.data();
-    DirectOperand x, y, z;
-    if (!directOperand(in[0], t, slots[t], x) || !directOperand(in[1], t, slots[t + 1], y) ||
-        !directOperand(in[2], t, slots[t + 2], z))
-        return 0;
-    ScriptVariant &target = slots[x.offset];
-    ScriptVariant &result = slots[t + 1];
-    if (!target.ownsNothing() || !binaryTyped<T>(in[3].a, *y.value, *z.value, result))
-        return 0;
-    placeOperand(in[0], x, slots[t]);
-    placeOperand(in[2], z, slots[t + 2]);
-    top_ = static_cast<std::int32_t>(t + 2);
-    pc_ += 4;
-    if (!plainarithmetic::assignPlain(target, result))
-        return 4;
-    top_ = static_cast<std::int32_t>(t);
-    ++pc_;
-    return 5;
+    HeldValue<T> l, r;
+    const Decoded *second = in + in->operandLength;
+    return readOperand(in, top, l) && readOperand(second, top, r) &&
+           binaryHeld(second[second->operandLength].a, l, r, out);
 }
 
-// REF x, then REF|PUSH operands and BINOPs of type T making one value,
-// then MOVS: x := any expression of those (the decode checked the shape).
-// Each instruction does what its plain form does, in order; where one
-// declines, the run ends before it with the machine as it stands.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::exprDirect(const Decoded *in)
+// The operands and BINOPs in[from..to) on held values.
+template <typename T>
+[[gnu::always_inline]] inline bool ScriptMachine::evaluate(const Decoded *in, std::int32_t from, std::int32_t to,
+                                                           std::int64_t top, HeldValue<T> *values,
+                                                           std::int32_t &depth)
 {
-    const std::int64_t t = top_;
-    const std::int32_t n = in->exprLength;
-    if (t + in->exprDepth > static_cast<std::int64_t>(stack_.size()) || t + in->exprDepth > maxStackSlots)
-        return 0;
-    ScriptVariant *slots = stack_.data();
-    DirectOperand x;
-    if (!directOperand(in[0], t, slots[t], x))
-        return 0;
-    placeOperand(in[0], x, slots[t]);
-    // The value each slot above the target's pointer stands for.
-    const ScriptVariant *operands[maxExprDepth];
-    std::int64_t top = t + 1;
-    std::int32_t k = 1;
-    for (; k < n - 1; ++k) {
+    for (std::int32_t k = from; k < to;) {
         const Decoded &d = in[k];
         if (d.op == BINOP) {
-            ScriptVariant &left = slots[top - 2];
-            if (!binaryTyped<T>(d.a, *operands[top - 2 - t], *operands[top - 1 - t], left))
-                break;
-            operands[top - 2 - t] = &left;
-            --top;
+            if (!binaryHeld(d.a, values[depth - 2], values[depth - 1], values[depth - 2]))
+                return false;
+            --depth;
+            ++k;
             continue;
         }
-        DirectOperand o;
-        if (!directOperand(d, t, slots[top], o) || (d.op == PUSH && !o.value->ownsNothing()))
-            break;
-        placeOperand(d, o, slots[top]);
-        operands[top - t] = o.value;
-        ++top;
-    }
-    if (k == n - 1 && plainarithmetic::assignPlain(slots[x.offset], slots[top - 1])) {
-        top -= 2;
-        ++k;
-    }
-    top_ = static_cast<std::int32_t>(top);
-    pc_ += k;
-    return k;
-}
-
-// REF y, REF|PUSH z, BINOP, FJMP|TJMP: a loop or branch test.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testDirect(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    if (t + 2 > static_cast<std::int64_t>(stack_.size()) || t + 2 > maxStackSlots)
-        return 0;
-    ScriptVariant *slots = stack_.data();
-    DirectOperand y, z;
-    if (!directOperand(in[0], t, slots[t], y) || !directOperand(in[1], t, slots[t + 1], z))
-        return 0;
-    ScriptVariant &result = slots[t];
-    if (!binaryTyped<T>(in[2].a, *y.value, *z.value, result))
-        return 0;
-    placeOperand(in[1], z, slots[t + 1]);
-    top_ = static_cast<std::int32_t>(t + 1);
-    pc_ += 3;
-    if (result.type() != SVT_BOOL)
-        return 3;
-    const bool jump = result.plainScalar<bool>() == (in[3].op == TJMP);
-    const std::int64_t target = jump ? static_cast<std::int64_t>(pc_) + in[3].a : pc_ + 1;
-    if (target < 0 || target > static_cast<std::int64_t>(decoded_.size()))
-        return 3;
-    top_ = static_cast<std::int32_t>(t);
-    pc_ = static_cast<std::int32_t>(target);
-    return 4;
-}
-
-// REF x, UNOP, POP: x++ as a statement.
-[[gnu::flatten]] std::int32_t ScriptMachine::stepDirect(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    if (t + 1 > static_cast<std::int64_t>(stack_.size()) || t + 1 > maxStackSlots || in[2].a != 1)
-        return 0;
-    ScriptVariant *slots = stack_.data();
-    DirectOperand x;
-    if (!directOperand(in[0], t, slots[t], x))
-        return 0;
-    ScriptVariant &target = slots[x.offset];
-    if (!plainarithmetic::stepPlain(in[1].a, in[1].b, target))
-        return 0;
-    placeOperand(in[0], x, slots[t]);
-    pc_ += 3;
-    return 3;
-}
-
-// The direct form of the fused run at `d`, by the run's kind and the type of
-// its BINOP; null where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(const Decoded *d)
-{
-    auto typed = [](std::int32_t type, DirectRun i32, DirectRun u32, DirectRun i64, DirectRun u64,
-                    DirectRun f64) -> DirectRun {
-        switch (type) {
-        case SVT_INT32: return i32;
-        case SVT_UINT32: return u32;
-        case SVT_INT64: return i64;
-        case SVT_UINT64: return u64;
-        case SVT_FLOAT64: return f64;
-        default: return nullptr;
+        const ScriptVariant *v;
+        if (d.op == PUSH) {
+            v = d.value;
+            ++k;
+        } else {
+            v = directSlot(&d, top);
+            k += d.operandLength;
         }
+        if (!readHeld(v, values[depth]))
+            return false;
+        ++depth;
+    }
+    return true;
+}
+
+// The closing FJMP or TJMP of a form that executed `done` instructions.
+std::int32_t ScriptMachine::branchTo(const Decoded &jump, bool condition, std::int32_t done)
+{
+    const std::int64_t at = static_cast<std::int64_t>(pc_) + done - 1;
+    const std::int64_t target = condition == (jump.op == TJMP) ? at + jump.a : at + 1;
+    if (target < 0 || target > codeSize_)
+        return 0;
+    pc_ = static_cast<std::int32_t>(target);
+    return done;
+}
+
+// target, value of BINOPs of type T, MOVS: x := y op z ...
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    ScriptVariant *target = directSlot(in, t);
+    HeldValue<T> values[maxFormDepth];
+    std::int32_t depth = 0;
+    if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) || !assignHeld(*target, values[0]))
+        return 0;
+    pc_ += in->formLength;
+    return in->formLength;
+}
+
+// target, operand, operand, BINOP of type T, MOVS: x := y op z.
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    ScriptVariant *target = directSlot(in, t);
+    HeldValue<T> value;
+    if (!target || !binary(in + in->formSplit, t, value) || !assignHeld(*target, value))
+        return 0;
+    pc_ += in->formLength;
+    return in->formLength;
+}
+
+// operand, operand, BINOP of type T, FJMP|TJMP.
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    HeldValue<T> value;
+    if (t + in->formDepth > maxStackSlots || !binary(in, t, value) || !value.truth)
+        return 0;
+    return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
+}
+
+// target, one operand, MOVS: x := y.
+[[gnu::flatten]] std::int32_t ScriptMachine::copyForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    ScriptVariant *target = directSlot(in, t);
+    const Decoded &source = in[in->formSplit];
+    const ScriptVariant *value = source.op == PUSH ? source.value : directSlot(&source, t);
+    if (!target || !value || !plainarithmetic::assignPlain(*target, *value))
+        return 0;
+    pc_ += in->formLength;
+    return in->formLength;
+}
+
+// value of BINOPs of type T, FJMP|TJMP: a loop or branch test.
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    HeldValue<T> values[maxFormDepth];
+    std::int32_t depth = 0;
+    if (!evaluate(in, 0, in->formLength - 1, t, values, depth) || !values[0].truth)
+        return 0;
+    return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
+}
+
+// one bool operand, FJMP|TJMP.
+[[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    const ScriptVariant *value = in->op == PUSH ? in->value : directSlot(in, t);
+    if (!value || value->type() != SVT_BOOL)
+        return 0;
+    return branchTo(in[in->formLength - 1], value->plainScalar<bool>(), in->formLength);
+}
+
+// value of BINOPs of type T, one operand, CMPS, FJMP|TJMP: a case label.
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    HeldValue<T> values[maxFormDepth];
+    std::int32_t depth = 0;
+    if (!evaluate(in, 0, in->formSplit, t, values, depth) || values[0].truth)
+        return 0;
+    return branchTo(in[in->formLength - 1], values[0].value == values[1].value, in->formLength);
+}
+
+// target, UNOP, POP: x++ as a statement.
+[[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    if (t + in->formDepth > maxStackSlots)
+        return 0;
+    ScriptVariant *target = directSlot(in, t);
+    const Decoded &unop = in[in->formSplit];
+    if (!target || target->type() == SVT_POINTER || !plainarithmetic::stepPlain(unop.a, unop.b, *target))
+        return 0;
+    pc_ += in->formLength;
+    return in->formLength;
+}
+
+// Finds the direct form at each instruction. Jumps may land inside a form:
+// every instruction gets its own.
+void ScriptMachine::decodeDirectForms()
+{
+    const std::size_t n = decoded_.size();
+    auto opAt = [&](std::size_t i) { return i < n ? decoded_[i].op : -1; };
+    auto pushOperand = [&](std::size_t i) { return opAt(i) == PUSH && decoded_[i].b == 1; };
+    for (std::size_t i = 0; i < n; ++i) {
+        Decoded &d = decoded_[i];
+        d.operandLength = 1;
+        if (d.op != REF)
+            continue;
+        if (opAt(i + 1) == ADDRF) {
+            std::size_t k = i + 1;
+            while (opAt(k) == ADDRF && k - i < 8)
+                ++k;
+            d.operandLength = static_cast<std::int32_t>(k - i);
+        } else if ((pushOperand(i + 1) || opAt(i + 1) == REF) && opAt(i + 2) == IDX) {
+            d.operandLength = 3;
+        }
+    }
+    // The operands and BINOPs of one type from `from` on.
+    struct Value
+    {
+        std::size_t end = 0;
+        std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
+        bool lastIsOperandAfterBinop = false;
     };
-    if (d->exprLength)
-        return typed(d->exprType, &ScriptMachine::exprDirect<std::int32_t>, &ScriptMachine::exprDirect<std::uint32_t>,
-                     &ScriptMachine::exprDirect<std::int64_t>, &ScriptMachine::exprDirect<std::uint64_t>,
-                     &ScriptMachine::exprDirect<double>);
-    switch (d->fused) {
-    case FusedAssign:
-        return typed(d[3].b, &ScriptMachine::assignDirect<std::int32_t>, &ScriptMachine::assignDirect<std::uint32_t>,
-                     &ScriptMachine::assignDirect<std::int64_t>, &ScriptMachine::assignDirect<std::uint64_t>,
-                     &ScriptMachine::assignDirect<double>);
-    case FusedTest:
-        return typed(d[2].b, &ScriptMachine::testDirect<std::int32_t>, &ScriptMachine::testDirect<std::uint32_t>,
-                     &ScriptMachine::testDirect<std::int64_t>, &ScriptMachine::testDirect<std::uint64_t>,
-                     &ScriptMachine::testDirect<double>);
-    case FusedStep: return &ScriptMachine::stepDirect;
-    default: return d->op == JMP ? &ScriptMachine::jumpDirect : nullptr;
+    auto scan = [&](std::size_t from) {
+        Value v;
+        std::size_t j = from;
+        std::int32_t before = -1; // the op before the last item
+        std::int32_t last = -1;
+        while (j < n && j - from < static_cast<std::size_t>(maxFormLength)) {
+            const Decoded &e = decoded_[j];
+            if (pushOperand(j) || e.op == REF) {
+                const std::int32_t length = e.op == REF ? e.operandLength : 1;
+                v.peak = std::max(v.peak, v.depth + (length == 3 ? 2 : 1));
+                ++v.depth;
+                before = last;
+                last = PUSH;
+                ++v.items;
+                j += static_cast<std::size_t>(length);
+            } else if (e.op == BINOP && v.depth >= 2 && typedOperation(e.b) && (v.type < 0 || e.b == v.type)) {
+                v.type = e.b;
+                --v.depth;
+                ++v.binops;
+                before = last;
+                last = BINOP;
+                ++v.items;
+                ++j;
+            } else {
+                break;
+            }
+        }
+        v.end = j;
+        v.lastIsOperandAfterBinop = last == PUSH && before == BINOP;
+        return v;
+    };
+    auto jumpAt = [&](std::size_t i) { return opAt(i) == FJMP || opAt(i) == TJMP; };
+    for (std::size_t i = 0; i < n; ++i) {
+        Decoded &d = decoded_[i];
+        std::int32_t form = FormNone;
+        std::size_t end = i;
+        std::int32_t split = 0, depth = 1, type = -1;
+        bool binaryOnly = false; // the value is two operands and one BINOP
+        const std::int32_t targetDepth = d.operandLength == 3 ? 2 : 1;
+        if (d.op == REF) {
+            const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
+            split = d.operandLength;
+            if (opAt(at) == UNOP && opAt(at + 1) == POP && decoded_[at + 1].a == 1) {
+                form = FormStep;
+                end = at + 2;
+                depth = targetDepth;
+            } else {
+                const Value v = scan(at);
+                const Decoded *movs = v.end < n ? &decoded_[v.end] : nullptr;
+                if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
+                    v.peak + 1 <= maxFormDepth) {
+                    form = v.binops ? FormAssign : (v.end - at == static_cast<std::size_t>(decoded_[at].operandLength) ? FormCopy : FormNone);
+                    end = v.end + 1;
+                    depth = std::max(targetDepth, v.peak + 1);
+                    type = v.type;
+                    binaryOnly = v.binops == 1 && v.items == 3;
+                }
+            }
+        }
+        if (form == FormNone) {
+            const Value v = scan(i);
+            split = 0;
+            depth = v.peak;
+            type = v.type;
+            end = v.end + 1;
+            if (v.peak > maxFormDepth || v.end == i)
+                end = i;
+            else if (v.depth == 1 && jumpAt(v.end)) {
+                form = v.binops ? FormTest : FormTruth;
+                binaryOnly = v.binops == 1 && v.items == 3;
+            }
+            else if (v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
+                     jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
+                form = FormCompare;
+                split = static_cast<std::int32_t>(v.end - i);
+                end = v.end + 2;
+            }
+        }
+        if (form == FormNone && d.op == JMP) {
+            form = FormJump;
+            end = i + 1;
+        }
+        if (form == FormNone) {
+            d.direct = nullptr;
+            d.formLength = 0;
+            continue;
+        }
+        d.formLength = static_cast<std::int32_t>(end - i);
+        d.formDepth = depth;
+        d.formType = type;
+        d.formSplit = split;
+        auto typed = [type](DirectRun i32, DirectRun u32, DirectRun i64, DirectRun u64, DirectRun f64) -> DirectRun {
+            switch (type) {
+            case SVT_INT32: return i32;
+            case SVT_UINT32: return u32;
+            case SVT_INT64: return i64;
+            case SVT_UINT64: return u64;
+            case SVT_FLOAT64: return f64;
+            default: return nullptr;
+            }
+        };
+        switch (form) {
+        case FormAssign:
+            if (binaryOnly)
+                d.direct = typed(&ScriptMachine::assignBinaryForm<std::int32_t>,
+                                 &ScriptMachine::assignBinaryForm<std::uint32_t>,
+                                 &ScriptMachine::assignBinaryForm<std::int64_t>,
+                                 &ScriptMachine::assignBinaryForm<std::uint64_t>, &ScriptMachine::assignBinaryForm<double>);
+            else
+                d.direct = typed(&ScriptMachine::assignForm<std::int32_t>, &ScriptMachine::assignForm<std::uint32_t>,
+                             &ScriptMachine::assignForm<std::int64_t>, &ScriptMachine::assignForm<std::uint64_t>,
+                             &ScriptMachine::assignForm<double>);
+            break;
+        case FormTest:
+            if (binaryOnly)
+                d.direct = typed(&ScriptMachine::testBinaryForm<std::int32_t>, &ScriptMachine::testBinaryForm<std::uint32_t>,
+                                 &ScriptMachine::testBinaryForm<std::int64_t>, &ScriptMachine::testBinaryForm<std::uint64_t>,
+                                 &ScriptMachine::testBinaryForm<double>);
+            else
+                d.direct = typed(&ScriptMachine::testForm<std::int32_t>, &ScriptMachine::testForm<std::uint32_t>,
+                             &ScriptMachine::testForm<std::int64_t>, &ScriptMachine::testForm<std::uint64_t>,
+                             &ScriptMachine::testForm<double>);
+            break;
+        case FormCompare:
+            d.direct = type == SVT_INT32 ? &ScriptMachine::compareForm<std::int32_t>
+                                         : &ScriptMachine::compareForm<std::int64_t>;
+            break;
+        case FormCopy: d.direct = &ScriptMachine::copyForm; break;
+        case FormTruth: d.direct = &ScriptMachine::truthForm; break;
+        case FormStep: d.direct = &ScriptMachine::stepForm; break;
+        default: d.direct = &ScriptMachine::jumpForm; break;
+        }
+        if (!d.direct)
+            d.formLength = 0;
     }
 }

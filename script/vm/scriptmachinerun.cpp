@@ -23,10 +23,11 @@ constexpr std::int32_t badOperands = 1000;
 void ScriptMachine::decode()
 {
     decoded_.resize(instructions.size());
+    codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
-        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1};
+        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1};
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -75,44 +76,17 @@ void ScriptMachine::decode()
         else if (d.length > 1)
             d.fused = FusedBlock;
     }
-    // Assignments of longer expressions: REF x, then operands and BINOPs of
-    // one type, then MOVS.
+    decodeDirectForms();
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
-        if (d.op != REF)
-            continue;
-        std::int32_t depth = 1, deepest = 1, binops = 0, type = -1;
-        for (std::size_t j = i + 1; j < decoded_.size() && j - i < maxExprLength; ++j) {
-            const Decoded &e = decoded_[j];
-            if (e.op == REF || (e.op == PUSH && e.b == 1)) {
-                deepest = std::max(deepest, ++depth);
-                if (deepest > maxExprDepth)
-                    break;
-            } else if (e.op == BINOP && depth >= 3 && (type < 0 || e.b == type)) {
-                type = e.b;
-                --depth;
-                ++binops;
-            } else {
-                if (e.op == MOVS && e.a == 1 && e.b == 1 && depth == 2 && binops > 1) {
-                    d.exprLength = static_cast<std::int32_t>(j - i + 1);
-                    d.exprDepth = deepest;
-                    d.exprType = type;
-                }
-                break;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < decoded_.size(); ++i) {
-        Decoded &d = decoded_[i];
-        d.direct = directRunFor(&d);
         switch (d.fused) {
         case FusedAssign: d.span = 5; break;
         case FusedTest: d.span = 4; break;
         case FusedStep: d.span = 3; break;
         case FusedBlock: d.span = d.length; break;
-        default: d.span = d.direct ? 1 : 0; break;
+        default: d.span = 0; break;
         }
-        d.span = std::max(d.span, d.exprLength);
+        d.span = std::max(d.span, d.formLength);
     }
 }
 
@@ -247,7 +221,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
         top_ -= in.a;
     } else if constexpr (Op == JMP) {
         const std::int64_t target = static_cast<std::int64_t>(pc_) + in.a;
-        if (target < 0 || target > static_cast<std::int64_t>(decoded_.size()))
+        if (target < 0 || target > codeSize_)
             return false;
         pc_ = static_cast<std::int32_t>(target);
         return true;
@@ -259,7 +233,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         const bool jump = c.plainScalar<bool>() == (Op == TJMP);
         const std::int64_t target = jump ? static_cast<std::int64_t>(pc_) + in.a : pc_ + 1;
-        if (target < 0 || target > static_cast<std::int64_t>(decoded_.size()))
+        if (target < 0 || target > codeSize_)
             return false;
         --top_;
         pc_ = static_cast<std::int32_t>(target);
@@ -290,7 +264,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
 }
 
 // JMP on its own: the closing jump of a loop.
-std::int32_t ScriptMachine::jumpDirect(const Decoded *in)
+std::int32_t ScriptMachine::jumpForm(const Decoded *in)
 {
     return plainOp<JMP>(*in) ? 1 : 0;
 }
