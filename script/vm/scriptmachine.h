@@ -261,7 +261,7 @@ private:
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     std::vector<Decoded> decoded_;
-    std::int32_t codeSize_ = 0; // decoded_.size()
+    std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted
     ScriptSlots callResults_;
     ScriptSlots callArguments_;
     std::uint64_t profileTotal_ = 0;

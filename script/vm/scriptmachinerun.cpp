@@ -88,6 +88,8 @@ void ScriptMachine::decode()
         }
         d.span = std::max(d.span, d.formLength);
     }
+    // The sentinel past the last instruction.
+    decoded_.push_back(Decoded{EXIT, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1});
 }
 
 bool ScriptMachine::fail(const std::string &text)
@@ -100,7 +102,7 @@ void ScriptMachine::run()
 {
     if (runState_ != 1)
         reset();
-    if (decoded_.size() != instructions.size())
+    if (decoded_.size() != instructions.size() + 1)
         decode();
     const std::size_t startDepth = frames_.size();
     // The limit counts the steps of this call, so that a run stopped at the
@@ -322,12 +324,26 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
     // the stop comes after the very instruction the checked loop stops at.
     const bool limited = instructionLimit >= 0;
     const std::int64_t budget = static_cast<std::int64_t>(instructionLimit) + 1;
+    // The code ends in a sentinel without a form, so a form that ends the
+    // program stops the chain below.
+    const Decoded *code = decoded_.data();
     for (;;) {
-        const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
-        if (in.span && (!limited || steps + in.span <= budget)) {
-            std::int32_t done = in.direct ? (this->*in.direct)(&in) : 0;
-            if (!done && in.fused)
-                done = runFused(&in);
+        // Direct forms one after another: the path of a hot loop.
+        const Decoded *next = code + pc_;
+        std::int32_t done = 0;
+        while (next->direct && (!limited || steps + next->span <= budget) &&
+               (done = (this->*next->direct)(next)) != 0) {
+            executed_ += static_cast<std::uint32_t>(done);
+            steps += done;
+            next = code + pc_;
+        }
+        if (atEnd())
+            return false;
+        if (limited && steps > instructionLimit)
+            return true;
+        const Decoded &in = *next;
+        if (in.fused && (!limited || steps + in.span <= budget)) {
+            done = runFused(&in);
             if (done) {
                 executed_ += static_cast<std::uint32_t>(done);
                 steps += done;
@@ -352,7 +368,7 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
 
 bool ScriptMachine::step()
 {
-    if (decoded_.size() != instructions.size())
+    if (decoded_.size() != instructions.size() + 1)
         decode();
     try {
         return stepChecked();
