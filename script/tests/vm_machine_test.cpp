@@ -281,6 +281,12 @@ TEST(ScriptMachine, RunTimeErrors)
          "[pc=0] Runtime error:function index 3 out of range\n"},
         {"refex index", {in(REFEX, V{vmInt(0)})}, "[pc=0] Runtime error:variable index 0 out of range\n"},
         {"jump outside", {in(JMP, V{vmInt(-1)})}, "[pc=0] Runtime error:jump outside the program to -1\n"},
+        // The lean loop takes a statement and the JMP after it in one go:
+        // the statement stands, the jump fails at its own pc.
+        {"jump outside after a statement",
+         {push(vmInt(1)), in(JMP, V{vmInt(1)}), in(REF, V{vmInt(0), vmInt(0), vmInt(1)}), push(vmInt(7)),
+          in(MOVS, V{vmInt(1), vmInt(1)}), in(JMP, V{vmInt(9)})},
+         "[pc=5] Runtime error:jump outside the program to 14\n"},
         {"call outside", {in(CALL, V{vmInt(5), vmInt(0), vmInt(0), vmInt(0)})},
          "[pc=0] Runtime error:jump outside the program to 5\n"},
         {"unknown", {in(NOP)}, "[pc=0] Runtime error:unknown opcode 0\n"},

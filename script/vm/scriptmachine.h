@@ -154,6 +154,8 @@ private:
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
         std::int32_t operandLength;
+        bool plainSlot; // a REF of one slot whose bound cannot exclude it
+        bool jumpAfter; // the statement form also takes the JMP after it
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
@@ -221,6 +223,7 @@ private:
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
+    std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).
     std::int64_t refAddress(const Decoded &in) const

@@ -125,6 +125,8 @@ template <typename T>
     const std::int64_t address = refAddress(*in);
     if (address < 0 || address >= top)
         return nullptr;
+    if (in->plainSlot)
+        return &stack_[static_cast<std::size_t>(address)];
     const auto offset = static_cast<std::uint32_t>(address);
     // A REF to the whole stack is bounded by the top checks below.
     const std::uint32_t maxOffset = in->c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in->c) - 1;
@@ -233,8 +235,21 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     std::int32_t depth = 0;
     if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) || !assignHeld(*target, values[0]))
         return 0;
+    return finish(in);
+}
+
+// The end of a statement form, and the JMP after it when the form takes
+// that too. A jump outside the program is left to the JMP's own step.
+[[gnu::always_inline]] inline std::int32_t ScriptMachine::finish(const Decoded *in)
+{
     pc_ += in->formLength;
-    return in->formLength;
+    if (!in->jumpAfter)
+        return in->formLength;
+    const std::int64_t target = static_cast<std::int64_t>(pc_) + in[in->formLength].a;
+    if (target < 0 || target > codeSize_)
+        return in->formLength;
+    pc_ = static_cast<std::int32_t>(target);
+    return in->formLength + 1;
 }
 
 // target, operand, operand, BINOP of type T, MOVS: x := y op z.
@@ -247,8 +262,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryF
     HeldValue<T> value;
     if (!target || !binary(in + in->formSplit, t, value) || !assignHeld(*target, value))
         return 0;
-    pc_ += in->formLength;
-    return in->formLength;
+    return finish(in);
 }
 
 // operand, operand, BINOP of type T, FJMP|TJMP.
@@ -272,8 +286,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     const ScriptVariant *value = source.op == PUSH ? source.value : directSlot(&source, t);
     if (!target || !value || !plainarithmetic::assignPlain(*target, *value))
         return 0;
-    pc_ += in->formLength;
-    return in->formLength;
+    return finish(in);
 }
 
 // value of BINOPs of type T, FJMP|TJMP: a loop or branch test.
@@ -324,8 +337,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(c
     const Decoded &unop = in[in->formSplit];
     if (!target || target->type() == SVT_POINTER || !plainarithmetic::stepPlain(unop.a, unop.b, *target))
         return 0;
-    pc_ += in->formLength;
-    return in->formLength;
+    return finish(in);
 }
 
 // Finds the direct form at each instruction. Jumps may land inside a form:
@@ -338,6 +350,8 @@ void ScriptMachine::decodeDirectForms()
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
         d.operandLength = 1;
+        d.plainSlot = false;
+        d.jumpAfter = false;
         if (d.op != REF)
             continue;
         if (opAt(i + 1) == ADDRF) {
@@ -348,6 +362,7 @@ void ScriptMachine::decodeDirectForms()
         } else if ((pushOperand(i + 1) || opAt(i + 1) == REF) && opAt(i + 2) == IDX) {
             d.operandLength = 3;
         }
+        d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
     // The operands and BINOPs of one type from `from` on.
     struct Value
@@ -444,6 +459,7 @@ void ScriptMachine::decodeDirectForms()
             continue;
         }
         d.formLength = static_cast<std::int32_t>(end - i);
+        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP;
         d.formDepth = depth;
         d.formType = type;
         d.formSplit = split;

@@ -27,7 +27,7 @@ void ScriptMachine::decode()
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
-        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1};
+        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1, false, false};
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -86,10 +86,10 @@ void ScriptMachine::decode()
         case FusedBlock: d.span = d.length; break;
         default: d.span = 0; break;
         }
-        d.span = std::max(d.span, d.formLength);
+        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
     }
     // The sentinel past the last instruction.
-    decoded_.push_back(Decoded{EXIT, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1});
+    decoded_.push_back(Decoded{EXIT, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1, false, false});
 }
 
 bool ScriptMachine::fail(const std::string &text)
