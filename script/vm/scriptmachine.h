@@ -220,6 +220,7 @@ private:
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
     template <typename T> std::int32_t compareForm(const Decoded *in);
+    template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);

@@ -327,6 +327,18 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(c
     return branchTo(in[in->formLength - 1], values[0].value == values[1].value, in->formLength);
 }
 
+// operand, operand, BINOP of type T, operand, CMPS, FJMP|TJMP: the common
+// case label, x mod n = k.
+template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinaryForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    HeldValue<T> left, right;
+    if (t + in->formDepth > maxStackSlots || !binary(in, t, left) || left.truth ||
+        !readOperand(in + in->formSplit - 1, t, right))
+        return 0;
+    return branchTo(in[in->formLength - 1], left.value == right.value, in->formLength);
+}
+
 // target, UNOP, POP: x++ as a statement.
 [[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
 {
@@ -446,6 +458,9 @@ void ScriptMachine::decodeDirectForms()
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
+                // The right operand is one instruction: a PUSH or a one-slot REF.
+                binaryOnly = v.binops == 1 && v.items == 4 && decoded_[v.end - 1].op != IDX &&
+                             decoded_[v.end - 1].op != ADDRF;
                 end = v.end + 2;
             }
         }
@@ -496,8 +511,12 @@ void ScriptMachine::decodeDirectForms()
                              &ScriptMachine::testForm<double>);
             break;
         case FormCompare:
-            d.direct = type == SVT_INT32 ? &ScriptMachine::compareForm<std::int32_t>
-                                         : &ScriptMachine::compareForm<std::int64_t>;
+            if (binaryOnly)
+                d.direct = type == SVT_INT32 ? &ScriptMachine::compareBinaryForm<std::int32_t>
+                                             : &ScriptMachine::compareBinaryForm<std::int64_t>;
+            else
+                d.direct = type == SVT_INT32 ? &ScriptMachine::compareForm<std::int32_t>
+                                             : &ScriptMachine::compareForm<std::int64_t>;
             break;
         case FormCopy: d.direct = &ScriptMachine::copyForm; break;
         case FormTruth: d.direct = &ScriptMachine::truthForm; break;
