@@ -77,6 +77,20 @@ void ScriptMachine::decode()
             d.fused = FusedBlock;
     }
     decodeDirectForms();
+    // A straight run ends where a direct form starts: that form does the
+    // rest faster than the run's single steps.
+    for (std::size_t i = 0; i < decoded_.size(); ++i) {
+        Decoded &d = decoded_[i];
+        if (d.fused != FusedBlock)
+            continue;
+        for (std::int32_t k = 1; k < d.length; ++k)
+            if (decoded_[i + static_cast<std::size_t>(k)].direct) {
+                d.length = k;
+                break;
+            }
+        if (d.length < 2)
+            d.fused = FusedNone;
+    }
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
         switch (d.fused) {
