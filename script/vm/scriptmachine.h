@@ -223,6 +223,8 @@ private:
     template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
+    std::int32_t callForm(const Decoded *in);
+    std::int32_t returnForm(const Decoded *in);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus

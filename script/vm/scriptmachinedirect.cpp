@@ -37,7 +37,18 @@ bool typedOperation(std::int32_t type)
     return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 || type == SVT_FLOAT64;
 }
 
-enum Form : std::int32_t { FormNone, FormAssign, FormCopy, FormTest, FormTruth, FormCompare, FormStep, FormJump };
+enum Form : std::int32_t {
+    FormNone,
+    FormAssign,
+    FormCopy,
+    FormTest,
+    FormTruth,
+    FormCompare,
+    FormStep,
+    FormJump,
+    FormCall,
+    FormReturn
+};
 
 } // namespace
 
@@ -352,6 +363,30 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinary
     return finish(in);
 }
 
+// CALL and RET where nothing can fail, so that a call stays in the chain of
+// direct forms.
+std::int32_t ScriptMachine::callForm(const Decoded *in)
+{
+    const std::int32_t args = in->b, results = in->c;
+    if (args < 0 || results < 0 || static_cast<std::int64_t>(args) + results > top_ ||
+        static_cast<std::int64_t>(frames_.size()) >= maxCallDepth || in->a < 0 || in->a > codeSize_)
+        return 0;
+    frames_.push_back(CallFrame{results, args, pc_ + 1, top_ - args - results, in->d});
+    pc_ = in->a;
+    return 1;
+}
+
+std::int32_t ScriptMachine::returnForm(const Decoded *)
+{
+    const CallFrame &f = frames_.back();
+    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+        return 0;
+    pc_ = f.returnPc;
+    top_ = f.base + f.resultCount;
+    frames_.pop_back();
+    return 1;
+}
+
 // Finds the direct form at each instruction. Jumps may land inside a form:
 // every instruction gets its own.
 void ScriptMachine::decodeDirectForms()
@@ -464,8 +499,8 @@ void ScriptMachine::decodeDirectForms()
                 end = v.end + 2;
             }
         }
-        if (form == FormNone && d.op == JMP) {
-            form = FormJump;
+        if (form == FormNone && (d.op == JMP || d.op == CALL || d.op == RET)) {
+            form = d.op == JMP ? FormJump : d.op == CALL ? FormCall : FormReturn;
             end = i + 1;
         }
         if (form == FormNone) {
@@ -521,6 +556,8 @@ void ScriptMachine::decodeDirectForms()
         case FormCopy: d.direct = &ScriptMachine::copyForm; break;
         case FormTruth: d.direct = &ScriptMachine::truthForm; break;
         case FormStep: d.direct = &ScriptMachine::stepForm; break;
+        case FormCall: d.direct = &ScriptMachine::callForm; break;
+        case FormReturn: d.direct = &ScriptMachine::returnForm; break;
         default: d.direct = &ScriptMachine::jumpForm; break;
         }
         if (!d.direct)
