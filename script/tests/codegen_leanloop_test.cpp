@@ -17,180 +17,156 @@ using fixture::CodegenRun;
 
 namespace {
 
-struct LeanCase {
-  const char *name;
-  const char *source;
+struct LeanCase
+{
+    const char *name;
+    const char *source;
 };
 
-std::string slotsText(const std::vector<ScriptVariant> &values,
-                      std::size_t count) {
-  std::string t;
-  for (std::size_t i = 0; i < count && i < values.size(); ++i) {
-    t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
-    try {
-      t += values[i].toText(true);
-    } catch (const std::exception &e) {
-      t += e.what();
+std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
+{
+    std::string t;
+    for (std::size_t i = 0; i < count && i < values.size(); ++i) {
+        t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
+        try {
+            t += values[i].toText(true);
+        } catch (const std::exception &e) {
+            t += e.what();
+        }
+        t += "\n";
     }
-    t += "\n";
-  }
-  return t;
+    return t;
 }
 
-struct Outcome {
-  std::string output, errors, stack, statics;
-  std::uint32_t executed = 0;
-  std::int32_t pc = 0, top = 0, state = 0;
+struct Outcome
+{
+    std::string output, errors, stack, statics;
+    std::uint32_t executed = 0;
+    std::int32_t pc = 0, top = 0, state = 0;
 };
 
-Outcome outcomeOf(CodegenRun &r) {
-  return Outcome{r.output.str(),
-                 r.errors.str(),
-                 slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(
-                                                  0, r.machine.stackTop()))),
-                 slotsText(r.machine.statics(), r.machine.statics().size()),
-                 r.machine.executedCount(),
-                 r.machine.pc(),
-                 r.machine.stackTop(),
-                 r.machine.runState()};
+Outcome outcomeOf(CodegenRun &r)
+{
+    return Outcome{r.output.str(),
+                   r.errors.str(),
+                   slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
+                   slotsText(r.machine.statics(), r.machine.statics().size()),
+                   r.machine.executedCount(),
+                   r.machine.pc(),
+                   r.machine.stackTop(),
+                   r.machine.runState()};
 }
 
-void expectSame(const Outcome &lean, const Outcome &checked) {
-  EXPECT_EQ(lean.output, checked.output);
-  EXPECT_EQ(lean.errors, checked.errors);
-  EXPECT_EQ(lean.executed, checked.executed);
-  EXPECT_EQ(lean.pc, checked.pc);
-  EXPECT_EQ(lean.top, checked.top);
-  EXPECT_EQ(lean.state, checked.state);
-  EXPECT_EQ(lean.stack, checked.stack);
-  EXPECT_EQ(lean.statics, checked.statics);
+void expectSame(const Outcome &lean, const Outcome &checked)
+{
+    EXPECT_EQ(lean.output, checked.output);
+    EXPECT_EQ(lean.errors, checked.errors);
+    EXPECT_EQ(lean.executed, checked.executed);
+    EXPECT_EQ(lean.pc, checked.pc);
+    EXPECT_EQ(lean.top, checked.top);
+    EXPECT_EQ(lean.state, checked.state);
+    EXPECT_EQ(lean.stack, checked.stack);
+    EXPECT_EQ(lean.statics, checked.statics);
 }
 
 // The program run in the checked loop or the lean one, in slices under an
 // instruction limit (-1: none), each further run() going on where the last
 // stopped; the trail records where every slice ended.
-Outcome runInSlices(const char *source, bool checked, std::int32_t limit,
-                    std::string &trail) {
-  CodegenRun r;
-  r.compile(QString::fromUtf8(source));
-  EXPECT_TRUE(r.errorTexts().isEmpty())
-      << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-  // An empty breakpoint set keeps the machine in its checked loop without
-  // ever stopping it.
-  r.machine.breakpointsOn = checked;
-  r.run(limit);
-  for (int slice = 0; r.machine.runState() == 1 && slice < 100000; ++slice) {
-    trail += std::to_string(r.machine.executedCount()) + "@" +
-             std::to_string(r.machine.pc()) + " ";
-    r.machine.run();
-  }
-  return outcomeOf(r);
+Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::string &trail)
+{
+    CodegenRun r;
+    r.compile(QString::fromUtf8(source));
+    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    // An empty breakpoint set keeps the machine in its checked loop without
+    // ever stopping it.
+    r.machine.breakpointsOn = checked;
+    r.run(limit);
+    for (int slice = 0; r.machine.runState() == 1 && slice < 100000; ++slice) {
+        trail += std::to_string(r.machine.executedCount()) + "@" + std::to_string(r.machine.pc()) + " ";
+        r.machine.run();
+    }
+    return outcomeOf(r);
 }
 
-class LeanLoop : public ::testing::TestWithParam<LeanCase> {};
+class LeanLoop : public ::testing::TestWithParam<LeanCase>
+{
+};
 
 // Fused runs also serve a run with a limit, as long as the whole run fits
 // in what remains: every slice must stop at the same count and pc.
-TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit) {
-  for (const std::int32_t limit : {0, 1, 3, 4, 6, 50}) {
-    SCOPED_TRACE("limit " + std::to_string(limit));
-    std::string leanTrail, checkedTrail;
-    const Outcome lean =
-        runInSlices(GetParam().source, false, limit, leanTrail);
-    const Outcome checked =
-        runInSlices(GetParam().source, true, limit, checkedTrail);
-    EXPECT_EQ(leanTrail, checkedTrail);
-    expectSame(lean, checked);
-    EXPECT_FALSE(leanTrail.empty());
-  }
+TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
+{
+    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        std::string leanTrail, checkedTrail;
+        const Outcome lean = runInSlices(GetParam().source, false, limit, leanTrail);
+        const Outcome checked = runInSlices(GetParam().source, true, limit, checkedTrail);
+        EXPECT_EQ(leanTrail, checkedTrail);
+        expectSame(lean, checked);
+        EXPECT_FALSE(leanTrail.empty());
+    }
 }
 
-TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes) {
-  std::string trail;
-  const Outcome lean = runInSlices(GetParam().source, false, -1, trail);
-  const Outcome checked = runInSlices(GetParam().source, true, -1, trail);
-  expectSame(lean, checked);
-  EXPECT_FALSE(lean.output.empty() && lean.errors.empty());
+TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
+{
+    std::string trail;
+    const Outcome lean = runInSlices(GetParam().source, false, -1, trail);
+    const Outcome checked = runInSlices(GetParam().source, true, -1, trail);
+    expectSame(lean, checked);
+    EXPECT_FALSE(lean.output.empty() && lean.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LeanLoop,
     ::testing::Values(
-        LeanCase{"IntegerLoop", "program p; var i: int; s: lint; begin s := 0; "
-                                "for i := 1 to 1000 do s := s + i; "
+        LeanCase{"IntegerLoop", "program p; var i: int; s: lint; begin s := 0; for i := 1 to 1000 do s := s + i; "
                                 "writeln(s) end."},
-        LeanCase{
-            "WrapAndNarrowTypes",
-            "program p; var a: int8; b: uint8; c: int16; d: uint32; e: lint; "
-            "i: int; begin "
-            "a := 120; b := 250; c := 32000; d := 4294967290; e := "
-            "9223372036854775800; "
-            "for i := 1 to 20 do begin a := a + 1; b := b + 1; c := c + 7; d "
-            ":= d + 1; e := e + 1 end; "
-            "writeln(a); writeln(b); writeln(c); writeln(d); writeln(e) end."},
+        LeanCase{"WrapAndNarrowTypes",
+                 "program p; var a: int8; b: uint8; c: int16; d: uint32; e: lint; i: int; begin "
+                 "a := 120; b := 250; c := 32000; d := 4294967290; e := 9223372036854775800; "
+                 "for i := 1 to 20 do begin a := a + 1; b := b + 1; c := c + 7; d := d + 1; e := e + 1 end; "
+                 "writeln(a); writeln(b); writeln(c); writeln(d); writeln(e) end."},
         LeanCase{"ShiftsAndXor",
-                 "program p; var x: uint32; i: int; begin x := 2463534242; for "
-                 "i := 1 to 50 do begin "
-                 "x := x xor (x shl 13); x := x xor (x shr 17); x := x xor (x "
-                 "shl 5) end; writeln(x) end."},
+                 "program p; var x: uint32; i: int; begin x := 2463534242; for i := 1 to 50 do begin "
+                 "x := x xor (x shl 13); x := x xor (x shr 17); x := x xor (x shl 5) end; writeln(x) end."},
         LeanCase{"RealsAndMixedOperands",
-                 "program p; var i: int; s, t: real; begin s := 0.0; t := 1; "
-                 "for i := 1 to 100 do begin "
-                 "s := s + 1.0 / (i * 1.0 * i); t := t * 1.5 - i end; if s = "
-                 "1.6349839001848923 then writeln(1); "
+                 "program p; var i: int; s, t: real; begin s := 0.0; t := 1; for i := 1 to 100 do begin "
+                 "s := s + 1.0 / (i * 1.0 * i); t := t * 1.5 - i end; if s = 1.6349839001848923 then writeln(1); "
                  "writeln(s); writeln(t) end."},
         LeanCase{"CaseAndComparisons",
-                 "program p; var i, s: int; begin s := 0; for i := 1 to 50 do "
-                 "case i mod 4 of 0: s := s + 1; "
-                 "1: s := s - 2; 2: s := s * 2 else s := s + i end; if s <> 3 "
-                 "then writeln(s) end."},
+                 "program p; var i, s: int; begin s := 0; for i := 1 to 50 do case i mod 4 of 0: s := s + 1; "
+                 "1: s := s - 2; 2: s := s * 2 else s := s + i end; if s <> 3 then writeln(s) end."},
         LeanCase{"RecordsAndArrays",
-                 "program p; type Pt = record x, y: int; end; var p: Pt; a: "
-                 "array[2..9] of int; f: array[0..9] of bool; "
-                 "i: int; begin p.x := 1; p.y := 2; for i := 2 to 9 do begin "
-                 "a[i] := i * p.x; f[i] := i mod 3 = 0; "
-                 "p.x := p.x + p.y end; for i := 2 to 9 do if f[i] then "
-                 "writeln(a[i]); writeln(p.x) end."},
+                 "program p; type Pt = record x, y: int; end; var p: Pt; a: array[2..9] of int; f: array[0..9] of bool; "
+                 "i: int; begin p.x := 1; p.y := 2; for i := 2 to 9 do begin a[i] := i * p.x; f[i] := i mod 3 = 0; "
+                 "p.x := p.x + p.y end; for i := 2 to 9 do if f[i] then writeln(a[i]); writeln(p.x) end."},
         LeanCase{"RoutinesAndVarParameters",
-                 "program p; var x, n, t: int; procedure bump(var v: int); "
-                 "begin v := v + 1 end; "
+                 "program p; var x, n, t: int; procedure bump(var v: int); begin v := v + 1 end; "
                  "function sq(k: int): int; begin sq := k * k end; "
-                 "begin x := 0; t := 0; for n := 1 to 10 do begin bump(x); t "
-                 ":= t + sq(n) end; writeln(x); writeln(t) end."},
+                 "begin x := 0; t := 0; for n := 1 to 10 do begin bump(x); t := t + sq(n) end; writeln(x); writeln(t) end."},
         LeanCase{"StringsBesidePlainSlots",
-                 "program p; var s: string; i: int; begin s := ''; for i := 1 "
-                 "to 20 do begin s := s + 'ab'; "
+                 "program p; var s: string; i: int; begin s := ''; for i := 1 to 20 do begin s := s + 'ab'; "
                  "if i mod 5 = 0 then writeln(s) end; writeln(i) end."},
         LeanCase{"DivisionByZeroMidLoop",
-                 "program p; var i, s, z: int; begin s := 0; z := 5; for i := "
-                 "1 to 10 do begin z := z - 1; "
+                 "program p; var i, s, z: int; begin s := 0; z := 5; for i := 1 to 10 do begin z := z - 1; "
                  "s := s + 100 div z end; writeln(s) end."},
         LeanCase{"FusedAssignmentDividingByZero",
-                 "program p; var x, y, z, i: int; begin y := 7; z := 3; for i "
-                 ":= 1 to 5 do begin z := z - 1; "
+                 "program p; var x, y, z, i: int; begin y := 7; z := 3; for i := 1 to 5 do begin z := z - 1; "
                  "x := y div z end; writeln(x) end."},
         LeanCase{"LoopsOfEveryKind",
-                 "program p; var i: lint; k: int; u: uint32; r: real; begin r "
-                 ":= 0.5; k := 0; "
-                 "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; "
-                 "repeat k := k - 3 until k < -7; "
-                 "for i := 10 downto 1 do u := u - i; for i := 1 to 3 do u := "
-                 "u * 3 + i; "
+                 "program p; var i: lint; k: int; u: uint32; r: real; begin r := 0.5; k := 0; "
+                 "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; repeat k := k - 3 until k < -7; "
+                 "for i := 10 downto 1 do u := u - i; for i := 1 to 3 do u := u * 3 + i; "
                  "writeln(r); writeln(k); writeln(u) end."},
         LeanCase{"NarrowTargetsOfWideOperations",
-                 "program p; var a: int8; b: uint16; c: bool; x: lint; i: int; "
-                 "begin x := 1; "
-                 "for i := 1 to 40 do begin x := x * 3; a := x + i; b := x - "
-                 "i; c := i > 20 end; "
+                 "program p; var a: int8; b: uint16; c: bool; x: lint; i: int; begin x := 1; "
+                 "for i := 1 to 40 do begin x := x * 3; a := x + i; b := x - i; c := i > 20 end; "
                  "writeln(a); writeln(b); writeln(c); writeln(x) end."},
         LeanCase{"LongExpressionDividingByZeroMidway",
-                 "program p; var x, y, z: lint; i: int; b: int8; begin y := 5; "
-                 "z := 4; for i := 1 to 6 do begin "
-                 "z := z - 1; b := y * 40 + i; x := y + 100 div (z - 1) * 2 - "
-                 "i end; writeln(x) end."},
+                 "program p; var x, y, z: lint; i: int; b: int8; begin y := 5; z := 4; for i := 1 to 6 do begin "
+                 "z := z - 1; b := y * 40 + i; x := y + 100 div (z - 1) * 2 - i end; writeln(x) end."},
         LeanCase{"RemainderByZero",
-                 "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 "
-                 "do s := s + 7 mod i; writeln(s) end."},
+                 "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 do s := s + 7 mod i; writeln(s) end."},
         LeanCase{"FieldsElementsAndCopies",
                  "program p; type Pt = record x, y: lint; r: real; end; var p: Pt; q: array[1..3] of Pt; "
                  "a: array[-2..5] of int16; f: array[0..7] of bool; i, n: int; w: real; c: int8; begin "
@@ -208,8 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 1 to 40 do begin case i mod 5 of 0: s := s + 1; 1: s := s * 3; 2: b := not b; "
                  "3: s := s - i else s := s + 2 end; if b then s := s + 100; "
                  "case s mod 3 of 0: s := s + 1 end end; writeln(s); writeln(b) end."}),
-    [](const ::testing::TestParamInfo<LeanCase> &info) {
-      return std::string(info.param.name);
-    });
+    [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
