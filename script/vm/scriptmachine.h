@@ -207,6 +207,7 @@ private:
     // executed; 0 with nothing changed when any condition of the plain forms
     // fails, and the instructions then run one by one.
     void decodeDirectForms();
+    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     template <typename T>
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,

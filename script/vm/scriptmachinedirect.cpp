@@ -244,7 +244,8 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
-    if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) || !assignHeld(*target, values[0]))
+    if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) ||
+        !assignHeld(*target, values[0]))
         return 0;
     return finish(in);
 }
@@ -387,6 +388,47 @@ std::int32_t ScriptMachine::returnForm(const Decoded *)
     return 1;
 }
 
+// The direct form of a kind, for the BINOPs' type where it has one; null
+// where none applies.
+ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
+{
+    // pick(T{}) gives the form's member for operation type T.
+    auto typed = [type](auto pick) -> DirectRun {
+        switch (type) {
+        case SVT_INT32: return pick(std::int32_t{});
+        case SVT_UINT32: return pick(std::uint32_t{});
+        case SVT_INT64: return pick(std::int64_t{});
+        case SVT_UINT64: return pick(std::uint64_t{});
+        case SVT_FLOAT64: return pick(double{});
+        default: return nullptr;
+        }
+    };
+    switch (form) {
+    case FormAssign:
+        return typed([binaryOnly](auto t) -> DirectRun {
+            using T = decltype(t);
+            return binaryOnly ? &ScriptMachine::assignBinaryForm<T> : &ScriptMachine::assignForm<T>;
+        });
+    case FormTest:
+        return typed([binaryOnly](auto t) -> DirectRun {
+            using T = decltype(t);
+            return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
+        });
+    case FormCompare:
+        if (type == SVT_INT32)
+            return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int32_t>
+                              : &ScriptMachine::compareForm<std::int32_t>;
+        return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
+    case FormCopy: return &ScriptMachine::copyForm;
+    case FormTruth: return &ScriptMachine::truthForm;
+    case FormStep: return &ScriptMachine::stepForm;
+    case FormCall: return &ScriptMachine::callForm;
+    case FormReturn: return &ScriptMachine::returnForm;
+    case FormJump: return &ScriptMachine::jumpForm;
+    default: return nullptr;
+    }
+}
+
 // Finds the direct form at each instruction. Jumps may land inside a form:
 // every instruction gets its own.
 void ScriptMachine::decodeDirectForms()
@@ -469,7 +511,8 @@ void ScriptMachine::decodeDirectForms()
                 const Decoded *movs = v.end < n ? &decoded_[v.end] : nullptr;
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    form = v.binops ? FormAssign : (v.end - at == static_cast<std::size_t>(decoded_[at].operandLength) ? FormCopy : FormNone);
+                    const bool oneOperand = v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
+                    form = v.binops ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
@@ -513,53 +556,7 @@ void ScriptMachine::decodeDirectForms()
         d.formDepth = depth;
         d.formType = type;
         d.formSplit = split;
-        auto typed = [type](DirectRun i32, DirectRun u32, DirectRun i64, DirectRun u64, DirectRun f64) -> DirectRun {
-            switch (type) {
-            case SVT_INT32: return i32;
-            case SVT_UINT32: return u32;
-            case SVT_INT64: return i64;
-            case SVT_UINT64: return u64;
-            case SVT_FLOAT64: return f64;
-            default: return nullptr;
-            }
-        };
-        switch (form) {
-        case FormAssign:
-            if (binaryOnly)
-                d.direct = typed(&ScriptMachine::assignBinaryForm<std::int32_t>,
-                                 &ScriptMachine::assignBinaryForm<std::uint32_t>,
-                                 &ScriptMachine::assignBinaryForm<std::int64_t>,
-                                 &ScriptMachine::assignBinaryForm<std::uint64_t>, &ScriptMachine::assignBinaryForm<double>);
-            else
-                d.direct = typed(&ScriptMachine::assignForm<std::int32_t>, &ScriptMachine::assignForm<std::uint32_t>,
-                             &ScriptMachine::assignForm<std::int64_t>, &ScriptMachine::assignForm<std::uint64_t>,
-                             &ScriptMachine::assignForm<double>);
-            break;
-        case FormTest:
-            if (binaryOnly)
-                d.direct = typed(&ScriptMachine::testBinaryForm<std::int32_t>, &ScriptMachine::testBinaryForm<std::uint32_t>,
-                                 &ScriptMachine::testBinaryForm<std::int64_t>, &ScriptMachine::testBinaryForm<std::uint64_t>,
-                                 &ScriptMachine::testBinaryForm<double>);
-            else
-                d.direct = typed(&ScriptMachine::testForm<std::int32_t>, &ScriptMachine::testForm<std::uint32_t>,
-                             &ScriptMachine::testForm<std::int64_t>, &ScriptMachine::testForm<std::uint64_t>,
-                             &ScriptMachine::testForm<double>);
-            break;
-        case FormCompare:
-            if (binaryOnly)
-                d.direct = type == SVT_INT32 ? &ScriptMachine::compareBinaryForm<std::int32_t>
-                                             : &ScriptMachine::compareBinaryForm<std::int64_t>;
-            else
-                d.direct = type == SVT_INT32 ? &ScriptMachine::compareForm<std::int32_t>
-                                             : &ScriptMachine::compareForm<std::int64_t>;
-            break;
-        case FormCopy: d.direct = &ScriptMachine::copyForm; break;
-        case FormTruth: d.direct = &ScriptMachine::truthForm; break;
-        case FormStep: d.direct = &ScriptMachine::stepForm; break;
-        case FormCall: d.direct = &ScriptMachine::callForm; break;
-        case FormReturn: d.direct = &ScriptMachine::returnForm; break;
-        default: d.direct = &ScriptMachine::jumpForm; break;
-        }
+        d.direct = directRunFor(form, type, binaryOnly);
         if (!d.direct)
             d.formLength = 0;
     }
