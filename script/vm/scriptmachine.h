@@ -209,6 +209,7 @@ private:
     void decodeDirectForms();
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    const ScriptVariant *operandValue(const Decoded *in, std::int64_t top);
     template <typename T>
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
                   std::int32_t &depth);

@@ -178,10 +178,17 @@ template <typename T>
     return &stack_[moved];
 }
 
+// The value a PUSH or REF operand stands for; null where the form must
+// decline.
+[[gnu::always_inline]] inline const ScriptVariant *ScriptMachine::operandValue(const Decoded *in, std::int64_t top)
+{
+    return in->op == PUSH ? in->value : directSlot(in, top);
+}
+
 template <typename T>
 [[gnu::always_inline]] inline bool ScriptMachine::readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out)
 {
-    return readHeld(in->op == PUSH ? in->value : directSlot(in, top), out);
+    return readHeld(operandValue(in, top), out);
 }
 
 // Two operands and their BINOP from `in` on.
@@ -209,16 +216,10 @@ template <typename T>
             ++k;
             continue;
         }
-        const ScriptVariant *v;
-        if (d.op == PUSH) {
-            v = d.value;
-            ++k;
-        } else {
-            v = directSlot(&d, top);
-            k += d.operandLength;
-        }
-        if (!readHeld(v, values[depth]))
+        // operandLength is 1 for a PUSH.
+        if (!readOperand(&d, top, values[depth]))
             return false;
+        k += d.operandLength;
         ++depth;
     }
     return true;
@@ -295,7 +296,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
         return 0;
     ScriptVariant *target = directSlot(in, t);
     const Decoded &source = in[in->formSplit];
-    const ScriptVariant *value = source.op == PUSH ? source.value : directSlot(&source, t);
+    const ScriptVariant *value = operandValue(&source, t);
     if (!target || !value || !plainarithmetic::assignPlain(*target, *value))
         return 0;
     return finish(in);
@@ -320,7 +321,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     const std::int64_t t = top_;
     if (t + in->formDepth > maxStackSlots)
         return 0;
-    const ScriptVariant *value = in->op == PUSH ? in->value : directSlot(in, t);
+    const ScriptVariant *value = operandValue(in, t);
     if (!value || value->type() != SVT_BOOL)
         return 0;
     return branchTo(in[in->formLength - 1], value->plainScalar<bool>(), in->formLength);
