@@ -1,12 +1,12 @@
 // The direct forms: a whole assignment, test, comparison or increment on
-// scalar slots (variables, record fields, array elements) in one go, chosen
-// when the code is decoded. Operands are read straight from their slots and
-// converted to the BINOP's type; intermediate values stay in registers.
-// Nothing is written until the form is known to succeed, so a form that
-// declines leaves the machine untouched and the instructions run one by
-// one. The slots above the top that the single steps use as scratch are
-// left as they are: nothing reads a slot above the top before pushing
-// over it.
+// scalar slots (variables, record fields, array elements) in one go, and
+// CALL, RET and JMP, chosen when the code is decoded. Operands are read
+// straight from their slots and converted to the BINOP's type;
+// intermediate values stay in registers. Nothing is written until the form
+// is known to succeed, so a form that declines leaves the machine untouched
+// and the instructions run one by one. The slots above the top that the
+// single steps use as scratch are left as they are: nothing reads a slot
+// above the top before pushing over it.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
