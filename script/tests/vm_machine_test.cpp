@@ -208,6 +208,27 @@ TEST(ScriptMachine, ExternalCalls)
     EXPECT_EQ(t.top(1).toText(true), "int32: 77") << "an unresolved call keeps the result slot";
 }
 
+// A host function may change and link the module while it runs: the loop
+// must go on in the newly decoded code, not in the old copy.
+TEST(ScriptMachine, AHostFunctionMayRelinkTheRunningModule)
+{
+    Machine t;
+    t.m.addFunction("grow");
+    t.push(vmInt(5)).add(CALLX, V{vmInt(0), vmInt(0), vmInt(0)});
+    ScriptMachine &m = t.m;
+    EXPECT_TRUE(m.bindFunction("grow", [&m](const ScriptSlots &, const ScriptSlots &) {
+        // Enough instructions that the decoded copy has to move.
+        for (int i = 0; i < 2000; ++i)
+            m.instructions.emplace_back(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)});
+        m.link();
+    }));
+    ASSERT_TRUE(m.link());
+    m.run();
+    EXPECT_EQ(t.err.str(), "");
+    EXPECT_EQ(m.executedCount(), 2002u) << "the two first and the 2000 added";
+    EXPECT_EQ(t.top(0).toText(true), "int32: 2005");
+}
+
 TEST(ScriptMachine, LinkReportsEveryProblem)
 {
     Machine t;

@@ -338,11 +338,13 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
     // the stop comes after the very instruction the checked loop stops at.
     const bool limited = instructionLimit >= 0;
     const std::int64_t budget = static_cast<std::int64_t>(instructionLimit) + 1;
-    // The code ends in a sentinel without a form, so a form that ends the
-    // program stops the chain below.
-    const Decoded *code = decoded_.data();
     for (;;) {
-        // Direct forms one after another: the path of a hot loop.
+        // Direct forms one after another: the path of a hot loop. They never
+        // call out, so the decoded code stays where it is while they run; a
+        // host function called by execute() may decode it again. The code
+        // ends in a sentinel without a form, so a form that ends the program
+        // stops the chain.
+        const Decoded *code = decoded_.data();
         const Decoded *next = code + pc_;
         std::int32_t done = 0;
         while (next->direct && (!limited || steps + next->span <= budget) &&
