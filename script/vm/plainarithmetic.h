@@ -188,6 +188,11 @@ template <typename T> inline bool readPlainAs(const ScriptVariant &v, ScriptVari
         out = v.plainScalar<T>();
         return true;
     }
+    // An int counter in a wider operation: the next most common case.
+    if (v.type() == SVT_INT32) {
+        out = static_cast<T>(v.plainScalar<std::int32_t>());
+        return true;
+    }
     return readPlain(v, out);
 }
 
