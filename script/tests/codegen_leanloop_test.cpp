@@ -107,6 +107,28 @@ TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
     }
 }
 
+// With the stack capped just above what the variables take, a whole
+// statement must not run past the cap: the step that overflows reports it.
+TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
+{
+    const char *source = "program p; var i, s, a, b: int; begin s := 0; a := 3; b := 4; "
+                         "for i := 1 to 10 do s := s + a * (b - i) * (a + b); writeln(s) end.";
+    for (std::int32_t cap = 1; cap <= 12; ++cap) {
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty());
+            r.machine.maxStackSlots = cap;
+            r.machine.breakpointsOn = checked;
+            r.run(-1);
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+    }
+}
+
 TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
 {
     std::string trail;

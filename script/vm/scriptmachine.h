@@ -133,29 +133,29 @@ private:
     // An instruction with its operands read once (at link or reset).
     struct Decoded
     {
-        std::int32_t op;
-        std::int32_t a;
-        std::int32_t b;
-        std::int32_t c;
-        std::int32_t d;
-        const ScriptVariant *value; // PUSH's operand 0
-        std::int32_t fused;         // the fused run starting here, if any
-        std::int32_t length;        // lean instructions from here on (FusedBlock)
+        std::int32_t op = 0;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
+        std::int32_t d = 1;
+        const ScriptVariant *value = nullptr; // PUSH's operand 0
+        std::int32_t fused = 0;               // the fused run starting here, if any
+        std::int32_t length = 0;              // lean instructions from here on (FusedBlock)
         // The direct form starting here, if any (scriptmachinedirect.cpp).
-        std::int32_t (ScriptMachine::*direct)(const Decoded *);
-        std::int32_t span; // the most instructions the fused run or direct form executes
+        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
+        std::int32_t span = 0; // the most instructions the fused run or direct form executes
         // The direct form's instructions, the most slots its single steps
         // stack, its BINOPs' type, and where its value starts (assignment)
         // or its CMPS stands (comparison).
-        std::int32_t formLength;
-        std::int32_t formDepth;
-        std::int32_t formType;
-        std::int32_t formSplit;
+        std::int32_t formLength = 0;
+        std::int32_t formDepth = 0;
+        std::int32_t formType = -1;
+        std::int32_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
-        std::int32_t operandLength;
-        bool plainSlot; // a REF of one slot whose bound cannot exclude it
-        bool jumpAfter; // the statement form also takes the JMP after it
+        std::int32_t operandLength = 1;
+        bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
+        bool jumpAfter = false; // the statement form also takes the JMP after it
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
@@ -205,7 +205,8 @@ private:
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms
-    // fails, and the instructions then run one by one.
+    // fails, and the instructions then run one by one. The lean loop runs a
+    // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
@@ -247,6 +248,12 @@ private:
     std::uint32_t refMaxOffset(const Decoded &in, std::uint32_t offset) const
     {
         return offset + (in.c == -1 ? static_cast<std::uint32_t>(stack_.size()) : static_cast<std::uint32_t>(in.c)) - 1;
+    }
+    // refMaxOffset for the direct forms: they keep every slot they use below
+    // the top, which bounds a REF to the whole stack, so its bound is open.
+    static std::uint32_t directBound(const Decoded &in, std::uint32_t offset)
+    {
+        return in.c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in.c) - 1;
     }
     bool moveOrCompare(const Decoded &in, bool compare);
     bool callExternal(const Decoded &in);

@@ -139,8 +139,7 @@ template <typename T>
     if (in->plainSlot)
         return &stack_[static_cast<std::size_t>(address)];
     const auto offset = static_cast<std::uint32_t>(address);
-    // A REF to the whole stack is bounded by the top checks below.
-    const std::uint32_t maxOffset = in->c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in->c) - 1;
+    const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
     if (in->operandLength == 1)
@@ -160,8 +159,7 @@ template <typename T>
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
         const std::int64_t at = refAddress(in[1]);
-        if (at < 0 || at >= top ||
-            (in[1].c != -1 && static_cast<std::uint32_t>(at) > refMaxOffset(in[1], static_cast<std::uint32_t>(at))))
+        if (at < 0 || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
             return nullptr;
         index = &stack_[static_cast<std::size_t>(at)];
     }
@@ -240,8 +238,6 @@ std::int32_t ScriptMachine::branchTo(const Decoded &jump, bool condition, std::i
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
@@ -269,8 +265,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> value;
     if (!target || !binary(in + in->formSplit, t, value) || !assignHeld(*target, value))
@@ -283,7 +277,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
 {
     const std::int64_t t = top_;
     HeldValue<T> value;
-    if (t + in->formDepth > maxStackSlots || !binary(in, t, value) || !value.truth)
+    if (!binary(in, t, value) || !value.truth)
         return 0;
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
@@ -292,8 +286,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
 [[gnu::flatten]] std::int32_t ScriptMachine::copyForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     ScriptVariant *target = directSlot(in, t);
     const Decoded &source = in[in->formSplit];
     const ScriptVariant *value = operandValue(&source, t);
@@ -306,8 +298,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
     if (!evaluate(in, 0, in->formLength - 1, t, values, depth) || !values[0].truth)
@@ -319,8 +309,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
 [[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     const ScriptVariant *value = operandValue(in, t);
     if (!value || value->type() != SVT_BOOL)
         return 0;
@@ -331,8 +319,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
     if (!evaluate(in, 0, in->formSplit, t, values, depth) || values[0].truth)
@@ -346,8 +332,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinary
 {
     const std::int64_t t = top_;
     HeldValue<T> left, right;
-    if (t + in->formDepth > maxStackSlots || !binary(in, t, left) || left.truth ||
-        !readOperand(in + in->formSplit - 1, t, right))
+    if (!binary(in, t, left) || left.truth || !readOperand(in + in->formSplit - 1, t, right))
         return 0;
     return branchTo(in[in->formLength - 1], left.value == right.value, in->formLength);
 }
@@ -356,8 +341,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinary
 [[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
 {
     const std::int64_t t = top_;
-    if (t + in->formDepth > maxStackSlots)
-        return 0;
     ScriptVariant *target = directSlot(in, t);
     const Decoded &unop = in[in->formSplit];
     if (!target || target->type() == SVT_POINTER || !plainarithmetic::stepPlain(unop.a, unop.b, *target))
@@ -430,8 +413,8 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
     }
 }
 
-// Finds the direct form at each instruction. Jumps may land inside a form:
-// every instruction gets its own.
+// Finds the direct form at each instruction of freshly decoded code. Jumps
+// may land inside a form: every instruction gets its own.
 void ScriptMachine::decodeDirectForms()
 {
     const std::size_t n = decoded_.size();
@@ -439,9 +422,6 @@ void ScriptMachine::decodeDirectForms()
     auto pushOperand = [&](std::size_t i) { return opAt(i) == PUSH && decoded_[i].b == 1; };
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
-        d.operandLength = 1;
-        d.plainSlot = false;
-        d.jumpAfter = false;
         if (d.op != REF)
             continue;
         if (opAt(i + 1) == ADDRF) {
@@ -546,12 +526,10 @@ void ScriptMachine::decodeDirectForms()
         if (form == FormNone && (d.op == JMP || d.op == CALL || d.op == RET)) {
             form = d.op == JMP ? FormJump : d.op == CALL ? FormCall : FormReturn;
             end = i + 1;
+            depth = 0;
         }
-        if (form == FormNone) {
-            d.direct = nullptr;
-            d.formLength = 0;
+        if (form == FormNone)
             continue;
-        }
         d.formLength = static_cast<std::int32_t>(end - i);
         d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP;
         d.formDepth = depth;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <iomanip>
-#include <type_traits>
 #include <ostream>
 
 namespace {
@@ -27,7 +26,8 @@ void ScriptMachine::decode()
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
-        d = Decoded{in.opcode, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1, false, false};
+        d = Decoded();
+        d.op = in.opcode;
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -103,7 +103,8 @@ void ScriptMachine::decode()
         d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
     }
     // The sentinel past the last instruction.
-    decoded_.push_back(Decoded{EXIT, 0, 0, 0, 1, nullptr, 0, 0, nullptr, 0, 0, 0, -1, 0, 1, false, false});
+    decoded_.emplace_back();
+    decoded_.back().op = EXIT;
 }
 
 bool ScriptMachine::fail(const std::string &text)
@@ -347,8 +348,10 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         const Decoded *code = decoded_.data();
         const Decoded *next = code + pc_;
         std::int32_t done = 0;
+        // A form runs only with room for every slot its single steps would
+        // push, so that a stack overflow is reported by the step at fault.
         while (next->direct && (!limited || steps + next->span <= budget) &&
-               (done = (this->*next->direct)(next)) != 0) {
+               top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
             next = code + pc_;
