@@ -253,6 +253,24 @@ public:
             return v;
         }
     }
+    // True for a bool or number that owns nothing and has no character
+    // designation or pointer part: storePlainScalar() then does all that
+    // setPlainScalar() with its own tag does.
+    bool plainScalarValue() const
+    {
+        return tag_ <= SVT_UINT64 && charIndex_ == 0 && !pointer_.values && !pointer_.refs && pointer_.offset == 0 &&
+               pointer_.maxOffset == 0 && ownsNothing();
+    }
+    // For a plainScalarValue() whose tag is T's own: setPlainScalar(v,
+    // type()) with a single store. The changed flag is not touched.
+    template <typename T> void storePlainScalar(T v)
+    {
+        scalar_ = Scalar{};
+        if constexpr (std::is_same<T, bool>::value)
+            scalar_.b = v ? 1 : 0;
+        else
+            std::memcpy(&scalar_, &v, sizeof v);
+    }
     // For a value that ownsNothing(): what setValue(v, tag) gives, with T
     // the native type of `tag` (0 to 10). The changed flag is not touched.
     template <typename T> void setPlainScalar(T v, ScriptVariantType tag)

@@ -205,7 +205,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i: int; s: lint; b: bool; begin s := 0; b := false; "
                  "for i := 1 to 40 do begin case i mod 5 of 0: s := s + 1; 1: s := s * 3; 2: b := not b; "
                  "3: s := s - i else s := s + 2 end; if b then s := s + 100; "
-                 "case s mod 3 of 0: s := s + 1 end end; writeln(s); writeln(b) end."}),
+                 "case s mod 3 of 0: s := s + 1 end end; writeln(s); writeln(b) end."},
+        LeanCase{"CopiesBetweenEveryScalarType",
+                 "program p; var a: int8; b: uint8; c: int16; d: uint16; e: int; f: uint32; g: lint; h: ulint; "
+                 "r: real; s: single; t: bool; i: int; begin a := -3; s := 1.5; t := true; "
+                 "for i := 1 to 6 do begin b := a; c := b; d := c; e := d; f := e; g := f; h := g; r := h; "
+                 "a := i - 200; s := s; g := a; h := a; r := a; t := t; r := r; c := -i * 1000; d := c; e := c; "
+                 "f := c; b := c; g := c end; writeln(a); writeln(b); writeln(c); writeln(d); writeln(e); "
+                 "writeln(f); writeln(g); writeln(h); writeln(r); writeln(s); writeln(t) end."},
+        LeanCase{"TruthsIntoBoolsAndCounters",
+                 "program p; var i, j: int; t, u: bool; n: lint; w: uint32; begin n := 0; w := 0; "
+                 "for i := 1 to 30 do begin t := i mod 3 = 0; u := (i > 10) and t; if u then n := n + i; "
+                 "if not t then w := w - 1 else w := w + 2; j := i; while j > 25 do j := j - 7 end; "
+                 "writeln(n); writeln(w); writeln(t); writeln(j) end."},
+        LeanCase{"LoopsInsideRoutines",
+                 "program p; var g: lint; k: int; a: array[1..5] of int; "
+                 "function sum(n: int): lint; var i: int; s: lint; begin s := 0; for i := 1 to n do "
+                 "begin s := s + i * g; a[i mod 5 + 1] := a[i mod 5 + 1] + i end; sum := s end; "
+                 "procedure nest(d: int); var m: int; begin m := d; while m > 0 do m := m - 2; g := g + m + sum(d) end; "
+                 "begin g := 2; for k := 1 to 4 do begin g := g + sum(k * 3); nest(k) end; writeln(g); "
+                 "writeln(a[1]); writeln(a[5]) end."},
+        LeanCase{"IndexAboveTheHighBoundMidLoop",
+                 "program p; var a: array[1..4] of int; i, s: int; begin s := 0; "
+                 "for i := 1 to 6 do begin a[i] := i * 2; s := s + a[i] end; writeln(s) end."},
+        LeanCase{"ElementReadBelowTheLowBoundMidLoop",
+                 "program p; var a: array[1..4] of int; i, s: int; begin s := 0; "
+                 "for i := 4 downto 1 do a[i] := i + 0; "
+                 "for i := 4 downto 0 do begin s := s + a[i] * 2; a[i] := s + 1 end; writeln(s) end."},
+        LeanCase{"IntegersIntoReals",
+                 "program p; var i: int; u: uint32; g: lint; h: ulint; r, q, t, v: real; begin u := 4000000000; g := 0; "
+                 "h := 9000000000000000000; h := h + h; for i := 1 to 12 do begin r := i - 10; g := g - i * 1000000000; "
+                 "q := g * 4; t := u + i; v := h + u; u := u + 100000000 end; writeln(r); writeln(q); writeln(t); "
+                 "writeln(v); writeln(u) end."},
+        LeanCase{"NestedLoopsLeavingEarly",
+                 "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
+                 "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "
+                 "while j <= 300 do begin f[j] := false; j := j + i end end; writeln(n); "
+                 "i := 0; repeat i := i + 1; j := 0; while j < i do begin j := j + 3; if j = 9 then j := 100 end "
+                 "until (j > 50) or (i > 40); writeln(i); writeln(j) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "script/vm/externalfunction.h"
 #include "script/vm/externalvariable.h"
 #include "script/vm/heldvalue.h"
+#include "script/vm/loopcode.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 
@@ -156,12 +157,46 @@ private:
         std::int32_t operandLength = 1;
         bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
         bool jumpAfter = false; // the statement form also takes the JMP after it
+        std::int32_t form = 0;  // the kind of the direct form (DirectForm)
+        std::int32_t loop = -1; // the loop this instruction heads (loops_)
+    };
+    enum DirectForm : std::int32_t {
+        FormNone,
+        FormAssign,
+        FormCopy,
+        FormTest,
+        FormTruth,
+        FormCompare,
+        FormStep,
+        FormJump,
+        FormCall,
+        FormReturn
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
+    static constexpr std::int32_t maxLoopMisses = 16;
+    // A loop made of direct forms only, run as register code (loopcode.h)
+    // once the types of its slots are known. The code is built for the tags
+    // the slots had on the entry that built it and kept while later entries
+    // find the same tags.
+    struct LoopRegion
+    {
+        std::int32_t head = 0;
+        std::int32_t end = 0;   // one past its last instruction
+        std::int32_t depth = 0; // the most slots a form's single steps stack
+        DirectRun fallback = nullptr;
+        std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
+        std::vector<std::int32_t> elementOperands; // the REF of each element operand
+        std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
+        std::vector<std::uint8_t> tags;      // the tags the code was built for
+        bool built = false;
+        bool usable = false;
+        std::int32_t misses = 0; // entries in a row that ran nothing
+        LoopCode code;
+    };
     struct ProfileEntry
     {
         std::uint32_t count = 0;
@@ -210,6 +245,7 @@ private:
     void decodeDirectForms();
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    ScriptVariant *loopSlot(const Decoded *in, std::int64_t top);
     const ScriptVariant *operandValue(const Decoded *in, std::int64_t top);
     template <typename T>
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
@@ -229,6 +265,17 @@ private:
     std::int32_t callForm(const Decoded *in);
     std::int32_t returnForm(const Decoded *in);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
+    // The loops (scriptmachineloop.cpp).
+    void decodeLoops();
+    bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
+    std::int32_t loopForm(const Decoded *in);
+    std::int32_t runLoop(LoopRegion &region);
+    bool buildLoop(LoopRegion &region);
+    bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                      std::int32_t type, std::int32_t &temporary);
+    bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
+                     ScriptVariantType &tag, std::int32_t &temporary);
     std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).
@@ -276,6 +323,9 @@ private:
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     std::vector<Decoded> decoded_;
+    std::vector<LoopRegion> loops_;
+    std::vector<ScriptVariant *> loopPointers_;
+    std::vector<LoopCode::ElementBase> loopBases_;
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted
     ScriptSlots callResults_;
     ScriptSlots callArguments_;

@@ -37,19 +37,6 @@ bool typedOperation(std::int32_t type)
     return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 || type == SVT_FLOAT64;
 }
 
-enum Form : std::int32_t {
-    FormNone,
-    FormAssign,
-    FormCopy,
-    FormTest,
-    FormTruth,
-    FormCompare,
-    FormStep,
-    FormJump,
-    FormCall,
-    FormReturn
-};
-
 } // namespace
 
 namespace {
@@ -174,6 +161,12 @@ template <typename T>
     if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
         return nullptr;
     return &stack_[moved];
+}
+
+// directSlot for the loops, which find their slots once per entry.
+ScriptVariant *ScriptMachine::loopSlot(const Decoded *in, std::int64_t top)
+{
+    return directSlot(in, top);
 }
 
 // The value a PUSH or REF operand stands for; null where the form must
@@ -535,8 +528,11 @@ void ScriptMachine::decodeDirectForms()
         d.formDepth = depth;
         d.formType = type;
         d.formSplit = split;
+        d.form = form;
         d.direct = directRunFor(form, type, binaryOnly);
-        if (!d.direct)
+        if (!d.direct) {
             d.formLength = 0;
+            d.form = FormNone;
+        }
     }
 }

@@ -102,6 +102,7 @@ void ScriptMachine::decode()
         }
         d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
     }
+    decodeLoops();
     // The sentinel past the last instruction.
     decoded_.emplace_back();
     decoded_.back().op = EXIT;

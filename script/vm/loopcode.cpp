@@ -1,0 +1,576 @@
+// The register code of a hot loop and its interpreter. Every operation does
+// exactly what the machine's plain forms do for the types the code was
+// built for (plainarithmetic.h); the tags were checked on entry and stores
+// keep them, so nothing here looks at a tag again except on array elements.
+
+#include "script/vm/loopcode.h"
+
+#include "script/vm/operatorcode.h"
+#include "script/vm/plainarithmetic.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+using Reg = LoopCode::Reg;
+
+// The BINOP operators the code holds, in kind order.
+#define LOOP_OPERATORS(X)                                                                                              \
+    X(0, OpAdd) X(1, OpSub) X(2, OpMod) X(3, OpMul) X(4, OpIntDiv) X(5, OpDiv) X(6, OpBitAnd) X(7, OpShl)              \
+    X(8, OpShr) X(9, OpBitOr) X(10, OpBitXor) X(11, OpLogicalAnd) X(12, OpLogicalOr) X(13, OpLess)                    \
+    X(14, OpGreater) X(15, OpLessEqual) X(16, OpGreaterEqual) X(17, OpEqual) X(18, OpNotEqual)
+constexpr std::int32_t operatorCount = 19;
+
+// The operation types, in kind order.
+#define LOOP_TYPES(X) X(0, std::int32_t) X(1, std::uint32_t) X(2, std::int64_t) X(3, std::uint64_t) X(4, double)
+constexpr std::int32_t typeCount = 5;
+
+// The scalar tags a slot may have (bool to uint64), with their types.
+#define LOOP_TAGS(X)                                                                                                   \
+    X(SVT_BOOL, bool) X(SVT_FLOAT32, float) X(SVT_FLOAT64, double) X(SVT_INT8, std::int8_t)                           \
+    X(SVT_UINT8, std::uint8_t) X(SVT_INT16, std::int16_t) X(SVT_UINT16, std::uint16_t) X(SVT_INT32, std::int32_t)   \
+    X(SVT_UINT32, std::uint32_t) X(SVT_INT64, std::int64_t) X(SVT_UINT64, std::uint64_t)
+constexpr std::int32_t tagCount = SVT_UINT64 + 1;
+
+enum Kind : std::uint16_t {
+    KExit,
+    KJump,
+    KBranchTrue,
+    KBranchFalse,
+    KBranchEqualI32,
+    KBranchDifferI32,
+    KBranchEqualI64,
+    KBranchDifferI64,
+    KCopySame,
+    KStore8,
+    KStore16,
+    KStore32,
+    KStore64,
+    KStoreSignedAsF64,
+    KStoreUnsignedAsF64,
+    KStoreF64,
+    KStoreBool,
+    KStepI32Up,
+    KStepI32Down,
+    KStepU32Up,
+    KStepU32Down,
+    KStepI64Up,
+    KStepI64Down,
+    KElementRead,
+    KElementWrite,
+    KConstant,
+    KLoad,                                         // + tag * 2 + (1 for a float operation)
+    KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
+    KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
+    KCompareBranch = KBinaryConstant + typeCount * operatorCount, // + type * comparisonCount + comparison
+    KCompareBranchConstant = KCompareBranch + typeCount * 6,
+    KEnd = KCompareBranchConstant + typeCount * 6
+};
+constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
+
+std::int32_t typeIndex(ScriptVariantType type)
+{
+    switch (type) {
+    case SVT_INT32: return 0;
+    case SVT_UINT32: return 1;
+    case SVT_INT64: return 2;
+    case SVT_UINT64: return 3;
+    case SVT_FLOAT64: return 4;
+    default: return -1;
+    }
+}
+
+std::int32_t operatorIndex(std::int32_t op)
+{
+    switch (op) {
+#define LOOP_OPERATOR_INDEX(n, o) case o: return n;
+        LOOP_OPERATORS(LOOP_OPERATOR_INDEX)
+#undef LOOP_OPERATOR_INDEX
+    default: return -1;
+    }
+}
+
+bool isTruthOperator(std::int32_t op)
+{
+    return op == OpLogicalAnd || op == OpLogicalOr || (op >= OpLess && op <= OpNotEqual);
+}
+
+bool isSigned(ScriptVariantType tag)
+{
+    return tag == SVT_INT8 || tag == SVT_INT16 || tag == SVT_INT32 || tag == SVT_INT64;
+}
+
+template <typename T> inline T as(const Reg &r)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return r.d;
+    else
+        return static_cast<T>(r.u);
+}
+
+template <typename T> inline void put(Reg &r, T v)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        r.d = v;
+    else if constexpr (std::is_signed<T>::value)
+        r.i = v;
+    else
+        r.u = v;
+}
+
+// A slot's value of type S as a register of an operation on integers (its
+// own extension to 64 bits) or on doubles; what readPlain gives.
+template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
+{
+    Reg r;
+    const S s = v.plainScalar<S>();
+    if constexpr (Float)
+        r.d = std::is_same<S, bool>::value ? (s ? 1.0 : 0.0) : static_cast<double>(s);
+    else if constexpr (std::is_same<S, bool>::value)
+        r.u = s ? 1 : 0;
+    else if constexpr (std::is_signed<S>::value)
+        r.i = s;
+    else
+        r.u = s;
+    return r;
+}
+
+template <typename T> struct RegStore
+{
+    Reg &out;
+    template <typename U> void value(U v) { put<T>(out, static_cast<T>(v)); }
+    void truth(bool v) { put<T>(out, static_cast<T>(v ? 1 : 0)); }
+};
+
+// l := l op r as the plain BINOP computes it; false for an integer division
+// by zero, which the general form reports.
+template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binaryOp(Reg &l, const Reg &r)
+{
+    const T a = as<T>(l), b = as<T>(r);
+    if constexpr (std::is_floating_point<T>::value) {
+        plainarithmetic::floatCompute<T>(Op, a, b, RegStore<T>{l});
+    } else {
+        if constexpr (Op == OpMod || Op == OpIntDiv || Op == OpDiv)
+            if (b == 0)
+                return false;
+        plainarithmetic::intCompute<T>(Op, a, b, RegStore<T>{l});
+    }
+    return true;
+}
+
+// A constant as a register for an operation of `type`; false where the
+// plain read declines.
+bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
+{
+    const bool toFloat = type == SVT_FLOAT64;
+    if (!toFloat && (value.type() == SVT_FLOAT32 || value.type() == SVT_FLOAT64))
+        return false;
+    switch (value.type()) {
+#define LOOP_CONSTANT(t, S)                                                                                            \
+    case t: out = toFloat ? loadAs<S, true>(value) : loadAs<S, false>(value); return true;
+        LOOP_TAGS(LOOP_CONSTANT)
+#undef LOOP_CONSTANT
+    default: return false;
+    }
+}
+
+} // namespace
+
+void LoopCode::clear()
+{
+    ops_.clear();
+    elements_.clear();
+}
+
+bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type)
+{
+    const bool toFloat = type == SVT_FLOAT64;
+    // A float read as an integer saturates: the general path does that.
+    if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
+        (!toFloat && (tag == SVT_FLOAT32 || tag == SVT_FLOAT64)))
+        return false;
+    Op op;
+    op.kind = static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0));
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    ops_.push_back(op);
+    return true;
+}
+
+bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType type)
+{
+    Op op;
+    op.kind = KConstant;
+    op.reg = static_cast<std::uint8_t>(reg);
+    if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, op.k))
+        return false;
+    ops_.push_back(op);
+    return true;
+}
+
+bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,
+                      const ScriptVariant *right)
+{
+    const std::int32_t t = typeIndex(type), o = operatorIndex(op);
+    if (t < 0 || o < 0 || reg + 1 >= maxRegisters)
+        return false;
+    Op code;
+    code.kind = static_cast<std::uint16_t>((right ? KBinaryConstant : KBinary) + t * operatorCount + o);
+    code.reg = static_cast<std::uint8_t>(reg);
+    code.pc = pc;
+    code.other = op;
+    if (right && !constantAs(*right, type, code.k))
+        return false;
+    ops_.push_back(code);
+    return true;
+}
+
+bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t reg, ScriptVariantType type,
+                     bool truth, std::int32_t count)
+{
+    const bool isFloat = type == SVT_FLOAT64;
+    std::uint16_t kind = KEnd;
+    if (truth) {
+        if (target == SVT_BOOL)
+            kind = KStoreBool;
+        else if (target == SVT_FLOAT64)
+            kind = isFloat ? KStoreF64 : KStoreSignedAsF64;
+    } else if (target == SVT_FLOAT64) {
+        kind = isFloat ? KStoreF64 : isSigned(type) ? KStoreSignedAsF64 : KStoreUnsignedAsF64;
+    } else if (!isFloat) {
+        switch (target) {
+        case SVT_INT8: case SVT_UINT8: kind = KStore8; break;
+        case SVT_INT16: case SVT_UINT16: kind = KStore16; break;
+        case SVT_INT32: case SVT_UINT32: kind = KStore32; break;
+        case SVT_INT64: case SVT_UINT64: kind = KStore64; break;
+        default: break;
+        }
+    }
+    if (kind == KEnd || typeIndex(type) < 0)
+        return false;
+    Op op;
+    op.kind = kind;
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.count = count;
+    ops_.push_back(op);
+    return true;
+}
+
+bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
+                    ScriptVariantType sourceTag, std::int32_t count)
+{
+    if (targetTag > SVT_UINT64 || sourceTag > SVT_UINT64)
+        return false;
+    if (targetTag == sourceTag) {
+        Op op;
+        op.kind = KCopySame;
+        op.slot = target;
+        op.other = source;
+        op.count = count;
+        ops_.push_back(op);
+        return true;
+    }
+    // A truth is no integer, and only a double takes a float.
+    if (targetTag == SVT_BOOL || targetTag == SVT_FLOAT32 || (targetTag != SVT_FLOAT64 && sourceTag == SVT_BOOL))
+        return false;
+    const ScriptVariantType type = targetTag == SVT_FLOAT64 ? SVT_FLOAT64 : isSigned(sourceTag) ? SVT_INT64 : SVT_UINT64;
+    return load(0, source, sourceTag, type) && store(target, targetTag, 0, type, false, count);
+}
+
+bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, const ScriptVariant &value,
+                            std::int32_t count)
+{
+    const ScriptVariantType tag = value.type();
+    if (!value.plainScalarValue() || targetTag > SVT_UINT64)
+        return false;
+    if (targetTag == tag) {
+        Op op;
+        op.kind = KConstant;
+        op.k.u = value.plainScalar<std::uint64_t>();
+        ops_.push_back(op);
+        return store(target, SVT_UINT64, 0, SVT_UINT64, false, count);
+    }
+    if (targetTag == SVT_BOOL || targetTag == SVT_FLOAT32 || (targetTag != SVT_FLOAT64 && tag == SVT_BOOL))
+        return false;
+    const ScriptVariantType type = targetTag == SVT_FLOAT64 ? SVT_FLOAT64 : isSigned(tag) ? SVT_INT64 : SVT_UINT64;
+    return constant(0, value, type) && store(target, targetTag, 0, type, false, count);
+}
+
+bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count)
+{
+    Op op;
+    switch (tag) {
+    case SVT_INT32: op.kind = up ? KStepI32Up : KStepI32Down; break;
+    case SVT_UINT32: op.kind = up ? KStepU32Up : KStepU32Down; break;
+    case SVT_INT64: op.kind = up ? KStepI64Up : KStepI64Down; break;
+    default: return false;
+    }
+    op.slot = slot;
+    op.count = count;
+    ops_.push_back(op);
+    return true;
+}
+
+void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
+{
+    Op op;
+    op.kind = write ? KElementWrite : KElementRead;
+    op.slot = slot;
+    op.other = static_cast<std::int32_t>(elements_.size());
+    op.pc = pc;
+    elements_.push_back(element);
+    ops_.push_back(op);
+}
+
+std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
+{
+    // A comparison just before, into the same register, branches itself.
+    if (!ops_.empty()) {
+        Op &last = ops_.back();
+        const bool constantRight = last.kind >= KBinaryConstant && last.kind < KCompareBranch;
+        if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
+            last.other >= OpLess && last.other <= OpNotEqual) {
+            const std::int32_t t = (last.kind - (constantRight ? KBinaryConstant : KBinary)) / operatorCount;
+            last.kind = static_cast<std::uint16_t>((constantRight ? KCompareBranchConstant : KCompareBranch) +
+                                                   t * comparisonCount + (last.other - OpLess));
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        }
+    }
+    Op op;
+    op.kind = when ? KBranchTrue : KBranchFalse;
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.count = count;
+    ops_.push_back(op);
+    return size() - 1;
+}
+
+bool LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t target,
+                           std::int32_t count)
+{
+    Op op;
+    if (type == SVT_INT32)
+        op.kind = when ? KBranchEqualI32 : KBranchDifferI32;
+    else if (type == SVT_INT64)
+        op.kind = when ? KBranchEqualI64 : KBranchDifferI64;
+    else
+        return false;
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.target = target;
+    op.count = count;
+    ops_.push_back(op);
+    return true;
+}
+
+void LoopCode::jump(std::int32_t target, std::int32_t targetPc, std::int32_t count)
+{
+    Op op;
+    op.kind = KJump;
+    op.target = target;
+    op.pc = targetPc;
+    op.count = count;
+    ops_.push_back(op);
+}
+
+void LoopCode::exit(std::int32_t pc)
+{
+    Op op;
+    op.kind = KExit;
+    op.pc = pc;
+    ops_.push_back(op);
+}
+
+void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)
+{
+    Op &op = ops_[static_cast<std::size_t>(at)];
+    op.target = target;
+    op.pc = targetPc;
+}
+
+std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack,
+                           std::int64_t top, std::uint32_t &executed) const
+{
+    Reg r[maxRegisters + 1];
+    const Op *const code = ops_.data();
+    const Op *ip = code;
+    std::uint32_t done = 0;
+    for (;;) {
+        const Op &op = *ip;
+        // Ends a statement that branches: counts it, then goes to the target
+        // or on. A transfer backwards gives the machine its counts back now
+        // and then, so that they stay within their width: false then, and
+        // the loop leaves for the target's pc.
+        auto branch = [&](bool taken) {
+            done += static_cast<std::uint32_t>(op.count);
+            const Op *to = taken ? code + op.target : ip + 1;
+            if (to <= ip && done >= entryBudget)
+                return false;
+            ip = to;
+            return true;
+        };
+        switch (op.kind) {
+        case KExit:
+            break;
+        case KJump:
+            if (branch(true))
+                continue;
+            break;
+        case KBranchTrue:
+        case KBranchFalse:
+            if (branch((r[op.reg].u != 0) == (op.kind == KBranchTrue)))
+                continue;
+            break;
+        case KBranchEqualI32:
+        case KBranchDifferI32:
+        case KBranchEqualI64:
+        case KBranchDifferI64: {
+            const bool equal = op.kind <= KBranchDifferI32
+                                   ? as<std::int32_t>(r[op.reg]) == as<std::int32_t>(r[op.reg + 1])
+                                   : r[op.reg].u == r[op.reg + 1].u;
+            if (branch(equal == (op.kind == KBranchEqualI32 || op.kind == KBranchEqualI64)))
+                continue;
+            break;
+        }
+        case KCopySame: {
+            ScriptVariant *t = pointers[op.slot];
+            t->storePlainScalar(pointers[op.other]->plainScalar<std::uint64_t>());
+            t->setChanged(true);
+            done += static_cast<std::uint32_t>(op.count);
+            ++ip;
+            continue;
+        }
+#define LOOP_STORE(kind, expression)                                                                                   \
+    case kind: {                                                                                                       \
+        ScriptVariant *t = pointers[op.slot];                                                                          \
+        const Reg &v = r[op.reg];                                                                                      \
+        t->storePlainScalar(expression);                                                                               \
+        t->setChanged(true);                                                                                           \
+        done += static_cast<std::uint32_t>(op.count);                                                                  \
+        ++ip;                                                                                                          \
+        continue;                                                                                                      \
+    }
+            LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
+            LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
+            LOOP_STORE(KStore32, static_cast<std::uint32_t>(v.u))
+            LOOP_STORE(KStore64, v.u)
+            LOOP_STORE(KStoreSignedAsF64, static_cast<double>(v.i))
+            LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
+            LOOP_STORE(KStoreF64, v.d)
+            LOOP_STORE(KStoreBool, v.u != 0)
+#undef LOOP_STORE
+#define LOOP_STEP(kind, T, delta)                                                                                      \
+    case kind: {                                                                                                       \
+        ScriptVariant *t = pointers[op.slot];                                                                          \
+        using U = std::make_unsigned_t<T>;                                                                             \
+        t->storePlainScalar(static_cast<T>(static_cast<U>(t->plainScalar<U>() + static_cast<U>(delta))));             \
+        done += static_cast<std::uint32_t>(op.count);                                                                  \
+        ++ip;                                                                                                          \
+        continue;                                                                                                      \
+    }
+            LOOP_STEP(KStepI32Up, std::int32_t, 1)
+            LOOP_STEP(KStepI32Down, std::int32_t, -1)
+            LOOP_STEP(KStepU32Up, std::uint32_t, 1)
+            LOOP_STEP(KStepU32Down, std::uint32_t, -1)
+            LOOP_STEP(KStepI64Up, std::int64_t, 1)
+            LOOP_STEP(KStepI64Down, std::int64_t, -1)
+#undef LOOP_STEP
+        case KElementRead:
+        case KElementWrite: {
+            const Element &e = elements_[static_cast<std::size_t>(op.other)];
+            std::int32_t i = e.index;
+            if (e.indexSlot >= 0) {
+                const ScriptVariant &index = *pointers[e.indexSlot];
+                if (e.indexInt32)
+                    i = index.plainScalar<std::int32_t>();
+                else if (!plainarithmetic::readPlain(index, i))
+                    break;
+            }
+            if (i < e.low)
+                break;
+            const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
+            if (offset > INT32_MAX)
+                break;
+            const ElementBase &b = bases[e.base];
+            const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
+            if (moved > b.maxOffset || moved >= top)
+                break;
+            ScriptVariant *v = stack + moved;
+            if (v->type() != e.tag || (op.kind == KElementWrite && !v->plainScalarValue()))
+                break;
+            pointers[op.slot] = v;
+            ++ip;
+            continue;
+        }
+        case KConstant:
+            r[op.reg] = op.k;
+            ++ip;
+            continue;
+#define LOOP_LOAD(t, S)                                                                                                \
+    case KLoad + t * 2:                                                                                                \
+        r[op.reg] = loadAs<S, false>(*pointers[op.slot]);                                                              \
+        ++ip;                                                                                                          \
+        continue;                                                                                                      \
+    case KLoad + t * 2 + 1:                                                                                            \
+        r[op.reg] = loadAs<S, true>(*pointers[op.slot]);                                                               \
+        ++ip;                                                                                                          \
+        continue;
+            LOOP_TAGS(LOOP_LOAD)
+#undef LOOP_LOAD
+#define LOOP_BINARY(o, Operator, t, T)                                                                                 \
+    case KBinary + t * operatorCount + o:                                                                              \
+        if (!binaryOp<T, Operator>(r[op.reg], r[op.reg + 1]))                                                          \
+            break;                                                                                                     \
+        ++ip;                                                                                                          \
+        continue;                                                                                                      \
+    case KBinaryConstant + t * operatorCount + o:                                                                      \
+        if (!binaryOp<T, Operator>(r[op.reg], op.k))                                                                   \
+            break;                                                                                                     \
+        ++ip;                                                                                                          \
+        continue;
+#define LOOP_BINARY_TYPE(t, T)                                                                                         \
+    LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
+    LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
+    LOOP_BINARY(6, OpBitAnd, t, T) LOOP_BINARY(7, OpShl, t, T) LOOP_BINARY(8, OpShr, t, T)                             \
+    LOOP_BINARY(9, OpBitOr, t, T) LOOP_BINARY(10, OpBitXor, t, T) LOOP_BINARY(11, OpLogicalAnd, t, T)                  \
+    LOOP_BINARY(12, OpLogicalOr, t, T) LOOP_BINARY(13, OpLess, t, T) LOOP_BINARY(14, OpGreater, t, T)                  \
+    LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
+    LOOP_BINARY(18, OpNotEqual, t, T)
+            LOOP_TYPES(LOOP_BINARY_TYPE)
+#undef LOOP_BINARY_TYPE
+#undef LOOP_BINARY
+#define LOOP_COMPARE(c, Operator, t, T)                                                                                \
+    case KCompareBranch + t * comparisonCount + c:                                                                     \
+    case KCompareBranchConstant + t * comparisonCount + c: {                                                           \
+        Reg v = r[op.reg];                                                                                             \
+        binaryOp<T, Operator>(v, op.kind >= KCompareBranchConstant ? op.k : r[op.reg + 1]);                            \
+        if (branch((v.u != 0) == (op.other != 0)))                                                                     \
+            continue;                                                                                                  \
+        break;                                                                                                         \
+    }
+#define LOOP_COMPARE_TYPE(t, T)                                                                                        \
+    LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
+    LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
+            LOOP_TYPES(LOOP_COMPARE_TYPE)
+#undef LOOP_COMPARE_TYPE
+#undef LOOP_COMPARE
+        default:
+            break;
+        }
+        // The loop leaves, or the operation cannot complete and its
+        // statement starts over in the machine's own steps.
+        executed += done;
+        return op.pc;
+    }
+}
+
+bool LoopCode::truthOperator(std::int32_t op)
+{
+    return isTruthOperator(op);
+}
+
+#undef LOOP_OPERATORS
+#undef LOOP_TYPES
+#undef LOOP_TAGS

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/values/scriptvariant.h"
+
+#include <cstdint>
+#include <vector>
+
+// A hot loop of the script machine translated for the types its slots had on
+// entry: register operations on raw scalars, with no type checks inside the
+// loop. Stores keep each slot's tag, so the types found on entry hold for as
+// long as the loop runs.
+//
+// The code names its slots by pointer register: the machine fills the first
+// registers with the loop's variables on every entry, element operations
+// fill the rest. Each statement or test of the loop ends in an operation
+// that counts its instructions; an operation that cannot complete as the
+// machine's own steps would (division by zero, an element out of its
+// bounds or of another type) leaves at the start of its statement, with
+// nothing of that statement done, so that the machine runs it again step by
+// step and reports what it finds.
+class LoopCode
+{
+public:
+    // Values: integers of every width as 64 bits (sign- or zero-extended
+    // from their own type), doubles as doubles, truths as 0 or 1 of the
+    // operation's type.
+    union Reg {
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+    };
+    // Where an array's elements start on the stack, and the last element a
+    // reference may reach.
+    struct ElementBase
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t maxOffset = 0;
+    };
+    // An element of an array: its base, its index (a pointer register or a
+    // constant), the array's low bound and the element size, and the tag
+    // every element read or written must have.
+    struct Element
+    {
+        std::int32_t base = 0;
+        std::int32_t indexSlot = -1; // -1: the constant index
+        std::int32_t index = 0;
+        std::int32_t low = 0;
+        std::int32_t stride = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        bool indexInt32 = false; // the index slot holds an int32
+    };
+    static constexpr std::int32_t maxRegisters = 16;
+    // Instructions a loop runs before it gives the machine back its counts.
+    static constexpr std::uint32_t entryBudget = 1u << 30;
+
+    // True for the BINOP operators whose result is a truth.
+    static bool truthOperator(std::int32_t op);
+
+    void clear();
+    std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
+
+    // --- Building (each gives false for what the code cannot hold) --------
+    // reg := the slot's value, read for an operation of `type` (an integer
+    // type or SVT_FLOAT64).
+    bool load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type);
+    bool constant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType type);
+    // reg := reg op reg+1 (or op the constant `right`), the BINOP of
+    // `type`; `pc` is its statement.
+    bool binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,
+                const ScriptVariant *right = nullptr);
+    // The slot := reg, converted to the slot's tag as the machine's plain
+    // assignment converts. `truth` says reg holds a comparison's truth.
+    bool store(std::int32_t slot, ScriptVariantType target, std::int32_t reg, ScriptVariantType type, bool truth,
+               std::int32_t count);
+    // x := y between slots as the plain copy does.
+    bool copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source, ScriptVariantType sourceTag,
+              std::int32_t count);
+    // x := a constant, as the plain copy does.
+    bool copyConstant(std::int32_t target, ScriptVariantType targetTag, const ScriptVariant &value,
+                      std::int32_t count);
+    // x++ or x-- on a slot of its own UNOP type.
+    bool step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count);
+    // The pointer register `slot` := the element, for reading or writing.
+    void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
+    // Branches when reg's truth is `when` (the target is set later); gives
+    // the branching operation.
+    std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);
+    // Branches when reg and reg+1 as `type` are equal (`when`) or differ.
+    bool branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t target, std::int32_t count);
+    void jump(std::int32_t target, std::int32_t targetPc, std::int32_t count);
+    // Leaves the loop at `pc`.
+    void exit(std::int32_t pc);
+    // A branch or jump built before its target: the target is set later.
+    void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
+
+    // Runs from the first operation until the loop leaves; gives the pc it
+    // leaves at and adds the instructions it completed to `executed`.
+    // `pointers` holds the loop's slots, with room after them for the
+    // element operations.
+    std::int32_t run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack, std::int64_t top,
+                     std::uint32_t &executed) const;
+
+private:
+    struct Op
+    {
+        std::uint16_t kind = 0;
+        std::uint8_t reg = 0;
+        std::int32_t slot = 0;   // pointer register; or the element operation's element
+        std::int32_t other = 0;  // the copy's source, a BINOP's operator, a branch's truth
+        std::int32_t count = 0;  // instructions the operation completes
+        std::int32_t target = 0; // operation branched to
+        std::int32_t pc = 0;     // the statement, or the pc left at
+        Reg k{};
+    };
+    std::vector<Op> ops_;
+    std::vector<Element> elements_;
+};
