@@ -92,18 +92,22 @@ class LeanLoop : public ::testing::TestWithParam<LeanCase>
 {
 };
 
-// Fused runs also serve a run with a limit, as long as the whole run fits
-// in what remains: every slice must stop at the same count and pc.
+// Fused runs and loops also serve a run with a limit, as long as the whole
+// run or pass fits in what remains: every slice must stop at the same count
+// and pc.
 TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
 {
-    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50}) {
+    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50, 97}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         std::string leanTrail, checkedTrail;
         const Outcome lean = runInSlices(GetParam().source, false, limit, leanTrail);
         const Outcome checked = runInSlices(GetParam().source, true, limit, checkedTrail);
         EXPECT_EQ(leanTrail, checkedTrail);
         expectSame(lean, checked);
-        EXPECT_FALSE(leanTrail.empty());
+        // The widest slices let loops run several passes in one go; the
+        // shortest programs end within one of them.
+        if (limit <= 50)
+            EXPECT_FALSE(leanTrail.empty());
     }
 }
 

@@ -391,7 +391,8 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 }
 
 std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack,
-                           std::int64_t top, std::uint32_t &executed) const
+                           std::int64_t top, std::uint32_t budget, std::uint32_t pass,
+                           std::uint32_t &executed) const
 {
     Reg r[maxRegisters + 1];
     const Op *const code = ops_.data();
@@ -400,13 +401,12 @@ std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, S
     for (;;) {
         const Op &op = *ip;
         // Ends a statement that branches: counts it, then goes to the target
-        // or on. A transfer backwards gives the machine its counts back now
-        // and then, so that they stay within their width: false then, and
-        // the loop leaves for the target's pc.
+        // or on. Before another pass that might not fit in the budget it
+        // gives false instead, and the loop leaves for the target's pc.
         auto branch = [&](bool taken) {
             done += static_cast<std::uint32_t>(op.count);
             const Op *to = taken ? code + op.target : ip + 1;
-            if (to <= ip && done >= entryBudget)
+            if (to <= ip && static_cast<std::uint64_t>(done) + pass > budget)
                 return false;
             ip = to;
             return true;

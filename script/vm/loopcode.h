@@ -50,7 +50,8 @@ public:
         bool indexInt32 = false; // the index slot holds an int32
     };
     static constexpr std::int32_t maxRegisters = 16;
-    // Instructions a loop runs before it gives the machine back its counts.
+    // The most instructions one entry runs, so that the counts stay within
+    // their width.
     static constexpr std::uint32_t entryBudget = 1u << 30;
 
     // True for the BINOP operators whose result is a truth.
@@ -96,9 +97,11 @@ public:
     // Runs from the first operation until the loop leaves; gives the pc it
     // leaves at and adds the instructions it completed to `executed`.
     // `pointers` holds the loop's slots, with room after them for the
-    // element operations.
+    // element operations. Between two transfers backwards the code runs at
+    // most `pass` instructions (the loop's length): it leaves at a transfer
+    // backwards when another pass could exceed `budget`.
     std::int32_t run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack, std::int64_t top,
-                     std::uint32_t &executed) const;
+                     std::uint32_t budget, std::uint32_t pass, std::uint32_t &executed) const;
 
 private:
     struct Op

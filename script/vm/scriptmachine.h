@@ -269,7 +269,7 @@ private:
     void decodeLoops();
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopForm(const Decoded *in);
-    std::int32_t runLoop(LoopRegion &region);
+    std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
@@ -326,6 +326,7 @@ private:
     std::vector<LoopRegion> loops_;
     std::vector<ScriptVariant *> loopPointers_;
     std::vector<LoopCode::ElementBase> loopBases_;
+    std::int64_t limitLeft_ = 0; // under a limit: the instructions the lean loop may still run
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted
     ScriptSlots callResults_;
     ScriptSlots callArguments_;

@@ -102,9 +102,13 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
 std::int32_t ScriptMachine::loopForm(const Decoded *in)
 {
     LoopRegion &region = loops_[static_cast<std::size_t>(in->loop)];
-    if (instructionLimit < 0 && region.misses < maxLoopMisses &&
+    // Under a limit the loop runs only whole passes that fit in what is
+    // left, so that it stops where the forms one by one would.
+    const std::int64_t budget =
+        instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
+    if (budget >= region.end - region.head && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
-        if (const std::int32_t done = runLoop(region)) {
+        if (const std::int32_t done = runLoop(region, static_cast<std::uint32_t>(budget))) {
             region.misses = 0;
             return done;
         }
@@ -115,7 +119,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     return (this->*region.fallback)(in);
 }
 
-std::int32_t ScriptMachine::runLoop(LoopRegion &region)
+std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
     const std::size_t slots = region.slotOperands.size();
@@ -159,7 +163,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region)
     if (!region.usable)
         return 0;
     std::uint32_t done = 0;
-    pc_ = region.code.run(loopPointers_.data(), loopBases_.data(), stack_.data(), top, done);
+    pc_ = region.code.run(loopPointers_.data(), loopBases_.data(), stack_.data(), top, budget,
+                          static_cast<std::uint32_t>(region.end - region.head), done);
     return static_cast<std::int32_t>(done);
 }
 

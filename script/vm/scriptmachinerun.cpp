@@ -351,7 +351,7 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
-        while (next->direct && (!limited || steps + next->span <= budget) &&
+        while (next->direct && (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
                top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
