@@ -4,7 +4,7 @@
 // the loop's slots as the direct forms would, checks that each holds a
 // plain scalar, and runs the code built for their tags: no form in the loop
 // looks at a tag again, since stores keep the tags. Under an instruction
-// limit the forms run one by one as before.
+// limit a loop runs only whole passes that fit in what is left.
 
 #include "script/vm/opcode.h"
 #include "script/vm/plainarithmetic.h"
