@@ -2,6 +2,7 @@ korvex_test(script_vm_tests LABEL script
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/vm_valueoperations_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_bytecode_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_machine_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/vm_loopcall_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_standardlibrary_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_codeblock_test.cpp
   LIBS korvex_script_vm)

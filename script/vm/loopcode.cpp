@@ -8,6 +8,7 @@
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -59,6 +60,8 @@ enum Kind : std::uint16_t {
     KStepI64Down,
     KElementRead,
     KElementWrite,
+    KCall,
+    KRestoreTop,
     KConstant,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
@@ -383,6 +386,22 @@ void LoopCode::exit(std::int32_t pc)
     ops_.push_back(op);
 }
 
+void LoopCode::call(std::int32_t call, std::int32_t pc)
+{
+    Op op;
+    op.kind = KCall;
+    op.other = call;
+    op.pc = pc;
+    ops_.push_back(op);
+}
+
+void LoopCode::restoreTop()
+{
+    Op op;
+    op.kind = KRestoreTop;
+    ops_.push_back(op);
+}
+
 void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)
 {
     Op &op = ops_[static_cast<std::size_t>(at)];
@@ -390,14 +409,14 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     op.pc = targetPc;
 }
 
-std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack,
-                           std::int64_t top, std::uint32_t budget, std::uint32_t pass,
-                           std::uint32_t &executed) const
+std::int32_t LoopCode::run(State &state) const
 {
+    ScriptVariant **const pointers = state.pointers;
     Reg r[maxRegisters + 1];
     const Op *const code = ops_.data();
     const Op *ip = code;
     std::uint32_t done = 0;
+    const std::uint64_t budget = state.budget;
     for (;;) {
         const Op &op = *ip;
         // Ends a statement that branches: counts it, then goes to the target
@@ -406,7 +425,7 @@ std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, S
         auto branch = [&](bool taken) {
             done += static_cast<std::uint32_t>(op.count);
             const Op *to = taken ? code + op.target : ip + 1;
-            if (to <= ip && static_cast<std::uint64_t>(done) + pass > budget)
+            if (to <= ip && static_cast<std::uint64_t>(state.executed) + done + state.pass > budget)
                 return false;
             ip = to;
             return true;
@@ -414,6 +433,19 @@ std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, S
         switch (op.kind) {
         case KExit:
             break;
+        case KCall: {
+            state.executed += done;
+            done = 0;
+            const std::int32_t leave = state.makeCall(state.machine, op.other, state);
+            if (leave >= 0)
+                return leave;
+            ++ip;
+            continue;
+        }
+        case KRestoreTop:
+            *state.machineTop = static_cast<std::int32_t>(state.top);
+            ++ip;
+            continue;
         case KJump:
             if (branch(true))
                 continue;
@@ -493,11 +525,11 @@ std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, S
             const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
             if (offset > INT32_MAX)
                 break;
-            const ElementBase &b = bases[e.base];
+            const ElementBase &b = state.bases[e.base];
             const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
-            if (moved > b.maxOffset || moved >= top)
+            if (moved > b.maxOffset || moved >= state.top)
                 break;
-            ScriptVariant *v = stack + moved;
+            ScriptVariant *v = state.stack + moved;
             if (v->type() != e.tag || (op.kind == KElementWrite && !v->plainScalarValue()))
                 break;
             pointers[op.slot] = v;
@@ -559,9 +591,9 @@ std::int32_t LoopCode::run(ScriptVariant **pointers, const ElementBase *bases, S
         default:
             break;
         }
-        // The loop leaves, or the operation cannot complete and its
-        // statement starts over in the machine's own steps.
-        executed += done;
+        // The loop leaves or stops for a call, or the operation cannot
+        // complete and its statement starts over in the machine's own steps.
+        state.executed += done;
         return op.pc;
     }
 }

@@ -91,17 +91,35 @@ public:
     void jump(std::int32_t target, std::int32_t targetPc, std::int32_t count);
     // Leaves the loop at `pc`.
     void exit(std::int32_t pc);
+    // Has the machine make call number `call` (of the statement at `pc`).
+    void call(std::int32_t call, std::int32_t pc);
+    // The stack top back where the loop runs, after a statement with a call.
+    void restoreTop();
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
 
+    // What a run works on. `makeCall` makes call number `call` for the
+    // machine: it gives -1 when the run may go on, else the pc the loop
+    // leaves at (the code may then be gone: the run touches nothing of it
+    // after that).
+    struct State
+    {
+        ScriptVariant **pointers = nullptr; // the loop's slots, then room for elements and call results
+        const ElementBase *bases = nullptr;
+        ScriptVariant *stack = nullptr;
+        std::int64_t top = 0;         // the stack top the loop runs on
+        std::int32_t *machineTop = nullptr;
+        std::uint32_t budget = 0;     // instructions the entry may run
+        std::uint32_t pass = 0;       // the most instructions between two transfers backwards
+        std::uint32_t executed = 0;   // instructions completed so far, calls included
+        std::int32_t (*makeCall)(void *machine, std::int32_t call, State &state) = nullptr;
+        void *machine = nullptr;
+    };
+
     // Runs from the first operation until the loop leaves; gives the pc it
-    // leaves at and adds the instructions it completed to `executed`.
-    // `pointers` holds the loop's slots, with room after them for the
-    // element operations. Between two transfers backwards the code runs at
-    // most `pass` instructions (the loop's length): it leaves at a transfer
-    // backwards when another pass could exceed `budget`.
-    std::int32_t run(ScriptVariant **pointers, const ElementBase *bases, ScriptVariant *stack, std::int64_t top,
-                     std::uint32_t budget, std::uint32_t pass, std::uint32_t &executed) const;
+    // leaves at and adds the instructions it completed. It leaves at a
+    // transfer backwards when another pass could exceed the budget.
+    std::int32_t run(State &state) const;
 
 private:
     struct Op

@@ -178,6 +178,30 @@ private:
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     static constexpr std::int32_t maxLoopMisses = 16;
+    // A statement x := f(arguments) or x := [operands] op f(arguments) [op
+    // operands] with one CALLX of one result, its arguments values: a loop
+    // runs it as register code around the call.
+    struct CallShape
+    {
+        std::int32_t length = 0;
+        std::int32_t callPc = 0;
+        std::int32_t resultPc = 0;           // the PUSH of the result slot
+        std::vector<std::int32_t> pointers;  // the target's REF, then the operand REFs before the result
+        std::vector<std::int32_t> arguments; // each argument's PUSH, or its REF before a DEREF
+        std::int32_t type = -1;              // the BINOPs' type; -1: x := f(arguments)
+    };
+    // A call statement of a loop as built: the pointer registers of its
+    // pointers and arguments (-1: a PUSH) and of the result slot.
+    struct LoopCall
+    {
+        std::int32_t statement = 0;
+        CallShape shape;
+        std::vector<std::int32_t> pointerSlots;
+        std::vector<std::uint32_t> fieldShifts; // the ADDRF offsets after each pointer's REF
+        std::vector<std::int32_t> argumentSlots;
+        std::int32_t resultPointer = 0;
+        ScriptVariantType resultTag = SVT_UNDEFINED;
+    };
     // A loop made of direct forms only, run as register code (loopcode.h)
     // once the types of its slots are known. The code is built for the tags
     // the slots had on the entry that built it and kept while later entries
@@ -195,6 +219,7 @@ private:
         bool built = false;
         bool usable = false;
         std::int32_t misses = 0; // entries in a row that ran nothing
+        std::vector<LoopCall> calls;
         LoopCode code;
     };
     struct ProfileEntry
@@ -268,6 +293,9 @@ private:
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
+    std::int32_t loopTile(std::int32_t pc) const;
+    bool findCall(std::int32_t pc, CallShape &shape) const;
+    std::int32_t loopCall(const LoopCall &call, LoopCode::State &state);
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
@@ -327,6 +355,12 @@ private:
     std::vector<ScriptVariant *> loopPointers_;
     std::vector<LoopCode::ElementBase> loopBases_;
     std::int64_t limitLeft_ = 0; // under a limit: the instructions the lean loop may still run
+    // A call made by a loop may end the run, halt it or relink the code:
+    // the lean loop then leaves its chain of forms.
+    bool loopBreak_ = false;
+    LoopRegion *runningLoop_ = nullptr;
+    bool loopFailed_ = false;
+    std::uint32_t decodeCount_ = 0;
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted
     ScriptSlots callResults_;
     ScriptSlots callArguments_;

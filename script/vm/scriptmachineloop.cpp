@@ -62,20 +62,18 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
     };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
-    // Calls and returns leave the frame the slots were found in.
-    auto inLoops = [](std::int32_t form) { return form != FormNone && form != FormCall && form != FormReturn; };
     std::int32_t pc = head;
     while (pc < region.end) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        if (!d.direct || !inLoops(d.form))
+        const std::int32_t length = loopTile(pc);
+        if (length == 0)
             return false;
-        const std::int32_t length = d.formLength + (d.jumpAfter ? 1 : 0);
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
         if ((d.form == FormJump || d.jumpAfter || d.form == FormTest || d.form == FormTruth ||
              d.form == FormCompare) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             return false;
-        for (std::int32_t k = pc; k < pc + d.formLength;) {
+        for (std::int32_t k = pc; k < pc + length;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != REF) {
                 ++k;
@@ -97,6 +95,83 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     return pc == region.end;
 }
 
+// The instructions of the loop's statement or test at `pc`: a direct form
+// (with the JMP it takes) or a call statement; 0 for anything else.
+std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    // Calls and returns leave the frame the slots were found in.
+    if (d.direct && d.form != FormNone && d.form != FormCall && d.form != FormReturn)
+        return d.formLength + (d.jumpAfter ? 1 : 0);
+    CallShape shape;
+    return findCall(pc, shape) ? shape.length : 0;
+}
+
+bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
+{
+    shape = CallShape();
+    auto at = [&](std::int32_t k) -> const Decoded & {
+        static const Decoded none;
+        return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
+    };
+    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && at(k).operandLength != 3; };
+    auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
+    std::int32_t k = pc;
+    while (operandRef(k)) {
+        shape.pointers.push_back(k);
+        k += at(k).operandLength;
+    }
+    if (shape.pointers.empty() || !pushOperand(k))
+        return false;
+    shape.resultPc = k++;
+    while (at(k).op != CALLX) {
+        if (pushOperand(k)) {
+            shape.arguments.push_back(k++);
+        } else if (at(k).op == REF && at(k).operandLength == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
+            shape.arguments.push_back(k);
+            k += 2;
+        } else {
+            return false;
+        }
+        if (k - pc > maxFormLength)
+            return false;
+    }
+    const Decoded &call = at(k);
+    if (call.c != 1 || call.b != static_cast<std::int32_t>(shape.arguments.size()))
+        return false;
+    shape.callPc = k++;
+    // The value: the operands before the result, the result, then operands
+    // and BINOPs of one type.
+    std::int32_t depth = static_cast<std::int32_t>(shape.pointers.size());
+    while (at(k).op != MOVS) {
+        const Decoded &e = at(k);
+        if (pushOperand(k)) {
+            ++depth;
+            ++k;
+        } else if (operandRef(k)) {
+            ++depth;
+            k += e.operandLength;
+        } else if (e.op == BINOP && depth >= 2 && (shape.type < 0 || e.b == shape.type) &&
+                   (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64 ||
+                    e.b == SVT_FLOAT64)) {
+            shape.type = e.b;
+            --depth;
+            ++k;
+        } else {
+            return false;
+        }
+        if (k - pc > maxFormLength)
+            return false;
+    }
+    if (at(k).a != 1 || at(k).b != 1 || depth != 1)
+        return false;
+    // Without a BINOP the statement copies the result.
+    if (shape.type < 0 && shape.pointers.size() != 1)
+        return false;
+    shape.length = k + 1 - pc;
+    return true;
+}
+
 // The loop's head: its register code when that can run, else the head's own
 // direct form.
 std::int32_t ScriptMachine::loopForm(const Decoded *in)
@@ -108,15 +183,19 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
     if (budget >= region.end - region.head && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
+        const std::uint32_t decodes = decodeCount_;
         if (const std::int32_t done = runLoop(region, static_cast<std::uint32_t>(budget))) {
-            region.misses = 0;
+            // A call in the loop may have decoded the code again.
+            if (decodeCount_ == decodes)
+                region.misses = 0;
             return done;
         }
         // A loop whose slots keep failing the checks costs each pass the
         // lookups: after a few such entries its head stays a plain form.
         ++region.misses;
     }
-    return (this->*region.fallback)(in);
+    // A loop may start with a statement that has no form of its own.
+    return region.fallback ? (this->*region.fallback)(in) : 0;
 }
 
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
@@ -162,10 +241,92 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     }
     if (!region.usable)
         return 0;
-    std::uint32_t done = 0;
-    pc_ = region.code.run(loopPointers_.data(), loopBases_.data(), stack_.data(), top, budget,
-                          static_cast<std::uint32_t>(region.end - region.head), done);
-    return static_cast<std::int32_t>(done);
+    LoopCode::State state;
+    state.pointers = loopPointers_.data();
+    state.bases = loopBases_.data();
+    state.stack = stack_.data();
+    state.top = top;
+    state.machineTop = &top_;
+    state.budget = budget;
+    state.pass = static_cast<std::uint32_t>(region.end - region.head);
+    state.machine = this;
+    state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
+        auto *m = static_cast<ScriptMachine *>(machine);
+        return m->loopCall(m->runningLoop_->calls[static_cast<std::size_t>(call)], s);
+    };
+    runningLoop_ = &region;
+    pc_ = region.code.run(state);
+    return static_cast<std::int32_t>(state.executed);
+}
+
+// Makes a call statement's call: the stack as its single steps leave it
+// before the CALLX (the pointers, the result slot, the argument values),
+// then the call itself. Gives -1 when the loop may go on, with the result
+// slot in its pointer register; otherwise the pc the loop leaves at, with
+// the machine as the single steps leave it there. When the stack cannot
+// take the statement, nothing of it is done.
+std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &state)
+{
+    const CallShape &shape = call.shape;
+    const std::int64_t base = state.top;
+    const std::size_t pointers = shape.pointers.size();
+    const std::size_t slots = pointers + 1 + shape.arguments.size();
+    if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
+        stack_.size() < static_cast<std::size_t>(base) + slots)
+        return call.statement;
+    for (std::size_t i = 0; i < slots; ++i)
+        if (!stack_[static_cast<std::size_t>(base) + i].ownsNothing())
+            return call.statement;
+    auto at = static_cast<std::size_t>(base);
+    for (std::size_t i = 0; i < pointers; ++i) {
+        // What REF (and its ADDRFs) push: the pointer keeps the bound of the
+        // REF's own slot.
+        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
+        const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
+        stack_[at++].setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+    }
+    // Plain copies of plain values, as PUSH and DEREF make them.
+    auto copy = [&](const ScriptVariant &from) {
+        ScriptVariant &to = stack_[at++];
+        to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
+        to.setChanged(from.changed());
+    };
+    const std::size_t result = at;
+    copy(*decoded_[static_cast<std::size_t>(shape.resultPc)].value);
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        const std::int32_t slot = call.argumentSlots[i];
+        copy(slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value : *state.pointers[slot]);
+    }
+    // The call may decode the code again: what follows it keeps to copies.
+    const std::int32_t statement = call.statement, callPc = shape.callPc, resultPointer = call.resultPointer;
+    const ScriptVariantType resultTag = call.resultTag;
+    const std::uint32_t decodes = decodeCount_;
+    const std::size_t frames = frames_.size();
+    top_ = static_cast<std::int32_t>(at);
+    pc_ = callPc;
+    bool ok = false;
+    try {
+        ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
+    } catch (...) {
+        executed_ += state.executed + static_cast<std::uint32_t>(callPc - statement);
+        throw;
+    }
+    state.executed += static_cast<std::uint32_t>(callPc + 1 - statement);
+    if (!ok) {
+        loopBreak_ = loopFailed_ = true;
+        return callPc;
+    }
+    pc_ = callPc + 1;
+    if (decodeCount_ != decodes || halted) {
+        loopBreak_ = true;
+        return pc_;
+    }
+    ScriptVariant &value = stack_[result];
+    if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) || frames_.size() != frames ||
+        value.type() != resultTag || !value.plainScalarValue())
+        return pc_;
+    state.pointers[resultPointer] = &value;
+    return -1;
 }
 
 // Translates the loop for the tags in region.tags; false where some form
@@ -176,12 +337,12 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
     code.clear();
     std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
     std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+    region.calls.clear();
     for (std::int32_t pc = region.head; pc < region.end;) {
-        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
         if (!buildForm(region, pc, targets))
             return false;
-        pc += d.formLength + (d.jumpAfter ? 1 : 0);
+        pc += loopTile(pc);
     }
     std::map<std::int32_t, std::int32_t> exits;
     auto exitTo = [&](std::int32_t pc) {
@@ -269,16 +430,18 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
-    const std::int32_t type = in->formType;
+    CallShape shape;
+    const bool callStatement = !(in->direct && in->form != FormNone) && findCall(pc, shape);
+    const std::int32_t type = callStatement ? shape.type : in->formType;
     const std::int32_t count = in->formLength + (in->jumpAfter ? 1 : 0);
     bool truth[LoopCode::maxRegisters] = {};
-    // The operands and BINOPs in[from..to) into registers from 0 on.
-    auto evaluate = [&](std::int32_t from, std::int32_t to, std::int32_t &depth) {
-        depth = 0;
+    // The operands and BINOPs in[from..to) into registers from `depth` on;
+    // a BINOP that cannot complete leaves for `failure`.
+    auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
             if (e.op == BINOP) {
-                if (depth < 2 || !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(type), pc))
+                if (depth < 2 || !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(type), failure))
                     return false;
                 truth[depth - 2] = LoopCode::truthOperator(e.a);
                 --depth;
@@ -287,7 +450,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             }
             // A constant right operand goes into its BINOP.
             if (e.op == PUSH && depth >= 1 && k + 1 < to && in[k + 1].op == BINOP) {
-                if (!e.value || !code.binary(depth - 1, in[k + 1].a, static_cast<ScriptVariantType>(type), pc, e.value))
+                if (!e.value ||
+                    !code.binary(depth - 1, in[k + 1].a, static_cast<ScriptVariantType>(type), failure, e.value))
                     return false;
                 truth[depth - 1] = LoopCode::truthOperator(in[k + 1].a);
                 k += 2;
@@ -299,6 +463,10 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             k += e.op == REF ? e.operandLength : 1;
         }
         return true;
+    };
+    auto evaluate = [&](std::int32_t from, std::int32_t to, std::int32_t &depth) {
+        depth = 0;
+        return evaluateFrom(from, to, depth, pc);
     };
     auto branch = [&](std::int32_t reg, bool equality) {
         const Decoded &jump = in[in->formLength - 1];
@@ -319,6 +487,55 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     std::int32_t depth = 0;
+    if (callStatement) {
+        // The call first: the operands before the result are read after it,
+        // as the single steps read them at the BINOP.
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        const ScriptVariant &initial = *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
+        if (!buildTarget(region, pc, pc, true, pointer, tag, temporary) || !initial.plainScalarValue() ||
+            temporary >= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
+            return false;
+        LoopCall call;
+        call.statement = pc;
+        call.shape = shape;
+        for (const std::int32_t at : shape.pointers) {
+            call.pointerSlots.push_back(region.operandAt[static_cast<std::size_t>(at - region.head)]);
+            std::uint32_t shift = 0;
+            for (std::int32_t k = 1; k < decoded_[static_cast<std::size_t>(at)].operandLength; ++k)
+                shift += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at + k)].a);
+            call.fieldShifts.push_back(shift);
+        }
+        for (const std::int32_t at : shape.arguments) {
+            const Decoded &argument = decoded_[static_cast<std::size_t>(at)];
+            if (argument.op == PUSH && !argument.value->plainScalarValue())
+                return false;
+            call.argumentSlots.push_back(argument.op == PUSH
+                                             ? -1
+                                             : region.operandAt[static_cast<std::size_t>(at - region.head)]);
+        }
+        call.resultPointer = temporary++;
+        call.resultTag = initial.type();
+        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+        region.calls.push_back(call);
+        const std::int32_t done = shape.callPc + 1 - pc;
+        const std::int32_t rest = shape.length - done;
+        if (shape.type < 0)
+            return code.copy(pointer, tag, call.resultPointer, call.resultTag, rest) && (code.restoreTop(), true);
+        const auto t = static_cast<ScriptVariantType>(type);
+        for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth) {
+            const std::int32_t slot = call.pointerSlots[i];
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !code.load(depth, slot, static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]), t))
+                return false;
+        }
+        if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth++, call.resultPointer, call.resultTag, t) ||
+            !evaluateFrom(shape.callPc + 1 - pc, shape.length - 1, depth, shape.callPc + 1) || depth != 1 ||
+            !code.store(pointer, tag, 0, t, truth[0], rest))
+            return false;
+        code.restoreTop();
+        return true;
+    }
     switch (in->form) {
     case FormAssign: {
         std::int32_t pointer = 0;

@@ -21,6 +21,7 @@ constexpr std::int32_t badOperands = 1000;
 
 void ScriptMachine::decode()
 {
+    ++decodeCount_;
     decoded_.resize(instructions.size());
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
@@ -341,21 +342,34 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
     const bool limited = instructionLimit >= 0;
     const std::int64_t budget = static_cast<std::int64_t>(instructionLimit) + 1;
     for (;;) {
-        // Direct forms one after another: the path of a hot loop. They never
-        // call out, so the decoded code stays where it is while they run; a
-        // host function called by execute() may decode it again. The code
-        // ends in a sentinel without a form, so a form that ends the program
-        // stops the chain.
+        // Direct forms one after another: the path of a hot loop. Only a
+        // loop's calls call out, and a loop whose call may have decoded the
+        // code again, halted or failed breaks the chain; a host function
+        // called by execute() may decode it again too. The code ends in a
+        // sentinel without a form, so a form that ends the program stops the
+        // chain.
         const Decoded *code = decoded_.data();
         const Decoded *next = code + pc_;
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
-        while (next->direct && (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
+        while (next->direct && !loopBreak_ && (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
                top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
             next = code + pc_;
+        }
+        if (loopBreak_) {
+            loopBreak_ = false;
+            if (loopFailed_) {
+                loopFailed_ = false;
+                return false;
+            }
+            if (atEnd())
+                return false;
+            if (limited && steps > instructionLimit)
+                return true;
+            continue; // the code may have been decoded again
         }
         if (atEnd())
             return false;
