@@ -241,6 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "h := 9000000000000000000; h := h + h; for i := 1 to 12 do begin r := i - 10; g := g - i * 1000000000; "
                  "q := g * 4; t := u + i; v := h + u; u := u + 100000000 end; writeln(r); writeln(q); writeln(t); "
                  "writeln(v); writeln(u) end."},
+        LeanCase{"FunctionCallsInsideLoops",
+                 "program p; var i, s, t: int; r: real; "
+                 "function f(x: int): int; var k, a: int; begin a := 0; for k := 1 to x mod 4 do a := a + k; "
+                 "Result := a + x end; function g(x: int): int; begin Result := 100 div (x - 7) end; "
+                 "function h(x: real): real; begin Result := x * 0.5 end; begin s := 0; t := 0; r := 1.0; "
+                 "for i := 1 to 12 do begin s := s + f(i); r := r + h(r); t := t + g(i) end; "
+                 "writeln(s); writeln(r); writeln(t) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -124,7 +124,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     if (shape.pointers.empty() || !pushOperand(k))
         return false;
     shape.resultPc = k++;
-    while (at(k).op != CALLX) {
+    while (at(k).op != CALLX && at(k).op != CALL) {
         if (pushOperand(k)) {
             shape.arguments.push_back(k++);
         } else if (at(k).op == REF && at(k).operandLength == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
@@ -137,7 +137,8 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
             return false;
     }
     const Decoded &call = at(k);
-    if (call.c != 1 || call.b != static_cast<std::int32_t>(shape.arguments.size()))
+    if ((call.op != CALLX && call.op != CALL) || call.c != 1 ||
+        call.b != static_cast<std::int32_t>(shape.arguments.size()))
         return false;
     shape.callPc = k++;
     // The value: the operands before the result, the result, then operands
@@ -269,6 +270,10 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
 {
     const CallShape &shape = call.shape;
     const std::int64_t base = state.top;
+    // A routine may run any number of instructions, more than a pass may:
+    // under a limit its statement runs in the machine's own steps.
+    if (instructionLimit >= 0 && decoded_[static_cast<std::size_t>(shape.callPc)].op == CALL)
+        return call.statement;
     const std::size_t pointers = shape.pointers.size();
     const std::size_t slots = pointers + 1 + shape.arguments.size();
     if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
@@ -304,25 +309,33 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
     const std::size_t frames = frames_.size();
     top_ = static_cast<std::int32_t>(at);
     pc_ = callPc;
+    state.executed += static_cast<std::uint32_t>(callPc - statement);
+    std::uint32_t steps = 0;
     bool ok = false;
     try {
-        ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
+        if (decoded_[static_cast<std::size_t>(callPc)].op == CALLX) {
+            ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
+            steps = 1;
+            if (ok)
+                ++pc_;
+        } else {
+            ok = runRoutine(callPc + 1, frames, state.budget - std::min(state.budget, state.executed), steps);
+        }
     } catch (...) {
-        executed_ += state.executed + static_cast<std::uint32_t>(callPc - statement);
+        executed_ += state.executed + steps;
         throw;
     }
-    state.executed += static_cast<std::uint32_t>(callPc + 1 - statement);
+    state.executed += steps;
     if (!ok) {
         loopBreak_ = loopFailed_ = true;
-        return callPc;
+        return pc_;
     }
-    pc_ = callPc + 1;
-    if (decodeCount_ != decodes || halted) {
+    if (decodeCount_ != decodes || halted || pc_ != callPc + 1 || frames_.size() != frames) {
         loopBreak_ = true;
         return pc_;
     }
     ScriptVariant &value = stack_[result];
-    if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) || frames_.size() != frames ||
+    if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) ||
         value.type() != resultTag || !value.plainScalarValue())
         return pc_;
     state.pointers[resultPointer] = &value;

@@ -288,6 +288,38 @@ std::int32_t ScriptMachine::jumpForm(const Decoded *in)
     return plainOp<JMP>(*in) ? 1 : 0;
 }
 
+// Runs a routine from its CALL at pc_ until it returns to `back` in a frame
+// list of `frames`, step by step as the lean loop runs (the loops inside it
+// as their plain forms: the loop that called it holds the loop buffers).
+// Counts the instructions in `steps`; false when one of them fails. It also
+// stops, true, where the lean loop would end the run (the end, a halt), at
+// a return past the loop's frame, after `budget` instructions, and when a
+// host function decoded the code again.
+bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps)
+{
+    const std::uint32_t decodes = decodeCount_;
+    while (!(pc_ == back && frames_.size() == frames)) {
+        if (atEnd() || frames_.size() < frames || steps >= budget || decodeCount_ != decodes)
+            return true;
+        const Decoded *in = &decoded_[static_cast<std::size_t>(pc_)];
+        const DirectRun form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
+        std::int32_t done = 0;
+        if (form && top_ + in->formDepth <= maxStackSlots && (done = (this->*form)(in)) != 0) {
+            steps += static_cast<std::uint32_t>(done);
+            continue;
+        }
+        if (in->fused && (done = runFused(in)) != 0) {
+            steps += static_cast<std::uint32_t>(done);
+            continue;
+        }
+        const bool ok = plainStep(*in) || execute(*in);
+        ++steps;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // A fused run: the instructions from pc_ one after another, each in its lean
 // form, as far as those apply. Gives how many were executed; every one of
 // them left the machine exactly as its own step would have.
