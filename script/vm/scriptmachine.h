@@ -296,7 +296,8 @@ private:
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     std::int32_t loopCall(const LoopCall &call, LoopCode::State &state);
-    bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps);
+    bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
+                    bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);

@@ -312,6 +312,7 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
     state.executed += static_cast<std::uint32_t>(callPc - statement);
     std::uint32_t steps = 0;
     bool ok = false;
+    bool anyStore = false;
     try {
         if (decoded_[static_cast<std::size_t>(callPc)].op == CALLX) {
             ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
@@ -319,7 +320,8 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
             if (ok)
                 ++pc_;
         } else {
-            ok = runRoutine(callPc + 1, frames, state.budget - std::min(state.budget, state.executed), steps);
+            ok = runRoutine(callPc + 1, frames, state.budget - std::min(state.budget, state.executed), steps,
+                            anyStore);
         }
     } catch (...) {
         executed_ += state.executed + steps;
@@ -338,6 +340,16 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
     if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) ||
         value.type() != resultTag || !value.plainScalarValue())
         return pc_;
+    // A routine's steps may store into the loop's variables: they must
+    // still hold plain scalars of the tags the code was built for.
+    if (anyStore) {
+        const LoopRegion &region = *runningLoop_;
+        for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+            const ScriptVariant &v = *state.pointers[i];
+            if (v.type() != region.tags[i] || !v.plainScalarValue())
+                return pc_;
+        }
+    }
     state.pointers[resultPointer] = &value;
     return -1;
 }

@@ -294,8 +294,10 @@ std::int32_t ScriptMachine::jumpForm(const Decoded *in)
 // Counts the instructions in `steps`; false when one of them fails. It also
 // stops, true, where the lean loop would end the run (the end, a halt), at
 // a return past the loop's frame, after `budget` instructions, and when a
-// host function decoded the code again.
-bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps)
+// host function decoded the code again. `anyStore` tells whether anything
+// but the direct forms that keep every slot's tag and plainness ran.
+bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
+                               bool &anyStore)
 {
     const std::uint32_t decodes = decodeCount_;
     while (!(pc_ == back && frames_.size() == frames)) {
@@ -305,9 +307,12 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
         const DirectRun form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
         std::int32_t done = 0;
         if (form && top_ + in->formDepth <= maxStackSlots && (done = (this->*form)(in)) != 0) {
+            // A copy takes over its source's character and pointer parts.
+            anyStore = anyStore || in->form == FormCopy;
             steps += static_cast<std::uint32_t>(done);
             continue;
         }
+        anyStore = true;
         if (in->fused && (done = runFused(in)) != 0) {
             steps += static_cast<std::uint32_t>(done);
             continue;
