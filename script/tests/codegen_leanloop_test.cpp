@@ -248,6 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "function h(x: real): real; begin Result := x * 0.5 end; begin s := 0; t := 0; r := 1.0; "
                  "for i := 1 to 12 do begin s := s + f(i); r := r + h(r); t := t + g(i) end; "
                  "writeln(s); writeln(r); writeln(t) end."},
+        LeanCase{"WideCountersAgainstConstants",
+                 "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
+                 "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
+                 "while w >= 3999999995 do w := w - 1; writeln(g); writeln(n); writeln(w) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

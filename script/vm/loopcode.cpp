@@ -58,6 +58,12 @@ enum Kind : std::uint16_t {
     KStepU32Down,
     KStepI64Up,
     KStepI64Down,
+    KStepI32UpJump, // the same, then the JMP after them
+    KStepI32DownJump,
+    KStepU32UpJump,
+    KStepU32DownJump,
+    KStepI64UpJump,
+    KStepI64DownJump,
     KElementRead,
     KElementWrite,
     KCall,
@@ -68,8 +74,12 @@ enum Kind : std::uint16_t {
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
     KCompareBranch = KBinaryConstant + typeCount * operatorCount, // + type * comparisonCount + comparison
     KCompareBranchConstant = KCompareBranch + typeCount * 6,
-    KEnd = KCompareBranchConstant + typeCount * 6
+    // An int32 or int64 slot compared with a constant, for the integer
+    // types: + type * comparisonCount + comparison.
+    KCompareSlotBranch = KCompareBranchConstant + typeCount * 6,
+    KEnd = KCompareSlotBranch + 4 * 6
 };
+constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
 
 std::int32_t typeIndex(ScriptVariantType type)
@@ -336,10 +346,25 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
         if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
             last.other >= OpLess && last.other <= OpNotEqual) {
             const std::int32_t t = (last.kind - (constantRight ? KBinaryConstant : KBinary)) / operatorCount;
+            const std::int32_t c = last.other - OpLess;
             last.kind = static_cast<std::uint16_t>((constantRight ? KCompareBranchConstant : KCompareBranch) +
-                                                   t * comparisonCount + (last.other - OpLess));
+                                                   t * comparisonCount + c);
             last.other = when ? 1 : 0;
             last.count = count;
+            // An int32 or int64 slot read just before it for an integer
+            // comparison with a constant is read by the comparison itself.
+            if (constantRight && t < 4 && ops_.size() >= 2) {
+                Op &load = ops_[ops_.size() - 2];
+                if (load.reg == reg && (load.kind == KLoad + SVT_INT32 * 2 || load.kind == KLoad + SVT_INT64 * 2)) {
+                    const bool wide = load.kind == KLoad + SVT_INT64 * 2;
+                    load.kind = static_cast<std::uint16_t>(KCompareSlotBranch + t * comparisonCount + c);
+                    load.reg = wide ? 1 : 0;
+                    load.k = last.k;
+                    load.other = last.other;
+                    load.count = count;
+                    ops_.pop_back();
+                }
+            }
             return size() - 1;
         }
     }
@@ -368,14 +393,23 @@ bool LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, 
     return true;
 }
 
-void LoopCode::jump(std::int32_t target, std::int32_t targetPc, std::int32_t count)
+std::int32_t LoopCode::jump(std::int32_t target, std::int32_t targetPc, std::int32_t count)
 {
+    // The JMP a step takes after it (counted with the step) goes with it.
+    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KStepI64Down) {
+        Op &last = ops_.back();
+        last.kind = static_cast<std::uint16_t>(last.kind + stepJumpShift);
+        last.target = target;
+        last.pc = targetPc;
+        return size() - 1;
+    }
     Op op;
     op.kind = KJump;
     op.target = target;
     op.pc = targetPc;
     op.count = count;
     ops_.push_back(op);
+    return size() - 1;
 }
 
 void LoopCode::exit(std::int32_t pc)
@@ -422,7 +456,7 @@ std::int32_t LoopCode::run(State &state) const
         // Ends a statement that branches: counts it, then goes to the target
         // or on. Before another pass that might not fit in the budget it
         // gives false instead, and the loop leaves for the target's pc.
-        auto branch = [&](bool taken) {
+        auto branch = [&](bool taken) __attribute__((always_inline)) {
             done += static_cast<std::uint32_t>(op.count);
             const Op *to = taken ? code + op.target : ip + 1;
             if (to <= ip && static_cast<std::uint64_t>(state.executed) + done + state.pass > budget)
@@ -509,6 +543,22 @@ std::int32_t LoopCode::run(State &state) const
             LOOP_STEP(KStepI64Up, std::int64_t, 1)
             LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
+#define LOOP_STEP_JUMP(kind, T, delta)                                                                                 \
+    case kind: {                                                                                                       \
+        ScriptVariant *t = pointers[op.slot];                                                                          \
+        using U = std::make_unsigned_t<T>;                                                                             \
+        t->storePlainScalar(static_cast<T>(static_cast<U>(t->plainScalar<U>() + static_cast<U>(delta))));             \
+        if (branch(true))                                                                                              \
+            continue;                                                                                                  \
+        break;                                                                                                         \
+    }
+            LOOP_STEP_JUMP(KStepI32UpJump, std::int32_t, 1)
+            LOOP_STEP_JUMP(KStepI32DownJump, std::int32_t, -1)
+            LOOP_STEP_JUMP(KStepU32UpJump, std::uint32_t, 1)
+            LOOP_STEP_JUMP(KStepU32DownJump, std::uint32_t, -1)
+            LOOP_STEP_JUMP(KStepI64UpJump, std::int64_t, 1)
+            LOOP_STEP_JUMP(KStepI64DownJump, std::int64_t, -1)
+#undef LOOP_STEP_JUMP
         case KElementRead:
         case KElementWrite: {
             const Element &e = elements_[static_cast<std::size_t>(op.other)];
@@ -588,6 +638,26 @@ std::int32_t LoopCode::run(State &state) const
             LOOP_TYPES(LOOP_COMPARE_TYPE)
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE
+#define LOOP_COMPARE_SLOT(c, Operator, t, T)                                                                           \
+    case KCompareSlotBranch + t * comparisonCount + c: {                                                               \
+        const ScriptVariant &x = *pointers[op.slot];                                                                   \
+        Reg v;                                                                                                         \
+        v.i = op.reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                  \
+        binaryOp<T, Operator>(v, op.k);                                                                                \
+        if (branch((v.u != 0) == (op.other != 0)))                                                                     \
+            continue;                                                                                                  \
+        break;                                                                                                         \
+    }
+#define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
+    LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
+    LOOP_COMPARE_SLOT(2, OpLessEqual, t, T) LOOP_COMPARE_SLOT(3, OpGreaterEqual, t, T)                                 \
+    LOOP_COMPARE_SLOT(4, OpEqual, t, T) LOOP_COMPARE_SLOT(5, OpNotEqual, t, T)
+            LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
+            LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
+            LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
+            LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
+#undef LOOP_COMPARE_SLOT_TYPE
+#undef LOOP_COMPARE_SLOT
         default:
             break;
         }

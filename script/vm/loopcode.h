@@ -88,7 +88,8 @@ public:
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);
     // Branches when reg and reg+1 as `type` are equal (`when`) or differ.
     bool branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t target, std::int32_t count);
-    void jump(std::int32_t target, std::int32_t targetPc, std::int32_t count);
+    // Gives the jumping operation (a step just before takes the jump along).
+    std::int32_t jump(std::int32_t target, std::int32_t targetPc, std::int32_t count);
     // Leaves the loop at `pc`.
     void exit(std::int32_t pc);
     // Has the machine make call number `call` (of the statement at `pc`).

@@ -505,10 +505,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     auto jumpAfter = [&] {
-        if (in->jumpAfter) {
-            targets.emplace_back(code.size(), pc + in->formLength + in[in->formLength].a);
-            code.jump(0, 0, 0);
-        }
+        if (in->jumpAfter)
+            targets.emplace_back(code.jump(0, 0, 0), pc + in->formLength + in[in->formLength].a);
         return true;
     };
     std::int32_t depth = 0;
@@ -606,8 +604,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                code.step(pointer, tag, unop.a == UnIncrement, count) && jumpAfter();
     }
     case FormJump:
-        targets.emplace_back(code.size(), pc + in->a);
-        code.jump(0, 0, 1);
+        targets.emplace_back(code.jump(0, 0, 1), pc + in->a);
         return true;
     default:
         return false;
