@@ -149,6 +149,13 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
     return r;
 }
 
+// x++ or x-- on a slot of T's own tag, wrapping.
+template <typename T> inline void stepSlot(ScriptVariant &slot, int delta)
+{
+    using U = std::make_unsigned_t<T>;
+    slot.storePlainScalar(static_cast<T>(static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta))));
+}
+
 template <typename T> struct RegStore
 {
     Reg &out;
@@ -528,14 +535,16 @@ std::int32_t LoopCode::run(State &state) const
             LOOP_STORE(KStoreBool, v.u != 0)
 #undef LOOP_STORE
 #define LOOP_STEP(kind, T, delta)                                                                                      \
-    case kind: {                                                                                                       \
-        ScriptVariant *t = pointers[op.slot];                                                                          \
-        using U = std::make_unsigned_t<T>;                                                                             \
-        t->storePlainScalar(static_cast<T>(static_cast<U>(t->plainScalar<U>() + static_cast<U>(delta))));             \
+    case kind:                                                                                                         \
+        stepSlot<T>(*pointers[op.slot], delta);                                                                        \
         done += static_cast<std::uint32_t>(op.count);                                                                  \
         ++ip;                                                                                                          \
         continue;                                                                                                      \
-    }
+    case kind##Jump:                                                                                                   \
+        stepSlot<T>(*pointers[op.slot], delta);                                                                        \
+        if (branch(true))                                                                                              \
+            continue;                                                                                                  \
+        break;
             LOOP_STEP(KStepI32Up, std::int32_t, 1)
             LOOP_STEP(KStepI32Down, std::int32_t, -1)
             LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -543,22 +552,6 @@ std::int32_t LoopCode::run(State &state) const
             LOOP_STEP(KStepI64Up, std::int64_t, 1)
             LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
-#define LOOP_STEP_JUMP(kind, T, delta)                                                                                 \
-    case kind: {                                                                                                       \
-        ScriptVariant *t = pointers[op.slot];                                                                          \
-        using U = std::make_unsigned_t<T>;                                                                             \
-        t->storePlainScalar(static_cast<T>(static_cast<U>(t->plainScalar<U>() + static_cast<U>(delta))));             \
-        if (branch(true))                                                                                              \
-            continue;                                                                                                  \
-        break;                                                                                                         \
-    }
-            LOOP_STEP_JUMP(KStepI32UpJump, std::int32_t, 1)
-            LOOP_STEP_JUMP(KStepI32DownJump, std::int32_t, -1)
-            LOOP_STEP_JUMP(KStepU32UpJump, std::uint32_t, 1)
-            LOOP_STEP_JUMP(KStepU32DownJump, std::uint32_t, -1)
-            LOOP_STEP_JUMP(KStepI64UpJump, std::int64_t, 1)
-            LOOP_STEP_JUMP(KStepI64DownJump, std::int64_t, -1)
-#undef LOOP_STEP_JUMP
         case KElementRead:
         case KElementWrite: {
             const Element &e = elements_[static_cast<std::size_t>(op.other)];
