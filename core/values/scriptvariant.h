@@ -265,11 +265,14 @@ public:
     // type()) with a single store. The changed flag is not touched.
     template <typename T> void storePlainScalar(T v)
     {
-        scalar_ = Scalar{};
+        // One store of the whole scalar: a narrow store over a wide one
+        // keeps the next wide load from taking the stored value directly.
+        std::uint64_t bits = 0;
         if constexpr (std::is_same<T, bool>::value)
-            scalar_.b = v ? 1 : 0;
+            bits = v ? 1 : 0;
         else
-            std::memcpy(&scalar_, &v, sizeof v);
+            std::memcpy(&bits, &v, sizeof v);
+        std::memcpy(&scalar_, &bits, sizeof bits);
     }
     // For a value that ownsNothing(): what setValue(v, tag) gives, with T
     // the native type of `tag` (0 to 10). The changed flag is not touched.
