@@ -2,9 +2,10 @@
 // fused runs and their typed direct forms, taken when nothing traces or
 // stops, with or without an instruction limit) must leave every
 // observable thing as the checked loop does: output, errors and where they
-// were reported, the executed count, and every stack slot and static with
-// its type, value and changed flag. Slots above the top are scratch:
-// nothing reads them before pushing over them, so they are not compared.
+// were reported, the executed count, the call frames, and every stack slot
+// and static with its type, value and changed flag. Slots above the top are
+// scratch: nothing reads them before pushing over them, so they are not
+// compared.
 
 #include "codegenfixture.h"
 
@@ -43,6 +44,7 @@ struct Outcome
     std::string output, errors, stack, statics;
     std::uint32_t executed = 0;
     std::int32_t pc = 0, top = 0, state = 0;
+    std::size_t frames = 0;
 };
 
 Outcome outcomeOf(CodegenRun &r)
@@ -54,7 +56,8 @@ Outcome outcomeOf(CodegenRun &r)
                    r.machine.executedCount(),
                    r.machine.pc(),
                    r.machine.stackTop(),
-                   r.machine.runState()};
+                   r.machine.runState(),
+                   r.machine.frames().size()};
 }
 
 void expectSame(const Outcome &lean, const Outcome &checked)
@@ -65,6 +68,7 @@ void expectSame(const Outcome &lean, const Outcome &checked)
     EXPECT_EQ(lean.pc, checked.pc);
     EXPECT_EQ(lean.top, checked.top);
     EXPECT_EQ(lean.state, checked.state);
+    EXPECT_EQ(lean.frames, checked.frames);
     EXPECT_EQ(lean.stack, checked.stack);
     EXPECT_EQ(lean.statics, checked.statics);
 }

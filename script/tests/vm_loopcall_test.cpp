@@ -131,7 +131,8 @@ std::string outcome(const CallCase &c, bool checked)
     }
     return "out: " + out.str() + "\nerr: " + err.str() + "\ntrail: " + trail +
            "\nexecuted " + std::to_string(m.executedCount()) + " pc " + std::to_string(m.pc()) + " top " +
-           std::to_string(m.stackTop()) + " state " + std::to_string(m.runState()) + " calls " +
+           std::to_string(m.stackTop()) + " state " + std::to_string(m.runState()) + " frames " +
+           std::to_string(m.frames().size()) + " calls " +
            std::to_string(calls) + "\n" + liveStack(m);
 }
 

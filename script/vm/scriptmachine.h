@@ -201,6 +201,18 @@ private:
         std::vector<std::int32_t> argumentSlots;
         std::int32_t resultPointer = 0;
         ScriptVariantType resultTag = SVT_UNDEFINED;
+        // A routine run inline: the pointer register of its frame's first
+        // slot, and its RET.
+        std::int32_t calleeFirst = -1;
+        std::int32_t returnPc = 0;
+    };
+    // While a routine's forms are built inline: its frame's slots (result,
+    // then arguments) by pointer register and tag, and its scope level.
+    struct InlineFrame
+    {
+        std::int32_t first = 0;
+        std::vector<ScriptVariantType> tags;
+        std::int32_t level = 0;
     };
     // A loop made of direct forms only, run as register code (loopcode.h)
     // once the types of its slots are known. The code is built for the tags
@@ -296,6 +308,8 @@ private:
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     std::int32_t loopCall(const LoopCall &call, LoopCode::State &state);
+    std::int32_t inlineRoutine(const CallShape &shape) const;
+    std::int32_t loopReturn(const LoopCall &call, LoopCode::State &state);
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
@@ -361,6 +375,7 @@ private:
     // the lean loop then leaves its chain of forms.
     bool loopBreak_ = false;
     LoopRegion *runningLoop_ = nullptr;
+    const InlineFrame *inlining_ = nullptr;
     bool loopFailed_ = false;
     std::uint32_t decodeCount_ = 0;
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted

@@ -253,11 +253,53 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.machine = this;
     state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
         auto *m = static_cast<ScriptMachine *>(machine);
+        if (call < 0)
+            return m->loopReturn(m->runningLoop_->calls[static_cast<std::size_t>(-2 - call)], s);
         return m->loopCall(m->runningLoop_->calls[static_cast<std::size_t>(call)], s);
     };
     runningLoop_ = &region;
     pc_ = region.code.run(state);
     return static_cast<std::int32_t>(state.executed);
+}
+
+// The RET of a routine a loop may run inline: its body is assignments and
+// copies on the slots of its own frame only (the result, then the
+// arguments), then RET; -1 for any other routine.
+std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
+{
+    const Decoded &call = decoded_[static_cast<std::size_t>(shape.callPc)];
+    const auto frameSlots = static_cast<std::int32_t>(1 + shape.arguments.size());
+    std::int32_t pc = call.a;
+    for (std::int32_t forms = 0; pc >= 0 && pc < codeSize_ && forms < 8; ++forms) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        if (d.op == RET)
+            return pc;
+        if (!d.direct || d.loop >= 0 || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+            return -1;
+        for (std::int32_t k = pc; k < pc + d.formLength;) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            if (e.op == REF && (e.operandLength != 1 || e.b != call.d || e.a < 0 || e.a >= frameSlots || !e.plainSlot))
+                return -1;
+            k += e.op == REF ? e.operandLength : 1;
+        }
+        pc += d.formLength;
+    }
+    return -1;
+}
+
+// Returns from a routine run inline, as RET does: gives -1 when the loop
+// goes on, else the pc it leaves at.
+std::int32_t ScriptMachine::loopReturn(const LoopCall &call, LoopCode::State &state)
+{
+    pc_ = call.returnPc;
+    const CallFrame &f = frames_.back();
+    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+        return pc_;
+    pc_ = f.returnPc;
+    top_ = f.base + f.resultCount;
+    frames_.pop_back();
+    ++state.executed;
+    return -1;
 }
 
 // Makes a call statement's call: the stack as its single steps leave it
@@ -310,6 +352,20 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
     top_ = static_cast<std::int32_t>(at);
     pc_ = callPc;
     state.executed += static_cast<std::uint32_t>(callPc - statement);
+    if (call.calleeFirst >= 0) {
+        // What CALL does; the routine's forms follow in the loop's code.
+        const Decoded &in = decoded_[static_cast<std::size_t>(callPc)];
+        if (static_cast<std::int64_t>(frames) >= maxCallDepth || in.a < 0 || in.a > codeSize_)
+            return pc_;
+        frames_.push_back(CallFrame{1, static_cast<std::int32_t>(shape.arguments.size()), callPc + 1,
+                                    static_cast<std::int32_t>(result), in.d});
+        pc_ = in.a;
+        ++state.executed;
+        for (std::size_t i = 0; i < slots - pointers; ++i)
+            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &stack_[result + i];
+        state.pointers[resultPointer] = &stack_[result];
+        return -1;
+    }
     std::uint32_t steps = 0;
     bool ok = false;
     bool anyStore = false;
@@ -414,6 +470,15 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
                                 std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary)
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    if (inlining_ && (pc < region.head || pc >= region.end)) {
+        // A slot of the routine's own frame, where its REF finds it.
+        if (d.operandLength != 1 || d.b != inlining_->level || d.a < 0 ||
+            d.a >= static_cast<std::int32_t>(inlining_->tags.size()) || !d.plainSlot)
+            return false;
+        pointer = inlining_->first + d.a;
+        tag = inlining_->tags[static_cast<std::size_t>(d.a)];
+        return true;
+    }
     const std::size_t slots = region.slotOperands.size();
     const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
     if (d.operandLength != 3) {
@@ -539,8 +604,40 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         }
         call.resultPointer = temporary++;
         call.resultTag = initial.type();
-        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
-        region.calls.push_back(call);
+        const auto index = static_cast<std::int32_t>(region.calls.size());
+        code.call(index, pc);
+        const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
+        const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
+        const std::int32_t frameSlots = 1 + static_cast<std::int32_t>(shape.arguments.size());
+        // A routine inside the loop itself keeps to its own steps.
+        if (returnPc >= 0 && (callIn.a >= region.end || returnPc < region.head) &&
+            temporary + frameSlots <= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters) {
+            // The routine's assignments go into the loop's code between the
+            // call and its return.
+            InlineFrame frame;
+            frame.first = temporary;
+            frame.level = decoded_[static_cast<std::size_t>(shape.callPc)].d;
+            frame.tags.push_back(call.resultTag);
+            for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+                const std::int32_t slot = call.argumentSlots[i];
+                frame.tags.push_back(slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
+                                              : static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]));
+            }
+            call.calleeFirst = temporary;
+            call.returnPc = returnPc;
+            region.calls.push_back(call);
+            inlining_ = &frame;
+            bool built = true;
+            for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; built && at < returnPc;
+                 at += decoded_[static_cast<std::size_t>(at)].formLength)
+                built = buildForm(region, at, targets);
+            inlining_ = nullptr;
+            if (!built)
+                return false;
+            code.call(-2 - index, returnPc);
+        } else {
+            region.calls.push_back(call);
+        }
         const std::int32_t done = shape.callPc + 1 - pc;
         const std::int32_t rest = shape.length - done;
         if (shape.type < 0)
