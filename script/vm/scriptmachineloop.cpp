@@ -107,6 +107,8 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
     return findCall(pc, shape) ? shape.length : 0;
 }
 
+// Whether a call statement starts at `pc` (CallShape); at most
+// maxFormLength instructions are looked at.
 bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
 {
     shape = CallShape();
@@ -117,7 +119,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     auto operandRef = [&](std::int32_t k) { return at(k).op == REF && at(k).operandLength != 3; };
     auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
     std::int32_t k = pc;
-    while (operandRef(k)) {
+    while (operandRef(k) && k - pc <= maxFormLength) {
         shape.pointers.push_back(k);
         k += at(k).operandLength;
     }
