@@ -1,0 +1,307 @@
+// Building a loop's register code for the tags its slots have: each
+// statement and test of the loop, a call statement with the routine it may
+// run inline, and the branches between them.
+
+#include "script/vm/opcode.h"
+#include "script/vm/plainarithmetic.h"
+#include "script/vm/scriptmachine.h"
+
+#include <map>
+
+// Translates the loop for the tags in region.tags; false where some form
+// would always decline with them.
+bool ScriptMachine::buildLoop(LoopRegion &region)
+{
+    LoopCode &code = region.code;
+    code.clear();
+    std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+    region.calls.clear();
+    for (std::int32_t pc = region.head; pc < region.end;) {
+        opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+        if (!buildForm(region, pc, targets))
+            return false;
+        pc += loopTile(pc);
+    }
+    std::map<std::int32_t, std::int32_t> exits;
+    auto exitTo = [&](std::int32_t pc) {
+        auto found = exits.find(pc);
+        if (found != exits.end())
+            return found->second;
+        const std::int32_t at = code.size();
+        code.exit(pc);
+        exits.emplace(pc, at);
+        return at;
+    };
+    exitTo(region.end);
+    for (const auto &[op, pc] : targets) {
+        std::int32_t to = -1;
+        if (pc >= region.head && pc < region.end) {
+            to = opAt[static_cast<std::size_t>(pc - region.head)];
+            if (to < 0)
+                return false; // into the middle of a form
+        } else {
+            to = exitTo(pc);
+        }
+        code.setTarget(op, to, pc);
+    }
+    return true;
+}
+
+// An operand at `pc` read into `reg` for an operation of `type`.
+bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                                 std::int32_t type, std::int32_t &temporary)
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    const auto t = static_cast<ScriptVariantType>(type);
+    if (d.op == PUSH)
+        return d.value && region.code.constant(reg, *d.value, t);
+    std::int32_t pointer = 0;
+    ScriptVariantType tag = SVT_UNDEFINED;
+    return buildTarget(region, pc, formPc, false, pointer, tag, temporary) && region.code.load(reg, pointer, tag, t);
+}
+
+// The slot or element at `pc` as a pointer register and its tag; an element
+// gets the next temporary register. An element to be written or copied must
+// be a plain scalar, one only read needs its tag.
+bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain,
+                                std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary)
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    if (inlining_ && (pc < region.head || pc >= region.end)) {
+        // A slot of the routine's own frame, where its REF finds it.
+        if (d.operandLength != 1 || d.b != inlining_->level || d.a < 0 ||
+            d.a >= static_cast<std::int32_t>(inlining_->tags.size()) || !d.plainSlot)
+            return false;
+        pointer = inlining_->first + d.a;
+        tag = inlining_->tags[static_cast<std::size_t>(d.a)];
+        return true;
+    }
+    const std::size_t slots = region.slotOperands.size();
+    const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    if (d.operandLength != 3) {
+        pointer = index;
+        tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(index)]);
+        return true;
+    }
+    if (temporary >= static_cast<std::int32_t>(slots) + LoopCode::maxRegisters)
+        return false;
+    LoopCode::Element e;
+    e.base = index;
+    e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(index)]);
+    const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
+    const Decoded &idx = decoded_[static_cast<std::size_t>(pc + 2)];
+    if (at.op == PUSH) {
+        if (!at.value || !plainarithmetic::readPlain(*at.value, e.index))
+            return false;
+    } else {
+        e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
+        const auto indexTag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(e.indexSlot)]);
+        if (indexTag == SVT_FLOAT32 || indexTag == SVT_FLOAT64)
+            return false;
+        e.indexInt32 = indexTag == SVT_INT32;
+    }
+    if (idx.a < 0)
+        return false;
+    e.low = idx.b;
+    e.stride = idx.a;
+    pointer = temporary++;
+    tag = e.tag;
+    region.code.element(pointer, e, plain, formPc);
+    return true;
+}
+
+// One form of the loop at `pc`; its branches go to `targets` for later.
+bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
+                              std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    LoopCode &code = region.code;
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
+    CallShape shape;
+    const bool callStatement = !(in->direct && in->form != FormNone) && findCall(pc, shape);
+    const std::int32_t type = callStatement ? shape.type : in->formType;
+    const std::int32_t count = in->formLength + (in->jumpAfter ? 1 : 0);
+    bool truth[LoopCode::maxRegisters] = {};
+    // The operands and BINOPs in[from..to) into registers from `depth` on;
+    // a BINOP that cannot complete leaves for `failure`.
+    auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
+        for (std::int32_t k = from; k < to;) {
+            const Decoded &e = in[k];
+            if (e.op == BINOP) {
+                if (depth < 2 || !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(type), failure))
+                    return false;
+                truth[depth - 2] = LoopCode::truthOperator(e.a);
+                --depth;
+                ++k;
+                continue;
+            }
+            // A constant right operand goes into its BINOP.
+            if (e.op == PUSH && depth >= 1 && k + 1 < to && in[k + 1].op == BINOP) {
+                if (!e.value ||
+                    !code.binary(depth - 1, in[k + 1].a, static_cast<ScriptVariantType>(type), failure, e.value))
+                    return false;
+                truth[depth - 1] = LoopCode::truthOperator(in[k + 1].a);
+                k += 2;
+                continue;
+            }
+            if (depth >= LoopCode::maxRegisters - 1 || !buildOperand(region, pc + k, pc, depth, type, temporary))
+                return false;
+            truth[depth++] = false;
+            k += e.op == REF ? e.operandLength : 1;
+        }
+        return true;
+    };
+    auto evaluate = [&](std::int32_t from, std::int32_t to, std::int32_t &depth) {
+        depth = 0;
+        return evaluateFrom(from, to, depth, pc);
+    };
+    auto branch = [&](std::int32_t reg, bool equality) {
+        const Decoded &jump = in[in->formLength - 1];
+        const bool when = jump.op == TJMP;
+        const std::int32_t target = pc + in->formLength - 1 + jump.a;
+        if (equality) {
+            targets.emplace_back(code.size(), target);
+            return code.branchEqual(reg, static_cast<ScriptVariantType>(type), when, 0, count);
+        }
+        targets.emplace_back(code.branch(reg, when, count), target);
+        return true;
+    };
+    auto jumpAfter = [&] {
+        if (in->jumpAfter)
+            targets.emplace_back(code.jump(0, 0, 0), pc + in->formLength + in[in->formLength].a);
+        return true;
+    };
+    std::int32_t depth = 0;
+    if (callStatement) {
+        // The call first: the operands before the result are read after it,
+        // as the single steps read them at the BINOP.
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        const ScriptVariant &initial = *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
+        if (!buildTarget(region, pc, pc, true, pointer, tag, temporary) || !initial.plainScalarValue() ||
+            temporary >= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
+            return false;
+        LoopCall call;
+        call.statement = pc;
+        call.shape = shape;
+        for (const std::int32_t at : shape.pointers) {
+            call.pointerSlots.push_back(region.operandAt[static_cast<std::size_t>(at - region.head)]);
+            std::uint32_t shift = 0;
+            for (std::int32_t k = 1; k < decoded_[static_cast<std::size_t>(at)].operandLength; ++k)
+                shift += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at + k)].a);
+            call.fieldShifts.push_back(shift);
+        }
+        for (const std::int32_t at : shape.arguments) {
+            const Decoded &argument = decoded_[static_cast<std::size_t>(at)];
+            if (argument.op == PUSH && !argument.value->plainScalarValue())
+                return false;
+            call.argumentSlots.push_back(argument.op == PUSH
+                                             ? -1
+                                             : region.operandAt[static_cast<std::size_t>(at - region.head)]);
+        }
+        call.resultPointer = temporary++;
+        call.resultTag = initial.type();
+        const auto index = static_cast<std::int32_t>(region.calls.size());
+        code.call(index, pc);
+        const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
+        const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
+        const std::int32_t frameSlots = 1 + static_cast<std::int32_t>(shape.arguments.size());
+        // A routine inside the loop itself keeps to its own steps.
+        if (returnPc >= 0 && (callIn.a >= region.end || returnPc < region.head) &&
+            temporary + frameSlots <= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters) {
+            // The routine's assignments go into the loop's code between the
+            // call and its return.
+            InlineFrame frame;
+            frame.first = temporary;
+            frame.level = decoded_[static_cast<std::size_t>(shape.callPc)].d;
+            frame.tags.push_back(call.resultTag);
+            for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+                const std::int32_t slot = call.argumentSlots[i];
+                frame.tags.push_back(slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
+                                              : static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]));
+            }
+            call.calleeFirst = temporary;
+            call.returnPc = returnPc;
+            region.calls.push_back(call);
+            inlining_ = &frame;
+            bool built = true;
+            for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; built && at < returnPc;
+                 at += decoded_[static_cast<std::size_t>(at)].formLength)
+                built = buildForm(region, at, targets);
+            inlining_ = nullptr;
+            if (!built)
+                return false;
+            code.call(-2 - index, returnPc);
+        } else {
+            region.calls.push_back(call);
+        }
+        const std::int32_t done = shape.callPc + 1 - pc;
+        const std::int32_t rest = shape.length - done;
+        if (shape.type < 0)
+            return code.copy(pointer, tag, call.resultPointer, call.resultTag, rest) && (code.restoreTop(), true);
+        const auto t = static_cast<ScriptVariantType>(type);
+        for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth) {
+            const std::int32_t slot = call.pointerSlots[i];
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !code.load(depth, slot, static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]), t))
+                return false;
+        }
+        if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth++, call.resultPointer, call.resultTag, t) ||
+            !evaluateFrom(shape.callPc + 1 - pc, shape.length - 1, depth, shape.callPc + 1) || depth != 1 ||
+            !code.store(pointer, tag, 0, t, truth[0], rest))
+            return false;
+        code.restoreTop();
+        return true;
+    }
+    switch (in->form) {
+    case FormAssign: {
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        return buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
+               evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1 &&
+               code.store(pointer, tag, 0, static_cast<ScriptVariantType>(type), truth[0], count) && jumpAfter();
+    }
+    case FormCopy: {
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
+            return false;
+        const Decoded &source = in[in->formSplit];
+        if (source.op == PUSH)
+            return source.value && code.copyConstant(pointer, tag, *source.value, count) && jumpAfter();
+        std::int32_t from = 0;
+        ScriptVariantType fromTag = SVT_UNDEFINED;
+        return buildTarget(region, pc + in->formSplit, pc, true, from, fromTag, temporary) &&
+               code.copy(pointer, tag, from, fromTag, count) && jumpAfter();
+    }
+    case FormTest:
+        return evaluate(0, in->formLength - 1, depth) && depth == 1 && truth[0] && branch(0, false);
+    case FormTruth: {
+        if (in->op == PUSH) {
+            if (!in->value || in->value->type() != SVT_BOOL || !code.constant(0, *in->value, SVT_INT32))
+                return false;
+            return branch(0, false);
+        }
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        return buildTarget(region, pc, pc, false, pointer, tag, temporary) && tag == SVT_BOOL &&
+               code.load(0, pointer, tag, SVT_INT32) && branch(0, false);
+    }
+    case FormCompare:
+        return evaluate(0, in->formSplit, depth) && depth == 2 && !truth[0] && branch(0, true);
+    case FormStep: {
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        const Decoded &unop = in[in->formSplit];
+        return (unop.a == UnIncrement || unop.a == UnDecrement) &&
+               buildTarget(region, pc, pc, true, pointer, tag, temporary) && tag == unop.b &&
+               code.step(pointer, tag, unop.a == UnIncrement, count) && jumpAfter();
+    }
+    case FormJump:
+        targets.emplace_back(code.jump(0, 0, 1), pc + in->a);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,225 @@
+// A loop's call statements: finding them, and making their calls from the
+// register code. Before a call the stack is written as the single steps
+// leave it, so that the loop can leave at any point after the call with
+// the machine exactly where the single steps would have it.
+
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <algorithm>
+
+// Whether a call statement starts at `pc` (CallShape); at most
+// maxFormLength instructions are looked at.
+bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
+{
+    shape = CallShape();
+    auto at = [&](std::int32_t k) -> const Decoded & {
+        static const Decoded none;
+        return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
+    };
+    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && at(k).operandLength != 3; };
+    auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
+    std::int32_t k = pc;
+    while (operandRef(k) && k - pc <= maxFormLength) {
+        shape.pointers.push_back(k);
+        k += at(k).operandLength;
+    }
+    if (shape.pointers.empty() || !pushOperand(k))
+        return false;
+    shape.resultPc = k++;
+    while (at(k).op != CALLX && at(k).op != CALL) {
+        if (pushOperand(k)) {
+            shape.arguments.push_back(k++);
+        } else if (at(k).op == REF && at(k).operandLength == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
+            shape.arguments.push_back(k);
+            k += 2;
+        } else {
+            return false;
+        }
+        if (k - pc > maxFormLength)
+            return false;
+    }
+    const Decoded &call = at(k);
+    if ((call.op != CALLX && call.op != CALL) || call.c != 1 ||
+        call.b != static_cast<std::int32_t>(shape.arguments.size()))
+        return false;
+    shape.callPc = k++;
+    // The value: the operands before the result, the result, then operands
+    // and BINOPs of one type.
+    std::int32_t depth = static_cast<std::int32_t>(shape.pointers.size());
+    while (at(k).op != MOVS) {
+        const Decoded &e = at(k);
+        if (pushOperand(k)) {
+            ++depth;
+            ++k;
+        } else if (operandRef(k)) {
+            ++depth;
+            k += e.operandLength;
+        } else if (e.op == BINOP && depth >= 2 && (shape.type < 0 || e.b == shape.type) &&
+                   (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64 ||
+                    e.b == SVT_FLOAT64)) {
+            shape.type = e.b;
+            --depth;
+            ++k;
+        } else {
+            return false;
+        }
+        if (k - pc > maxFormLength)
+            return false;
+    }
+    if (at(k).a != 1 || at(k).b != 1 || depth != 1)
+        return false;
+    // Without a BINOP the statement copies the result.
+    if (shape.type < 0 && shape.pointers.size() != 1)
+        return false;
+    shape.length = k + 1 - pc;
+    return true;
+}
+
+// The RET of a routine a loop may run inline: its body is assignments and
+// copies on the slots of its own frame only (the result, then the
+// arguments), then RET; -1 for any other routine.
+std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
+{
+    const Decoded &call = decoded_[static_cast<std::size_t>(shape.callPc)];
+    const auto frameSlots = static_cast<std::int32_t>(1 + shape.arguments.size());
+    std::int32_t pc = call.a;
+    for (std::int32_t forms = 0; pc >= 0 && pc < codeSize_ && forms < 8; ++forms) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        if (d.op == RET)
+            return pc;
+        if (!d.direct || d.loop >= 0 || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+            return -1;
+        for (std::int32_t k = pc; k < pc + d.formLength;) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            if (e.op == REF && (e.operandLength != 1 || e.b != call.d || e.a < 0 || e.a >= frameSlots || !e.plainSlot))
+                return -1;
+            k += e.op == REF ? e.operandLength : 1;
+        }
+        pc += d.formLength;
+    }
+    return -1;
+}
+
+// Returns from a routine run inline, as RET does: gives -1 when the loop
+// goes on, else the pc it leaves at.
+std::int32_t ScriptMachine::loopReturn(const LoopCall &call, LoopCode::State &state)
+{
+    pc_ = call.returnPc;
+    const CallFrame &f = frames_.back();
+    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+        return pc_;
+    pc_ = f.returnPc;
+    top_ = f.base + f.resultCount;
+    frames_.pop_back();
+    ++state.executed;
+    return -1;
+}
+
+// Makes a call statement's call: the stack as its single steps leave it
+// before the CALLX (the pointers, the result slot, the argument values),
+// then the call itself. Gives -1 when the loop may go on, with the result
+// slot in its pointer register; otherwise the pc the loop leaves at, with
+// the machine as the single steps leave it there. When the stack cannot
+// take the statement, nothing of it is done.
+std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &state)
+{
+    const CallShape &shape = call.shape;
+    const std::int64_t base = state.top;
+    // A routine may run any number of instructions, more than a pass may:
+    // under a limit its statement runs in the machine's own steps.
+    if (instructionLimit >= 0 && decoded_[static_cast<std::size_t>(shape.callPc)].op == CALL)
+        return call.statement;
+    const std::size_t pointers = shape.pointers.size();
+    const std::size_t slots = pointers + 1 + shape.arguments.size();
+    if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
+        stack_.size() < static_cast<std::size_t>(base) + slots)
+        return call.statement;
+    for (std::size_t i = 0; i < slots; ++i)
+        if (!stack_[static_cast<std::size_t>(base) + i].ownsNothing())
+            return call.statement;
+    auto at = static_cast<std::size_t>(base);
+    for (std::size_t i = 0; i < pointers; ++i) {
+        // What REF (and its ADDRFs) push: the pointer keeps the bound of the
+        // REF's own slot.
+        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
+        const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
+        stack_[at++].setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+    }
+    // Plain copies of plain values, as PUSH and DEREF make them.
+    auto copy = [&](const ScriptVariant &from) {
+        ScriptVariant &to = stack_[at++];
+        to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
+        to.setChanged(from.changed());
+    };
+    const std::size_t result = at;
+    copy(*decoded_[static_cast<std::size_t>(shape.resultPc)].value);
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        const std::int32_t slot = call.argumentSlots[i];
+        copy(slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value : *state.pointers[slot]);
+    }
+    // The call may decode the code again: what follows it keeps to copies.
+    const std::int32_t statement = call.statement, callPc = shape.callPc, resultPointer = call.resultPointer;
+    const ScriptVariantType resultTag = call.resultTag;
+    const std::uint32_t decodes = decodeCount_;
+    const std::size_t frames = frames_.size();
+    top_ = static_cast<std::int32_t>(at);
+    pc_ = callPc;
+    state.executed += static_cast<std::uint32_t>(callPc - statement);
+    if (call.calleeFirst >= 0) {
+        // What CALL does; the routine's forms follow in the loop's code.
+        const Decoded &in = decoded_[static_cast<std::size_t>(callPc)];
+        if (static_cast<std::int64_t>(frames) >= maxCallDepth || in.a < 0 || in.a > codeSize_)
+            return pc_;
+        frames_.push_back(CallFrame{1, static_cast<std::int32_t>(shape.arguments.size()), callPc + 1,
+                                    static_cast<std::int32_t>(result), in.d});
+        pc_ = in.a;
+        ++state.executed;
+        for (std::size_t i = 0; i < slots - pointers; ++i)
+            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &stack_[result + i];
+        state.pointers[resultPointer] = &stack_[result];
+        return -1;
+    }
+    std::uint32_t steps = 0;
+    bool ok = false;
+    bool anyStore = false;
+    try {
+        if (decoded_[static_cast<std::size_t>(callPc)].op == CALLX) {
+            ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
+            steps = 1;
+            if (ok)
+                ++pc_;
+        } else {
+            ok = runRoutine(callPc + 1, frames, state.budget - std::min(state.budget, state.executed), steps,
+                            anyStore);
+        }
+    } catch (...) {
+        executed_ += state.executed + steps;
+        throw;
+    }
+    state.executed += steps;
+    if (!ok) {
+        loopBreak_ = loopFailed_ = true;
+        return pc_;
+    }
+    if (decodeCount_ != decodes || halted || pc_ != callPc + 1 || frames_.size() != frames) {
+        loopBreak_ = true;
+        return pc_;
+    }
+    ScriptVariant &value = stack_[result];
+    if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) ||
+        value.type() != resultTag || !value.plainScalarValue())
+        return pc_;
+    // A routine's steps may store into the loop's variables: they must
+    // still hold plain scalars of the tags the code was built for.
+    if (anyStore) {
+        const LoopRegion &region = *runningLoop_;
+        for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+            const ScriptVariant &v = *state.pointers[i];
+            if (v.type() != region.tags[i] || !v.plainScalarValue())
+                return pc_;
+        }
+    }
+    state.pointers[resultPointer] = &value;
+    return -1;
+}
