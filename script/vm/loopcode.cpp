@@ -203,6 +203,13 @@ void LoopCode::clear()
     elements_.clear();
 }
 
+LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
+{
+    ops_.emplace_back();
+    ops_.back().kind = kind;
+    return ops_.back();
+}
+
 bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type)
 {
     const bool toFloat = type == SVT_FLOAT64;
@@ -210,22 +217,20 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
     if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
         (!toFloat && (tag == SVT_FLOAT32 || tag == SVT_FLOAT64)))
         return false;
-    Op op;
-    op.kind = static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0));
+    Op &op = addOp(static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0)));
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
-    ops_.push_back(op);
     return true;
 }
 
 bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType type)
 {
-    Op op;
-    op.kind = KConstant;
-    op.reg = static_cast<std::uint8_t>(reg);
-    if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, op.k))
+    Reg k;
+    if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, k))
         return false;
-    ops_.push_back(op);
+    Op &op = addOp(KConstant);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.k = k;
     return true;
 }
 
@@ -235,14 +240,14 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     const std::int32_t t = typeIndex(type), o = operatorIndex(op);
     if (t < 0 || o < 0 || reg + 1 >= maxRegisters)
         return false;
-    Op code;
-    code.kind = static_cast<std::uint16_t>((right ? KBinaryConstant : KBinary) + t * operatorCount + o);
+    Reg k{};
+    if (right && !constantAs(*right, type, k))
+        return false;
+    Op &code = addOp(static_cast<std::uint16_t>((right ? KBinaryConstant : KBinary) + t * operatorCount + o));
     code.reg = static_cast<std::uint8_t>(reg);
     code.pc = pc;
     code.other = op;
-    if (right && !constantAs(*right, type, code.k))
-        return false;
-    ops_.push_back(code);
+    code.k = k;
     return true;
 }
 
@@ -269,79 +274,76 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     }
     if (kind == KEnd || typeIndex(type) < 0)
         return false;
-    Op op;
-    op.kind = kind;
+    Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     op.count = count;
-    ops_.push_back(op);
     return true;
 }
 
 bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
                     ScriptVariantType sourceTag, std::int32_t count)
 {
-    if (targetTag > SVT_UINT64 || sourceTag > SVT_UINT64)
+    if (sourceTag > SVT_UINT64)
         return false;
     if (targetTag == sourceTag) {
-        Op op;
-        op.kind = KCopySame;
+        Op &op = addOp(KCopySame);
         op.slot = target;
         op.other = source;
         op.count = count;
-        ops_.push_back(op);
         return true;
     }
-    // A truth is no integer, and only a double takes a float.
-    if (targetTag == SVT_BOOL || targetTag == SVT_FLOAT32 || (targetTag != SVT_FLOAT64 && sourceTag == SVT_BOOL))
-        return false;
-    const ScriptVariantType type = targetTag == SVT_FLOAT64 ? SVT_FLOAT64 : isSigned(sourceTag) ? SVT_INT64 : SVT_UINT64;
-    return load(0, source, sourceTag, type) && store(target, targetTag, 0, type, false, count);
+    return convertingCopy(target, targetTag, sourceTag, count, nullptr, source);
 }
 
 bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, const ScriptVariant &value,
                             std::int32_t count)
 {
-    const ScriptVariantType tag = value.type();
-    if (!value.plainScalarValue() || targetTag > SVT_UINT64)
+    if (!value.plainScalarValue())
         return false;
-    if (targetTag == tag) {
-        Op op;
-        op.kind = KConstant;
-        op.k.u = value.plainScalar<std::uint64_t>();
-        ops_.push_back(op);
+    if (targetTag == value.type()) {
+        addOp(KConstant).k.u = value.plainScalar<std::uint64_t>();
         return store(target, SVT_UINT64, 0, SVT_UINT64, false, count);
     }
-    if (targetTag == SVT_BOOL || targetTag == SVT_FLOAT32 || (targetTag != SVT_FLOAT64 && tag == SVT_BOOL))
+    return convertingCopy(target, targetTag, value.type(), count, &value, 0);
+}
+
+// x := y between scalars of different tags, y a slot or a constant: read as
+// the widest integer of y's signedness, or as a double for a double target.
+bool LoopCode::convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
+                              std::int32_t count, const ScriptVariant *constant, std::int32_t source)
+{
+    // A truth is no integer, and only a double takes a float.
+    if (targetTag > SVT_UINT64 || targetTag == SVT_BOOL || targetTag == SVT_FLOAT32 ||
+        (targetTag != SVT_FLOAT64 && sourceTag == SVT_BOOL))
         return false;
-    const ScriptVariantType type = targetTag == SVT_FLOAT64 ? SVT_FLOAT64 : isSigned(tag) ? SVT_INT64 : SVT_UINT64;
-    return constant(0, value, type) && store(target, targetTag, 0, type, false, count);
+    const ScriptVariantType type = targetTag == SVT_FLOAT64 ? SVT_FLOAT64 : isSigned(sourceTag) ? SVT_INT64 : SVT_UINT64;
+    return (constant ? this->constant(0, *constant, type) : load(0, source, sourceTag, type)) &&
+           store(target, targetTag, 0, type, false, count);
 }
 
 bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count)
 {
-    Op op;
+    std::uint16_t kind = KEnd;
     switch (tag) {
-    case SVT_INT32: op.kind = up ? KStepI32Up : KStepI32Down; break;
-    case SVT_UINT32: op.kind = up ? KStepU32Up : KStepU32Down; break;
-    case SVT_INT64: op.kind = up ? KStepI64Up : KStepI64Down; break;
+    case SVT_INT32: kind = up ? KStepI32Up : KStepI32Down; break;
+    case SVT_UINT32: kind = up ? KStepU32Up : KStepU32Down; break;
+    case SVT_INT64: kind = up ? KStepI64Up : KStepI64Down; break;
     default: return false;
     }
+    Op &op = addOp(kind);
     op.slot = slot;
     op.count = count;
-    ops_.push_back(op);
     return true;
 }
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
-    Op op;
-    op.kind = write ? KElementWrite : KElementRead;
+    Op &op = addOp(write ? KElementWrite : KElementRead);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
     elements_.push_back(element);
-    ops_.push_back(op);
 }
 
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
@@ -375,72 +377,53 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
             return size() - 1;
         }
     }
-    Op op;
-    op.kind = when ? KBranchTrue : KBranchFalse;
+    Op &op = addOp(when ? KBranchTrue : KBranchFalse);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
-    ops_.push_back(op);
     return size() - 1;
 }
 
-bool LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t target,
-                           std::int32_t count)
+std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count)
 {
-    Op op;
+    std::uint16_t kind = KEnd;
     if (type == SVT_INT32)
-        op.kind = when ? KBranchEqualI32 : KBranchDifferI32;
+        kind = when ? KBranchEqualI32 : KBranchDifferI32;
     else if (type == SVT_INT64)
-        op.kind = when ? KBranchEqualI64 : KBranchDifferI64;
+        kind = when ? KBranchEqualI64 : KBranchDifferI64;
     else
-        return false;
+        return -1;
+    Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
-    op.target = target;
     op.count = count;
-    ops_.push_back(op);
-    return true;
+    return size() - 1;
 }
 
-std::int32_t LoopCode::jump(std::int32_t target, std::int32_t targetPc, std::int32_t count)
+std::int32_t LoopCode::jump(std::int32_t count)
 {
     // The JMP a step takes after it (counted with the step) goes with it.
     if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KStepI64Down) {
-        Op &last = ops_.back();
-        last.kind = static_cast<std::uint16_t>(last.kind + stepJumpShift);
-        last.target = target;
-        last.pc = targetPc;
+        ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
-    Op op;
-    op.kind = KJump;
-    op.target = target;
-    op.pc = targetPc;
-    op.count = count;
-    ops_.push_back(op);
+    addOp(KJump).count = count;
     return size() - 1;
 }
 
 void LoopCode::exit(std::int32_t pc)
 {
-    Op op;
-    op.kind = KExit;
-    op.pc = pc;
-    ops_.push_back(op);
+    addOp(KExit).pc = pc;
 }
 
 void LoopCode::call(std::int32_t call, std::int32_t pc)
 {
-    Op op;
-    op.kind = KCall;
+    Op &op = addOp(KCall);
     op.other = call;
     op.pc = pc;
-    ops_.push_back(op);
 }
 
 void LoopCode::restoreTop()
 {
-    Op op;
-    op.kind = KRestoreTop;
-    ops_.push_back(op);
+    addOp(KRestoreTop);
 }
 
 void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)

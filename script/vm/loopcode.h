@@ -86,10 +86,11 @@ public:
     // Branches when reg's truth is `when` (the target is set later); gives
     // the branching operation.
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);
-    // Branches when reg and reg+1 as `type` are equal (`when`) or differ.
-    bool branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t target, std::int32_t count);
+    // Branches when reg and reg+1 as `type` are equal (`when`) or differ;
+    // gives the branching operation, -1 for another type.
+    std::int32_t branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count);
     // Gives the jumping operation (a step just before takes the jump along).
-    std::int32_t jump(std::int32_t target, std::int32_t targetPc, std::int32_t count);
+    std::int32_t jump(std::int32_t count);
     // Leaves the loop at `pc`.
     void exit(std::int32_t pc);
     // Has the machine make call number `call` (of the statement at `pc`).
@@ -123,6 +124,10 @@ public:
     std::int32_t run(State &state) const;
 
 private:
+    struct Op;
+    Op &addOp(std::uint16_t kind);
+    bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
+                        std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
     {
         std::uint16_t kind = 0;

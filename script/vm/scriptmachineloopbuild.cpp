@@ -160,16 +160,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         const Decoded &jump = in[in->formLength - 1];
         const bool when = jump.op == TJMP;
         const std::int32_t target = pc + in->formLength - 1 + jump.a;
-        if (equality) {
-            targets.emplace_back(code.size(), target);
-            return code.branchEqual(reg, static_cast<ScriptVariantType>(type), when, 0, count);
-        }
-        targets.emplace_back(code.branch(reg, when, count), target);
-        return true;
+        const std::int32_t at = equality ? code.branchEqual(reg, static_cast<ScriptVariantType>(type), when, count)
+                                         : code.branch(reg, when, count);
+        targets.emplace_back(at, target);
+        return at >= 0;
     };
     auto jumpAfter = [&] {
         if (in->jumpAfter)
-            targets.emplace_back(code.jump(0, 0, 0), pc + in->formLength + in[in->formLength].a);
+            targets.emplace_back(code.jump(0), pc + in->formLength + in[in->formLength].a);
         return true;
     };
     std::int32_t depth = 0;
@@ -299,7 +297,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                code.step(pointer, tag, unop.a == UnIncrement, count) && jumpAfter();
     }
     case FormJump:
-        targets.emplace_back(code.jump(0, 0, 1), pc + in->a);
+        targets.emplace_back(code.jump(1), pc + in->a);
         return true;
     default:
         return false;
