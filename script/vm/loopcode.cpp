@@ -433,161 +433,202 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     op.pc = targetPc;
 }
 
+// The label of every kind, in kind order, for the interpreter's dispatch.
+#define LOOP_FIXED(X)                                                                                                  \
+    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
+    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
+    X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
+    X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KConstant)
+#define LOOP_EACH_OPERATOR(M, t)                                                                                       \
+    M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
+    M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
+#define LOOP_EACH_COMPARISON(M, t) M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5)
+
 std::int32_t LoopCode::run(State &state) const
 {
+#define LOOP_LABEL_FIXED(k) &&l_##k,
+#define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
+#define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
+#define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
+#define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
+#define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
+#define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
+#define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
+#define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
+#define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
+#define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
+    static const void *const labels[] = {
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
+        LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
+        LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
+        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
+        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3)};
+    static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
+#undef LOOP_LABELS_COMPARE_CONSTANT_OF
+#undef LOOP_LABELS_COMPARE_OF
+#undef LOOP_LABELS_CONSTANT_OF
+#undef LOOP_LABELS_OF
+#undef LOOP_LABEL_COMPARE_SLOT
+#undef LOOP_LABEL_COMPARE_CONSTANT
+#undef LOOP_LABEL_COMPARE
+#undef LOOP_LABEL_BINARY_CONSTANT
+#undef LOOP_LABEL_BINARY
+#undef LOOP_LABEL_LOAD
+#undef LOOP_LABEL_FIXED
+
     ScriptVariant **const pointers = state.pointers;
     Reg r[maxRegisters + 1];
     const Op *const code = ops_.data();
     const Op *ip = code;
     std::uint32_t done = 0;
-    const std::uint64_t budget = state.budget;
-    for (;;) {
-        const Op &op = *ip;
-        // Ends a statement that branches: counts it, then goes to the target
-        // or on. Before another pass that might not fit in the budget it
-        // gives false instead, and the loop leaves for the target's pc.
-        auto branch = [&](bool taken) __attribute__((always_inline)) {
-            done += static_cast<std::uint32_t>(op.count);
-            const Op *to = taken ? code + op.target : ip + 1;
-            if (to <= ip && static_cast<std::uint64_t>(state.executed) + done + state.pass > budget)
-                return false;
-            ip = to;
-            return true;
-        };
-        switch (op.kind) {
-        case KExit:
-            break;
-        case KCall: {
-            state.executed += done;
-            done = 0;
-            const std::int32_t leave = state.makeCall(state.machine, op.other, state);
-            if (leave >= 0)
-                return leave;
-            ++ip;
-            continue;
-        }
-        case KRestoreTop:
-            *state.machineTop = static_cast<std::int32_t>(state.top);
-            ++ip;
-            continue;
-        case KJump:
-            if (branch(true))
-                continue;
-            break;
-        case KBranchTrue:
-        case KBranchFalse:
-            if (branch((r[op.reg].u != 0) == (op.kind == KBranchTrue)))
-                continue;
-            break;
-        case KBranchEqualI32:
-        case KBranchDifferI32:
-        case KBranchEqualI64:
-        case KBranchDifferI64: {
-            const bool equal = op.kind <= KBranchDifferI32
-                                   ? as<std::int32_t>(r[op.reg]) == as<std::int32_t>(r[op.reg + 1])
-                                   : r[op.reg].u == r[op.reg + 1].u;
-            if (branch(equal == (op.kind == KBranchEqualI32 || op.kind == KBranchEqualI64)))
-                continue;
-            break;
-        }
-        case KCopySame: {
-            ScriptVariant *t = pointers[op.slot];
-            t->storePlainScalar(pointers[op.other]->plainScalar<std::uint64_t>());
-            t->setChanged(true);
-            done += static_cast<std::uint32_t>(op.count);
-            ++ip;
-            continue;
-        }
+    // What the instructions completed since the last call may reach before
+    // another pass might not fit in the budget.
+    auto roomLeft = [&state] {
+        return static_cast<std::int64_t>(state.budget) - static_cast<std::int64_t>(state.executed) -
+               static_cast<std::int64_t>(state.pass);
+    };
+    std::int64_t room = roomLeft();
+    // Ends a statement that branches: counts it, then goes to the target or
+    // on. Before another pass that might not fit in the budget it gives
+    // false instead, and the loop leaves for the target's pc.
+    auto branch = [&](bool taken) __attribute__((always_inline)) {
+        done += static_cast<std::uint32_t>(ip->count);
+        const Op *to = taken ? code + ip->target : ip + 1;
+        if (to <= ip && static_cast<std::int64_t>(done) > room)
+            return false;
+        ip = to;
+        return true;
+    };
+    // Each operation goes on to the next through its own jump, which the
+    // processor predicts far better than one shared switch.
+#define LOOP_NEXT goto *labels[ip->kind]
+#define LOOP_BRANCH(taken)                                                                                             \
+    if (!branch(taken))                                                                                                \
+        goto leave;                                                                                                    \
+    LOOP_NEXT
+    LOOP_NEXT;
+
+l_KExit:
+    goto leave;
+l_KCall : {
+    state.executed += done;
+    done = 0;
+    const std::int32_t leave = state.makeCall(state.machine, ip->other, state);
+    if (leave >= 0)
+        return leave;
+    room = roomLeft();
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRestoreTop:
+    *state.machineTop = static_cast<std::int32_t>(state.top);
+    ++ip;
+    LOOP_NEXT;
+l_KJump:
+    LOOP_BRANCH(true);
+l_KBranchTrue:
+    LOOP_BRANCH(r[ip->reg].u != 0);
+l_KBranchFalse:
+    LOOP_BRANCH(r[ip->reg].u == 0);
+l_KBranchEqualI32:
+    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(r[ip->reg + 1]));
+l_KBranchDifferI32:
+    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) != as<std::int32_t>(r[ip->reg + 1]));
+l_KBranchEqualI64:
+    LOOP_BRANCH(r[ip->reg].u == r[ip->reg + 1].u);
+l_KBranchDifferI64:
+    LOOP_BRANCH(r[ip->reg].u != r[ip->reg + 1].u);
+l_KCopySame : {
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
 #define LOOP_STORE(kind, expression)                                                                                   \
-    case kind: {                                                                                                       \
-        ScriptVariant *t = pointers[op.slot];                                                                          \
-        const Reg &v = r[op.reg];                                                                                      \
+    l_##kind : {                                                                                                       \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
+        const Reg &v = r[ip->reg];                                                                                     \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(op.count);                                                                  \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
         ++ip;                                                                                                          \
-        continue;                                                                                                      \
+        LOOP_NEXT;                                                                                                     \
     }
-            LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
-            LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
-            LOOP_STORE(KStore32, static_cast<std::uint32_t>(v.u))
-            LOOP_STORE(KStore64, v.u)
-            LOOP_STORE(KStoreSignedAsF64, static_cast<double>(v.i))
-            LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
-            LOOP_STORE(KStoreF64, v.d)
-            LOOP_STORE(KStoreBool, v.u != 0)
+    LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
+    LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
+    LOOP_STORE(KStore32, static_cast<std::uint32_t>(v.u))
+    LOOP_STORE(KStore64, v.u)
+    LOOP_STORE(KStoreSignedAsF64, static_cast<double>(v.i))
+    LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
+    LOOP_STORE(KStoreF64, v.d)
+    LOOP_STORE(KStoreBool, v.u != 0)
 #undef LOOP_STORE
 #define LOOP_STEP(kind, T, delta)                                                                                      \
-    case kind:                                                                                                         \
-        stepSlot<T>(*pointers[op.slot], delta);                                                                        \
-        done += static_cast<std::uint32_t>(op.count);                                                                  \
-        ++ip;                                                                                                          \
-        continue;                                                                                                      \
-    case kind##Jump:                                                                                                   \
-        stepSlot<T>(*pointers[op.slot], delta);                                                                        \
-        if (branch(true))                                                                                              \
-            continue;                                                                                                  \
-        break;
-            LOOP_STEP(KStepI32Up, std::int32_t, 1)
-            LOOP_STEP(KStepI32Down, std::int32_t, -1)
-            LOOP_STEP(KStepU32Up, std::uint32_t, 1)
-            LOOP_STEP(KStepU32Down, std::uint32_t, -1)
-            LOOP_STEP(KStepI64Up, std::int64_t, 1)
-            LOOP_STEP(KStepI64Down, std::int64_t, -1)
+    l_##kind:                                                                                                          \
+    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    l_##kind##Jump:                                                                                                    \
+    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    LOOP_BRANCH(true);
+    LOOP_STEP(KStepI32Up, std::int32_t, 1)
+    LOOP_STEP(KStepI32Down, std::int32_t, -1)
+    LOOP_STEP(KStepU32Up, std::uint32_t, 1)
+    LOOP_STEP(KStepU32Down, std::uint32_t, -1)
+    LOOP_STEP(KStepI64Up, std::int64_t, 1)
+    LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
-        case KElementRead:
-        case KElementWrite: {
-            const Element &e = elements_[static_cast<std::size_t>(op.other)];
-            std::int32_t i = e.index;
-            if (e.indexSlot >= 0) {
-                const ScriptVariant &index = *pointers[e.indexSlot];
-                if (e.indexInt32)
-                    i = index.plainScalar<std::int32_t>();
-                else if (!plainarithmetic::readPlain(index, i))
-                    break;
-            }
-            if (i < e.low)
-                break;
-            const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
-            if (offset > INT32_MAX)
-                break;
-            const ElementBase &b = state.bases[e.base];
-            const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
-            if (moved > b.maxOffset || moved >= state.top)
-                break;
-            ScriptVariant *v = state.stack + moved;
-            if (v->type() != e.tag || (op.kind == KElementWrite && !v->plainScalarValue()))
-                break;
-            pointers[op.slot] = v;
-            ++ip;
-            continue;
-        }
-        case KConstant:
-            r[op.reg] = op.k;
-            ++ip;
-            continue;
+l_KElementRead:
+l_KElementWrite : {
+    const Element &e = elements_[static_cast<std::size_t>(ip->other)];
+    std::int32_t i = e.index;
+    if (e.indexSlot >= 0) {
+        const ScriptVariant &index = *pointers[e.indexSlot];
+        if (e.indexInt32)
+            i = index.plainScalar<std::int32_t>();
+        else if (!plainarithmetic::readPlain(index, i))
+            goto leave;
+    }
+    if (i < e.low)
+        goto leave;
+    const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
+    if (offset > INT32_MAX)
+        goto leave;
+    const ElementBase &b = state.bases[e.base];
+    const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
+    if (moved > b.maxOffset || moved >= state.top)
+        goto leave;
+    ScriptVariant *v = state.stack + moved;
+    if (v->type() != e.tag || (ip->kind == KElementWrite && !v->plainScalarValue()))
+        goto leave;
+    pointers[ip->slot] = v;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KConstant:
+    r[ip->reg] = ip->k;
+    ++ip;
+    LOOP_NEXT;
 #define LOOP_LOAD(t, S)                                                                                                \
-    case KLoad + t * 2:                                                                                                \
-        r[op.reg] = loadAs<S, false>(*pointers[op.slot]);                                                              \
-        ++ip;                                                                                                          \
-        continue;                                                                                                      \
-    case KLoad + t * 2 + 1:                                                                                            \
-        r[op.reg] = loadAs<S, true>(*pointers[op.slot]);                                                               \
-        ++ip;                                                                                                          \
-        continue;
-            LOOP_TAGS(LOOP_LOAD)
+    load_##t##_0 : r[ip->reg] = loadAs<S, false>(*pointers[ip->slot]);                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    load_##t##_1 : r[ip->reg] = loadAs<S, true>(*pointers[ip->slot]);                                                  \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;
+    LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    case KBinary + t * operatorCount + o:                                                                              \
-        if (!binaryOp<T, Operator>(r[op.reg], r[op.reg + 1]))                                                          \
-            break;                                                                                                     \
-        ++ip;                                                                                                          \
-        continue;                                                                                                      \
-    case KBinaryConstant + t * operatorCount + o:                                                                      \
-        if (!binaryOp<T, Operator>(r[op.reg], op.k))                                                                   \
-            break;                                                                                                     \
-        ++ip;                                                                                                          \
-        continue;
+    binary_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], r[ip->reg + 1])) goto leave;                             \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    binaryk_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], ip->k)) goto leave;                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -596,52 +637,52 @@ std::int32_t LoopCode::run(State &state) const
     LOOP_BINARY(12, OpLogicalOr, t, T) LOOP_BINARY(13, OpLess, t, T) LOOP_BINARY(14, OpGreater, t, T)                  \
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
-            LOOP_TYPES(LOOP_BINARY_TYPE)
+    LOOP_TYPES(LOOP_BINARY_TYPE)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
-    case KCompareBranch + t * comparisonCount + c:                                                                     \
-    case KCompareBranchConstant + t * comparisonCount + c: {                                                           \
-        Reg v = r[op.reg];                                                                                             \
-        binaryOp<T, Operator>(v, op.kind >= KCompareBranchConstant ? op.k : r[op.reg + 1]);                            \
-        if (branch((v.u != 0) == (op.other != 0)))                                                                     \
-            continue;                                                                                                  \
-        break;                                                                                                         \
+    compare_##t##_##c : {                                                                                              \
+        Reg v = r[ip->reg];                                                                                            \
+        binaryOp<T, Operator>(v, r[ip->reg + 1]);                                                                      \
+        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+    }                                                                                                                  \
+    comparek_##t##_##c : {                                                                                             \
+        Reg v = r[ip->reg];                                                                                            \
+        binaryOp<T, Operator>(v, ip->k);                                                                               \
+        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
     LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
-            LOOP_TYPES(LOOP_COMPARE_TYPE)
+    LOOP_TYPES(LOOP_COMPARE_TYPE)
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE
 #define LOOP_COMPARE_SLOT(c, Operator, t, T)                                                                           \
-    case KCompareSlotBranch + t * comparisonCount + c: {                                                               \
-        const ScriptVariant &x = *pointers[op.slot];                                                                   \
+    compareslot_##t##_##c : {                                                                                          \
+        const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
-        v.i = op.reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                  \
-        binaryOp<T, Operator>(v, op.k);                                                                                \
-        if (branch((v.u != 0) == (op.other != 0)))                                                                     \
-            continue;                                                                                                  \
-        break;                                                                                                         \
+        v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
+        binaryOp<T, Operator>(v, ip->k);                                                                               \
+        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
     LOOP_COMPARE_SLOT(2, OpLessEqual, t, T) LOOP_COMPARE_SLOT(3, OpGreaterEqual, t, T)                                 \
     LOOP_COMPARE_SLOT(4, OpEqual, t, T) LOOP_COMPARE_SLOT(5, OpNotEqual, t, T)
-            LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
-            LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
-            LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
-            LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
+    LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
+    LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
+    LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
+    LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
 #undef LOOP_COMPARE_SLOT_TYPE
 #undef LOOP_COMPARE_SLOT
-        default:
-            break;
-        }
-        // The loop leaves or stops for a call, or the operation cannot
-        // complete and its statement starts over in the machine's own steps.
-        state.executed += done;
-        return op.pc;
-    }
+#undef LOOP_BRANCH
+#undef LOOP_NEXT
+
+leave:
+    // The loop leaves or stops for a call, or the operation cannot complete
+    // and its statement starts over in the machine's own steps.
+    state.executed += done;
+    return ip->pc;
 }
 
 bool LoopCode::truthOperator(std::int32_t op)
@@ -649,6 +690,9 @@ bool LoopCode::truthOperator(std::int32_t op)
     return isTruthOperator(op);
 }
 
+#undef LOOP_EACH_COMPARISON
+#undef LOOP_EACH_OPERATOR
+#undef LOOP_FIXED
 #undef LOOP_OPERATORS
 #undef LOOP_TYPES
 #undef LOOP_TAGS
