@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using fixture::CodegenRun;
@@ -79,6 +80,8 @@ void expectSame(const Outcome &lean, const Outcome &checked)
 Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::string &trail)
 {
     CodegenRun r;
+    r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
+    r.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
     r.compile(QString::fromUtf8(source));
     EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
     // An empty breakpoint set keeps the machine in its checked loop without
@@ -252,6 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "function h(x: real): real; begin Result := x * 0.5 end; begin s := 0; t := 0; r := 1.0; "
                  "for i := 1 to 12 do begin s := s + f(i); r := r + h(r); t := t + g(i) end; "
                  "writeln(s); writeln(r); writeln(t) end."},
+        LeanCase{"RealFunctionsInsideLoops",
+                 "program p; var i: int; b: int8; g: lint; s, t, u, w: real; c: bool; begin s := 0.0; t := 0.0; "
+                 "b := -3; g := 10000000000; c := false; for i := 1 to 12 do begin s := s + Root(i); t := Halve(s); "
+                 "u := Root(2.0); c := Root(g) * 0.5 > t - s; w := u - Halve(b) * u; b := b + 1 end; "
+                 "writeln(s); writeln(t); writeln(u); writeln(c); writeln(w) end."},
         LeanCase{"WideCountersAgainstConstants",
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "

@@ -89,6 +89,13 @@ struct CodegenRun
         return generator.symbolTable()->declareFunction(nullptr, decl, false, false, true);
     }
 
+    // Declares a host function of one real, bound as such at run().
+    FuncObj *hostRealFunction(const QString &name, double (*real)(double))
+    {
+        realFunctions[name.toLower().toStdString()] = real;
+        return hostFunction(name, {QStringLiteral("x:real")}, QStringLiteral("real"));
+    }
+
     // Compiles a whole text; the listing of the code it gave.
     QStringList compile(const QString &text, bool st = false)
     {
@@ -140,8 +147,11 @@ struct CodegenRun
             if (in.opcode == CALLX) {
                 target = machine.addFunction(in.callTarget);
                 auto cb = callbacks.find(in.callTarget);
+                auto real = realFunctions.find(in.callTarget);
                 if (cb != callbacks.end())
                     machine.bindFunction(in.callTarget, cb->second);
+                else if (real != realFunctions.end())
+                    machine.bindRealFunction(in.callTarget, real->second);
             } else if (labels.count(in.callTarget)) {
                 target = labels[in.callTarget];
             }
@@ -160,6 +170,7 @@ struct CodegenRun
     }
 
     std::map<std::string, BuiltinFunction> callbacks;
+    std::map<std::string, double (*)(double)> realFunctions;
 };
 
 } // namespace fixture

@@ -161,4 +161,48 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"AnswerOfAnotherTypeUnderALimit", Misstep::OtherType, 6, 40}),
     [](const ::testing::TestParamInfo<CallCase> &info) { return std::string(info.param.name); });
 
+double doubled(double x) { return 2 * x; }
+
+// The loop with `twice` bound as a function of one real, which the loop
+// computes in registers; on call `rebindAt` of `square` the host replaces
+// `twice` with a function that triples.
+std::string realOutcome(int rebindAt, bool checked)
+{
+    ScriptMachine m;
+    std::ostringstream err;
+    m.errorStream = &err;
+    buildLoop(m);
+    m.addFunction("twice");
+    m.addFunction("square");
+    EXPECT_TRUE(m.bindRealFunction("twice", doubled));
+    int calls = 0;
+    EXPECT_TRUE(m.bindFunction("square", [&](const ScriptSlots &results, const ScriptSlots &arguments) {
+        if (++calls == rebindAt) {
+            m.functions[0].callback = [](const ScriptSlots &r, const ScriptSlots &a) {
+                r[0]->setValue(3 * a[0]->toDouble(), SVT_KEEP);
+            };
+            m.functions[0].real = nullptr;
+        }
+        const std::int32_t x = arguments[0]->toInt32();
+        results[0]->setValue(x * x, SVT_INT32);
+    }));
+    EXPECT_TRUE(m.link()) << err.str();
+    m.breakpointsOn = checked;
+    m.instructionLimit = -1;
+    m.run();
+    return "err: " + err.str() + "\nexecuted " + std::to_string(m.executedCount()) + " pc " +
+           std::to_string(m.pc()) + " state " + std::to_string(m.runState()) + "\n" + liveStack(m);
+}
+
+// A host function that rebinds a function of one real while the loop runs:
+// the loop's next call of it already calls the new binding.
+TEST(LoopCallReal, RebindingTakesEffectAtTheNextCall)
+{
+    const std::string unchanged = realOutcome(0, false);
+    EXPECT_EQ(unchanged, realOutcome(0, true));
+    const std::string rebound = realOutcome(3, false);
+    EXPECT_EQ(rebound, realOutcome(3, true));
+    EXPECT_NE(rebound, unchanged);
+}
+
 } // namespace

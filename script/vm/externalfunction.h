@@ -16,6 +16,10 @@ public:
     std::string name; // lower case
     BuiltinFunction callback;
     ScriptHostObject *hostObject = nullptr; // not owned
+    // A function of one real, bound by ScriptMachine::bindRealFunction: its
+    // callback writes real(argument) into the result slot, and loops call
+    // it directly. Whoever replaces the callback clears it.
+    double (*real)(double) = nullptr;
 
     void writeToByteStream(ByteStream &stream) const;
     // False when the name has no terminating zero byte.

@@ -5,6 +5,7 @@
 
 #include "script/vm/loopcode.h"
 
+#include "script/vm/externalfunction.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 
@@ -68,6 +69,7 @@ enum Kind : std::uint16_t {
     KElementWrite,
     KCall,
     KRestoreTop,
+    KReal,
     KConstant,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
@@ -426,6 +428,14 @@ void LoopCode::restoreTop()
     addOp(KRestoreTop);
 }
 
+void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
+{
+    Op &op = addOp(KReal);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.other = function;
+    op.pc = pc;
+}
+
 void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)
 {
     Op &op = ops_[static_cast<std::size_t>(at)];
@@ -439,7 +449,7 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KConstant)
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -525,6 +535,16 @@ l_KRestoreTop:
     *state.machineTop = static_cast<std::int32_t>(state.top);
     ++ip;
     LOOP_NEXT;
+l_KReal : {
+    // Only while the function is still bound as a function of one real.
+    const auto index = static_cast<std::size_t>(ip->other);
+    double (*const f)(double) = index < state.functionCount ? state.functions[index].real : nullptr;
+    if (!f)
+        goto leave;
+    r[ip->reg].d = f(r[ip->reg].d);
+    ++ip;
+    LOOP_NEXT;
+}
 l_KJump:
     LOOP_BRANCH(true);
 l_KBranchTrue:

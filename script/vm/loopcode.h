@@ -2,6 +2,7 @@
 
 #include "core/values/scriptvariant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,8 @@
 // bounds or of another type) leaves at the start of its statement, with
 // nothing of that statement done, so that the machine runs it again step by
 // step and reports what it finds.
+class ExternalFunction;
+
 class LoopCode
 {
 public:
@@ -97,6 +100,9 @@ public:
     void call(std::int32_t call, std::int32_t pc);
     // The stack top back where the loop runs, after a statement with a call.
     void restoreTop();
+    // reg := the function of one real `function` of reg's double, while that
+    // function is bound so (else the loop leaves at `pc`, its statement).
+    void real(std::int32_t reg, std::int32_t function, std::int32_t pc);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
 
@@ -116,6 +122,8 @@ public:
         std::uint32_t executed = 0;   // instructions completed so far, calls included
         std::int32_t (*makeCall)(void *machine, std::int32_t call, State &state) = nullptr;
         void *machine = nullptr;
+        const ExternalFunction *functions = nullptr; // the machine's, as they are after the last call
+        std::size_t functionCount = 0;
     };
 
     // Runs from the first operation until the loop leaves; gives the pc it

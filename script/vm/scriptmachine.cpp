@@ -1,6 +1,7 @@
 #include "script/vm/scriptmachine.h"
 
 #include "script/vm/bytecodeverifier.h"
+#include "script/vm/externalslots.h"
 #include "script/vm/opcode.h"
 
 #include <algorithm>
@@ -146,28 +147,46 @@ bool ScriptMachine::hasFunction(const std::string &name) const
     return std::any_of(functions.begin(), functions.end(), [&](const ExternalFunction &f) { return f.name == key; });
 }
 
-bool ScriptMachine::bindFunction(const std::string &name, BuiltinFunction callback)
+ExternalFunction *ScriptMachine::unboundFunction(const std::string &name)
 {
     const std::string key = lower(name);
     for (auto &f : functions)
-        if (!f.bound && f.name == key) {
-            f.callback = std::move(callback);
-            f.bound = true;
-            return true;
-        }
-    return false;
+        if (!f.bound && f.name == key)
+            return &f;
+    return nullptr;
+}
+
+bool ScriptMachine::bindFunction(const std::string &name, BuiltinFunction callback)
+{
+    ExternalFunction *f = unboundFunction(name);
+    if (!f)
+        return false;
+    f->callback = std::move(callback);
+    f->bound = true;
+    return true;
+}
+
+bool ScriptMachine::bindRealFunction(const std::string &name, double (*real)(double))
+{
+    ExternalFunction *f = unboundFunction(name);
+    if (!f || !real)
+        return false;
+    f->callback = [real](const ScriptSlots &results, const ScriptSlots &arguments) {
+        setResult(results, real(argumentAt(arguments, 0).toDouble()));
+    };
+    f->real = real;
+    f->bound = true;
+    return true;
 }
 
 bool ScriptMachine::bindFunctionObject(const std::string &name, ScriptHostObject *object)
 {
-    const std::string key = lower(name);
-    for (auto &f : functions)
-        if (!f.bound && f.name == key) {
-            f.hostObject = object;
-            f.bound = true;
-            return true;
-        }
-    return false;
+    ExternalFunction *f = unboundFunction(name);
+    if (!f)
+        return false;
+    f->hostObject = object;
+    f->bound = true;
+    return true;
 }
 
 bool ScriptMachine::bindVariable(const std::string &name, const AddressPtr &range, bool rebind)

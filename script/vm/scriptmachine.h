@@ -88,6 +88,9 @@ public:
     bool hasFunction(const std::string &name) const;
 
     bool bindFunction(const std::string &name, BuiltinFunction callback);
+    // Binds a function of one real: the result slot takes f(the argument
+    // read as a double), keeping its own type.
+    bool bindRealFunction(const std::string &name, double (*f)(double));
     bool bindFunctionObject(const std::string &name, ScriptHostObject *object);
     bool bindVariable(const std::string &name, const AddressPtr &range, bool rebind = false);
     bool bindVariable(const std::string &name, std::vector<ScriptVariant *> *refs, std::uint32_t first,
@@ -241,6 +244,8 @@ private:
     };
 
     void decode();
+    // The function of that name no bind has taken yet.
+    ExternalFunction *unboundFunction(const std::string &name);
     bool stepChecked();
     bool execute(const Decoded &in);
     bool fail(const std::string &text);
@@ -316,6 +321,7 @@ private:
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,

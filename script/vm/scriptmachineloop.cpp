@@ -189,8 +189,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         auto *m = static_cast<ScriptMachine *>(machine);
         if (call < 0)
             return m->loopReturn(m->runningLoop_->calls[static_cast<std::size_t>(-2 - call)], s);
-        return m->loopCall(m->runningLoop_->calls[static_cast<std::size_t>(call)], s);
+        const std::int32_t leave = m->loopCall(m->runningLoop_->calls[static_cast<std::size_t>(call)], s);
+        // A host function may have changed the functions.
+        s.functions = m->functions.data();
+        s.functionCount = m->functions.size();
+        return leave;
     };
+    state.functions = functions.data();
+    state.functionCount = functions.size();
     runningLoop_ = &region;
     pc_ = region.code.run(state);
     return static_cast<std::int32_t>(state.executed);

@@ -200,9 +200,33 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         }
         call.resultPointer = temporary++;
         call.resultTag = initial.type();
+        const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
+        auto tagOf = [&](std::int32_t slot) {
+            return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
+        };
+        // The operands before the result, read for the value's BINOPs.
+        auto loadOperands = [&](ScriptVariantType t) {
+            for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth)
+                if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth, call.pointerSlots[i], tagOf(call.pointerSlots[i]), t))
+                    return false;
+            return depth < LoopCode::maxRegisters - 1;
+        };
+        if (callIn.op == CALLX && realCall(callIn.a, shape, call, tag)) {
+            // A pure function: the statement is done in registers, whole,
+            // with nothing on the stack; or, when the function is no longer
+            // bound so, not at all.
+            const std::int32_t argument = call.argumentSlots[0];
+            const Decoded &push = decoded_[static_cast<std::size_t>(shape.arguments[0])];
+            if (!loadOperands(SVT_FLOAT64) ||
+                !(argument < 0 ? code.constant(depth, *push.value, SVT_FLOAT64)
+                               : code.load(depth, argument, tagOf(argument), SVT_FLOAT64)))
+                return false;
+            code.real(depth++, callIn.a, pc);
+            return evaluateFrom(shape.callPc + 1 - pc, shape.length - 1, depth, pc) && depth == 1 &&
+                   code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], shape.length);
+        }
         const auto index = static_cast<std::int32_t>(region.calls.size());
         code.call(index, pc);
-        const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
         const std::int32_t frameSlots = 1 + static_cast<std::int32_t>(shape.arguments.size());
         // A routine inside the loop itself keeps to its own steps.
@@ -217,7 +241,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
                 const std::int32_t slot = call.argumentSlots[i];
                 frame.tags.push_back(slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
-                                              : static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]));
+                                              : tagOf(slot));
             }
             call.calleeFirst = temporary;
             call.returnPc = returnPc;
@@ -239,13 +263,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         if (shape.type < 0)
             return code.copy(pointer, tag, call.resultPointer, call.resultTag, rest) && (code.restoreTop(), true);
         const auto t = static_cast<ScriptVariantType>(type);
-        for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth) {
-            const std::int32_t slot = call.pointerSlots[i];
-            if (depth >= LoopCode::maxRegisters - 1 ||
-                !code.load(depth, slot, static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]), t))
-                return false;
-        }
-        if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth++, call.resultPointer, call.resultTag, t) ||
+        if (!loadOperands(t) || !code.load(depth++, call.resultPointer, call.resultTag, t) ||
             !evaluateFrom(shape.callPc + 1 - pc, shape.length - 1, depth, shape.callPc + 1) || depth != 1 ||
             !code.store(pointer, tag, 0, t, truth[0], rest))
             return false;
@@ -303,3 +321,15 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return false;
     }
 }
+
+// Whether the call statement calls a function of one real for a double
+// result that goes only into double arithmetic or a double.
+bool ScriptMachine::realCall(std::int32_t function, const CallShape &shape, const LoopCall &call,
+                             ScriptVariantType targetTag) const
+{
+    return function >= 0 && static_cast<std::size_t>(function) < functions.size() &&
+           functions[static_cast<std::size_t>(function)].real && shape.arguments.size() == 1 &&
+           call.resultTag == SVT_FLOAT64 &&
+           (shape.type == SVT_FLOAT64 || (shape.type < 0 && targetTag == SVT_FLOAT64));
+}
+

@@ -19,8 +19,6 @@ constexpr double pi = 3.141592653589793;
 
 double real(const Slots &a, std::size_t i) { return argumentAt(a, i).toDouble(); }
 
-template <double (*F)(double)> void realFunction(const Slots &r, const Slots &a) { setResult(r, F(real(a, 0))); }
-
 double sqr(double x) { return x * x; }
 double absolute(double x) { return x < 0 ? -x : x; } // -0 stays -0
 double deg(double x) { return x * 180 / pi; }
@@ -149,39 +147,42 @@ void readFloat(const Slots &r, const Slots &a)
     setResult(r, f);
 }
 
+// Functions of one real.
+const std::pair<const char *, double (*)(double)> realBuiltins[] = {
+    {"sin", std::sin},
+    {"cos", std::cos},
+    {"sqr", sqr},
+    {"sqrt", std::sqrt},
+    {"abs", absolute},
+    {"tan", std::tan},
+    {"atan", std::atan},
+    {"atn", std::atan},
+    {"acos", std::acos},
+    {"acs", std::acos},
+    {"asin", std::asin},
+    {"asn", std::asin},
+    {"log", log10of},
+    {"ln", std::log},
+    {"exp", std::exp},
+    {"deg", deg},
+    {"rad", rad},
+    {"neg", neg},
+};
+
 using Builtin = void (*)(const Slots &, const Slots &);
 
-// Registration order.
 const std::pair<const char *, Builtin> builtins[] = {
-    {"sin", realFunction<std::sin>},
-    {"cos", realFunction<std::cos>},
-    {"sqr", realFunction<sqr>},
-    {"sqrt", realFunction<std::sqrt>},
-    {"abs", realFunction<absolute>},
     {"pow", pow2},
     {"expt", pow2},
     {"xpy", pow2},
-    {"tan", realFunction<std::tan>},
-    {"atan", realFunction<std::atan>},
-    {"atn", realFunction<std::atan>},
     {"atan2", atan2of},
-    {"acos", realFunction<std::acos>},
-    {"acs", realFunction<std::acos>},
-    {"asin", realFunction<std::asin>},
-    {"asn", realFunction<std::asin>},
-    {"log", realFunction<log10of>},
-    {"ln", realFunction<std::log>},
-    {"exp", realFunction<std::exp>},
     {"rol", shiftLeft},
     {"ror", shiftRight},
     {"shl", shiftLeft},
     {"shr", shiftRight},
-    {"deg", realFunction<deg>},
-    {"rad", realFunction<rad>},
     {"mod", modulo},
     {"sub", subtract},
     {"div", divide},
-    {"neg", realFunction<neg>},
     {"limit", limit},
     {"trunc", truncate},
     {"sel", select},
@@ -220,6 +221,8 @@ void StandardLibrary::registerBuiltins(ScriptMachine *machine)
 {
     if (!machine)
         return;
+    for (const auto &b : realBuiltins)
+        machine->bindRealFunction(b.first, b.second);
     for (const auto &b : builtins)
         machine->bindFunction(b.first, b.second);
 }
