@@ -122,10 +122,13 @@ TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
 // statement must not run past the cap: the step that overflows reports it.
 TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
 {
-    const char *source = "program p; var i, s, a, b: int; begin s := 0; a := 3; b := 4; "
-                         "for i := 1 to 10 do s := s + a * (b - i) * (a + b); writeln(s) end.";
+    for (const char *source :
+         {"program p; var i, s, a, b: int; begin s := 0; a := 3; b := 4; "
+          "for i := 1 to 10 do s := s + a * (b - i) * (a + b); writeln(s) end.",
+          "program p; var i, s: int; function f(x, y: int): int; begin Result := x * y + 1 end; "
+          "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end."})
     for (std::int32_t cap = 1; cap <= 12; ++cap) {
-        SCOPED_TRACE("cap " + std::to_string(cap));
+        SCOPED_TRACE(std::string(source) + " cap " + std::to_string(cap));
         Outcome outcomes[2];
         for (const bool checked : {false, true}) {
             CodegenRun r;
@@ -255,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "function h(x: real): real; begin Result := x * 0.5 end; begin s := 0; t := 0; r := 1.0; "
                  "for i := 1 to 12 do begin s := s + f(i); r := r + h(r); t := t + g(i) end; "
                  "writeln(s); writeln(r); writeln(t) end."},
+        LeanCase{"RoutineResultFailingAfterItsReturn",
+                 "program p; var i, s, t: int; function z(x: int): int; begin Result := x mod 5 end; "
+                 "begin writeln('a text that stays above the top'); s := 0; t := 1000; "
+                 "for i := 1 to 12 do begin s := s + z(i); t := t div z(i) end; "
+                 "writeln(s); writeln(t) end."},
         LeanCase{"RealFunctionsInsideLoops",
                  "program p; var i: int; b: int8; g: lint; s, t, u, w: real; c: bool; begin s := 0.0; t := 0.0; "
                  "b := -3; g := 10000000000; c := false; for i := 1 to 12 do begin s := s + Root(i); t := Halve(s); "

@@ -533,6 +533,7 @@ l_KCall : {
 }
 l_KRestoreTop:
     *state.machineTop = static_cast<std::int32_t>(state.top);
+    state.openCall = -1;
     ++ip;
     LOOP_NEXT;
 l_KReal : {

@@ -98,7 +98,8 @@ public:
     void exit(std::int32_t pc);
     // Has the machine make call number `call` (of the statement at `pc`).
     void call(std::int32_t call, std::int32_t pc);
-    // The stack top back where the loop runs, after a statement with a call.
+    // The stack top back where the loop runs, and no call under way, after
+    // a statement with a call.
     void restoreTop();
     // reg := the function of one real `function` of reg's double, while that
     // function is bound so (else the loop leaves at `pc`, its statement).
@@ -124,6 +125,11 @@ public:
         void *machine = nullptr;
         const ExternalFunction *functions = nullptr; // the machine's, as they are after the last call
         std::size_t functionCount = 0;
+        // The call whose statement is under way with its routine inline, on
+        // a frame of its own, and whether it returned; the statement's end
+        // clears it.
+        std::int32_t openCall = -1;
+        bool callReturned = false;
     };
 
     // Runs from the first operation until the loop leaves; gives the pc it

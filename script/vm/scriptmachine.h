@@ -208,6 +208,9 @@ private:
         // slot, and its RET.
         std::int32_t calleeFirst = -1;
         std::int32_t returnPc = 0;
+        // The frame such a routine runs on (result, then arguments), written
+        // to the stack only when the loop leaves before the statement ends.
+        std::vector<ScriptVariant> frame;
     };
     // While a routine's forms are built inline: its frame's slots (result,
     // then arguments) by pointer register and tag, and its scope level.
@@ -312,9 +315,12 @@ private:
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
-    std::int32_t loopCall(const LoopCall &call, LoopCode::State &state);
+    std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
+    std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
+                               std::size_t count, const ScriptVariant *values);
+    void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
-    std::int32_t loopReturn(const LoopCall &call, LoopCode::State &state);
+    std::int32_t loopReturn(std::int32_t index, LoopCode::State &state);
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);

@@ -188,8 +188,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
         auto *m = static_cast<ScriptMachine *>(machine);
         if (call < 0)
-            return m->loopReturn(m->runningLoop_->calls[static_cast<std::size_t>(-2 - call)], s);
-        const std::int32_t leave = m->loopCall(m->runningLoop_->calls[static_cast<std::size_t>(call)], s);
+            return m->loopReturn(-2 - call, s);
+        const std::int32_t leave = m->loopCall(call, s);
         // A host function may have changed the functions.
         s.functions = m->functions.data();
         s.functionCount = m->functions.size();
@@ -199,6 +199,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.functionCount = functions.size();
     runningLoop_ = &region;
     pc_ = region.code.run(state);
+    if (state.openCall >= 0)
+        settleInlineCall(region.calls[static_cast<std::size_t>(state.openCall)], state);
     return static_cast<std::int32_t>(state.executed);
 }
 

@@ -245,6 +245,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             }
             call.calleeFirst = temporary;
             call.returnPc = returnPc;
+            call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
             region.calls.push_back(call);
             inlining_ = &frame;
             bool built = true;

@@ -103,9 +103,15 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 
 // Returns from a routine run inline, as RET does: gives -1 when the loop
 // goes on, else the pc it leaves at.
-std::int32_t ScriptMachine::loopReturn(const LoopCall &call, LoopCode::State &state)
+std::int32_t ScriptMachine::loopReturn(std::int32_t index, LoopCode::State &state)
 {
-    pc_ = call.returnPc;
+    if (state.openCall == index) {
+        // Its frame was never pushed: nothing to pop.
+        state.callReturned = true;
+        ++state.executed;
+        return -1;
+    }
+    pc_ = runningLoop_->calls[static_cast<std::size_t>(index)].returnPc;
     const CallFrame &f = frames_.back();
     if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
         return pc_;
@@ -116,48 +122,114 @@ std::int32_t ScriptMachine::loopReturn(const LoopCall &call, LoopCode::State &st
     return -1;
 }
 
+// The slots a call statement's single steps push before its CALLX or CALL,
+// from `base` on: the pointers, the result and the arguments (from
+// `values` when given, the values a routine run inline left in its frame).
+// Gives the slot after the last.
+std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
+                                          std::size_t count, const ScriptVariant *values)
+{
+    const CallShape &shape = call.shape;
+    std::size_t at = base;
+    // Plain copies of plain values, as PUSH and DEREF make them.
+    auto copy = [&](const ScriptVariant &from) {
+        ScriptVariant &to = stack_[at++];
+        if (!to.ownsNothing())
+            to = ScriptVariant();
+        to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
+        to.setChanged(from.changed());
+    };
+    for (std::size_t i = 0; i < shape.pointers.size() && at < base + count; ++i) {
+        // What REF (and its ADDRFs) push: the pointer keeps the bound of the
+        // REF's own slot.
+        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
+        const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
+        ScriptVariant &to = stack_[at++];
+        if (!to.ownsNothing())
+            to = ScriptVariant();
+        to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+    }
+    for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i) {
+        if (values) {
+            copy(values[i]);
+        } else if (i == 0) {
+            copy(*decoded_[static_cast<std::size_t>(shape.resultPc)].value);
+        } else {
+            const std::int32_t slot = call.argumentSlots[i - 1];
+            copy(slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i - 1])].value : *state.pointers[slot]);
+        }
+    }
+    return at;
+}
+
+// After the loop left inside a statement whose routine ran inline on its
+// own frame: the machine as the single steps leave it there, inside the
+// routine or after its return.
+void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &state)
+{
+    const auto base = static_cast<std::size_t>(state.top);
+    const std::size_t pointers = call.shape.pointers.size();
+    if (state.callReturned) {
+        top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + 1, call.frame.data()));
+        return;
+    }
+    const std::size_t result = base + pointers;
+    top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
+    frames_.push_back(CallFrame{1, static_cast<std::int32_t>(call.shape.arguments.size()), call.shape.callPc + 1,
+                                static_cast<std::int32_t>(result),
+                                decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
+}
+
 // Makes a call statement's call: the stack as its single steps leave it
 // before the CALLX (the pointers, the result slot, the argument values),
 // then the call itself. Gives -1 when the loop may go on, with the result
 // slot in its pointer register; otherwise the pc the loop leaves at, with
 // the machine as the single steps leave it there. When the stack cannot
 // take the statement, nothing of it is done.
-std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &state)
+//
+// A routine run inline works on a frame of its own instead, and the stack
+// is written only if the loop leaves before the statement ends.
+std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
 {
+    LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
     const CallShape &shape = call.shape;
     const std::int64_t base = state.top;
+    const Decoded &in = decoded_[static_cast<std::size_t>(shape.callPc)];
     // A routine may run any number of instructions, more than a pass may:
     // under a limit its statement runs in the machine's own steps.
-    if (instructionLimit >= 0 && decoded_[static_cast<std::size_t>(shape.callPc)].op == CALL)
+    if (instructionLimit >= 0 && in.op == CALL)
         return call.statement;
     const std::size_t pointers = shape.pointers.size();
     const std::size_t slots = pointers + 1 + shape.arguments.size();
     if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
         stack_.size() < static_cast<std::size_t>(base) + slots)
         return call.statement;
+    if (call.calleeFirst >= 0 && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 &&
+        in.a <= codeSize_) {
+        ScriptVariant *frame = call.frame.data();
+        auto copy = [](ScriptVariant &to, const ScriptVariant &from) {
+            to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
+            to.setChanged(from.changed());
+        };
+        copy(frame[0], *decoded_[static_cast<std::size_t>(shape.resultPc)].value);
+        for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+            const std::int32_t slot = call.argumentSlots[i];
+            copy(frame[i + 1],
+                 slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value : *state.pointers[slot]);
+        }
+        for (std::size_t i = 0; i < call.frame.size(); ++i)
+            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &frame[i];
+        state.pointers[call.resultPointer] = &frame[0];
+        state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
+        state.openCall = index;
+        state.callReturned = false;
+        return -1;
+    }
     for (std::size_t i = 0; i < slots; ++i)
         if (!stack_[static_cast<std::size_t>(base) + i].ownsNothing())
             return call.statement;
-    auto at = static_cast<std::size_t>(base);
-    for (std::size_t i = 0; i < pointers; ++i) {
-        // What REF (and its ADDRFs) push: the pointer keeps the bound of the
-        // REF's own slot.
-        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
-        const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
-        stack_[at++].setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
-    }
-    // Plain copies of plain values, as PUSH and DEREF make them.
-    auto copy = [&](const ScriptVariant &from) {
-        ScriptVariant &to = stack_[at++];
-        to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
-        to.setChanged(from.changed());
-    };
-    const std::size_t result = at;
-    copy(*decoded_[static_cast<std::size_t>(shape.resultPc)].value);
-    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
-        const std::int32_t slot = call.argumentSlots[i];
-        copy(slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value : *state.pointers[slot]);
-    }
+    const std::size_t result = static_cast<std::size_t>(base) + pointers;
+    const std::size_t at = writeCallSlots(call, state, static_cast<std::size_t>(base), slots, nullptr);
     // The call may decode the code again: what follows it keeps to copies.
     const std::int32_t statement = call.statement, callPc = shape.callPc, resultPointer = call.resultPointer;
     const ScriptVariantType resultTag = call.resultTag;
@@ -167,8 +239,8 @@ std::int32_t ScriptMachine::loopCall(const LoopCall &call, LoopCode::State &stat
     pc_ = callPc;
     state.executed += static_cast<std::uint32_t>(callPc - statement);
     if (call.calleeFirst >= 0) {
-        // What CALL does; the routine's forms follow in the loop's code.
-        const Decoded &in = decoded_[static_cast<std::size_t>(callPc)];
+        // What CALL does, on the stack; the routine's forms follow in the
+        // loop's code.
         if (static_cast<std::int64_t>(frames) >= maxCallDepth || in.a < 0 || in.a > codeSize_)
             return pc_;
         frames_.push_back(CallFrame{1, static_cast<std::int32_t>(shape.arguments.size()), callPc + 1,
