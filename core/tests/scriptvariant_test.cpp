@@ -155,6 +155,35 @@ TEST(ScriptVariant, CopiesAreDeepButShareTheText)
     EXPECT_EQ(moved.toInt32(), 3);
 }
 
+// The text read in place is the text toString() copies, through pointers;
+// only text values have one. A text taken over replaces all else.
+TEST(ScriptVariant, TextReadInPlaceAndTakenOver)
+{
+    std::vector<ScriptVariant> stack(3);
+    stack[0].setValue(std::string("abc"), SVT_STRING);
+    stack[1] = ScriptVariant(SVT_STRING);
+    stack[2] = int32Value(5);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ScriptVariant p;
+        p.setPointer(&stack, i);
+        const std::string *text = p.stringText();
+        if (i < 2)
+            EXPECT_TRUE(text && *text == p.toString()) << i;
+        else
+            EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(text, stack[i].stringText()) << i;
+    }
+    ScriptVariant v;
+    v.appendElement(int32Value(1));
+    v.setChanged(true);
+    std::string text(1000, 'x');
+    v.takeText(std::move(text));
+    EXPECT_EQ(v.type(), SVT_STRING);
+    EXPECT_TRUE(v.changed());
+    EXPECT_EQ(v.toString(), std::string(1000, 'x'));
+    EXPECT_EQ(v.arraySize(), 0u);
+}
+
 TEST(ScriptVariant, PointerReachesElementWithinBounds)
 {
     std::vector<ScriptVariant> stack{int32Value(10), int32Value(11), int32Value(12)};

@@ -177,6 +177,9 @@ public:
     // The text of a text value, the text form of a number, empty for
     // arrays, maps and undefined values.
     std::string toString(int depth = defaultDepth) const;
+    // The text toString() gives when the value, through its pointers, is a
+    // text value: without a copy. Null for any other value.
+    const std::string *stringText(int depth = defaultDepth) const;
 
     // Setters: the tag argument SVT_KEEP keeps the current kind (an
     // undefined value takes the native type's kind); other tags below 16
@@ -195,6 +198,9 @@ public:
     void setValue(long long v, std::uint8_t tag = SVT_KEEP);
     void setValue(unsigned long long v, std::uint8_t tag = SVT_KEEP);
     void setValue(const std::string &v, std::uint8_t tag = SVT_KEEP);
+    // Makes this a text value holding `text`, taken over without a copy;
+    // the changed flag is not touched.
+    void takeText(std::string &&text);
     // A literal must not pick the bool overload.
     void setValue(const char *v, std::uint8_t tag = SVT_KEEP) { setValue(std::string(v ? v : ""), tag); }
 

@@ -192,6 +192,15 @@ std::string ScriptVariant::toString(int depth) const
     return v->toText(false, false);
 }
 
+const std::string *ScriptVariant::stringText(int depth) const
+{
+    const ScriptVariant *v = &readTarget(depth);
+    if (v->tag_ != SVT_STRING)
+        return nullptr;
+    static const std::string empty;
+    return v->text_ ? v->text_.get() : &empty;
+}
+
 // --- Setters -----------------------------------------------------------------
 
 // Writes through a pointer land on the end of its chain; a cycle of pointers
@@ -244,6 +253,14 @@ void ScriptVariant::setValue(const std::string &v, std::uint8_t tag)
         writeTarget().setValue(v, SVT_KEEP);
     else if (tag_ == SVT_STRING)
         text_ = std::make_shared<std::string>(v);
+}
+
+void ScriptVariant::takeText(std::string &&text)
+{
+    const bool wasChanged = changed_;
+    *this = ScriptVariant(SVT_STRING);
+    text_ = std::make_shared<std::string>(std::move(text));
+    changed_ = wasChanged;
 }
 
 // --- assign and convertTo ----------------------------------------------------

@@ -36,10 +36,10 @@ template <typename T> void storeFresh(ScriptVariant &out, T v, std::uint8_t tag)
     out.setChanged(false);
 }
 
-void storeFreshText(ScriptVariant &out, const std::string &text)
+void storeFreshText(ScriptVariant &out, std::string &&text)
 {
-    ScriptVariant fresh(SVT_STRING);
-    fresh.setValue(text, SVT_STRING);
+    ScriptVariant fresh;
+    fresh.takeText(std::move(text));
     out = std::move(fresh);
 }
 
@@ -109,10 +109,24 @@ void boolBinary(std::int32_t op, const ScriptVariant &l, const ScriptVariant &r,
 
 void stringBinary(std::int32_t op, const ScriptVariant &l, const ScriptVariant &r, ScriptVariant &out)
 {
+    if (op == OpAdd) {
+        // Texts are read in place: the sum is the only copy made.
+        std::string rightCopy, leftCopy;
+        const std::string *b = r.stringText();
+        if (!b)
+            b = &(rightCopy = r.toString());
+        const std::string *a = l.stringText();
+        if (!a)
+            a = &(leftCopy = l.toString());
+        std::string sum;
+        sum.reserve(a->size() + b->size());
+        sum.append(*a).append(*b);
+        storeFreshText(out, std::move(sum));
+        return;
+    }
     const std::string b = r.toString();
     const std::string a = l.toString();
     switch (op) {
-    case OpAdd: storeFreshText(out, a + b); return;
     case OpEqual: storeBool(out, a == b); return;
     case OpNotEqual: storeBool(out, a != b); return;
     case OpLogicalAnd:
@@ -277,7 +291,7 @@ void stringFold(std::int32_t op, const ScriptVariant *v, std::int32_t n, ScriptV
     if (op == OpAdd)
         for (std::int32_t i = 1; i < n; ++i)
             acc += v[i].toString();
-    storeFreshText(out, acc);
+    storeFreshText(out, std::move(acc));
 }
 
 } // namespace
