@@ -104,7 +104,7 @@ class LeanLoop : public ::testing::TestWithParam<LeanCase>
 // and pc.
 TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
 {
-    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50, 97}) {
+    for (const std::int32_t limit : {0, 1, 3, 4, 6, 50, 97, 211}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         std::string leanTrail, checkedTrail;
         const Outcome lean = runInSlices(GetParam().source, false, limit, leanTrail);
@@ -258,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "function h(x: real): real; begin Result := x * 0.5 end; begin s := 0; t := 0; r := 1.0; "
                  "for i := 1 to 12 do begin s := s + f(i); r := r + h(r); t := t + g(i) end; "
                  "writeln(s); writeln(r); writeln(t) end."},
+        LeanCase{"InlineRoutinesOverManyPasses",
+                 "program p; var i, s, t: int; function f(x: int): int; begin Result := x * 2 + 1 end; "
+                 "function g(x, y: int): int; begin Result := x - y; Result := Result * 3 end; "
+                 "begin s := 0; t := 0; for i := 1 to 90 do begin s := s + f(i); t := g(t, s) end; "
+                 "writeln(s); writeln(t) end."},
         LeanCase{"RoutineResultFailingAfterItsReturn",
                  "program p; var i, s, t: int; function z(x: int): int; begin Result := x mod 5 end; "
                  "begin writeln('a text that stays above the top'); s := 0; t := 1000; "

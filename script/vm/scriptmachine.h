@@ -238,6 +238,9 @@ private:
         bool usable = false;
         std::int32_t misses = 0; // entries in a row that ran nothing
         std::vector<LoopCall> calls;
+        // The instructions of the routines run inline, with their RETs: a
+        // pass runs each at most once.
+        std::int32_t inlined = 0;
         LoopCode code;
     };
     struct ProfileEntry

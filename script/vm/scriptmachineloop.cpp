@@ -116,7 +116,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     // left, so that it stops where the forms one by one would.
     const std::int64_t budget =
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
-    if (budget >= region.end - region.head && region.misses < maxLoopMisses &&
+    if (budget >= region.end - region.head + region.inlined && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
         const std::uint32_t decodes = decodeCount_;
         if (const std::int32_t done = runLoop(region, static_cast<std::uint32_t>(budget))) {
@@ -174,7 +174,10 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.built = true;
         region.usable = buildLoop(region);
     }
-    if (!region.usable)
+    // A first build may find routines to run inline that take the pass
+    // beyond the budget.
+    const auto pass = static_cast<std::uint32_t>(region.end - region.head + region.inlined);
+    if (!region.usable || budget < pass)
         return 0;
     LoopCode::State state;
     state.pointers = loopPointers_.data();
@@ -183,7 +186,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.top = top;
     state.machineTop = &top_;
     state.budget = budget;
-    state.pass = static_cast<std::uint32_t>(region.end - region.head);
+    state.pass = pass;
     state.machine = this;
     state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
         auto *m = static_cast<ScriptMachine *>(machine);

@@ -17,6 +17,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
     std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
     std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
     region.calls.clear();
+    region.inlined = 0;
     for (std::int32_t pc = region.head; pc < region.end;) {
         opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
         if (!buildForm(region, pc, targets))
@@ -246,6 +247,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             call.calleeFirst = temporary;
             call.returnPc = returnPc;
             call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
+            region.inlined += returnPc + 1 - callIn.a;
             region.calls.push_back(call);
             inlining_ = &frame;
             bool built = true;

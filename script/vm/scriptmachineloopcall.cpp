@@ -196,8 +196,9 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     const std::int64_t base = state.top;
     const Decoded &in = decoded_[static_cast<std::size_t>(shape.callPc)];
     // A routine may run any number of instructions, more than a pass may:
-    // under a limit its statement runs in the machine's own steps.
-    if (instructionLimit >= 0 && in.op == CALL)
+    // under a limit its statement runs in the machine's own steps. The
+    // instructions of a routine run inline count in the pass.
+    if (instructionLimit >= 0 && in.op == CALL && call.calleeFirst < 0)
         return call.statement;
     const std::size_t pointers = shape.pointers.size();
     const std::size_t slots = pointers + 1 + shape.arguments.size();
