@@ -31,11 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     m.maxStackSlots = 4096;
     m.maxCallDepth = 256;
     m.instructionLimit = 2000;
+    // Functions of even-length names are bound as functions of one real,
+    // which loops call directly.
     for (const auto &f : m.functions)
-        m.bindFunction(f.name, [](const ScriptSlots &results, const ScriptSlots &arguments) {
-            if (!results.empty() && !arguments.empty())
-                results[0]->assign(*arguments[0]);
-        });
+        if (f.name.size() % 2 == 0)
+            m.bindRealFunction(f.name, [](double x) { return x * 0.5 - 1; });
+        else
+            m.bindFunction(f.name, [](const ScriptSlots &results, const ScriptSlots &arguments) {
+                if (!results.empty() && !arguments.empty())
+                    results[0]->assign(*arguments[0]);
+            });
     // The reader bounds the declared sizes; a fuzzing run keeps them small.
     std::int64_t declared = 0;
     for (const auto &v : m.variables)
