@@ -113,8 +113,9 @@ TEST_P(LeanLoop, StopsWhereTheCheckedLoopStopsUnderALimit)
         expectSame(lean, checked);
         // The widest slices let loops run several passes in one go; the
         // shortest programs end within one of them.
-        if (limit <= 50)
+        if (limit <= 50) {
             EXPECT_FALSE(leanTrail.empty());
+        }
     }
 }
 

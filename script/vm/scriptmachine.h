@@ -205,9 +205,8 @@ private:
         std::int32_t resultPointer = 0;
         ScriptVariantType resultTag = SVT_UNDEFINED;
         // A routine run inline: the pointer register of its frame's first
-        // slot, and its RET.
+        // slot.
         std::int32_t calleeFirst = -1;
-        std::int32_t returnPc = 0;
         // The frame such a routine runs on (result, then arguments), written
         // to the stack only when the loop leaves before the statement ends.
         std::vector<ScriptVariant> frame;
@@ -242,6 +241,8 @@ private:
         // pass runs each at most once.
         std::int32_t inlined = 0;
         LoopCode code;
+        // The most instructions a pass runs.
+        std::int32_t pass() const { return end - head + inlined; }
     };
     struct ProfileEntry
     {
@@ -323,7 +324,8 @@ private:
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
-    std::int32_t loopReturn(std::int32_t index, LoopCode::State &state);
+    std::int32_t loopReturn(LoopCode::State &state);
+    const ScriptVariant &callValue(const LoopCall &call, const LoopCode::State &state, std::size_t i) const;
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);

@@ -116,7 +116,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     // left, so that it stops where the forms one by one would.
     const std::int64_t budget =
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
-    if (budget >= region.end - region.head + region.inlined && region.misses < maxLoopMisses &&
+    if (budget >= region.pass() && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
         const std::uint32_t decodes = decodeCount_;
         if (const std::int32_t done = runLoop(region, static_cast<std::uint32_t>(budget))) {
@@ -176,8 +176,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     }
     // A first build may find routines to run inline that take the pass
     // beyond the budget.
-    const auto pass = static_cast<std::uint32_t>(region.end - region.head + region.inlined);
-    if (!region.usable || budget < pass)
+    if (!region.usable || budget < static_cast<std::uint32_t>(region.pass()))
         return 0;
     LoopCode::State state;
     state.pointers = loopPointers_.data();
@@ -186,12 +185,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.top = top;
     state.machineTop = &top_;
     state.budget = budget;
-    state.pass = pass;
+    state.pass = static_cast<std::uint32_t>(region.pass());
     state.machine = this;
     state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
         auto *m = static_cast<ScriptMachine *>(machine);
         if (call < 0)
-            return m->loopReturn(-2 - call, s);
+            return m->loopReturn(s);
         const std::int32_t leave = m->loopCall(call, s);
         // A host function may have changed the functions.
         s.functions = m->functions.data();

@@ -245,7 +245,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                                               : tagOf(slot));
             }
             call.calleeFirst = temporary;
-            call.returnPc = returnPc;
             call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
             region.inlined += returnPc + 1 - callIn.a;
             region.calls.push_back(call);

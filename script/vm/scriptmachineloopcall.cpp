@@ -101,25 +101,36 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
     return -1;
 }
 
-// Returns from a routine run inline, as RET does: gives -1 when the loop
-// goes on, else the pc it leaves at.
-std::int32_t ScriptMachine::loopReturn(std::int32_t index, LoopCode::State &state)
+// Returns from a routine run inline. Its frame was never pushed: nothing
+// to pop.
+std::int32_t ScriptMachine::loopReturn(LoopCode::State &state)
 {
-    if (state.openCall == index) {
-        // Its frame was never pushed: nothing to pop.
-        state.callReturned = true;
-        ++state.executed;
-        return -1;
-    }
-    pc_ = runningLoop_->calls[static_cast<std::size_t>(index)].returnPc;
-    const CallFrame &f = frames_.back();
-    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
-        return pc_;
-    pc_ = f.returnPc;
-    top_ = f.base + f.resultCount;
-    frames_.pop_back();
+    state.callReturned = true;
     ++state.executed;
     return -1;
+}
+
+namespace {
+
+// A plain copy of a plain value, as PUSH and DEREF make it.
+void copyPlain(ScriptVariant &to, const ScriptVariant &from)
+{
+    to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
+    to.setChanged(from.changed());
+}
+
+} // namespace
+
+// Slot i of the frame a call statement's single steps push: the result's
+// initial value, then the arguments.
+const ScriptVariant &ScriptMachine::callValue(const LoopCall &call, const LoopCode::State &state,
+                                              std::size_t i) const
+{
+    const CallShape &shape = call.shape;
+    if (i == 0)
+        return *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
+    const std::int32_t slot = call.argumentSlots[i - 1];
+    return slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i - 1])].value : *state.pointers[slot];
 }
 
 // The slots a call statement's single steps push before its CALLX or CALL,
@@ -131,34 +142,21 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
 {
     const CallShape &shape = call.shape;
     std::size_t at = base;
-    // Plain copies of plain values, as PUSH and DEREF make them.
-    auto copy = [&](const ScriptVariant &from) {
+    auto next = [&]() -> ScriptVariant & {
         ScriptVariant &to = stack_[at++];
         if (!to.ownsNothing())
             to = ScriptVariant();
-        to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
-        to.setChanged(from.changed());
+        return to;
     };
     for (std::size_t i = 0; i < shape.pointers.size() && at < base + count; ++i) {
         // What REF (and its ADDRFs) push: the pointer keeps the bound of the
         // REF's own slot.
         const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
         const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
-        ScriptVariant &to = stack_[at++];
-        if (!to.ownsNothing())
-            to = ScriptVariant();
-        to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+        next().setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
     }
-    for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i) {
-        if (values) {
-            copy(values[i]);
-        } else if (i == 0) {
-            copy(*decoded_[static_cast<std::size_t>(shape.resultPc)].value);
-        } else {
-            const std::int32_t slot = call.argumentSlots[i - 1];
-            copy(slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i - 1])].value : *state.pointers[slot]);
-        }
-    }
+    for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i)
+        copyPlain(next(), values ? values[i] : callValue(call, state, i));
     return at;
 }
 
@@ -173,10 +171,9 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
         top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + 1, call.frame.data()));
         return;
     }
-    const std::size_t result = base + pointers;
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
     frames_.push_back(CallFrame{1, static_cast<std::int32_t>(call.shape.arguments.size()), call.shape.callPc + 1,
-                                static_cast<std::int32_t>(result),
+                                static_cast<std::int32_t>(base + pointers),
                                 decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
 }
 
@@ -195,31 +192,23 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     const CallShape &shape = call.shape;
     const std::int64_t base = state.top;
     const Decoded &in = decoded_[static_cast<std::size_t>(shape.callPc)];
+    const bool inlined = call.calleeFirst >= 0;
     // A routine may run any number of instructions, more than a pass may:
     // under a limit its statement runs in the machine's own steps. The
     // instructions of a routine run inline count in the pass.
-    if (instructionLimit >= 0 && in.op == CALL && call.calleeFirst < 0)
+    if (instructionLimit >= 0 && in.op == CALL && !inlined)
         return call.statement;
     const std::size_t pointers = shape.pointers.size();
     const std::size_t slots = pointers + 1 + shape.arguments.size();
     if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
         stack_.size() < static_cast<std::size_t>(base) + slots)
         return call.statement;
-    if (call.calleeFirst >= 0 && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 &&
-        in.a <= codeSize_) {
+    if (inlined && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 && in.a <= codeSize_) {
         ScriptVariant *frame = call.frame.data();
-        auto copy = [](ScriptVariant &to, const ScriptVariant &from) {
-            to.setPlainScalar(from.plainScalar<std::uint64_t>(), from.type());
-            to.setChanged(from.changed());
-        };
-        copy(frame[0], *decoded_[static_cast<std::size_t>(shape.resultPc)].value);
-        for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
-            const std::int32_t slot = call.argumentSlots[i];
-            copy(frame[i + 1],
-                 slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value : *state.pointers[slot]);
-        }
-        for (std::size_t i = 0; i < call.frame.size(); ++i)
+        for (std::size_t i = 0; i < call.frame.size(); ++i) {
+            copyPlain(frame[i], callValue(call, state, i));
             state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &frame[i];
+        }
         state.pointers[call.resultPointer] = &frame[0];
         state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
         state.openCall = index;
@@ -239,20 +228,10 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     top_ = static_cast<std::int32_t>(at);
     pc_ = callPc;
     state.executed += static_cast<std::uint32_t>(callPc - statement);
-    if (call.calleeFirst >= 0) {
-        // What CALL does, on the stack; the routine's forms follow in the
-        // loop's code.
-        if (static_cast<std::int64_t>(frames) >= maxCallDepth || in.a < 0 || in.a > codeSize_)
-            return pc_;
-        frames_.push_back(CallFrame{1, static_cast<std::int32_t>(shape.arguments.size()), callPc + 1,
-                                    static_cast<std::int32_t>(result), in.d});
-        pc_ = in.a;
-        ++state.executed;
-        for (std::size_t i = 0; i < slots - pointers; ++i)
-            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &stack_[result + i];
-        state.pointers[resultPointer] = &stack_[result];
-        return -1;
-    }
+    // A routine that cannot run inline here is past the call depth or
+    // outside the code: its CALL reports that.
+    if (inlined)
+        return pc_;
     std::uint32_t steps = 0;
     bool ok = false;
     bool anyStore = false;
