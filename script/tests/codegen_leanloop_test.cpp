@@ -144,6 +144,29 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
     }
 }
 
+// With no room for another call frame, a routine the loop would run inline
+// fails at its CALL, reported by that step.
+TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
+{
+    // The built-in call before the loop, step by step, leaves the stack
+    // deep enough for the loop's call statement.
+    const char *source = "program p; var i, s: int; t: real; function f(x: int): int; begin Result := x + 1 end; "
+                         "begin t := t + Root(2.0); s := 0; for i := 1 to 10 do s := s + f(i); writeln(s) end.";
+    Outcome outcomes[2];
+    for (const bool checked : {false, true}) {
+        CodegenRun r;
+        r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
+        r.compile(QString::fromUtf8(source));
+        ASSERT_TRUE(r.errorTexts().isEmpty());
+        r.machine.maxCallDepth = 1;
+        r.machine.breakpointsOn = checked;
+        r.run(-1);
+        outcomes[checked ? 1 : 0] = outcomeOf(r);
+    }
+    expectSame(outcomes[0], outcomes[1]);
+    EXPECT_NE(outcomes[0].errors.find("call depth exceeded"), std::string::npos);
+}
+
 TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
 {
     std::string trail;
