@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the small placeholder icons of the configuration tree, the
-notifications list and the table actions: a coloured rounded square with a
+notifications list: a coloured rounded square with a
 one-letter-like mark.
 Run again after changing a colour; the PNGs are committed beside it."""
 import os
@@ -22,8 +22,6 @@ ICONS = {
     "Question-64.png": (64, (115, 210, 22), "dots"),
     "Warning-64.png": (64, (237, 212, 0), "bar"),
     "Important-64.png": (64, (204, 0, 0), "bar"),
-    "new.png": (16, (78, 154, 6), "plus"),
-    "Delete-icon.png": (16, (204, 0, 0), "cross"),
 }
 
 

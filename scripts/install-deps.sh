@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache clang lld git
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
-  libkf5archive-dev qtkeychain-qt5-dev
+  libkf5archive-dev qtkeychain-qt5-dev libqt5svg5
   libboost-dev libboost-thread-dev libboost-system-dev libboost-chrono-dev
   libboost-date-time-dev libboost-program-options-dev
   zlib1g-dev liblzma-dev
