@@ -278,6 +278,26 @@ korvex_add_suite_tests([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]
   endif()
 endfunction()
 
+# korvex_xcb_test(<test program> FILTER <gtest filter>)
+#   Runs the named cases of a GUI test program once more in a real X server
+#   (xvfb-run, the xcb platform), where fonts and styles are those a user
+#   sees. Leak checking stays with the offscreen run: the X libraries keep
+#   their caches to the end, and libxkbcommon reads past a string's end
+#   under strict string checks.
+function(korvex_xcb_test program)
+  cmake_parse_arguments(KX "" "FILTER" "" ${ARGN})
+  find_program(KORVEX_XVFB_RUN xvfb-run)
+  if(NOT KORVEX_XVFB_RUN)
+    return()
+  endif()
+  get_test_property(${program} LABELS labels)
+  add_test(NAME ${program}_xcb COMMAND ${KORVEX_XVFB_RUN} -a
+    /usr/bin/env QT_QPA_PLATFORM=xcb KORVEX_SOURCE_ROOT=${KORVEX_SOURCE_ROOT}
+    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0
+    $<TARGET_FILE:${program}> --gtest_filter=${KX_FILTER})
+  set_tests_properties(${program}_xcb PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
 # korvex_fuzz(<name> SOURCES <files...> [LIBS <libs...>])
 function(korvex_fuzz name)
   cmake_parse_arguments(KF "" "" "SOURCES;LIBS" ${ARGN})

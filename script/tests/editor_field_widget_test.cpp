@@ -4,7 +4,10 @@
 #include "script/tests/editor_field_support.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,7 +66,7 @@ TEST(ExpressionField, ButtonSitsAtTheRightEdgeAndTextStopsBeforeIt)
     EXPECT_EQ(button->text(), ".....");
     EXPECT_EQ(button->toolTip(), "Open the expression editor");
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
-    const int width = QFontMetrics(button->font()).horizontalAdvance(".....");
+    const int width = button->width();
     EXPECT_EQ(button->minimumWidth(), width);
     EXPECT_EQ(button->maximumWidth(), width);
     EXPECT_EQ(field->textMargins(), QMargins(0, 0, width, 0));
@@ -73,6 +76,29 @@ TEST(ExpressionField, ButtonSitsAtTheRightEdgeAndTextStopsBeforeIt)
     holder.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     EXPECT_EQ(button->width(), width);
+
+    // All five dots are drawn inside the room the style leaves for the text,
+    // none under the frame or the margins.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QImage picture = button->grab().toImage();
+    const QColor text = button->palette().color(QPalette::ButtonText);
+    const auto inked = [&](int x) {
+        for (int y = room.top(); y <= room.bottom(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (qAbs(c.red() - text.red()) + qAbs(c.green() - text.green()) + qAbs(c.blue() - text.blue()) < 300)
+                return true;
+        }
+        return false;
+    };
+    int dots = 0;
+    for (int x = room.left(); x <= room.right(); ++x)
+        dots += inked(x) && !inked(x - 1) ? 1 : 0;
+    EXPECT_EQ(dots, 5);
+    EXPECT_FALSE(inked(room.left())) << "the first dot is cut by the margin";
+    EXPECT_FALSE(inked(room.right())) << "the last dot is cut by the margin";
     EXPECT_EQ(button->geometry().right(), field->width() - 1) << "the button ends at the field's right edge";
 }
 

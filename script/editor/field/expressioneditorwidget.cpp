@@ -2,6 +2,7 @@
 
 #include "script/editor/window/expressiondialog.h"
 #include "script/frontend/driver/scriptcompiler.h"
+#include "widgets/inputs/textbuttonwidth.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -58,7 +59,8 @@ void ExpressionEditorWidget::createButton()
     button_ = new QPushButton(caption, this);
     button_->setToolTip(tr("Open the expression editor"));
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setFixedWidth(QFontMetrics(button_->font()).horizontalAdvance(caption));
+    // The text's own width clips the outer dots under the frame.
+    button_->setFixedWidth(textButtonWidth(button_));
     connect(button_, &QPushButton::clicked, this, &ExpressionEditorWidget::clickButton);
     connect(this, &CustomEventsLineEdit::dblClick, this, &ExpressionEditorWidget::clickButton);
     layout_->addStretch();

@@ -1,5 +1,7 @@
 #include "script/editor/search/searchwidgetpascal.h"
 
+#include "widgets/inputs/textbuttonwidth.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +32,10 @@ SearchWidgetPascal::SearchWidgetPascal(QPlainTextEdit *editor, QWidget *parent)
     replaceFind->setObjectName(QStringLiteral("replaceAndFind"));
     replaceAllButton->setObjectName(QStringLiteral("replaceAll"));
 
+    // Each button as wide as its text, so that the fields keep the room.
+    for (QPushButton *button : {prev, next, close, replaceButton, replaceFind, replaceAllButton})
+        button->setFixedWidth(textButtonWidth(button));
+
     auto *prevNext = new QHBoxLayout;
     prevNext->addWidget(prev);
     prevNext->addWidget(next);
@@ -42,6 +48,12 @@ SearchWidgetPascal::SearchWidgetPascal(QPlainTextEdit *editor, QWidget *parent)
     layout->addWidget(replaceButton, 1, 2);
     layout->addWidget(replaceFind, 1, 3);
     layout->addWidget(replaceAllButton, 1, 4);
+    // The fields take the room the buttons leave; a text of twelve
+    // characters stays readable when the bar is narrow.
+    layout->setColumnStretch(1, 1);
+    const int fieldWidth = m_findEdit->fontMetrics().averageCharWidth() * 12;
+    m_findEdit->setMinimumWidth(fieldWidth);
+    m_replaceEdit->setMinimumWidth(fieldWidth);
 
     // A code editor's search signal carries its selected text; a plain
     // editor has none and is searched through the slots alone.

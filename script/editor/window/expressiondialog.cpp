@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -162,6 +163,13 @@ void ExpressionDialog::buildUi()
         m_palette->addTab(m_samplesList, tr("samples"));
         m_variablesList->hide();
     }
+    // Every tab stays in sight: a narrow palette shortens the tab texts
+    // (their tool tips keep the whole name) instead of hiding tabs behind
+    // scroll arrows.
+    m_palette->setUsesScrollButtons(false);
+    m_palette->setElideMode(Qt::ElideRight);
+    for (int tab = 0; tab < m_palette->count(); ++tab)
+        m_palette->setTabToolTip(tab, m_palette->tabText(tab));
     connect(m_wordListButton, &QToolButton::toggled, m_palette, &QWidget::setVisible);
 
     m_tabs = new ScriptTabs(central);
@@ -191,6 +199,8 @@ void ExpressionDialog::buildUi()
     splitter->addWidget(m_palette);
     splitter->addWidget(m_tabs);
     splitter->setStretchFactor(1, 1);
+    // The code gets most of the width from the start.
+    splitter->setSizes({width() * 7 / 20, width() * 13 / 20});
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_saveButton);
@@ -251,8 +261,12 @@ void ExpressionDialog::buildDocks()
         if (dock != m_messagesDock)
             tabifyDockWidget(m_messagesDock, dock);
     }
-    // The editor keeps most of the height; the messages come first.
-    resizeDocks({m_messagesDock}, {120}, Qt::Vertical);
+    // The editor keeps most of the height; the messages come first, three
+    // of them in sight.
+    const int threeLines = 3 * QFontMetrics(m_messages->font()).lineSpacing() + 2 * m_messages->frameWidth();
+    for (QDockWidget *dock : {m_messagesDock, m_outputDock, m_variablesDock, m_stackDock})
+        dock->widget()->setMinimumHeight(threeLines);
+    resizeDocks({m_messagesDock}, {threeLines}, Qt::Vertical);
     m_messagesDock->raise();
 }
 

@@ -80,7 +80,7 @@ void ScriptTabs::editorTextChanged()
     const int tab = m_editors.indexOf(editor);
     if (tab < 0)
         return;
-    setTabText(tab, (editor->script() ? editor->script()->title() : QString()) + QStringLiteral(" *"));
+    setTabText(tab, captionOf(editor->script()) + QStringLiteral(" *"));
     editor->setNeedsCompile(true);
 }
 
@@ -91,7 +91,7 @@ void ScriptTabs::saveAll()
         ScriptTextInterface *script = editor->script();
         if (!script)
             continue;
-        setTabText(tab, script->title());
+        setTabText(tab, captionOf(script));
         script->setText(editor->toPlainText());
     }
 }

@@ -73,7 +73,7 @@ TEST_F(ExpressionWindow, OkSavesTheEditedText)
         modalInside = window->isModal();
         EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("Expression"));
         editor()->setPlainText(QStringLiteral("Flow * 2"));
-        EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral(" *"));
+        EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("Expression *"));
         window->okClicked();
     });
     EXPECT_TRUE(visibleInside);
@@ -81,7 +81,7 @@ TEST_F(ExpressionWindow, OkSavesTheEditedText)
     EXPECT_TRUE(saved);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(script->text(), QStringLiteral("Flow * 2"));
-    EXPECT_EQ(window->tabs()->tabText(0), QString());
+    EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("Expression"));
     // Compiled after the loop ended, on the final text.
     EXPECT_EQ(itemTexts(window->messageList()), QStringList{QStringLiteral("All correct.")});
 }
