@@ -82,9 +82,12 @@ ip=127.0.0.1
 station=1
 days=36500
 INI
-( cd "$WORK/run" && "$BIN/harrowind" 2>/dev/null )
+# Exit status 3: a relay's run failed; the log below says why.
+harrowind_status=0
+( cd "$WORK/run" && "$BIN/harrowind" 2>/dev/null ) || harrowind_status=$?
 grep -E "Connecting|GetFile|newRecord|failed|Failed|No osc" "$WORK/run/Harrowind.log" \
   | sed -e 's/^/   /' -e 's/\r$//'
+[ "$harrowind_status" -eq 0 ] || echo "   Harrowind exited with $harrowind_status"
 cp "$WORK/run/Harrowind.log" "$OUT/Harrowind.log"
 
 echo "== COMTRADE files written"
@@ -106,4 +109,4 @@ for cfg in "$OUT"/station1/*.cfg; do
     }'
 done
 echo "$pairs COMTRADE pairs written to $OUT/station1 (log: $OUT/Harrowind.log)"
-[ "$pairs" -gt 0 ]
+[ "$pairs" -gt 0 ] && [ "$harrowind_status" -eq 0 ]

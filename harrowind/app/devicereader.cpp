@@ -105,7 +105,7 @@ bool DeviceReader::Process()
         return false;
     }
 
-    if (!fetch(directoryName, AnswerShape::wholeUnits(IndexEntry::Size)))
+    if (!fetch(directoryName, AnswerShape::untilQuiet()))
         return false;
     m_index.parse(m_download);
     Dump(QStringLiteral("dir"), -1);
@@ -139,7 +139,7 @@ bool DeviceReader::Process()
         const QString discreteName = QStringLiteral("RE%1.%2").arg(m_stationText).arg(
             entry.discrete.sequence, 3, 10, QLatin1Char('0'));
 
-        if (!fetch(analogName, AnswerShape::wholeUnits(size_t(m_data.blockSize()))))
+        if (!fetch(analogName, AnswerShape::untilQuiet()))
             return false;
         Dump(QStringLiteral("recordTI"), i);
         if (!m_data.parseAnalog(m_download)) {
@@ -147,7 +147,7 @@ bool DeviceReader::Process()
             progress("  failed: the analog file has an invalid format");
             return false;
         }
-        if (!fetch(discreteName, AnswerShape::wholeUnits(size_t(m_data.changeRecordSize()))))
+        if (!fetch(discreteName, AnswerShape::untilQuiet()))
             return false;
         Dump(QStringLiteral("recordTS"), i);
         if (!m_data.parseDiscretes(m_download)) {

@@ -17,6 +17,9 @@ namespace {
 
 // Exit codes beside the run's own 0 and 1.
 constexpr int kUsageExit = 2;
+// A relay's run stopped on a failure: a scheduler must see it, though the
+// other relays were read.
+constexpr int kRelayFailedExit = 3;
 
 void say(const std::string &line)
 {
@@ -45,7 +48,12 @@ QString harrowindUsage()
         "  deviceN   only the relay of the group [deviceN]\n"
         "  --help    this text; nothing is read or removed\n"
         "\n"
-        "The log of the run is written to Harrowind.log as it goes.\n");
+        "The log of the run is written to Harrowind.log as it goes.\n"
+        "\n"
+        "Exit status: 0 every relay was read; 1 Harrowind.ini is missing or\n"
+        "names a group it lacks; 2 bad arguments; 3 a relay's run failed (no\n"
+        "connection, a failed transfer, a file that did not parse or a record\n"
+        "not written); the other relays were still read.\n");
 }
 
 int runHarrowind(const QStringList &arguments)
@@ -117,10 +125,12 @@ int runHarrowind(const QStringList &arguments)
                            DeviceReader(outputDirectory, relay.ip, relay.station, bound, debug,
                                         settings.finalReadTimeoutMs)});
     }
+    bool relayFailed = false;
     for (Selected &selected : runList) {
         say("[" + str(selected.group) + "] " + str(selected.ip));
         selected.reader.setProgress(say);
-        selected.reader.Process();
+        if (!selected.reader.Process())
+            relayFailed = true;
     }
-    return 0;
+    return relayFailed ? kRelayFailedExit : 0;
 }

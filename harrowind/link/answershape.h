@@ -2,24 +2,20 @@
 
 #include <cstddef>
 
-// What a relay file's answer must hold once its status text is removed, so a
-// transfer knows when the answer is whole. The relay sends no length: a file
-// of fixed size is whole when that many bytes came (no wait after it); a
-// file of records is whole when the line fell quiet on a whole number of
-// records.
+// When a relay file's answer, once its status text is removed, is whole. The
+// relay sends no length: a file of fixed size is whole when that many bytes
+// came (no wait after it); any other file ends when the line falls quiet, at
+// whatever size: its reader takes the whole records it holds and ignores a
+// tail.
 struct AnswerShape
 {
-    std::size_t exactSize = 0; // 0: not a fixed size
-    std::size_t unitSize = 1;
+    std::size_t exactSize = 0; // 0: ends when the line is quiet
 
-    static AnswerShape exactly(std::size_t size) { return AnswerShape{size, 1}; }
-    static AnswerShape wholeUnits(std::size_t unit) { return AnswerShape{0, unit == 0 ? 1 : unit}; }
+    static AnswerShape exactly(std::size_t size) { return AnswerShape{size}; }
+    static AnswerShape untilQuiet() { return AnswerShape{}; }
 
     // Whole without waiting for more.
     bool completeAt(std::size_t fileBytes) const { return exactSize != 0 && fileBytes >= exactSize; }
     // Whole once the line is quiet.
-    bool wholeAt(std::size_t fileBytes) const
-    {
-        return exactSize != 0 ? fileBytes >= exactSize : fileBytes % unitSize == 0;
-    }
+    bool wholeAt(std::size_t fileBytes) const { return fileBytes >= exactSize; }
 };

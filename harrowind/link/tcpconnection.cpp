@@ -108,7 +108,7 @@ bool TcpConnection::Connect()
 
 bool TcpConnection::GetFile(const std::string &name, std::vector<char> &out, bool strip)
 {
-    return GetFile(name, out, strip, AnswerShape::wholeUnits(1));
+    return GetFile(name, out, strip, AnswerShape::untilQuiet());
 }
 
 bool TcpConnection::fileFailed(FileResult result, const std::string &why, std::vector<char> &out)
@@ -202,15 +202,11 @@ bool TcpConnection::GetFile(const std::string &name, std::vector<char> &out, boo
             return fileFailed(FileResult::NoStatus, "answer without status", out);
         out.erase(out.begin(), zero + 1);
     }
-    if (!shape.wholeAt(out.size())) {
-        const std::string want = shape.exactSize != 0
-                                     ? std::to_string(shape.exactSize) + " bytes"
-                                     : "whole " + std::to_string(shape.unitSize) + "-byte records";
+    if (!shape.wholeAt(out.size()))
         return fileFailed(FileResult::Incomplete,
                           "incomplete answer: " + std::to_string(out.size()) + " bytes, not "
-                              + want,
+                              + std::to_string(shape.exactSize) + " bytes",
                           out);
-    }
     return true;
 }
 

@@ -37,7 +37,7 @@ public:
         TooLong,
         NoStatus,
         Closed,     // the relay closed the connection before the answer was whole
-        Incomplete, // the line fell quiet before the answer was whole
+        Incomplete, // the line fell quiet before a fixed-size file was whole
         Stale,      // bytes of an earlier answer came in after it had ended
         NotConnected
     };
@@ -56,9 +56,9 @@ public:
     // strip the relay's status text up to its zero byte is removed, and an
     // answer without that zero byte is refused. The answer ends when the file
     // reached its shape's exact size, or when the line was quiet for the
-    // final time-out; a file that is then not whole, a connection the relay
-    // closed and an answer beyond the size limit fail (out empty, false).
-    // Without a shape any size is whole.
+    // final time-out; a file then shorter than its exact size, a connection
+    // the relay closed and an answer beyond the size limit fail (out empty,
+    // false). Without a shape the answer ends on a quiet line.
     bool GetFile(const std::string &name, std::vector<char> &out, bool strip);
     bool GetFile(const std::string &name, std::vector<char> &out, bool strip,
                  const AnswerShape &shape);

@@ -19,11 +19,11 @@ namespace {
 
 const bool kPrivateNetwork = privateNetworkReady();
 
-RecordBuilder::Record recordAt(const QDateTime &t, uint16_t seq)
+RecordBuilder::Record recordAt(const QDateTime &t, uint16_t seq, size_t blocks = 3)
 {
     return RecordBuilder::sampleRecord(t.date().year(), t.date().month(), t.date().day(),
                                        t.time().hour(), t.time().minute(),
-                                       t.time().second() * 1000 + t.time().msec(), seq, 3);
+                                       t.time().second() * 1000 + t.time().msec(), seq, blocks);
 }
 
 // Record times are whole milliseconds of local time.
@@ -216,7 +216,7 @@ TEST_F(HarrowindRunTest, FailedTransfersWriteNoRecord)
             relay.setFile(files.configName(), c);
         }
         ASSERT_TRUE(relay.startListening());
-        EXPECT_EQ(run(w), 0) << f.what;
+        EXPECT_EQ(run(w), 3) << f.what;
         const QStringList written = filesIn(w + "/out/relay1");
         EXPECT_EQ(written.size(), f.records) << f.what;
         for (const QString &name : written)
@@ -239,7 +239,7 @@ TEST_F(HarrowindRunTest, FailedComtradeWriteIsLoggedAndStopsTheRelay)
     writeFile(w + "/out/relay1", "not a folder");
     FakeRelay relay(files);
     ASSERT_TRUE(relay.startListening());
-    EXPECT_EQ(run(w), 0);
+    EXPECT_EQ(run(w), 3);
     EXPECT_TRUE(log(w).contains("Writing out/relay1/osc_")) << log(w).toStdString();
     EXPECT_EQ(filesIn(w + "/out"), QStringList{"relay1"});
 }
@@ -261,11 +261,11 @@ TEST_F(HarrowindRunTest, RunThatLoggedNothingLeavesTheOldLog)
     const QString ini = w + "/Harrowind.ini";
     writeFile(ini, readFile(ini).replace("logLevel=6", "logLevel=2"));
     writeFile(w + "/Harrowind.log", "an earlier run\r\n");
-    EXPECT_EQ(run(w), 0);
+    EXPECT_EQ(run(w), 3);
     EXPECT_EQ(log(w), "an earlier run\r\n");
 
     writeFile(ini, readFile(ini).replace("logLevel=2", "logLevel=3"));
-    EXPECT_EQ(run(w), 0);
+    EXPECT_EQ(run(w), 3);
     EXPECT_TRUE(log(w).contains("127.0.0.1:  Connection failed.\r\n")) << log(w).toStdString();
     EXPECT_TRUE(log(w).endsWith("failed: connection refused.\r\n")) << log(w).toStdString();
     EXPECT_FALSE(log(w).contains("an earlier run"));
@@ -274,9 +274,7 @@ TEST_F(HarrowindRunTest, RunThatLoggedNothingLeavesTheOldLog)
 // Records of 40 blocks (1920 samples): an analog answer of 30960 bytes.
 RecordBuilder::Record longRecordAt(const QDateTime &t, uint16_t seq)
 {
-    return RecordBuilder::sampleRecord(t.date().year(), t.date().month(), t.date().day(),
-                                       t.time().hour(), t.time().minute(),
-                                       t.time().second() * 1000 + t.time().msec(), seq, 40);
+    return recordAt(t, seq, 40);
 }
 
 TEST_F(HarrowindRunTest, AnswersInBurstsGiveWholeRecordsAndTheRunShowsItsProgress)
@@ -304,6 +302,72 @@ TEST_F(HarrowindRunTest, AnswersInBurstsGiveWholeRecordsAndTheRunShowsItsProgres
         << out.toStdString();
 }
 
+TEST_F(HarrowindRunTest, FilesWithATailGiveTheSameRecordsAlsoFromABurstyRelay)
+{
+    // Records of 10 blocks: analog answers of 7740 bytes, several bursts.
+    const QDateTime t1 = daysAgo(2);
+    const QDateTime t2 = daysAgo(1);
+    const RelayFiles files(1, RecordBuilder::sampleConfig(), {recordAt(t1, 1, 10), recordAt(t2, 3, 10)});
+    const QString plain = makeWorkdir("plain");
+    {
+        FakeRelay relay(files);
+        ASSERT_TRUE(relay.startListening());
+        EXPECT_EQ(run(plain), 0);
+    }
+    const QString plainOut = plain + "/out/relay1";
+    const QStringList written = filesIn(plainOut);
+    ASSERT_EQ(written.size(), 4);
+
+    // Bytes after the last whole index entry, analog block and change record.
+    RelayFiles tailed = files;
+    tailed.files[files.directoryName()].push_back('\x7f');
+    ASSERT_EQ(tailed.files[files.directoryName()].size(), 101u);
+    for (const RecordBuilder::Record &r : files.records) {
+        std::vector<char> &analog = tailed.files[files.analogName(r)];
+        analog.insert(analog.end(), 100, '\x55');
+        std::vector<char> &discrete = tailed.files[files.discreteName(r)];
+        discrete.insert(discrete.end(), 3, '\x01');
+    }
+    // 1000-byte bursts 50 ms apart; 5000 bytes, a pause, the rest.
+    struct Case { const char *what; size_t burstBytes; };
+    for (const Case &c : {Case{"bursts", 1000}, Case{"pause", 5000}}) {
+        const QString w = makeWorkdir(c.what);
+        writeFile(w + "/Harrowind.ini", readFile(w + "/Harrowind.ini")
+                                            .replace("finalReadTimeout=50", "finalReadTimeout=400"));
+        FakeRelay relay(tailed);
+        relay.setBursts(c.burstBytes, 50);
+        ASSERT_TRUE(relay.startListening());
+        QByteArray out;
+        EXPECT_EQ(run(w, {}, &out), 0) << c.what << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains("2 records on the relay\n")) << c.what << "\n" << out.toStdString();
+        ASSERT_EQ(filesIn(w + "/out/relay1").join(' ').toStdString(), written.join(' ').toStdString())
+            << c.what << "\n" << log(w).toStdString();
+        for (const QString &f : written)
+            EXPECT_EQ(readFile(w + "/out/relay1/" + f), readFile(plainOut + "/" + f))
+                << c.what << " " << f.toStdString();
+    }
+}
+
+TEST_F(HarrowindRunTest, ARelayThatFailsShowsInTheExitStatusAfterTheOthersAreRead)
+{
+    const QDateTime t = daysAgo(1);
+    RelayFiles files(1, RecordBuilder::sampleConfig(), {recordAt(t, 1)});
+    const QString w = tmp.path() + "/two";
+    QDir().mkpath(w);
+    // Nothing listens on 127.0.0.2: the relay listens on 127.0.0.1 alone.
+    writeFile(w + "/Harrowind.ini",
+              "[main]\r\nlogLevel=6\r\nfolder=out\r\ncount=2\r\nfinalReadTimeout=50\r\n"
+              "[device1]\r\nsubfolder=down\r\nip=127.0.0.2\r\nstation=1\r\ndays=5\r\n"
+              "[device2]\r\nsubfolder=up\r\nip=127.0.0.1\r\nstation=1\r\ndays=5\r\n");
+    FakeRelay relay(files);
+    ASSERT_TRUE(relay.startListening());
+    EXPECT_EQ(run(w), 3);
+    EXPECT_EQ(filesIn(w + "/out/up"), QStringList({"osc_" + nameTime(t) + ".cfg", "osc_" + nameTime(t) + ".dat"}));
+    EXPECT_TRUE(filesIn(w + "/out/down").isEmpty());
+    EXPECT_EQ(run(w, {"device2"}), 0);
+    EXPECT_EQ(run(w, {"device1"}), 3);
+}
+
 TEST_F(HarrowindRunTest, RelayClosingMidRecordWritesNothingForItAndTheNextRunFetchesIt)
 {
     const QDateTime t1 = daysAgo(2);
@@ -317,7 +381,7 @@ TEST_F(HarrowindRunTest, RelayClosingMidRecordWritesNothingForItAndTheNextRunFet
         relay.setCloseAfter(files.analogName(files.records[1]), 5 + 2 * 774);
         ASSERT_TRUE(relay.startListening());
         QByteArray out;
-        EXPECT_EQ(run(w, {}, &out), 0);
+        EXPECT_EQ(run(w, {}, &out), 3);
         EXPECT_EQ(filesIn(dir), QStringList({"osc_" + nameTime(t1) + ".cfg", "osc_" + nameTime(t1) + ".dat"}));
         EXPECT_TRUE(log(w).contains("Transfer of RE001.003 failed: connection closed by the relay after 1553 bytes."))
             << log(w).toStdString();
@@ -347,6 +411,7 @@ TEST_F(HarrowindRunTest, HelpAndUnknownArgumentsTouchNoFile)
         EXPECT_EQ(run(w, c.args, &out), c.code) << c.args.join(' ').toStdString();
         if (c.code == 0) {
             EXPECT_TRUE(out.startsWith("Usage: harrowind")) << out.toStdString();
+            EXPECT_TRUE(out.contains("3 a relay's run failed")) << out.toStdString();
         }
         EXPECT_EQ(filesIn(dir), QStringList{old}) << c.args.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(w + "/Harrowind.log"));

@@ -47,6 +47,8 @@ RelayFiles smallRelay()
     files.files["long"] = blocks;
     files.files["blocks"] = std::vector<char>(blocks.begin(), blocks.begin() + 3 * 774);
     files.files["partial"] = std::vector<char>(blocks.begin(), blocks.begin() + 2 * 774 + 100);
+    // Two 50-byte index entries and a byte that is not a third.
+    files.files["directory"] = std::vector<char>(blocks.begin(), blocks.begin() + 101);
     return files;
 }
 
@@ -166,20 +168,21 @@ constexpr size_t kStatus = 5;
 
 TEST_F(TcpConnectionTest, AnswerInBurstsIsTakenWhole)
 {
-    struct Burst { size_t bytes; int pauseMs; };
-    for (const Burst b : {Burst{13000, 50}, Burst{1000, 30}, Burst{774 + kStatus, 30}}) {
+    const RelayFiles files = smallRelay();
+    struct Burst { size_t bytes; int pauseMs; const char *name; };
+    for (const Burst b : {Burst{13000, 50, "long"}, Burst{1000, 30, "blocks"},
+                          Burst{774 + kStatus, 30, "blocks"}, Burst{1000, 50, "long"},
+                          Burst{5000, 50, "long"}, Burst{1000, 50, "partial"}}) {
+        const std::string what = std::to_string(b.bytes) + "/" + std::to_string(b.pauseMs) + " "
+                                 + b.name;
         relay.setBursts(b.bytes, b.pauseMs);
         link->setFinalReadTimeoutMs(1000);
         std::vector<char> out;
-        const size_t size = b.bytes == 13000 ? 3 * 774 + 13000 : 3 * 774;
-        ASSERT_TRUE(link->GetFile(size == 3 * 774 ? "blocks" : "long", out, true,
-                                  AnswerShape::wholeUnits(size == 3 * 774 ? 774 : 1)))
-            << b.bytes << ": " << link->lastFileError();
-        ASSERT_EQ(out.size(), size) << b.bytes;
-        EXPECT_EQ(out.back(), char((size - 1) * 7 + 1)) << b.bytes;
+        ASSERT_TRUE(link->GetFile(b.name, out, true)) << what << ": " << link->lastFileError();
+        EXPECT_EQ(out, files.files.at(b.name)) << what;
         std::string sent, received;
         link->HexDump(sent, received);
-        EXPECT_EQ(received.size(), 2 * (size + kStatus)) << b.bytes;
+        EXPECT_EQ(received.size(), 2 * (out.size() + kStatus)) << what;
     }
 }
 
@@ -194,7 +197,7 @@ TEST_F(TcpConnectionTest, RelayClosingMidAnswerFailsTheTransfer)
         c.setFinalReadTimeoutMs(60000);
         ASSERT_TRUE(c.Connect());
         std::vector<char> out{'x'};
-        EXPECT_FALSE(c.GetFile("blocks", out, true, AnswerShape::wholeUnits(774))) << keep;
+        EXPECT_FALSE(c.GetFile("blocks", out, true)) << keep;
         EXPECT_EQ(c.lastFileResult(), TcpConnection::FileResult::Closed) << keep;
         EXPECT_NE(c.lastFileError().find("closed"), std::string::npos) << c.lastFileError();
         EXPECT_TRUE(out.empty()) << keep;
@@ -203,18 +206,24 @@ TEST_F(TcpConnectionTest, RelayClosingMidAnswerFailsTheTransfer)
     }
 }
 
-TEST_F(TcpConnectionTest, QuietLineBeforeAWholeRecordIsAnIncompleteAnswer)
+TEST_F(TcpConnectionTest, QuietLineEndsAnAnswerWhateverItsSize)
 {
-    std::vector<char> out{'x'};
-    EXPECT_FALSE(link->GetFile("partial", out, true, AnswerShape::wholeUnits(774)));
-    EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::Incomplete);
-    EXPECT_NE(link->lastFileError().find("1648 bytes"), std::string::npos) << link->lastFileError();
-    EXPECT_TRUE(out.empty());
+    // Its reader takes the whole records and ignores the tail.
+    const RelayFiles files = smallRelay();
+    for (const char *name : {"partial", "directory"}) {
+        std::vector<char> out{'x'};
+        ASSERT_TRUE(link->GetFile(name, out, true, AnswerShape::untilQuiet()))
+            << name << ": " << link->lastFileError();
+        EXPECT_EQ(out, files.files.at(name)) << name;
+    }
     // A config shorter than its size.
+    std::vector<char> out{'x'};
     EXPECT_FALSE(link->GetFile("three", out, true, AnswerShape::exactly(4)));
     EXPECT_EQ(link->lastFileResult(), TcpConnection::FileResult::Incomplete);
+    EXPECT_EQ(link->lastFileError(), "incomplete answer: 3 bytes, not 4 bytes");
+    EXPECT_TRUE(out.empty());
     // The link goes on.
-    EXPECT_TRUE(link->GetFile("blocks", out, true, AnswerShape::wholeUnits(774)));
+    EXPECT_TRUE(link->GetFile("blocks", out, true, AnswerShape::untilQuiet()));
     EXPECT_EQ(out.size(), 3 * 774u);
 }
 

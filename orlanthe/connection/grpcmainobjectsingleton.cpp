@@ -91,6 +91,20 @@ struct GrpcMainObjectSingleton::StreamToken : ThreadToken
         std::lock_guard<std::mutex> lock(mutex);
         call = nullptr;
     }
+
+    // Takes the published call back before its context goes, on every way
+    // out, exceptions included.
+    class Published
+    {
+    public:
+        explicit Published(StreamToken &token) : token_(token) {}
+        ~Published() { token_.unpublish(); }
+        Published(const Published &) = delete;
+        Published &operator=(const Published &) = delete;
+
+    private:
+        StreamToken &token_;
+    };
 };
 
 namespace {
@@ -552,6 +566,7 @@ void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> toke
             grpc::ClientContext context;
             if (!token->publish(&context))
                 break;
+            const StreamToken::Published published(*token);
             proto::SubscribeTagsRequest request;
             request.set_send_initial_values(true);
             request.set_update_interval_ms(100);
@@ -580,18 +595,17 @@ void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> toke
                     break;
                 }
             }
-            // A stream left open (stop, a throwing slot) must be cancelled,
-            // or Finish would wait for the server to end it.
-            if (failure || token->stop)
-                context.TryCancel();
-            token->unpublish();
+            // However the reads ended (the server ended the stream, a
+            // message did not parse, stop, a throwing slot), the call is
+            // cancelled: Finish would otherwise wait for a server that may
+            // hold the call open for good. It stays published until Finish
+            // returned, so that a disconnect can cancel it as well.
+            context.TryCancel();
             reader->Finish();
         } catch (const std::exception &e) {
-            token->unpublish();
             failure = "exception: ";
             what = e.what();
         } catch (...) {
-            token->unpublish();
             failure = "unknown exception";
         }
         if (failure)

@@ -403,6 +403,39 @@ TEST_F(GrpcConnectionTest, ASlotThatThrowsDoesNotSilenceTheStream)
     connection.Stop();
 }
 
+TEST_F(GrpcConnectionTest, AnUpdateThatDoesNotParseEndsOnlyItsStream)
+{
+    GrpcMainObjectSingleton::Timings timings = shortTimings();
+    // A join waited out would show as an abandoned thread.
+    timings.streamJoin = 10s;
+    connection.setTimings(timings);
+    events.subscribeAll(connection);
+    connection.AddIPToConnectionList("127.0.0.1");
+    connection.runControlCycleOnce();
+    ASSERT_TRUE(connection.IsConnected());
+    ASSERT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+
+    // The server holds the call after the update the connector cannot
+    // read; the connector cancels it and subscribes again.
+    first.pushInvalidUtf8Update();
+    first.pushUpdate(updateOf({{9, "4"}}));
+    ASSERT_TRUE(events.waitFor([&] { return events.batches().size() == 1; }));
+    EXPECT_EQ(events.batches()[0][0].uid, 9u);
+    EXPECT_EQ(first.subscribeCalls(), 2);
+    EXPECT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_TRUE(events.disconnects().empty());
+
+    // Stop does not wait for a server that holds its calls.
+    first.pushInvalidUtf8Update();
+    ASSERT_TRUE(first.waitUntil([&] { return first.updatesWritten() == 3; }));
+    const auto begin = std::chrono::steady_clock::now();
+    connection.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, timings.streamJoin / 2);
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    EXPECT_TRUE(first.waitUntil([&] { return first.openStreams() == 0; }));
+}
+
 TEST_F(GrpcConnectionTest, SetTagsAnswers)
 {
     std::string error = "stale";

@@ -1,5 +1,6 @@
 #include "orlanthe/tests/testtagserver.h"
 
+#include <google/protobuf/unknown_field_set.h>
 #include <grpc/grpc.h>
 
 namespace proto = korvex::scadaserver::proto;
@@ -83,9 +84,10 @@ public:
         ++owner_.openStreams_;
         owner_.changed();
         grpc::Status result;
+        bool holding = false; // after an update no client can parse
         for (;;) {
             owner_.cv_.wait_for(lock, kCancelPoll, [&] {
-                return !owner_.updates_.empty() || owner_.endPending_ || owner_.stopping_;
+                return (!holding && (!owner_.updates_.empty() || owner_.endPending_)) || owner_.stopping_;
             });
             if (owner_.stopping_) {
                 result = grpc::Status(grpc::StatusCode::UNAVAILABLE, "server stopping");
@@ -95,17 +97,20 @@ public:
                 result = grpc::Status::CANCELLED;
                 break;
             }
+            if (holding)
+                continue;
             if (!owner_.updates_.empty()) {
-                proto::TagsUpdate update = std::move(owner_.updates_.front());
+                QueuedUpdate queued = std::move(owner_.updates_.front());
                 owner_.updates_.pop_front();
                 lock.unlock();
-                const bool written = writer->Write(update);
+                const bool written = writer->Write(queued.update);
                 lock.lock();
                 if (!written) {
                     result = grpc::Status::CANCELLED;
                     break;
                 }
                 ++owner_.updatesWritten_;
+                holding = queued.holdAfter;
                 owner_.changed();
                 continue;
             }
@@ -247,7 +252,20 @@ int TestTagServer::redundanceCalls() const
 void TestTagServer::pushUpdate(const proto::TagsUpdate &update)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    updates_.push_back(update);
+    updates_.push_back({update, false});
+    changed();
+}
+
+void TestTagServer::pushInvalidUtf8Update()
+{
+    // The tag goes out as raw bytes, past the checks the message classes
+    // make when they write: unique 1, then a value of a lead byte that no
+    // continuation byte follows.
+    proto::TagsUpdate update;
+    update.GetReflection()->MutableUnknownFields(&update)->AddLengthDelimited(
+        proto::TagsUpdate::kTagsFieldNumber, std::string("\x08\x01\x1A\x02\xC3\x28", 6));
+    std::lock_guard<std::mutex> lock(mutex_);
+    updates_.push_back({update, true});
     changed();
 }
 

@@ -59,6 +59,11 @@ public:
     // --- SubscribeTags -----------------------------------------------------
     // Queued updates go out in order on the open stream (or the next one).
     void pushUpdate(const korvex::scadaserver::proto::TagsUpdate &update);
+    // Queues, in order with the others, an update whose one tag has a text
+    // value that is not UTF-8, which no client can parse. The stream that
+    // writes it then holds its call open, writing nothing more and never
+    // ending it, until its caller cancels or the server stops.
+    void pushInvalidUtf8Update();
     // The next stream to run dry of queued updates ends with `status`.
     void endStream(const grpc::Status &status = grpc::Status::OK);
     int subscribeCalls() const;
@@ -109,7 +114,12 @@ private:
     bool redundanceHeld_ = false;
     int redundanceCalls_ = 0;
 
-    std::deque<korvex::scadaserver::proto::TagsUpdate> updates_;
+    struct QueuedUpdate
+    {
+        korvex::scadaserver::proto::TagsUpdate update;
+        bool holdAfter = false;
+    };
+    std::deque<QueuedUpdate> updates_;
     bool endPending_ = false;
     grpc::Status endStatus_;
     int subscribeCalls_ = 0;

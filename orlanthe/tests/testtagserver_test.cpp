@@ -278,6 +278,33 @@ TEST_F(TestTagServerTest, StreamEndsWithTheCommandedStatus)
     EXPECT_TRUE(server.waitUntil([&] { return server.openStreams() == 0; }));
 }
 
+TEST_F(TestTagServerTest, InvalidUtf8UpdateFailsTheReadAndTheServerHoldsTheCall)
+{
+    server.pushInvalidUtf8Update();
+    proto::TagsUpdate good;
+    good.add_tags()->set_unique(2);
+    server.pushUpdate(good);
+
+    grpc::ClientContext c;
+    auto reader = tagSync->SubscribeTags(&c, proto::SubscribeTagsRequest());
+    proto::TagsUpdate got;
+    EXPECT_FALSE(reader->Read(&got));
+    EXPECT_TRUE(server.waitUntil([&] { return server.updatesWritten() == 1; }));
+    EXPECT_EQ(server.openStreams(), 1);
+    c.TryCancel();
+    EXPECT_EQ(reader->Finish().error_code(), grpc::StatusCode::CANCELLED);
+    EXPECT_TRUE(server.waitUntil([&] { return server.openStreams() == 0; }));
+
+    // The update queued behind it goes to the next stream.
+    grpc::ClientContext again;
+    auto next = tagSync->SubscribeTags(&again, proto::SubscribeTagsRequest());
+    ASSERT_TRUE(next->Read(&got));
+    ASSERT_EQ(got.tags_size(), 1);
+    EXPECT_EQ(got.tags(0).unique(), 2);
+    again.TryCancel();
+    next->Finish();
+}
+
 TEST_F(TestTagServerTest, StopEndsAnOpenStreamAndTheServerRestartsOnItsPort)
 {
     const int port = server.port();
