@@ -6,11 +6,9 @@
 #include "brenmoor/bidirpoa.h"
 #include "brenmoor/corbaerrorreport.h"
 #include "brenmoor/debugtrace.h"
+#include "brenmoor/serveraddresses.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
+#include <array>
 #include <iostream>
 
 namespace {
@@ -21,26 +19,6 @@ std::string &scadaServerIor()
 {
     static std::string ior;
     return ior;
-}
-
-// The transport rules need an address: omniORB refuses to start on a rule
-// that names a host. An address stays as it is; a name is resolved to its
-// first IPv4 address. Empty when it does not resolve.
-std::string resolvedAddress(const std::string &host)
-{
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) == 1)
-        return host;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return {};
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
 }
 
 } // namespace
@@ -82,27 +60,34 @@ bool CorbaMainObjectSingleton::Connect(const std::string &address)
 CORBA::Object_var CorbaMainObjectSingleton::CreateOrb(const std::string &address)
 {
     try {
-        const std::string ruleAddress = resolvedAddress(address);
-        if (ruleAddress.empty())
+        const std::vector<std::string> server = Korvex::serverAddresses(address);
+        if (server.empty())
             throw CORBA::TRANSIENT();
-        // Clients of our callback servants: only the server, whose calls
-        // come back over our own bidirectional connection anyway.
-        const std::string rule = ruleAddress + " tcp,bidir";
+        const std::string rule = server.front() + " tcp,bidir";
         const std::string callTimeout = std::to_string(timing(&CorbaTimings::callTimeoutMs));
         const std::string connectTimeout = std::to_string(timing(&CorbaTimings::connectTimeoutMs));
         const std::string scanPeriod = std::to_string(timing(&CorbaTimings::scanPeriodSeconds));
-        const char *options[][2] = {{"clientTransportRule", rule.c_str()},
-                                    {"offerBiDirectionalGIOP", "1"},
-                                    {"endPointPublish", "all(addr)"},
-                                    {"clientCallTimeOutPeriod", callTimeout.c_str()},
-                                    {"clientConnectTimeOutPeriod", connectTimeout.c_str()},
-                                    {"outConScanPeriod", scanPeriod.c_str()},
-                                    {"inConScanPeriod", scanPeriod.c_str()},
-                                    {"serverTransportRule", rule.c_str()},
-                                    {nullptr, nullptr}};
+        std::vector<std::array<const char *, 2>> options{{"clientTransportRule", rule.c_str()},
+                                                         {"offerBiDirectionalGIOP", "1"},
+                                                         {"endPointPublish", "all(addr)"},
+                                                         {"clientCallTimeOutPeriod", callTimeout.c_str()},
+                                                         {"clientConnectTimeOutPeriod", connectTimeout.c_str()},
+                                                         {"outConScanPeriod", scanPeriod.c_str()},
+                                                         {"inConScanPeriod", scanPeriod.c_str()}};
+        // Clients of our callback servants: only the server, from every
+        // address it can reach our references from.
+        const std::vector<std::string> peerRules = Korvex::callbackPeerRules(server);
+        for (const std::string &peerRule : peerRules)
+            options.push_back({"serverTransportRule", peerRule.c_str()});
+        // A call the server leaves unanswered past the time-out is reported
+        // as the server being out of reach, not as omniORB's TIMEOUT.
+        options.push_back({"throwTransientOnTimeOut", "1"});
+        options.push_back({nullptr, nullptr});
+        static_assert(sizeof(std::array<const char *, 2>) == sizeof(const char *[2]), "option rows are plain pairs");
         int argc = 0;
         char *argv[] = {nullptr};
-        CORBA::ORB_var orb = CORBA::ORB_init(argc, argv, "omniORB4", options);
+        CORBA::ORB_var orb =
+            CORBA::ORB_init(argc, argv, "omniORB4", reinterpret_cast<const char *(*)[2]>(options.data()));
         {
             std::lock_guard<std::recursive_mutex> guard(setupMutex_);
             orb_ = CORBA::ORB::_duplicate(orb.in());

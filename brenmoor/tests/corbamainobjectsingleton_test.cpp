@@ -292,6 +292,18 @@ TEST_F(SingletonTest, ToolAndOpcServicesAreHandedOn)
     EXPECT_EQ(singleton.GetCallbackMessageAccessor(), nullptr);
 }
 
+// The disconnect lines of a server that stopped answering the liveness
+// check: the call time-out reports it as out of reach.
+void expectDroppedAsUnreachable(EventLog &events)
+{
+    ASSERT_TRUE(events.waitFor([](const std::vector<std::string> &l) { return l.size() >= 3; }));
+    const std::vector<std::string> lines = events.lines();
+    const std::string expected = "disconnect 127.0.0.1|checkAlive[V2.CheckIsAlive] Caught system exception "
+                                 "TRANSIENT -- unable to contact the server.\n SCADAServerIOR=IOR:";
+    EXPECT_EQ(lines[1].substr(0, expected.size()), expected) << lines[1];
+    EXPECT_EQ(lines[2], lines[1]);
+}
+
 TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
 {
     TestServerProcess server;
@@ -299,10 +311,18 @@ TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
     // Hung until the end of the test: only the client's call time-out can
     // end the probe.
     ASSERT_EQ(server.command("hang CheckIsAlive"), "OK hang");
-    ASSERT_TRUE(events.waitFor([](const std::vector<std::string> &l) { return l.size() >= 3; }));
-    const std::vector<std::string> lines = events.lines();
-    EXPECT_EQ(lines[1].rfind("disconnect 127.0.0.1|checkAlive[V2.CheckIsAlive] Caught a CORBA::", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], lines[1]);
+    expectDroppedAsUnreachable(events);
+}
+
+TEST_F(SingletonTest, StoppedServerProcessIsDroppedAsUnreachable)
+{
+    TestServerProcess server;
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
+    // Its connection stays open and takes the probe; nothing answers.
+    ASSERT_TRUE(server.suspend());
+    expectDroppedAsUnreachable(events);
+    ASSERT_TRUE(server.resume());
+    EXPECT_TRUE(events.waitForCount("connect 127.0.0.1", 2));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Connecting through a V2 locator and receiving tags and messages through
 // the callback servants. Built against each deliverable of the library.
+#include "brenmoor/tests/lanhost.h"
 #include "brenmoor/tests/singletonfixture.h"
+#include "brenmoor/testserver/iiopaddress.h"
 
 namespace {
 
@@ -58,6 +60,42 @@ TEST_F(SingletonTest, ConnectsThroughV2AndDeliversTagsAndMessagesAsRecords)
     EXPECT_FALSE(singleton.IsConnected());
     EXPECT_FALSE(static_cast<bool>(singleton));
     EXPECT_EQ(singleton.GetIDLVersion(), 2);
+}
+
+// A server that calls back over connections of its own (no bidirectional
+// GIOP) goes to the LAN address that our references publish, and so calls
+// from that address, not from the one we reached it at.
+TEST_F(SingletonTest, CallbacksArriveFromALocalServerOnAHostWithALanAddress)
+{
+    std::string why;
+    if (!LanHost::ready(&why))
+        GTEST_SKIP() << "no private network namespace with a LAN address: " << why;
+    TestServerProcess server;
+    ASSERT_NO_FATAL_FAILURE(connectTo(server, {"--callbacks", "connect", "--services", "MessageServer"}));
+    CallbackItemAccessorImpl *items = singleton.GetCallbackItemAccessor();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(server.waitForLine("SETCALLBACK items"), "SETCALLBACK items");
+    PortableServer::POA_var poa = singleton.GetPOA();
+    CORBA::Object_var reference = poa->servant_to_reference(items);
+    int port = 0;
+    std::string key, host;
+    ASSERT_TRUE(iiopAddress(reference, port, key, &host));
+    EXPECT_EQ(host, LanHost::lanAddress);
+
+    EventLog received;
+    items->SubscribeOnNewItem(
+        [&](const std::vector<Korvex::TTag> &batch) { received.add("tags " + std::to_string(batch.size())); });
+    CallbackMessageAccessorImpl *messages = singleton.GetCallbackMessageAccessor();
+    ASSERT_NE(messages, nullptr);
+    messages->SubscribeOnNewMessage(
+        [&](const Korvex::CMessageBase &m) { received.add("message " + std::to_string(m.id)); });
+    singleton.SetCallbackToServ();
+    EXPECT_EQ(server.waitForLine("SETCALLBACK messages"), "SETCALLBACK messages");
+
+    EXPECT_EQ(server.command("tags 1,7,7,1 2,7,7,2"), "OK tags");
+    EXPECT_EQ(server.command("message 8 0 0 0"), "OK message");
+    EXPECT_EQ(server.command("tags"), "OK tags");
+    EXPECT_EQ(received.lines(), (std::vector<std::string>{"tags 2", "message 8", "tags 0"}));
 }
 
 } // namespace

@@ -331,6 +331,11 @@ TEST(TestServerCommandLine, BadArgumentsExitWithTwoAndHelpWithZero)
     }
     {
         TestServerProcess server;
+        EXPECT_FALSE(server.start({"--callbacks", "sometimes"}));
+        EXPECT_EQ(server.closeAndWait(), 2);
+    }
+    {
+        TestServerProcess server;
         EXPECT_FALSE(server.start({"--help"}));
         EXPECT_EQ(server.closeAndWait(), 0);
     }

@@ -139,8 +139,23 @@ std::string TestServerProcess::command(const std::string &line)
     }
 }
 
+bool TestServerProcess::suspend()
+{
+    suspended_ = pid_ > 0 && kill(pid_, SIGSTOP) == 0;
+    return suspended_;
+}
+
+bool TestServerProcess::resume()
+{
+    if (!suspended_)
+        return false;
+    suspended_ = false;
+    return kill(pid_, SIGCONT) == 0;
+}
+
 int TestServerProcess::closeAndWait()
 {
+    resume();
     if (toChild_ >= 0) {
         close(toChild_);
         toChild_ = -1;

@@ -33,6 +33,11 @@ public:
     // for and nothing taken).
     bool hasLine(const std::string &prefix) const;
 
+    // Stops the server process (SIGSTOP): its connections stay open and
+    // nothing answers. resume() lets it go on; closing resumes it first.
+    bool suspend();
+    bool resume();
+
     // Closes the server's input and waits for it to end; its exit code,
     // or -1 when it had to be killed or did not end normally.
     int closeAndWait();
@@ -45,6 +50,7 @@ private:
     int fromChild_ = -1;
     int port_ = -1;
     bool eof_ = false;
+    bool suspended_ = false;
     std::string partial_;
     std::deque<std::string> lines_;
 };

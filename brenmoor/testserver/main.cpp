@@ -1,8 +1,8 @@
 // A CORBA server for the connection library's tests: the locator under the
 // object key "KorvexIORLocator" at the given address and port, in V2 or V1
 // form, with the services the command line switches on. It accepts
-// bidirectional GIOP, so the callbacks it pushes travel over the client's
-// own connection. It prints "READY <port>" once it listens, reports
+// bidirectional GIOP unless told not to, so the callbacks it pushes travel
+// over the client's own connection. It prints "READY <port>" once it listens, reports
 // SetCallBack calls, and runs line commands from standard input (see
 // commandrunner.h); the end of standard input ends it, so it never outlives
 // the test that started it.
@@ -65,10 +65,14 @@ int main(int argc, char **argv)
 
     const std::string endPoint = "giop:tcp:" + options.address + ":"
                                  + (options.port ? std::to_string(options.port) : std::string());
+    // A server without bidirectional GIOP calls back over connections of
+    // its own, from whichever of its addresses reaches the client's.
+    const char *bidir = options.callbacksConnect ? "0" : "1";
+    const char *rule = options.callbacksConnect ? "* unix,tcp" : "* unix,tcp,bidir";
     const char *orbOptions[][2] = {{"endPoint", endPoint.c_str()},
-                                   {"acceptBiDirectionalGIOP", "1"},
-                                   {"serverTransportRule", "* unix,tcp,bidir"},
-                                   {"clientTransportRule", "* unix,tcp,bidir"},
+                                   {"acceptBiDirectionalGIOP", bidir},
+                                   {"serverTransportRule", rule},
+                                   {"clientTransportRule", rule},
                                    {nullptr, nullptr}};
     int orbArgc = 1;
     CORBA::ORB_var orb;

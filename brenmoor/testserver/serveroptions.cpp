@@ -20,6 +20,7 @@ const char *ServerOptions::usage()
 {
     return "usage: korvex_corba_test_server [--address A] [--port N] [--mode v2|v1]\n"
            "       [--role master|slave] [--services S,...] [--version TEXT]\n"
+           "       [--callbacks bidir|connect]\n"
            "services: TagSyncV2, KorvexTool, OPCClient, MessageServer\n"
            "commands on standard input: tags, message, nomessages, slave, master,\n"
            "hang OP, release OP, counts, exit (end of input exits too)\n";
@@ -73,6 +74,12 @@ int ServerOptions::parse(int argc, char **argv, std::string &error)
             }
         } else if (arg == "--version") {
             version = value;
+        } else if (arg == "--callbacks") {
+            if (value != "bidir" && value != "connect") {
+                error = "bad callbacks: " + value;
+                return 2;
+            }
+            callbacksConnect = value == "connect";
         } else {
             error = "unknown argument: " + arg;
             return 2;

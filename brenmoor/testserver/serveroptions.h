@@ -12,6 +12,11 @@
 //   --services S  comma-separated optional services: TagSyncV2,
 //                 KorvexTool, OPCClient, MessageServer
 //   --version T   the V2 locator's KorvexVersion text
+//   --callbacks bidir|connect
+//                 bidir (default): callbacks travel over the client's own
+//                 connection; connect: the server refuses bidirectional
+//                 GIOP and opens connections of its own to the addresses
+//                 in the client's callback references
 struct ServerOptions
 {
     std::string address = "127.0.0.1";
@@ -20,6 +25,7 @@ struct ServerOptions
     bool slave = false;
     std::set<std::string> services;
     std::string version = "test";
+    bool callbacksConnect = false;
 
     bool has(const std::string &service) const { return services.count(service) != 0; }
 
