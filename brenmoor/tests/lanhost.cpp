@@ -1,6 +1,6 @@
 #include "brenmoor/tests/lanhost.h"
 
-#include "kestrune/tests/privatenetwork.h"
+#include "testsupport/privatenetwork.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

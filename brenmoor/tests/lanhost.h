@@ -4,7 +4,7 @@
 
 // Makes the test process a host with a LAN address besides loopback: at
 // start-up, before any thread runs, the process moves into a private
-// network namespace of its own (see kestrune/tests/privatenetwork.h) and
+// network namespace of its own (see testsupport/privatenetwork.h) and
 // adds a veth pair there whose first end holds lanAddress/24. The pair's
 // other end has no address and leads nowhere, so all traffic stays in the
 // namespace. Every test of the program runs there.

@@ -2,7 +2,7 @@
 // network namespace: a fake relay, the debug recordings, their replay through
 // Kestrune, retention and failed transfers.
 #include "harrowind/tests/fakerelay.h"
-#include "kestrune/tests/privatenetwork.h"
+#include "testsupport/privatenetwork.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 #include "kestrune/kestrune.h"
-#include "kestrune/tests/privatenetwork.h"
+#include "testsupport/privatenetwork.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

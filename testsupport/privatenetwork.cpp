@@ -1,4 +1,4 @@
-#include "kestrune/tests/privatenetwork.h"
+#include "testsupport/privatenetwork.h"
 
 #include <cerrno>
 #include <cstring>
