@@ -391,5 +391,7 @@ private:
     std::unique_ptr<MapData> map_;
 };
 
+// writeToByteStream and readFromByteStream; a value the writer refuses
+// leaves the stream as it was.
 ByteStream &operator<<(ByteStream &stream, const ScriptVariant &value);
 ByteStream &operator>>(ByteStream &stream, ScriptVariant &value);
