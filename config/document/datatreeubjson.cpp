@@ -293,8 +293,8 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
 
 // The common untyped values straight from the variant's storage (numbers
 // and texts), as writeOtherScalar would write them: most cells of a large
-// table are such, and each call into the variant costs. A QString is held in the variant itself, where constData() would
-// find it.
+// table are such, and each call into the variant costs. A QString is held
+// in the variant itself, where constData() would find it.
 inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
     const QVariant::DataPtr &stored = value.data_ptr();
