@@ -1,9 +1,13 @@
 // Device table import from any document in every saved layout ("cols" with
 // "rows", "colsRows", "colsRowsIndexed"); the first byte picks the table's
 // key columns, the rest is YAML. The table's export must import into an
-// empty table of the same columns that exports the same document again.
+// empty table of the same columns that exports the same document again, and
+// a table with one key column must come back with the same key and cell
+// texts from both saved layouts in every form (tree, YAML, UBJSON, JSON).
 
 #include "fuzz/documentroundtrip.h"
+
+#include "config/tests/tableroundtrip.h"
 
 #include "config/document/datatree.h"
 #include "config/table/devicetable.h"
@@ -30,6 +34,46 @@ std::unique_ptr<DeviceTable> makeTable(std::uint8_t choice)
     table->setKeyColumns(keySets.at(choice % keySets.size()));
     table->setIdAndTitle(QStringLiteral("T"), QStringLiteral("T title"));
     return table;
+}
+
+QString joined(const QList<QStringList> &rows)
+{
+    QStringList lines;
+    for (const QStringList &cells : rows)
+        lines.append(cells.join(QStringLiteral(" | ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Rows with distinct, non-empty keys of one key column come back with the
+// same texts through both layouts in every form; the indexed layout brings
+// them back in ascending key order.
+void checkSavedLayouts(const DeviceTable &table, std::uint8_t choice)
+{
+    if (table.keyColumnNames().size() != 1)
+        return;
+    QMap<QString, QStringList> byKey;
+    const QList<QStringList> rows = tableroundtrip::rowTexts(table);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QString key = table.rowAt(r)->key();
+        if (key.isEmpty() || byKey.contains(key))
+            return;
+        byKey.insert(key, rows.at(r));
+    }
+    const QList<QStringList> sorted = byKey.values();
+    const std::pair<DataTree, QList<QStringList>> layouts[] = {
+        {tableroundtrip::indexedExport(table), sorted},
+        {table.exportData(), rows},
+    };
+    for (const auto &[document, expected] : layouts) {
+        for (const QString &form : tableroundtrip::forms()) {
+            auto back = makeTable(choice);
+            back->importData(tableroundtrip::throughForm(document, form), nullptr);
+            const QList<QStringList> texts = tableroundtrip::rowTexts(*back);
+            if (texts != expected)
+                documentfuzz::fail(qPrintable(QStringLiteral("table texts change through a saved form: ") + form),
+                                   joined(expected), joined(texts));
+        }
+    }
 }
 
 } // namespace
@@ -68,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!documentfuzz::sameTree(second, expected))
         documentfuzz::fail("exported table imports to another table", documentfuzz::yamlText(expected),
                            documentfuzz::yamlText(second));
+    checkSavedLayouts(*table, data[0]);
     return 0;
 }

@@ -82,14 +82,20 @@ int TagsyncFrame::readTags(ByteStream &stream, const TagSink &each, bool allOffs
 int TagsyncFrame::writeToByteStream(ByteStream &stream)
 {
     const std::ptrdiff_t start = stream.buffer()->writeOffset();
-    stream.put32(0).put32(std::uint32_t(m_tags.size()));
+    // A tag whose value nests too deep to be read back is left out.
+    std::uint32_t count = 0;
+    for (const TTag &tag : m_tags)
+        count += tag.value.fitsByteForm() ? 1 : 0;
+    stream.put32(0).put32(count);
     for (const TTag &tag : m_tags) {
+        if (!tag.value.fitsByteForm())
+            continue;
         stream.put32(tag.uid).put64(std::uint64_t(tag.time.microseconds)).put16(tag.quality);
         tag.value.writeToByteStream(stream);
     }
     const std::ptrdiff_t body = stream.buffer()->writeOffset() - start - 8;
     stream.patch32(std::uint32_t(body), start);
-    return 0;
+    return count == m_tags.size() ? 0 : 1;
 }
 
 std::uint32_t TagsyncFrame::payloadSize()

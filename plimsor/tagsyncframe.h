@@ -29,7 +29,9 @@ public:
     // 0 complete, 1 incomplete, 2 broken. A tag count that the remaining
     // bytes cannot hold is broken. Bytes after the last tag are not read.
     int readFromByteStream(ByteStream &stream) override;
-    // Writes the header, the tags and then the body length in place; 0.
+    // Writes the header, the tags and then the body length in place; 0, or
+    // 1 when tags whose values nest deeper than the byte form takes were
+    // left out.
     int writeToByteStream(ByteStream &stream) override;
     std::uint32_t payloadSize() override;
 

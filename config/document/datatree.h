@@ -128,9 +128,11 @@ public:
     // Files and buffers. Formats: "yaml", "json" (written only), "ubjson",
     // and "extensionGuess", which picks one by the file name's ending.
     // A document is loaded whole or not at all: a YAML text that the reader
-    // cannot follow to its end (a '{' or '[' inside a plain value, a 0 byte,
-    // nesting or size beyond DocumentLimits) fails, leaves the tree empty and,
-    // when error is given, says why and at which line and column.
+    // cannot follow to its end (a '{' or '[' inside a plain value, nesting or
+    // size beyond DocumentLimits) fails, leaves the tree empty and, when
+    // error is given, says why and at which line and column. A YAML text ends
+    // at its first 0 byte: what follows is not read, and a warning in the log
+    // names the offset.
     bool load(const QString &fileName, const QString &format = QStringLiteral("extensionGuess"),
               QString *error = nullptr);
     bool parse(const QByteArray &data, const QString &format, QString *error = nullptr);

@@ -68,9 +68,10 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
         return;
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
-        // Most texts fail the cheap test of the form before the conversion.
+        // A JSON reader takes a bare 1.50 as the number 1.5: a text is
+        // always quoted there. The YAML reader takes bare tokens as texts.
         double number = 0;
-        if (json && !ScalarText::isJsonNumber(text))
+        if (json)
             out.appendJsonQuoted(text);
         else
             appendTextOf(out, text, ScalarText::toDouble(value, number), json);

@@ -9,11 +9,13 @@
 #include "config/yaml/yamltextreader.h"
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
+#include "core/log/logmessage.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,18 +50,13 @@ QString placeOf(const QByteArray &data, std::size_t offset)
 }
 
 // Why the reader stopped before the end of the text, or an empty text when
-// it read everything. The 0 bytes that loaders append end the text.
+// it read everything. A YAML text ends at its first 0 byte.
 QString yamlStopReason(const YamlTextReader &reader, const QByteArray &data)
 {
     using Stop = YamlTextReader::StopReason;
-    std::size_t end = std::size_t(data.size());
-    while (end > 0 && data.at(int(end - 1)) == '\0')
-        --end;
     QString why;
     switch (reader.stopReason()) {
     case Stop::EndOfText:
-        if (reader.stopOffset() < end)
-            why = QStringLiteral("a 0 byte inside the text");
         break;
     case Stop::NoPendingNode:
         why = QStringLiteral("a '{' or '[' that no key or list item takes (write a value that holds one "
@@ -81,6 +78,15 @@ QString yamlStopReason(const YamlTextReader &reader, const QByteArray &data)
     if (why.isEmpty())
         return why;
     return placeOf(data, reader.stopOffset()) + QStringLiteral(": ") + why;
+}
+
+// Bytes after the 0 byte that ends a YAML text are not read; the log says
+// so, since they may be the rest of a document.
+void logYamlTextEnd(const QString &source, int offset)
+{
+    LogMessage(3) << "warning: the YAML text" << (source.isEmpty() ? "" : " of ")
+                  << source.toUtf8().toStdString() << " ends at the 0 byte at offset "
+                  << offset << "; the bytes after it are not read";
 }
 
 } // namespace
@@ -108,11 +114,19 @@ bool DataTree::load(const QString &fileName, const QString &format, QString *err
     *this = DataTree();
     QByteArray data = file.readAll();
     file.close();
+    const QString chosen = guessFormat(fileName, format);
+    // A YAML file padded with zeros, or holding a 0 byte and more bytes,
+    // loads what stands before its first 0 byte.
+    const int zero = chosen == kYaml ? data.indexOf('\0') : -1;
+    if (zero >= 0) {
+        logYamlTextEnd(fileName, zero);
+        data.truncate(zero);
+    }
     // The readers stop at the first 0 byte; the two guard even an
     // unterminated quote or a truncated length.
     data.append('\0');
     data.append('\0');
-    return parse(data, guessFormat(fileName, format), error);
+    return parse(data, chosen, error);
 }
 
 bool DataTree::parse(const QByteArray &data, const QString &format, QString *error)
@@ -122,6 +136,10 @@ bool DataTree::parse(const QByteArray &data, const QString &format, QString *err
         YamlParseTree parseTree;
         YamlTextReader reader(parseTree);
         reader.read(data.constData(), std::size_t(data.size()));
+        // 0 bytes alone after the text are the guard that loaders append.
+        const int zero = data.indexOf('\0');
+        if (zero >= 0 && std::any_of(data.constBegin() + zero, data.constEnd(), [](char c) { return c != 0; }))
+            logYamlTextEnd(QString(), zero);
         const QString why = yamlStopReason(reader, data);
         *this = DataTree();
         if (!why.isEmpty()) {

@@ -113,16 +113,6 @@ enum TypeCode { NoType = 0, BoolType, ByteType, Int16Type, IntType, Int64Type, S
 // Integers up to this magnitude are exact in a double.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 
-// False only for a first unit that no number text (nor the blanks before
-// one) starts with; most texts are decided by it alone.
-bool mayStartNumber(char16_t first)
-{
-    if (first >= 0x80)
-        return true; // other blanks, left to the full test
-    return (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || (first | 0x20) == 'i'
-        || (first | 0x20) == 'n' || first == ' ' || (first >= '\t' && first <= '\r');
-}
-
 void writeMarker(UbjsonSink &stream, char marker)
 {
     stream << quint8(marker);
@@ -239,16 +229,13 @@ void writeTypedScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
     }
 }
 
-// An untyped text: null as 'Z', a number text as its double, else the text.
-void writeUntypedText(UbjsonSink &stream, const QVariant &value, const QString &text)
+// An untyped text is written as a text, whatever it reads as: "05" or
+// "1.50" written as numbers would come back as other texts. A null text is
+// 'Z'.
+void writeUntypedText(UbjsonSink &stream, const QString &text)
 {
-    double d = 0;
     if (text.isNull())
         writeMarker(stream, 'Z');
-    else if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode()))
-        stream.writeText(text);
-    else if (ScalarText::toDouble(value, d))
-        writeDouble(stream, d);
     else
         stream.writeText(text);
 }
@@ -269,7 +256,7 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
             writeDouble(stream, *static_cast<const double *>(value.constData()));
             return;
         case QMetaType::QString:
-            writeUntypedText(stream, value, *static_cast<const QString *>(value.constData()));
+            writeUntypedText(stream, *static_cast<const QString *>(value.constData()));
             return;
         default:
             break;
@@ -287,7 +274,7 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
         writeTypedScalar(stream, value, typeCode);
         return;
     }
-    // Untyped: whatever converts to a double is written as one.
+    // Untyped, not a text: whatever converts to a double is written as one.
     double d = 0;
     if (ScalarText::toDouble(value, d)) {
         if (isIntegerType(value) && beyondExactDouble(value))
@@ -296,21 +283,18 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
             writeDouble(stream, d);
         return;
     }
-    // A text that is no double is no integer either; other types may be.
     bool isInt = false;
-    if (value.userType() != QMetaType::QString)
-        value.toInt(&isInt);
+    value.toInt(&isInt);
     if (isInt)
         writeWideInteger(stream, value);
     else
         writeText(stream, value.toString());
 }
 
-// The common untyped values straight from the variant's storage (numbers,
-// and texts that cannot be numbers), as writeOtherScalar would write them:
-// most cells of a large table are such, and each call into the variant
-// costs. A QString is held in the variant itself, where constData() would
-// find it.
+// The common untyped values straight from the variant's storage (numbers
+// and texts), as writeOtherScalar would write them: most cells of a large
+// table are such, and each call into the variant costs. A QString is held
+// in the variant itself, where constData() would find it.
 inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
     const QVariant::DataPtr &stored = value.data_ptr();
@@ -322,14 +306,9 @@ inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
         case QMetaType::Double:
             stream.writeDouble(stored.data.d);
             return;
-        case QMetaType::QString: {
-            const QString &text = *reinterpret_cast<const QString *>(&stored.data.ptr);
-            if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode())) {
-                stream.writeText(text);
-                return;
-            }
-            break;
-        }
+        case QMetaType::QString:
+            writeUntypedText(stream, *reinterpret_cast<const QString *>(&stored.data.ptr));
+            return;
         default:
             break;
         }

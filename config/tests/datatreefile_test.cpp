@@ -1,5 +1,6 @@
 #include "config/document/datatree.h"
 #include "config/tests/datatreetestdump.h"
+#include "core/tests/logcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,7 +244,6 @@ TEST(DataTreeFile, PartialYamlIsNeverSuccess)
         {"BracketInPlainValueCrLf", "a: 1\r\nb: x [y] z\r\nc: 3\r\n", "line 2, column 6", "'{' or '['"},
         {"BracketInListItem", "l:\n  - one [1]\n  - two\n", "line 2, column 9", "'{' or '['"},
         {"BracketAfterBracket", "a: [[1, 2], [3]]\nb: 1\n", "line 1, column 5", "after another"},
-        {"ZeroByteInside", QByteArray("a: 1\nb: 2\0c: 3\n", 15), "line 2, column 5", "0 byte"},
         {"TooDeep", QByteArray::fromStdString(deep), "line 1, column", "nesting deeper"},
     };
     QTemporaryDir dir;
@@ -268,6 +268,63 @@ TEST(DataTreeFile, PartialYamlIsNeverSuccess)
     EXPECT_TRUE(tree.parse("a: \"use {x} here\"\nb: [1, 2]\nc: {d: 3}\n", "yaml", &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(dumpTree(tree), R"({a: "use {x} here", b: ["1", "2"], c: {d: "3"}})");
+}
+
+// The log lines written while it lives, from every context.
+struct TopLogCapture {
+    TopLogCapture()
+        : previous(LogContext::top()->plugin())
+        , capture(std::make_shared<LogCapture>())
+    {
+        LogContext::top()->setPlugin(capture);
+    }
+    ~TopLogCapture() { LogContext::top()->setPlugin(previous); }
+    std::shared_ptr<LogContext::LoggerPlugin> previous;
+    std::shared_ptr<LogCapture> capture;
+};
+
+// A YAML text ends at its first 0 byte: a file padded with zeros, or with a
+// 0 byte and more bytes after it, loads what stands before, and the log
+// names the offset of the 0 byte.
+TEST(DataTreeFile, YamlTextEndsAtItsFirstZeroByte)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int zeroAt;
+    };
+    const Case cases[] = {
+        {"TrailingText", QByteArray("a: 1\nb: 2\0c: 3\n", 15), 9},
+        {"PaddedWithZeros", QByteArray("a: 1\nb: 2\n") + QByteArray(4096, '\0'), 10},
+        {"TrailingBinary", QByteArray("a: 1\r\nb: 2\r\n\0\xff\xfe{[\0\x01", 17), 12},
+        {"InsideAQuote", QByteArray("a: 1\nb: \"2\0\"\nc: 3\n", 18), 10},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1.yaml").arg(c.name));
+        writeAll(path, c.bytes);
+        const QString offset = QStringLiteral("offset %1").arg(c.zeroAt);
+        {
+            TopLogCapture log;
+            DataTree tree;
+            QString error;
+            EXPECT_TRUE(tree.load(path, "extensionGuess", &error)) << error.toStdString();
+            EXPECT_EQ(dumpTree(tree), R"({a: "1", b: "2"})");
+            EXPECT_EQ(log.capture->count(path.toStdString()), 1);
+            EXPECT_EQ(log.capture->count(offset.toStdString()), 1);
+        }
+        EXPECT_EQ(readAll(path), c.bytes) << "loading never writes";
+
+        // A buffer the same, but for the 0 bytes alone after the text that
+        // loaders append.
+        TopLogCapture log;
+        DataTree tree;
+        EXPECT_TRUE(tree.parse(c.bytes, "yaml"));
+        EXPECT_EQ(dumpTree(tree), R"({a: "1", b: "2"})");
+        const bool zerosOnly = c.bytes.mid(c.zeroAt).count('\0') == c.bytes.size() - c.zeroAt;
+        EXPECT_EQ(log.capture->count(offset.toStdString()), zerosOnly ? 0 : 1);
+    }
 }
 
 TEST(DataTreeFile, YamlFormRefusesU0000)

@@ -295,6 +295,7 @@ TEST(DataTreeText, JsonForm)
     tree["list"].append(DataTree(1));
     tree["rows"].append(scalars(2));
     tree["odd"] = DataTree("inf");
+    tree["numberText"] = DataTree("1.50");
     // Keys and texts are quoted and invalid values are null: the JSON form
     // is strict JSON.
     const QString text = yamlText(tree, true);
@@ -309,6 +310,7 @@ TEST(DataTreeText, JsonForm)
     EXPECT_EQ(object.value("list").toArray(), (QJsonArray{"a", 1}));
     EXPECT_EQ(object.value("rows").toArray().at(0).toObject().value("k1").toInt(), 1);
     EXPECT_EQ(object.value("odd").toString(), "inf");
+    EXPECT_EQ(object.value("numberText"), QJsonValue("1.50")) << "a text stays a text";
     EXPECT_TRUE(text.startsWith("{\r\n\"name\": \"x y\",\r\n")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("}\r\n"));
 

@@ -52,7 +52,7 @@ TEST(DataTreeUbjson, WritesTheMarkers)
     const BytesCase cases[] = {
         {"text", DataTree("abc"), hex("7304616263 00")},
         {"untypedInt", DataTree(5), hex("44 4014000000000000")},
-        {"untypedNumericText", DataTree("12"), hex("44 4028000000000000")},
+        {"untypedNumericText", DataTree("12"), hex("73 03 3132 00")},
         {"typedInt", typed(5, "int"), hex("49 00000005")},
         {"typedNegativeInt", typed(-5, "int64"), hex("49 fffffffb")},
         {"typedByte", typed(200, "byte"), hex("42 c8")},
@@ -123,7 +123,9 @@ TEST(DataTreeUbjson, ReadsBack)
 TEST(DataTreeUbjson, TextsStandAsWritten)
 {
     const QStringList texts = {" true ", "true", "false", "~", "C:\\new", "a\\\"b", "  padded  ", "",
-                               "line\r\n", QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8")};
+                               "line\r\n", QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8"),
+                               // Texts that read as numbers stay texts.
+                               "05", "1.50", "-0", "1e3", QString(52, '8')};
     DataTree tree;
     for (const QString &text : texts) {
         tree.append(DataTree(text));
@@ -244,8 +246,8 @@ TEST(DataTreeUbjson, LargeDocumentsAreWrittenByteForByteAsBefore)
     const QByteArray big = ubjson(tree);
     const QByteArray little = ubjson(tree, QDataStream::LittleEndian);
     EXPECT_GT(big.size(), 4 * 64 * 1024);
-    EXPECT_EQ(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex().toStdString(), "c98ac48685406283e01359b4313af51a91412a22a3205b0e0ae49c1eae00312a");
-    EXPECT_EQ(QCryptographicHash::hash(little, QCryptographicHash::Sha256).toHex().toStdString(), "a1d30b814dcb682b02b9e10691201fb44a3c6ccc84df7954126a76b9d0e84d57");
+    EXPECT_EQ(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex().toStdString(), "220ea6dd9330a3fd05e3f713af396053c13bdc028f0e7b576b335cf23e8cebb7");
+    EXPECT_EQ(QCryptographicHash::hash(little, QCryptographicHash::Sha256).toHex().toStdString(), "f68990d13e2d1b31e4517e5e62ca44d3b9ced2e33bdff400681927c69b87ce5e");
 
     // Through a file, the same bytes.
     QTemporaryDir dir;

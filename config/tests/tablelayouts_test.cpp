@@ -1,4 +1,5 @@
 #include "config/description/tabledescription.h"
+#include "config/tests/tableroundtrip.h"
 #include "config/tests/tabletestsupport.h"
 
 #include "config/tests/yamltext.h"
@@ -205,6 +206,36 @@ TEST(TableLayouts, ExportImportRoundTrips)
         for (int i = 0; i < source->rowCount(); ++i) {
             for (const QString& column : source->columns())
                 EXPECT_EQ(text(target->rowAt(i), column), text(source->rowAt(i), column)) << column.toStdString();
+        }
+    }
+}
+
+// Texts that read as numbers stay texts, byte for byte, in both layouts and
+// every form a table document is saved in.
+TEST(TableLayouts, NumberLikeTextsStayTextsThroughEveryForm)
+{
+    const QString digits52(52, QLatin1Char('8'));
+    auto source = makeTable("t", {"name", "value", "unit"}, {"name"});
+    // In ascending key order: the indexed layout brings rows back so.
+    const QList<QStringList> rows = {
+        {"05", "07", "1.50"},  {"1.50", "0x1F", "-0"},   {"12", "+5", ".5"},
+        {"1e3", "inf", "nan"}, {"2,5", "0012", "1e+20"}, {digits52, digits52 + ".0", "-1.000"},
+    };
+    for (const QStringList& cells : rows)
+        addRow(*source, {{"name", cells.at(0)}, {"value", cells.at(1)}, {"unit", cells.at(2)}});
+    ASSERT_EQ(tableroundtrip::rowTexts(*source), rows);
+
+    const std::pair<const char*, DataTree> layouts[] = {
+        {"colsRowsIndexed", tableroundtrip::indexedExport(*source)},
+        {"cols and rows", source->exportData()},
+    };
+    for (const auto& [layout, document] : layouts) {
+        for (const QString& form : tableroundtrip::forms()) {
+            SCOPED_TRACE(std::string(layout) + " as " + form.toStdString());
+            auto target = makeTable("t", {"name", "value", "unit"}, {"name"});
+            target->importData(tableroundtrip::throughForm(document, form), nullptr);
+            EXPECT_EQ(keys(*target), keys(*source));
+            EXPECT_EQ(tableroundtrip::rowTexts(*target), rows);
         }
     }
 }

@@ -18,32 +18,10 @@ constexpr uint32_t kReserveAhead = 64;
 
 } // namespace
 
-bool fitsByteForm(const ScriptVariant &value, int nesting)
-{
-    switch (value.type()) {
-    case SVT_ARRAY:
-        if (nesting >= ScriptVariant::maxNesting)
-            return false;
-        for (std::size_t i = 0; i < value.arraySize(); ++i)
-            if (!fitsByteForm(value.element(i), nesting + 1))
-                return false;
-        return true;
-    case SVT_MAP:
-        if (nesting >= ScriptVariant::maxNesting)
-            return false;
-        for (const std::string &name : value.memberNames())
-            if (!fitsByteForm(value.findMember(name), nesting + 1))
-                return false;
-        return true;
-    default:
-        return true;
-    }
-}
-
 bool fitsByteForm(const std::vector<ScriptVariant> &values)
 {
     for (const ScriptVariant &value : values)
-        if (!fitsByteForm(value))
+        if (!value.fitsByteForm())
             return false;
     return true;
 }

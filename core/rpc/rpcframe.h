@@ -42,7 +42,6 @@ public:
     std::vector<RpcCall> calls;
 };
 
-// Whether the value's byte form stays within the nesting its reader
-// accepts (ScriptVariant::maxNesting), so that what is written reads back.
-bool fitsByteForm(const ScriptVariant &value, int nesting = 0);
+// Whether every value's byte form stays within the nesting its reader
+// accepts (ScriptVariant::fitsByteForm), so that what is written reads back.
 bool fitsByteForm(const std::vector<ScriptVariant> &values);

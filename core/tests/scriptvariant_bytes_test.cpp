@@ -287,3 +287,66 @@ TEST(ScriptVariantBytes, StreamOperatorsAndOtherModes)
     EXPECT_EQ(a.toInt32(), 0x01020304);
     EXPECT_EQ(b.toString(), "q");
 }
+
+namespace {
+
+// `levels` arrays or maps, each holding the next, around an int32.
+ScriptVariant nestedValue(int levels, bool maps)
+{
+    ScriptVariant value = valueOf(std::int32_t(7));
+    for (int i = 0; i < levels; ++i) {
+        ScriptVariant outer;
+        if (maps)
+            outer.member("m") = value;
+        else
+            outer.appendElement(value);
+        value = std::move(outer);
+    }
+    return value;
+}
+
+} // namespace
+
+// One depth limit on both sides: what the writer writes reads back whole,
+// and a value deeper than the reader takes is refused when written, with
+// nothing of it in the stream.
+TEST(ScriptVariantBytes, WriterTakesTheNestingTheReaderTakes)
+{
+    ScriptVariant deepInside;
+    deepInside.member("x") = valueOf(std::int8_t(1));
+    deepInside.member("deep") = nestedValue(ScriptVariant::maxNesting, false);
+    struct Case
+    {
+        const char *name;
+        ScriptVariant value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nestedValue(ScriptVariant::maxNesting, false), true},
+        {"maps at the limit", nestedValue(ScriptVariant::maxNesting, true), true},
+        {"arrays past the limit", nestedValue(ScriptVariant::maxNesting + 1, false), false},
+        {"maps past the limit", nestedValue(ScriptVariant::maxNesting + 1, true), false},
+        {"too deep below a member", deepInside, false},
+        {"scalar", valueOf(std::int32_t(5)), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.fitsByteForm(), c.written);
+        std::vector<char> bytes;
+        ByteBuffer buffer(&bytes);
+        ByteStream out(&buffer, 7);
+        out.put8(0xAB);
+        EXPECT_EQ(c.value.writeToByteStream(out), c.written);
+        if (!c.written) {
+            EXPECT_EQ(buffer.size(), 1);
+            continue;
+        }
+        std::uint8_t mark = 0;
+        out.get8(mark);
+        ScriptVariant back;
+        EXPECT_TRUE(back.readFromByteStream(out));
+        EXPECT_FALSE(out.failed());
+        EXPECT_EQ(buffer.readable(), 0);
+        EXPECT_EQ(encode(back), encode(c.value));
+    }
+}

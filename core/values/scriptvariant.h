@@ -55,8 +55,8 @@ class ScriptVariant
 public:
     // How many pointers a read follows before it reports a cycle.
     static constexpr int defaultDepth = 32;
-    // Deepest nesting of arrays and maps that the byte form reader accepts
-    // and the text form prints.
+    // Deepest nesting of arrays and maps that the byte form writer and
+    // reader accept and the text form prints.
     static constexpr int maxNesting = 100;
 
     // Undefined (tag 16).
@@ -217,8 +217,14 @@ public:
     bool fromText(const std::string &text);
 
     // --- Byte form ---------------------------------------------------------
-    // Appends the value's byte form: a tag byte and the payload.
-    void writeToByteStream(ByteStream &stream) const;
+    // Appends the value's byte form: a tag byte and the payload. A value
+    // whose arrays and maps nest deeper than maxNesting is refused whole:
+    // nothing is written and the result is false, as the reader would
+    // refuse it.
+    bool writeToByteStream(ByteStream &stream) const;
+    // Whether the value's arrays and maps nest no deeper than maxNesting,
+    // so that its byte form is written and reads back whole.
+    bool fitsByteForm() const;
     // Replaces this value (all but the changed flag) with the next value of
     // the stream. False when the input is broken: a text or name that cannot
     // be read, a count the remaining bytes cannot hold, nesting deeper than
@@ -367,6 +373,8 @@ private:
     MapData &mapData();
     std::size_t encodedSize() const;
     bool readValue(ByteStream &stream, int nesting);
+    void writeValue(ByteStream &stream) const;
+    bool fitsByteForm(int nesting) const;
     struct TextWalk;
     void writeText(std::string &out, bool withType, bool withAddress, int depth, TextWalk &walk) const;
 
@@ -383,5 +391,7 @@ private:
     std::unique_ptr<MapData> map_;
 };
 
+// writeToByteStream and readFromByteStream; a value the writer refuses
+// leaves the stream as it was.
 ByteStream &operator<<(ByteStream &stream, const ScriptVariant &value);
 ByteStream &operator>>(ByteStream &stream, ScriptVariant &value);

@@ -34,7 +34,44 @@ std::size_t stringFormSize(const std::string &text)
 
 } // namespace
 
-void ScriptVariant::writeToByteStream(ByteStream &stream) const
+bool ScriptVariant::writeToByteStream(ByteStream &stream) const
+{
+    if (!fitsByteForm())
+        return false;
+    writeValue(stream);
+    return true;
+}
+
+bool ScriptVariant::fitsByteForm() const
+{
+    return fitsByteForm(0);
+}
+
+// The reader's rule: an array or map at nesting maxNesting or deeper is
+// refused.
+bool ScriptVariant::fitsByteForm(int nesting) const
+{
+    switch (tag_) {
+    case SVT_ARRAY:
+        if (nesting >= maxNesting)
+            return false;
+        for (const ScriptVariant &e : elements_)
+            if (!e.fitsByteForm(nesting + 1))
+                return false;
+        return true;
+    case SVT_MAP:
+        if (nesting >= maxNesting)
+            return false;
+        for (const std::string &name : memberNames())
+            if (!findMember(name).fitsByteForm(nesting + 1))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+void ScriptVariant::writeValue(ByteStream &stream) const
 {
     stream.put8(tag_);
     switch (tag_) {
@@ -58,14 +95,14 @@ void ScriptVariant::writeToByteStream(ByteStream &stream) const
     case SVT_ARRAY:
         stream.put32(static_cast<std::uint32_t>(elements_.size()));
         for (const ScriptVariant &e : elements_)
-            e.writeToByteStream(stream);
+            e.writeValue(stream);
         break;
     case SVT_MAP: {
         const std::vector<std::string> &names = memberNames();
         stream.put32(static_cast<std::uint32_t>(names.size()));
         for (const std::string &name : names) {
             stream.writeString(name, 4, true);
-            findMember(name).writeToByteStream(stream);
+            findMember(name).writeValue(stream);
         }
         break;
     }

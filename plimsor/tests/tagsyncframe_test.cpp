@@ -155,3 +155,35 @@ TEST(TagsyncFrame, SizeEstimateCountsFixedPartsScalarsAndTextLength)
         frame.tags().push_back(makeTag(uid, 0, 0, ScriptVariant()));
     EXPECT_TRUE(frame.sizeExceedsLimit());
 }
+
+// A tag whose value nests deeper than the byte form reads back is left out
+// when written, so that the frame and the tags after it still read.
+TEST(TagsyncFrame, WritingLeavesOutValuesNestedTooDeep)
+{
+    ScriptVariant tooDeep = int32Value(1);
+    for (int i = 0; i <= ScriptVariant::maxNesting; ++i) {
+        ScriptVariant outer;
+        outer.appendElement(tooDeep);
+        tooDeep = std::move(outer);
+    }
+    TagsyncFrame frame;
+    frame.tags().push_back(makeTag(1, 10, 192, int32Value(5)));
+    frame.tags().push_back(makeTag(2, 20, 192, tooDeep));
+    frame.tags().push_back(makeTag(3, 30, 192, textValue("after")));
+    std::vector<char> bytes;
+    ByteBuffer buffer(&bytes);
+    ByteStream stream(&buffer, ByteStream::BigEndian);
+    EXPECT_EQ(frame.writeToByteStream(stream), 1);
+    bytes.resize(std::size_t(buffer.size()));
+
+    TagsyncFrame back;
+    ASSERT_EQ(readFrame(back, bytes), 0);
+    ASSERT_EQ(back.tags().size(), 2u);
+    EXPECT_EQ(back.tags()[0].uid, 1u);
+    EXPECT_EQ(back.tags()[1].uid, 3u);
+    EXPECT_EQ(back.tags()[1].value.toString(), "after");
+    EXPECT_EQ(back.bodyLength(), bytes.size() - 8);
+
+    frame.tags().erase(frame.tags().begin() + 1);
+    EXPECT_EQ(writeFrame(frame), bytes) << "the same bytes as without the tag";
+}
