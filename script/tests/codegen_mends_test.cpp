@@ -114,6 +114,37 @@ TEST(CodegenMends, StringsStartEmpty)
               "x \n");
 }
 
+// A write through a character reference reaches its own variable alone: not
+// a copy of it, not the literal it came from, not another machine's module.
+TEST(CodegenMends, CharacterWritesChangeTheirOwnStringAlone)
+{
+    const QString source = QStringLiteral(
+        "program p; var s, t, u: string; begin s := 'ab'; t := s; writeln(s); t[1] := 'x'; u := t; "
+        "u[0] := 'y'; writeln(s); writeln(t); writeln(u) end.");
+    const std::string once = "ab \nab \nax \nyx \n";
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked loop" : "lean loop");
+        CodegenRun r;
+        r.compile(source);
+        ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+        r.machine.breakpointsOn = checked;
+        ASSERT_TRUE(r.run()) << r.errors.str();
+        EXPECT_EQ(r.output.str(), once);
+        // The second run starts from the same literals, and so does a copy
+        // of the machine run after it.
+        ScriptMachine copy = r.machine;
+        r.machine.reset();
+        r.machine.run();
+        EXPECT_EQ(r.output.str(), once + once);
+        std::ostringstream copied;
+        copy.outputStream = &copied;
+        copy.errorStream = &copied;
+        copy.reset();
+        copy.run();
+        EXPECT_EQ(copied.str(), once);
+    }
+}
+
 TEST(CodegenMends, LoopExitsOutsideALoopAreCompileErrors)
 {
     for (const char *statement : {"break", "continue"}) {

@@ -663,7 +663,10 @@ bool ScriptMachine::execute(const Decoded &in)
             return false;
         const std::int32_t i = slot(0).toInt32();
         ScriptVariant &target = slot(1);
-        const ScriptVariant s = target.deref();
+        // The reference may be written through: the string it designates
+        // must not be shared with its copies or the module's literals.
+        ScriptVariant &s = target.deref();
+        s.detachText();
         target.setStringChar(s, i);
         --top_;
         break;
