@@ -81,6 +81,7 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
 {
     CodeBlock code;
     int blockIndex = 0;
+    bool syntaxFailed = false;
     // Whatever the declaration import reported is the host's concern, not
     // the script's.
     d->messages.clear();
@@ -93,6 +94,12 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         d->scanner->setText(text);
         d->scanner->reset();
         d->parser->Parse();
+        // A partial tree gives only follow-on errors; the blocks after it
+        // may need its declarations, so they are parsed for their own
+        // syntax errors but not compiled either.
+        syntaxFailed = syntaxFailed || d->parser->failed();
+        if (syntaxFailed)
+            continue;
         CodeBlock block = d->generator->compileSource(d->parser->source());
         // The count covers the whole compile, so every block after the
         // first failing one is dropped too.
@@ -112,6 +119,8 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     d->parser->setBlockIndex(0);
     AST::assignmentst assignment;
     d->parser->ParseAssignment(assignment);
+    if (d->parser->failed())
+        return;
     const CodeBlock block = d->generator->compileAssignment(assignment);
     d->machine->instructions = block.instructions;
 }
