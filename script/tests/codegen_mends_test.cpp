@@ -69,6 +69,51 @@ TEST(CodegenMends, ArrayTypesOutsideTheLimitsAreRefused)
     EXPECT_LT(huge.code.size(), 10);
 }
 
+// What the generator accepts fits the machine's stack; a script whose frame
+// variables would not is refused, naming the variable and the limit.
+TEST(CodegenMends, FrameVariablesBeyondTheMachinesRoomAreRefused)
+{
+    const std::int64_t limit = ScriptMachine::maxVariableSlots;
+    const QString limitText = QString::number(limit);
+    struct Case
+    {
+        QString source;
+        const char *refused; // the variable named, or null when the script runs
+    };
+    const auto n = [](std::int64_t v) { return QString::number(v); };
+    const std::vector<Case> cases = {
+        {"program p; var a: array[1.." + n(limit) + "] of int32; begin a[" + n(limit) + "] := 7; writeln(a[" +
+             n(limit) + "]) end.",
+         nullptr},
+        {"program p; var a: array[1.." + n(limit + 1) + "] of int32; begin writeln(1) end.", "a"},
+        {"program p; var a: array[0..1100000] of int32; begin writeln(1) end.", "a"},
+        {"program p; var a: array[2.." + n(limit) + "] of int32; b, c: int32; begin writeln(1) end.", "c"},
+        // Every routine's variables may be on the stack at once.
+        {"program p; var a: array[1.." + n(limit / 2) + "] of int32; procedure q; var big: array[0.." +
+             n(limit / 2) + "] of real; begin big[0] := 1 end; begin q() end.",
+         "big"},
+        {"program p; var a: array[1.." + n(limit - 10) + "] of int32; type T = array[1..20] of int32; "
+         "function f(): T; begin end; begin writeln(1) end.",
+         "Result"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.left(90).toStdString());
+        CodegenRun r;
+        r.compile(c.source);
+        if (!c.refused) {
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+            EXPECT_TRUE(r.run(-1)) << r.errors.str();
+            EXPECT_EQ(r.output.str(), "7 \n");
+            continue;
+        }
+        ASSERT_EQ(r.errorTexts().size(), 1) << joined(r.errorTexts());
+        const QString text = r.errorTexts().first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Variable %1 is too large").arg(QLatin1String(c.refused))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(limitText)) << text.toStdString();
+    }
+}
+
 TEST(CodegenMends, RetainInitialValuesTakeTheSlotTypes)
 {
     CodegenRun r;

@@ -38,6 +38,11 @@ class ScriptMachine
 public:
     // Caps that keep a damaged or runaway module bounded.
     static constexpr std::int32_t defaultMaxStackSlots = 1 << 20;
+    // The most value slots a script's frame variables may take together:
+    // the stack less room for the temporaries of expressions and calls.
+    // The code generator refuses a script that declares more, so what it
+    // accepts fits the stack unless routines recurse.
+    static constexpr std::int32_t maxVariableSlots = defaultMaxStackSlots - (1 << 14);
     static constexpr std::int32_t defaultMaxCallDepth = 100000;
 
     enum TraceFlag : std::uint32_t {
