@@ -190,6 +190,44 @@ TEST(CodegenMends, CharacterWritesChangeTheirOwnStringAlone)
     }
 }
 
+// A run-time error names the source line, and an index past either bound
+// names the bounds and the index, in the lean loop and the checked one.
+TEST(CodegenMends, RunTimeErrorsNameTheLineAndTheBounds)
+{
+    struct Case
+    {
+        const char *source;
+        const char *error; // after "[pc=N] "
+    };
+    const Case cases[] = {
+        {"program p;\nvar a, b: int32;\nbegin\n  b := 0;\n  a := 7 div b;\n  writeln(a)\nend.",
+         "Runtime error:division by zero (line 5)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  i := 10;\n  a[i] := 1\nend.",
+         "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  i := 0;\n  a[i] := 1\nend.",
+         "Runtime error:index 0 outside the bounds 1..9 (line 6)\n"},
+        {"program p;\ntype Rec = record k: int32; v: array[-2..2] of int32; end;\nvar r: Rec; i: int32;\nbegin\n"
+         "  i := 3;\n  writeln(r.v[i])\nend.",
+         "Runtime error:index 3 outside the bounds -2..2 (line 6)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  for i := 1 to 12 do\n"
+         "    a[i] := i\nend.",
+         "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
+    };
+    for (const Case &c : cases)
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.source) + (checked ? " (checked loop)" : " (lean loop)"));
+            CodegenRun r;
+            r.compile(QString::fromUtf8(c.source));
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+            r.machine.breakpointsOn = checked;
+            EXPECT_FALSE(r.run());
+            const std::string errors = r.errors.str();
+            const std::size_t at = errors.find("] ");
+            ASSERT_NE(at, std::string::npos) << errors;
+            EXPECT_EQ(errors.substr(at + 2), c.error);
+        }
+}
+
 TEST(CodegenMends, LoopExitsOutsideALoopAreCompileErrors)
 {
     for (const char *statement : {"break", "continue"}) {

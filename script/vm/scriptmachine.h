@@ -369,6 +369,7 @@ private:
         return in.c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in.c) - 1;
     }
     bool moveOrCompare(const Decoded &in, bool compare);
+    std::string boundsText(const Decoded &in, const ScriptVariant &pointer, std::int64_t index) const;
     bool callExternal(const Decoded &in);
     void write(const Decoded &in);
     void traceAfterStep();
