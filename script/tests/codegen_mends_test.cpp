@@ -206,9 +206,10 @@ TEST(CodegenMends, RunTimeErrorsNameTheLineAndTheBounds)
          "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
         {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  i := 0;\n  a[i] := 1\nend.",
          "Runtime error:index 0 outside the bounds 1..9 (line 6)\n"},
-        {"program p;\ntype Rec = record k: int32; v: array[-2..2] of int32; end;\nvar r: Rec; i: int32;\nbegin\n"
-         "  i := 3;\n  writeln(r.v[i])\nend.",
-         "Runtime error:index 3 outside the bounds -2..2 (line 6)\n"},
+        // The record's range ends after k: the array's own bounds are named.
+        {"program p;\ntype Rec = record v: array[-2..2] of int32; k: int32; end;\nvar r: Rec; i: int32;\nbegin\n"
+         "  i := 4;\n  writeln(r.v[i])\nend.",
+         "Runtime error:index 4 outside the bounds -2..2 (line 6)\n"},
         {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  for i := 1 to 12 do\n"
          "    a[i] := i\nend.",
          "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
