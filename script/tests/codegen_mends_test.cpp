@@ -159,14 +159,16 @@ TEST(CodegenMends, StringsStartEmpty)
               "x \n");
 }
 
-// A write through a character reference reaches its own variable alone: not
-// a copy of it, not the literal it came from, not another machine's module.
-TEST(CodegenMends, CharacterWritesChangeTheirOwnStringAlone)
+// A write through a character reference, or of a value of another kind,
+// reaches its own string variable alone: not a copy of it, not the literal
+// it came from, not another machine's module.
+TEST(CodegenMends, StringWritesChangeTheirOwnVariableAlone)
 {
     const QString source = QStringLiteral(
-        "program p; var s, t, u: string; begin s := 'ab'; t := s; writeln(s); t[1] := 'x'; u := t; "
-        "u[0] := 'y'; writeln(s); writeln(t); writeln(u) end.");
-    const std::string once = "ab \nab \nax \nyx \n";
+        "program p; var s, t, u, v: string; begin s := 'ab'; t := s; writeln(s); t[1] := 'x'; u := t; "
+        "u[0] := 'y'; writeln(s); writeln(t); writeln(u); v := u; v := 7; writeln(u); v := t; v := s[0]; "
+        "writeln(t) end.");
+    const std::string once = "ab \nab \nax \nyx \nyx \nax \n";
     for (const bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "checked loop" : "lean loop");
         CodegenRun r;

@@ -730,10 +730,15 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
         std::string before;
         if (trace)
             before = l.toText(true);
-        if (flags & 4)
+        if (flags & 4) {
             l.setAddressOf(r);
-        else
+        } else {
+            // A value of another kind is written into the text object in
+            // place: the variable's copies must not see it.
+            if (l.type() == SVT_STRING && r.type() != SVT_STRING)
+                l.detachText();
             l.assign(r);
+        }
         if (trace)
             *traceStream << "MOVS " << before << " := " << r.toText(true) << "\n";
     }
