@@ -389,6 +389,24 @@ TEST(ScriptVariant, StringCharacterDesignatesAndKeepsTheText)
     EXPECT_EQ(self.charValue(), 'q');
 }
 
+TEST(ScriptVariant, DetachedTextTakesCharacterWritesAlone)
+{
+    ScriptVariant s;
+    s.setValue(std::string("ab"));
+    ScriptVariant copy = s;
+    s.detachText();
+    ScriptVariant c;
+    c.setStringChar(s, 1);
+    c.assign(int32Value('x'));
+    EXPECT_EQ(s.toString(), "ax");
+    EXPECT_EQ(copy.toString(), "ab");
+    // A text no other value holds is kept as it is.
+    c = ScriptVariant();
+    const std::string *own = s.stringText();
+    s.detachText();
+    EXPECT_EQ(s.stringText(), own);
+}
+
 TEST(ScriptVariant, EqualityByKind)
 {
     struct Case

@@ -318,6 +318,12 @@ void ScriptVariant::setStringChar(const ScriptVariant &source, int i)
     }
 }
 
+void ScriptVariant::detachText()
+{
+    if (tag_ == SVT_STRING && text_ && text_.use_count() > 1)
+        text_ = std::make_shared<std::string>(*text_);
+}
+
 bool ScriptVariant::hasChar() const
 {
     // The text may have been shortened in place since.

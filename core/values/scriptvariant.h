@@ -154,6 +154,10 @@ public:
     // text alive); a null character unless source is a text and
     // 0 <= i < its length.
     void setStringChar(const ScriptVariant &source, int i);
+    // Gives a text value a text object of its own when copies share it:
+    // character references made from it afterwards write into this value
+    // alone (copy on write). Other kinds stay as they are.
+    void detachText();
     // The designated character; 0 when there is none.
     bool hasChar() const;
     char charValue() const;

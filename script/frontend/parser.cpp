@@ -29,6 +29,7 @@ void Parser::start()
     m_depth = 0;
     m_deepest = 0;
     m_abandoned = false;
+    m_failed = false;
     Get();
 }
 
@@ -63,6 +64,7 @@ void Parser::Expect(int kind)
 
 void Parser::SynErr(int n)
 {
+    m_failed = true;
     if (m_abandoned)
         return;
     if (m_errDist >= minErrDist)
@@ -72,6 +74,7 @@ void Parser::SynErr(int n)
 
 void Parser::reportAt(const Token *t, const QString &text)
 {
+    m_failed = true;
     if (!m_abandoned)
         m_messages.addError(t->line, t->col, text);
 }

@@ -140,6 +140,10 @@ public:
     void setBlockIndex(int index) { m_blockIndex = index; }
     int blockIndex() const { return m_blockIndex; }
 
+    // True when the last parse reported an error: its tree is partial and
+    // must not be compiled.
+    bool failed() const { return m_failed; }
+
     // The tree of the last Parse; lives until the next one.
     AST::pascalSource &source() { return m_source; }
     const AST::pascalSource &source() const { return m_source; }
@@ -302,6 +306,7 @@ private:
     int m_depth = 0;
     int m_deepest = 0;
     bool m_abandoned = false;
+    bool m_failed = false;
 };
 
 } // namespace PascalLike

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"var x: int32; c: bool;", "c := not x",
                   {"REF 1,1,1,true", "REF 0,1,1,true", "UNOP 2,7", "MOVS 1,1"}},
         ShapeCase{"var a: array[2..5] of int16; i: int32; v: int16;", "v := a[i]",
-                  {"REF 5,1,1,true", "REF 0,1,4,true", "REF 4,1,1,true", "IDX 1,2", "MOVS 3,1"}},
+                  {"REF 5,1,1,true", "REF 0,1,4,true", "REF 4,1,1,true", "IDX 1,2,5", "MOVS 3,1"}},
         ShapeCase{"var s: string; i: int32; c: string;", "c := s[i]",
                   {"REF 2,1,1,true", "REF 0,1,1,true", "REF 1,1,1,true", "IDX_ST", "MOVS 3,1"}},
         ShapeCase{"var a, b, c: int32; x: float64;", "x := add(a, b, c)",

@@ -167,6 +167,35 @@ TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
     EXPECT_NE(outcomes[0].errors.find("call depth exceeded"), std::string::npos);
 }
 
+// A routine the loop cannot run inline runs in the machine's steps; when it
+// turns a variable of the loop into a pointer (an address move, which no
+// script statement makes, so the bytecode is patched), the loop code built
+// for an integer there must not go on.
+TEST(LeanLoopCalls, ARoutineChangingALoopVariablesKindStopsTheLoopCode)
+{
+    const char *source = "program p; var i, s, t: int; function f(x: int): int; begin if x = 3 then t := i; "
+                         "Result := x + 1 end; "
+                         "begin s := 0; t := 0; for i := 1 to 10 do s := s + f(i) + t; writeln(s); writeln(t) end.";
+    Outcome outcomes[2];
+    for (const bool checked : {false, true}) {
+        CodegenRun r;
+        const QStringList code = r.compile(QString::fromUtf8(source));
+        ASSERT_TRUE(r.errorTexts().isEmpty());
+        // t := i in f: REF t, REF i, MOVS 3,1 becomes t := @i.
+        const int move = static_cast<int>(code.indexOf(QStringLiteral("MOVS 3,1")));
+        ASSERT_GE(move, 2) << code.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(code.at(move - 2).startsWith(QLatin1String("REF 2,1,1,true")));
+        ASSERT_TRUE(code.at(move - 1).startsWith(QLatin1String("REF 0,1,1,true")));
+        r.code.instructions[static_cast<std::size_t>(move)].operands[0].setValue(std::int32_t(5), SVT_INT32);
+        r.machine.breakpointsOn = checked;
+        r.run(-1);
+        outcomes[checked ? 1 : 0] = outcomeOf(r);
+    }
+    expectSame(outcomes[0], outcomes[1]);
+    // t follows i from the third call on.
+    EXPECT_EQ(outcomes[1].output, "117 \n11 \n");
+}
+
 TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
 {
     std::string trail;
@@ -263,6 +292,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure nest(d: int); var m: int; begin m := d; while m > 0 do m := m - 2; g := g + m + sum(d) end; "
                  "begin g := 2; for k := 1 to 4 do begin g := g + sum(k * 3); nest(k) end; writeln(g); "
                  "writeln(a[1]); writeln(a[5]) end."},
+        // The loop code runs these whole: the variable declared before the
+        // array must stay as it is, and the checked loop's error must come.
+        LeanCase{"WhileWritingBelowTheLowBound",
+                 "program p; var before: int; a: array[1..4] of int; i, s, stop: int; begin before := 7; "
+                 "i := 4; s := 0; stop := -2; while i > stop do begin a[i] := i * 10; s := s + a[i]; "
+                 "i := i - 1 end; writeln(before); writeln(s) end."},
+        LeanCase{"StatementsIndexingBelowTheLowBound",
+                 "program p; var before: int; a: array[1..4] of int; i, s: int; begin before := 7; "
+                 "for i := 1 to 20 do s := s + i; i := 0; s := a[i] * 2 + 1; writeln(s); a[i] := i * 3 + 1; "
+                 "writeln(before) end."},
+        LeanCase{"WhileReadingBelowTheLowBound",
+                 "program p; var before: int; a: array[1..4] of int; i, s, stop: int; begin before := 7; "
+                 "i := 4; s := 0; stop := -2; while i > stop do begin s := s + a[i] * 2; i := i - 1 end; "
+                 "writeln(s) end."},
         LeanCase{"IndexAboveTheHighBoundMidLoop",
                  "program p; var a: array[1..4] of int; i, s: int; begin s := 0; "
                  "for i := 1 to 6 do begin a[i] := i * 2; s := s + a[i] end; writeln(s) end."},

@@ -69,6 +69,51 @@ TEST(CodegenMends, ArrayTypesOutsideTheLimitsAreRefused)
     EXPECT_LT(huge.code.size(), 10);
 }
 
+// What the generator accepts fits the machine's stack; a script whose frame
+// variables would not is refused, naming the variable and the limit.
+TEST(CodegenMends, FrameVariablesBeyondTheMachinesRoomAreRefused)
+{
+    const std::int64_t limit = ScriptMachine::maxVariableSlots;
+    const QString limitText = QString::number(limit);
+    struct Case
+    {
+        QString source;
+        const char *refused; // the variable named, or null when the script runs
+    };
+    const auto n = [](std::int64_t v) { return QString::number(v); };
+    const std::vector<Case> cases = {
+        {"program p; var a: array[1.." + n(limit) + "] of int32; begin a[" + n(limit) + "] := 7; writeln(a[" +
+             n(limit) + "]) end.",
+         nullptr},
+        {"program p; var a: array[1.." + n(limit + 1) + "] of int32; begin writeln(1) end.", "a"},
+        {"program p; var a: array[0..1100000] of int32; begin writeln(1) end.", "a"},
+        {"program p; var a: array[2.." + n(limit) + "] of int32; b, c: int32; begin writeln(1) end.", "c"},
+        // Every routine's variables may be on the stack at once.
+        {"program p; var a: array[1.." + n(limit / 2) + "] of int32; procedure q; var big: array[0.." +
+             n(limit / 2) + "] of real; begin big[0] := 1 end; begin q() end.",
+         "big"},
+        {"program p; var a: array[1.." + n(limit - 10) + "] of int32; type T = array[1..20] of int32; "
+         "function f(): T; begin end; begin writeln(1) end.",
+         "Result"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.left(90).toStdString());
+        CodegenRun r;
+        r.compile(c.source);
+        if (!c.refused) {
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+            EXPECT_TRUE(r.run(-1)) << r.errors.str();
+            EXPECT_EQ(r.output.str(), "7 \n");
+            continue;
+        }
+        ASSERT_EQ(r.errorTexts().size(), 1) << joined(r.errorTexts());
+        const QString text = r.errorTexts().first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Variable %1 is too large").arg(QLatin1String(c.refused))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(limitText)) << text.toStdString();
+    }
+}
+
 TEST(CodegenMends, RetainInitialValuesTakeTheSlotTypes)
 {
     CodegenRun r;
@@ -112,6 +157,78 @@ TEST(CodegenMends, StringsStartEmpty)
     EXPECT_EQ(runOutput(QStringLiteral("program p; function f(n: int32): string; begin end; "
                                        "begin writeln(f(1) + 'x') end.")),
               "x \n");
+}
+
+// A write through a character reference, or of a value of another kind,
+// reaches its own string variable alone: not a copy of it, not the literal
+// it came from, not another machine's module.
+TEST(CodegenMends, StringWritesChangeTheirOwnVariableAlone)
+{
+    const QString source = QStringLiteral(
+        "program p; var s, t, u, v: string; begin s := 'ab'; t := s; writeln(s); t[1] := 'x'; u := t; "
+        "u[0] := 'y'; writeln(s); writeln(t); writeln(u); v := u; v := 7; writeln(u); v := t; v := s[0]; "
+        "writeln(t) end.");
+    const std::string once = "ab \nab \nax \nyx \nyx \nax \n";
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked loop" : "lean loop");
+        CodegenRun r;
+        r.compile(source);
+        ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+        r.machine.breakpointsOn = checked;
+        ASSERT_TRUE(r.run()) << r.errors.str();
+        EXPECT_EQ(r.output.str(), once);
+        // The second run starts from the same literals, and so does a copy
+        // of the machine run after it.
+        ScriptMachine copy = r.machine;
+        r.machine.reset();
+        r.machine.run();
+        EXPECT_EQ(r.output.str(), once + once);
+        std::ostringstream copied;
+        copy.outputStream = &copied;
+        copy.errorStream = &copied;
+        copy.reset();
+        copy.run();
+        EXPECT_EQ(copied.str(), once);
+    }
+}
+
+// A run-time error names the source line, and an index past either bound
+// names the bounds and the index, in the lean loop and the checked one.
+TEST(CodegenMends, RunTimeErrorsNameTheLineAndTheBounds)
+{
+    struct Case
+    {
+        const char *source;
+        const char *error; // after "[pc=N] "
+    };
+    const Case cases[] = {
+        {"program p;\nvar a, b: int32;\nbegin\n  b := 0;\n  a := 7 div b;\n  writeln(a)\nend.",
+         "Runtime error:division by zero (line 5)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  i := 10;\n  a[i] := 1\nend.",
+         "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  i := 0;\n  a[i] := 1\nend.",
+         "Runtime error:index 0 outside the bounds 1..9 (line 6)\n"},
+        // The record's range ends after k: the array's own bounds are named.
+        {"program p;\ntype Rec = record v: array[-2..2] of int32; k: int32; end;\nvar r: Rec; i: int32;\nbegin\n"
+         "  i := 4;\n  writeln(r.v[i])\nend.",
+         "Runtime error:index 4 outside the bounds -2..2 (line 6)\n"},
+        {"program p;\nvar a: array[1..9] of int32;\n  i: int32;\nbegin\n  for i := 1 to 12 do\n"
+         "    a[i] := i\nend.",
+         "Runtime error:index 10 outside the bounds 1..9 (line 6)\n"},
+    };
+    for (const Case &c : cases)
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.source) + (checked ? " (checked loop)" : " (lean loop)"));
+            CodegenRun r;
+            r.compile(QString::fromUtf8(c.source));
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+            r.machine.breakpointsOn = checked;
+            EXPECT_FALSE(r.run());
+            const std::string errors = r.errors.str();
+            const std::size_t at = errors.find("] ");
+            ASSERT_NE(at, std::string::npos) << errors;
+            EXPECT_EQ(errors.substr(at + 2), c.error);
+        }
 }
 
 TEST(CodegenMends, LoopExitsOutsideALoopAreCompileErrors)

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"PointerIncrement",
                   "program p; var a: array[0..3] of int32; q: ^int32; begin q := @a[1]; inc(q) end.",
                   "PUSH int32: 0,4 {__start} | PUSH int32: 0,1 | REF 4,1,1,false | REF 0,1,4,true | "
-                  "PUSH int64: 1,1 | IDX 1,0 | MOVS 5,1 | REF 4,1,1,false | REF 4,1,1,true | ADDRF 1 | MOVS 5,1"},
+                  "PUSH int64: 1,1 | IDX 1,0,3 | MOVS 5,1 | REF 4,1,1,false | REF 4,1,1,true | ADDRF 1 | MOVS 5,1"},
         StatementCase{"Write", "program p; var x: int32; begin write(x, 1); writeln(x) end.",
                   "PUSH int32: 0,1 {__start} | REF 0,1,1,true | WRITE 1,0 | PUSH int64: 1,1 | WRITE 1,0 | "
                   "REF 0,1,1,true | WRITE 1,1"}),

@@ -202,6 +202,36 @@ TEST(ScriptCompilerEndToEnd, BlankEntriesTakeNoBlockIndex)
     EXPECT_EQ(host.compiler.messageList().messages.first().pos.block, 0);
 }
 
+// Code is generated only from complete trees: after a syntax error the
+// user sees that error alone, not what the generator makes of the rest.
+TEST(ScriptCompilerEndToEnd, ASyntaxErrorIsTheOnlyMessage)
+{
+    struct Case
+    {
+        int mode;
+        QStringList texts;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {2, {"_Result:=sin(1) + 2 *"}, "1:22: "},
+        {2, {"_Result:=(1 + 2"}, "1:16: "},
+        {0, {"program p; var x: int; begin x := 2 * ; writeln(x) end."}, "1:39: "},
+        {1, {"PROGRAM main VAR i : INT; END_VAR i := 2 * ; END_PROGRAM"}, "1:44: "},
+        // The library block is partial; the program using it is not compiled.
+        {1, {"FUNCTION Twice : INT VAR_INPUT x : INT; END_VAR Twice := x + ; END_FUNCTION",
+             "PROGRAM main writeln(Twice(21)); END_PROGRAM"}, "1:62: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texts.join(" | ").toStdString());
+        Host host(c.mode, {{"_Result", "real", real(0)}});
+        EXPECT_FALSE(host.compile(c.texts));
+        const QString messages = host.messagesText();
+        EXPECT_EQ(host.compiler.messageList().messages.size(), 1) << messages.toStdString();
+        EXPECT_TRUE(messages.contains(c.message)) << messages.toStdString();
+        EXPECT_FALSE(host.compiler.machineRunnable());
+    }
+}
+
 TEST(ScriptCompilerEndToEnd, AFailingLibraryBlockLeavesNoInstructions)
 {
     Host host(0);

@@ -341,12 +341,12 @@ TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
     t.m.link();
     t.m.allocateStatics();
     t.m.run();
-    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 0 below the low bound 1\n");
+    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 0 outside the bounds 1..2\n");
     EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 666");
     t.err.str("");
     t.m.instructions[1].operands[0] = vmInt(3);
     t.m.run();
-    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:Pointer has offset 3 with max offset 2\n");
+    EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 3 outside the bounds 1..2\n");
 }
 
 TEST(ScriptMachine, RefWithAnUnknownScopeLevelUsesTheMainFrame)

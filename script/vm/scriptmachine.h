@@ -38,6 +38,11 @@ class ScriptMachine
 public:
     // Caps that keep a damaged or runaway module bounded.
     static constexpr std::int32_t defaultMaxStackSlots = 1 << 20;
+    // The most value slots a script's frame variables may take together:
+    // the stack less room for the temporaries of expressions and calls.
+    // The code generator refuses a script that declares more, so what it
+    // accepts fits the stack unless routines recurse.
+    static constexpr std::int32_t maxVariableSlots = defaultMaxStackSlots - (1 << 14);
     static constexpr std::int32_t defaultMaxCallDepth = 100000;
 
     enum TraceFlag : std::uint32_t {
@@ -364,6 +369,7 @@ private:
         return in.c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in.c) - 1;
     }
     bool moveOrCompare(const Decoded &in, bool compare);
+    std::string boundsText(const Decoded &in, const ScriptVariant &pointer, std::int64_t index) const;
     bool callExternal(const Decoded &in);
     void write(const Decoded &in);
     void traceAfterStep();

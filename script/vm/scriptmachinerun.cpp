@@ -533,12 +533,14 @@ bool ScriptMachine::execute(const Decoded &in)
         if (!needSlots(2))
             return false;
         const std::int64_t index = slot(0).toInt32();
-        if (index < b)
-            return fail("index " + std::to_string(index) + " below the low bound " + std::to_string(b));
         const std::int64_t offset = (index - b) * static_cast<std::int64_t>(a);
+        ScriptVariant &p = slot(1);
+        if (index < b || (p.type() == SVT_POINTER && a > 0 &&
+                          static_cast<std::int64_t>(p.pointerOffset()) + offset > p.pointer().maxOffset))
+            return fail(boundsText(in, p, index));
         if (offset > INT32_MAX || a < 0)
             return fail("index " + std::to_string(index) + " out of range");
-        slot(1).offsetPointer(static_cast<std::int32_t>(offset));
+        p.offsetPointer(static_cast<std::int32_t>(offset));
         --top_;
         break;
     }
@@ -663,7 +665,10 @@ bool ScriptMachine::execute(const Decoded &in)
             return false;
         const std::int32_t i = slot(0).toInt32();
         ScriptVariant &target = slot(1);
-        const ScriptVariant s = target.deref();
+        // The reference may be written through: the string it designates
+        // must not be shared with its copies or the module's literals.
+        ScriptVariant &s = target.deref();
+        s.detachText();
         target.setStringChar(s, i);
         --top_;
         break;
@@ -674,6 +679,20 @@ bool ScriptMachine::execute(const Decoded &in)
     }
     ++pc_;
     return true;
+}
+
+// "index I outside the bounds L..H" for an IDX: H is the generator's high
+// bound or, in code without it, the last element the pointer's range holds.
+std::string ScriptMachine::boundsText(const Decoded &in, const ScriptVariant &pointer, std::int64_t index) const
+{
+    std::int64_t high = in.c;
+    if (instructions[static_cast<std::size_t>(pc_)].operands.size() < 3) {
+        const std::int64_t room =
+            static_cast<std::int64_t>(pointer.pointer().maxOffset) - static_cast<std::int64_t>(pointer.pointerOffset());
+        high = in.b + (in.a > 0 ? room / in.a : 0);
+    }
+    return "index " + std::to_string(index) + " outside the bounds " + std::to_string(in.b) + ".." +
+           std::to_string(high);
 }
 
 bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
@@ -711,10 +730,15 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
         std::string before;
         if (trace)
             before = l.toText(true);
-        if (flags & 4)
+        if (flags & 4) {
             l.setAddressOf(r);
-        else
+        } else {
+            // A value of another kind is written into the text object in
+            // place: the variable's copies must not see it.
+            if (l.type() == SVT_STRING && r.type() != SVT_STRING)
+                l.detachText();
             l.assign(r);
+        }
         if (trace)
             *traceStream << "MOVS " << before << " := " << r.toText(true) << "\n";
     }

@@ -9,8 +9,14 @@
 
 void ScriptMachine::runtimeError(const std::string &text)
 {
-    if (errorStream)
-        *errorStream << "[pc=" << pc_ << "] Runtime error:" << text << "\n";
+    if (errorStream) {
+        *errorStream << "[pc=" << pc_ << "] Runtime error:" << text;
+        // The source line, where the generator recorded one.
+        if (pc_ >= 0 && static_cast<std::size_t>(pc_) < instructions.size() &&
+            instructions[static_cast<std::size_t>(pc_)].line >= 0)
+            *errorStream << " (line " << instructions[static_cast<std::size_t>(pc_)].line << ")";
+        *errorStream << "\n";
+    }
     if (traceStream)
         dumpStack();
 }

@@ -44,6 +44,16 @@ template <typename Fn> void guarded(const char* what, Fn fn)
     }
 }
 
+// Runs the generator over a tree the parser reported an error in: the
+// symbols it declares serve completion, while its messages about the gaps
+// and its code are dropped, so the syntax error stands alone.
+template <typename Fn> void walkSilentlyWith(CompilerMessages& messages, Fn generate)
+{
+    const CompilerMessages kept = messages;
+    generate();
+    messages = kept;
+}
+
 } // namespace
 
 bool ScriptCompiler::compile(const DataTree& entries)
@@ -81,6 +91,7 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
 {
     CodeBlock code;
     int blockIndex = 0;
+    bool syntaxFailed = false;
     // Whatever the declaration import reported is the host's concern, not
     // the script's.
     d->messages.clear();
@@ -93,6 +104,14 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         d->scanner->setText(text);
         d->scanner->reset();
         d->parser->Parse();
+        // A partial tree gives only follow-on errors, and the blocks after
+        // it may miss its declarations: from the first syntax error on,
+        // blocks are only walked for the symbols that completion reads.
+        syntaxFailed = syntaxFailed || d->parser->failed();
+        if (syntaxFailed) {
+            walkSilentlyWith(d->messages, [&] { d->generator->compileSource(d->parser->source()); });
+            continue;
+        }
         CodeBlock block = d->generator->compileSource(d->parser->source());
         // The count covers the whole compile, so every block after the
         // first failing one is dropped too.
@@ -112,6 +131,10 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     d->parser->setBlockIndex(0);
     AST::assignmentst assignment;
     d->parser->ParseAssignment(assignment);
+    if (d->parser->failed()) {
+        walkSilentlyWith(d->messages, [&] { d->generator->compileAssignment(assignment); });
+        return;
+    }
     const CodeBlock block = d->generator->compileAssignment(assignment);
     d->machine->instructions = block.instructions;
 }

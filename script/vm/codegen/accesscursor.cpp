@@ -130,6 +130,7 @@ bool AccessCursor::indexArray()
     if (!dereference())
         return false;
     lowBound = static_cast<std::int32_t>(t->lowBound());
+    highBound = t->highBound();
     return true;
 }
 

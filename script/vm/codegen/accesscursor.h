@@ -39,6 +39,7 @@ public:
     ClassObj *valueClass = nullptr;
     std::int32_t fieldOffset = -1;
     std::int32_t lowBound = 0;
+    std::int64_t highBound = 0;
     std::uint8_t isReference = 1;
     std::uint8_t called = 0;
     VarObj *variable = nullptr;

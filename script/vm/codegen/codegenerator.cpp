@@ -36,6 +36,7 @@ void CodeGenerator::reset()
     m_resolver->typeNameStack.clear();
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
+    m_frameSlots = 0;
 }
 
 void CodeGenerator::error(const AST::_node &node, const QString &text)
@@ -54,6 +55,20 @@ void CodeGenerator::undefinedNode()
 {
     if (m_messages)
         m_messages->addError(0, 0, QStringLiteral("Internal error: undefined node."));
+}
+
+bool CodeGenerator::takeFrameSlots(const AST::_node &at, const QString &name, std::int64_t slots)
+{
+    if (m_frameSlots + slots > ScriptMachine::maxVariableSlots) {
+        error(at, QStringLiteral("Variable %1 is too large: the variables would take %2 value slots, more than "
+                                 "the limit of %3")
+                      .arg(name)
+                      .arg(m_frameSlots + slots)
+                      .arg(ScriptMachine::maxVariableSlots));
+        return false;
+    }
+    m_frameSlots += slots;
+    return true;
 }
 
 CodeBlock CodeGenerator::block(const AST::_node &node) const
@@ -300,7 +315,10 @@ DeclCode CodeGenerator::compileVarDecl(const AST::var_decl &v)
                 var->setAddress(m_machine->addVariable(name.toStdString(), var->typeRef().size(), 3));
             continue;
         }
-        result.init.append(init);
+        // A refused variable is still declared: its uses give no errors of
+        // their own.
+        if (takeFrameSlots(v, name, desc->size()))
+            result.init.append(init);
         m_symbols->declareVariable(name, type, constant);
     }
     return result;
@@ -371,8 +389,10 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_loopDepth = 0;
         m_symbols->enterScope(f->localScope());
         body = block(definition._block._compoundst);
-        if (isFunction)
+        if (isFunction) {
+            takeFrameSlots(decl, QStringLiteral("Result"), f->typeRef().size());
             m_symbols->declareVariable(QStringLiteral("Result"), f->typeRef(), false);
+        }
         for (const ParamDecl &p : f->params())
             m_symbols->declareVariable(p.name, p.type, false);
         DeclCode d = compileDeclList(definition._block._decl_part_list);

@@ -130,6 +130,9 @@ private:
     // callee's link name as target.
     static ScriptInstruction &emitCall(CodeBlock &code, int opcode, const FuncObj *callee);
     void undefinedNode();
+    // Counts a frame variable's slots against the machine's room; false,
+    // with the error given at `at`, when they do not fit.
+    bool takeFrameSlots(const AST::_node &at, const QString &name, std::int64_t slots);
 
     CodeBlock compileBlock(const AST::block &b);
     DeclCode compileDeclList(const AST::decl_part_list &list);
@@ -163,4 +166,7 @@ private:
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
+    // Value slots of the frame variables declared so far, every routine's
+    // counted: all may be on the stack at once.
+    std::int64_t m_frameSlots = 0;
 };

@@ -246,7 +246,10 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
             for (const AST::expr &e : idx->_indexes._exprs) {
                 if (cursor.indexArray()) {
                     p.append(compileExpr(e));
-                    p.emit(IDX, descOf(cursor.currentType())->size(), cursor.lowBound);
+                    // The high bound serves the machine's report of an index
+                    // past the array.
+                    p.emit(IDX, descOf(cursor.currentType())->size(), cursor.lowBound,
+                           static_cast<std::int32_t>(cursor.highBound));
                 } else if (cursor.indexString()) {
                     p.append(compileExpr(e));
                     p.emit(IDX_ST);
