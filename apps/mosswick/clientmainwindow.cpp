@@ -64,6 +64,10 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 ClientMainWindow::~ClientMainWindow()
 {
     saveSettings();
+    // The list's views read the description until they are gone, and the
+    // description is a member, which goes before Qt deletes the children.
+    delete m_packageList;
+    m_packageList = nullptr;
 }
 
 void ClientMainWindow::readSettings()
@@ -79,7 +83,7 @@ void ClientMainWindow::readSettings()
 
 void ClientMainWindow::saveSettings()
 {
-    if (!m_settings)
+    if (!m_settings || !m_packageList)
         return;
     m_settings->setValue(QStringLiteral("windowGeometry"), saveGeometry());
     m_settings->setValue(QStringLiteral("windowState"), saveState(0));

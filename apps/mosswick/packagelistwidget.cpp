@@ -46,11 +46,12 @@ PackageListWidget::PackageListWidget(NetworkClient *client, TableDescription *de
     : QWidget(parent)
     , m_client(client)
 {
+    // Made first, so that Qt deletes it first: the view reads the models
+    // until it is gone.
+    m_view = new DeviceTableView(this);
     m_model = new PackageListModel(description, this);
     m_filter = new PackageListFilter(this);
     m_filter->setSourceModel(m_model);
-
-    m_view = new DeviceTableView(this);
     m_view->setModel(m_filter);
     m_toolBar = m_view->tableToolBar();
     for (QAction *action : m_toolBar->actions())

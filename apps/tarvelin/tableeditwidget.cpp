@@ -21,9 +21,9 @@ const QString kPasswordField = QStringLiteral("password");
 
 TableEditWidget::TableEditWidget(NetworkClient *client, TableDescription *description, QWidget *parent)
     : QWidget(parent)
+    , m_view(new DeviceTableView(this))
     , m_model(new RemoteTable(client, description, this))
     , m_proxy(new RemoteTableFilter(this))
-    , m_view(new DeviceTableView(this))
     , m_delegate(new PasswordDelegate(this))
 {
     m_proxy->setSourceModel(m_model);

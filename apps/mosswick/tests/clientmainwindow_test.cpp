@@ -7,6 +7,7 @@
 #include "apps/mosswick/packagelistwidget.h"
 #include "apps/mosswick/tests/mosswicktestsupport.h"
 #include "apps/repository/loginwindow.h"
+#include "apps/repository/tests/headerreader.h"
 #include "apps/repository/sessionpasswordstore.h"
 #include "testsupport/tempfolder.h"
 #include "widgets/table/devicetableview.h"
@@ -173,6 +174,18 @@ TEST_F(ClientMainWindowTest, SignInGoesToTheClient)
     EXPECT_EQ(window->client()->email(), QStringLiteral("user@example.com"));
     checkUpdates(*window); // the stored password was handed over too
     EXPECT_EQ(window->packageList()->model()->rowCount(), 3);
+}
+
+// A window closed by the program's end is destroyed while shown: its views
+// are hidden and read their headers after the window's own members went.
+TEST_F(ClientMainWindowTest, DestroyedWhileShown)
+{
+    auto window = open();
+    checkUpdates(*window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    HeaderReader reader;
+    window.reset();
 }
 
 TEST_F(ClientMainWindowTest, Picture)

@@ -1,4 +1,5 @@
 #include "apps/repository/sessionpasswordstore.h"
+#include "apps/repository/tests/headerreader.h"
 #include "apps/tarvelin/adminmainwindow.h"
 #include "apps/tarvelin/localfilestable.h"
 #include "apps/tarvelin/localfileswidget.h"
@@ -183,6 +184,20 @@ TEST_F(AdminMainWindowTest, AFailureBringsTheClosedLogBack)
     server.setFailure(RepositoryTestServer::Failure::Http500);
     window->editor(QStringLiteral("users"))->doUpdate();
     ASSERT_TRUE(waitUntil([&] { return !window->logDock()->isHidden(); }));
+}
+
+// A window closed by the program's end is destroyed while shown: its views
+// are hidden and read their headers after the window's own members went.
+TEST_F(AdminMainWindowTest, DestroyedWhileShown)
+{
+    server.addRow("users", {{"email", "a@example.com"}});
+    auto window = openWindow();
+    window->restoreSettings();
+    ASSERT_TRUE(load(*window, "users", 1));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    HeaderReader reader;
+    window.reset();
 }
 
 // Saves a picture of the main window for a look by eye:
