@@ -91,6 +91,7 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     addDockWidget(Qt::BottomDockWidgetArea, m_dock);
 
     connect(m_client, &NetworkClient::Message, m_log, &CustomLogWidget::logMessage);
+    connect(m_login, &LoginWindow::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_localFiles->model(), &LocalFilesTable::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_log, &CustomLogWidget::errorOccured, m_dock, &QWidget::show);
 
