@@ -2,6 +2,7 @@
 
 #include "apps/repository/loginwindow.h"
 #include "apps/repository/networkclient.h"
+#include "apps/repository/unreadablefilenotice.h"
 #include "apps/repository/repositorylocation.h"
 #include "apps/tarvelin/filestableeditwidget.h"
 #include "apps/tarvelin/localfilestable.h"
@@ -10,6 +11,7 @@
 #include "widgets/log/customlogwidget.h"
 #include "widgets/splitter/customsplitter.h"
 
+#include <QDebug>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QSettings>
@@ -28,6 +30,7 @@ const QString kPackagesKey = QStringLiteral("_packageTab");
 
 AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     : QMainWindow(parent)
+    , m_localTable(localTableFile, QStringLiteral("rows"))
 {
     m_settings = new QSettings(settingsFile, QSettings::IniFormat, this);
     m_client = new NetworkClient(RepositoryLocation::baseUrl(m_settings));
@@ -139,8 +142,15 @@ void AdminMainWindow::restoreSettings()
     m_usersSplitter2->restoreSizes(m_settings->value(kUsers2Key));
     m_packagesSplitter->restoreSizes(m_settings->value(kPackagesKey));
     DataTree document;
-    if (document.load(localTableFile, QStringLiteral("extensionGuess")))
+    if (m_localTable.load(document) == ProgramTableFile::State::Loaded)
         m_localFiles->loadTable(document);
+    else if (m_localTable.state() == ProgramTableFile::State::Unreadable)
+        reportUnreadable(this, m_localTable, [this](const QString &text, const QString &problem) {
+            m_log->logMessage(text, problem, 3);
+        });
+    DataTree starting;
+    m_localFiles->saveTable(starting);
+    m_localTable.setStartingDocument(starting);
 }
 
 void AdminMainWindow::saveSettings()
@@ -153,5 +163,7 @@ void AdminMainWindow::saveSettings()
     m_settings->sync();
     DataTree document;
     m_localFiles->saveTable(document);
-    document.save(localTableFile, QStringLiteral("extensionGuess"));
+    QString error;
+    if (!m_localTable.save(document, &error))
+        qWarning().noquote() << localTableFile << "not saved:" << error;
 }

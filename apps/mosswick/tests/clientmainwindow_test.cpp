@@ -176,6 +176,44 @@ TEST_F(ClientMainWindowTest, SignInGoesToTheClient)
     EXPECT_EQ(window->packageList()->model()->rowCount(), 3);
 }
 
+TEST_F(ClientMainWindowTest, AListFileThatDoesNotParseIsReportedAndKeptUntilTheListChanges)
+{
+    {
+        auto window = open();
+        checkUpdates(*window);
+    }
+    QByteArray broken = readFile(QStringLiteral("Mosswick-list.yaml"));
+    // A '{' in a plain value: the reader cannot follow the text to its end.
+    ASSERT_TRUE(broken.contains("\"Package A\""));
+    broken.replace("\"Package A\"", "Package{A");
+    writeFile(QStringLiteral("Mosswick-list.yaml"), broken);
+    const QStringList asideFilter{QStringLiteral("Mosswick-list.yaml.unreadable-*")};
+
+    {
+        MessageBoxWatcher boxes;
+        auto window = open();
+        EXPECT_EQ(window->packageList()->model()->rowCount(), 0);
+        EXPECT_EQ(window->listFile().state(), ProgramTableFile::State::Unreadable);
+        ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.isEmpty(); }));
+        EXPECT_TRUE(boxes.boxes.first().text.contains(QStringLiteral("Mosswick-list.yaml")));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("Mosswick-list.yaml")), broken);
+    EXPECT_TRUE(QDir().entryList(asideFilter, QDir::Files).isEmpty());
+
+    // Fetching the list again changes it: the file goes aside first.
+    {
+        MessageBoxWatcher boxes;
+        auto window = open();
+        checkUpdates(*window);
+    }
+    const QStringList aside = QDir().entryList(asideFilter, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside.first()), broken);
+    auto window = open();
+    EXPECT_EQ(window->listFile().state(), ProgramTableFile::State::Loaded);
+    EXPECT_EQ(window->packageList()->model()->rowCount(), 3);
+}
+
 // A window closed by the program's end is destroyed while shown: its views
 // are hidden and read their headers after the window's own members went.
 TEST_F(ClientMainWindowTest, DestroyedWhileShown)

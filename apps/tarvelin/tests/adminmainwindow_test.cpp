@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -184,6 +185,76 @@ TEST_F(AdminMainWindowTest, AFailureBringsTheClosedLogBack)
     server.setFailure(RepositoryTestServer::Failure::Http500);
     window->editor(QStringLiteral("users"))->doUpdate();
     ASSERT_TRUE(waitUntil([&] { return !window->logDock()->isHidden(); }));
+}
+
+// The message box that reports an unreadable table file, once it is up.
+QMessageBox *reportBox(QWidget *window)
+{
+    QMessageBox *box = nullptr;
+    waitUntil([&] {
+        box = window->findChild<QMessageBox *>();
+        return box && box->isVisible();
+    });
+    return box;
+}
+
+QByteArray bytesOf(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(AdminMainWindowTest, ATableFileCutShortIsReportedAndKeptUntilTheTableChanges)
+{
+    {
+        auto window = openWindow();
+        LocalFilesTable *model = window->localFilesWidget()->model();
+        model->insertRowAfter(-1);
+        model->insertRowAfter(0);
+        model->table().rowAt(0)->setValue(QStringLiteral("id"), DataTree(QStringLiteral("tools")));
+        model->table().rowAt(1)->setValue(QStringLiteral("id"), DataTree(QStringLiteral("docs")));
+        model->table().rowAt(1)->setValue(QStringLiteral("local_dir"), DataTree(QStringLiteral("/srv/docs")));
+    }
+    QByteArray cut = bytesOf(AdminMainWindow::localTableFile);
+    cut.truncate(cut.indexOf("/srv/do") + 7);
+    {
+        QFile file(AdminMainWindow::localTableFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut);
+    }
+    const QStringList asideFilter{AdminMainWindow::localTableFile + QStringLiteral(".unreadable-*")};
+
+    // Told in a box and in the log; nothing of it is shown; closed unchanged,
+    // the file stays as it was.
+    {
+        auto window = openWindow();
+        window->restoreSettings();
+        EXPECT_EQ(window->localFilesWidget()->model()->rowCount(), 0);
+        EXPECT_EQ(window->localTable().state(), ProgramTableFile::State::Unreadable);
+        QMessageBox *box = reportBox(window.get());
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text().contains(AdminMainWindow::localTableFile));
+        const QList<QListWidgetItem *> logged =
+            window->logWidget()->findItems(AdminMainWindow::localTableFile, Qt::MatchContains);
+        EXPECT_EQ(logged.size(), 1);
+        box->done(QMessageBox::Ok);
+    }
+    EXPECT_EQ(bytesOf(AdminMainWindow::localTableFile), cut);
+    EXPECT_TRUE(QDir().entryList(asideFilter, QDir::Files).isEmpty());
+
+    // A changed table moves the file aside, bytes untouched, and takes its place.
+    {
+        auto window = openWindow();
+        window->restoreSettings();
+        window->localFilesWidget()->model()->insertRowAfter(-1);
+    }
+    const QStringList aside = QDir().entryList(asideFilter, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(bytesOf(aside.first()), cut);
+    auto window = openWindow();
+    window->restoreSettings();
+    EXPECT_EQ(window->localTable().state(), ProgramTableFile::State::Loaded);
+    EXPECT_EQ(window->localFilesWidget()->model()->rowCount(), 1);
 }
 
 // A window closed by the program's end is destroyed while shown: its views
