@@ -66,8 +66,8 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     // Packages: a package above its files and dependencies.
     auto *packages = addEditor(new TableEditWidget(m_client, tableDescription(QStringLiteral("packages")), this),
                                QStringLiteral("packages"));
-    auto *files = addEditor(new FilesTableEditWidget(m_client, tableDescription(QStringLiteral("files")), this),
-                            QStringLiteral("files"));
+    m_files = new FilesTableEditWidget(m_client, tableDescription(QStringLiteral("files")), this);
+    auto *files = addEditor(m_files, QStringLiteral("files"));
     files->setFilterColumn(QStringLiteral("package_id"));
     auto *dependencies = addEditor(
         new TableEditWidget(m_client, tableDescription(QStringLiteral("packages_dependencies")), this),
@@ -95,6 +95,7 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
 
     connect(m_client, &NetworkClient::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_login, &LoginWindow::Message, m_log, &CustomLogWidget::logMessage);
+    connect(m_files, &FilesTableEditWidget::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_localFiles->model(), &LocalFilesTable::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_log, &CustomLogWidget::errorOccured, m_dock, &QWidget::show);
 

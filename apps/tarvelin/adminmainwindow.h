@@ -66,6 +66,7 @@ private:
     LoginWindow *m_login;
     QTabWidget *m_tabs;
     QMap<QString, TableEditWidget *> m_editors;
+    FilesTableEditWidget *m_files;
     CustomSplitter *m_usersSplitter;
     CustomSplitter *m_usersSplitter2;
     CustomSplitter *m_packagesSplitter;
