@@ -81,6 +81,11 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     m_packagesSplitter->addWidget(packages);
     m_packagesSplitter->addWidget(files);
     m_packagesSplitter->addWidget(dependencies);
+    // The master gets half the height: with three tables and the log on a
+    // laptop screen an equal share shows two packages.
+    m_packagesSplitter->setStretchFactor(0, 2);
+    m_packagesSplitter->setStretchFactor(1, 1);
+    m_packagesSplitter->setStretchFactor(2, 1);
     m_tabs->addTab(m_packagesSplitter, tr("Packages"));
 
     m_localFiles = new LocalFilesWidget(m_client, tableDescription(QStringLiteral("localFiles")), this);
@@ -92,6 +97,8 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     m_dock->setWidget(m_log);
     m_dock->setObjectName(QStringLiteral("dockLogs"));
     addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    // A few lines of log by default; the tables need the height more.
+    resizeDocks({m_dock}, {fontMetrics().height() * 5}, Qt::Vertical);
 
     connect(m_client, &NetworkClient::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_login, &LoginWindow::Message, m_log, &CustomLogWidget::logMessage);

@@ -82,6 +82,10 @@ void TableEditWidget::setFilterId(int id)
 {
     m_filterId = id;
     m_proxy->setFilter(m_filterColumn, id);
+    // The rows of another master: columns sized while none was shown would
+    // cut their texts.
+    if (m_filterColumn >= 0)
+        m_view->resizeColumnsToContentsExt();
 }
 
 int TableEditWidget::currentSourceRow() const

@@ -226,6 +226,31 @@ TEST_F(ClientMainWindowTest, DestroyedWhileShown)
     window.reset();
 }
 
+// At its default size the list shows what changed in each package.
+TEST_F(ClientMainWindowTest, TheChangelogColumnIsVisibleAtTheDefaultSize)
+{
+    auto window = open();
+    checkUpdates(*window);
+    ASSERT_EQ(window->size(), QSize(800, 500));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    const DeviceTableView *view = window->packageList()->view();
+    const int changelog = columnOf(*window, "changelog");
+    ASSERT_GE(changelog, 0);
+    ASSERT_FALSE(view->isColumnHidden(changelog));
+    window->grab().save(QStringLiteral(KORVEX_PICTURE_DIR "/mosswick-default-size-%1.png")
+                            .arg(QGuiApplication::platformName()));
+    const int left = view->columnViewportPosition(changelog);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + view->columnWidth(changelog), view->viewport()->width());
+    // Every column shows its cells whole.
+    const QAbstractItemView *cells = view;
+    for (int column = 0; column <= changelog; ++column)
+        if (!view->isColumnHidden(column))
+            EXPECT_GE(view->columnWidth(column), cells->sizeHintForColumn(column)) << column;
+}
+
 TEST_F(ClientMainWindowTest, Picture)
 {
     auto window = open();

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Each test runs in an empty working folder, where the window keeps its
@@ -255,6 +257,66 @@ TEST_F(AdminMainWindowTest, ATableFileCutShortIsReportedAndKeptUntilTheTableChan
     window->restoreSettings();
     EXPECT_EQ(window->localTable().state(), ProgramTableFile::State::Loaded);
     EXPECT_EQ(window->localFilesWidget()->model()->rowCount(), 1);
+}
+
+// Rows of a view that are whole inside its viewport.
+int wholeRowsShown(const DeviceTableView *view)
+{
+    int shown = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        shown += rect.isValid() && view->viewport()->rect().contains(rect.adjusted(0, 0, 0, -1));
+    }
+    return shown;
+}
+
+// Columns whose cells are wider than the column.
+QStringList cutColumns(const DeviceTableView *view)
+{
+    QStringList cut;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int widest = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            widest = std::max(widest, view->sizeHintForIndex(view->model()->index(row, column)).width());
+        if (widest > view->columnWidth(column))
+            cut.append(view->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    return cut;
+}
+
+// At its size on a 1100 x 750 screen the Packages tab shows several
+// packages, and the files table cuts no column while it has room.
+TEST_F(AdminMainWindowTest, PackagesTabLayoutAtItsDefaultSize)
+{
+    int first = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int id = server.addRow("packages", {{"name", "package-" + std::to_string(i)},
+                                                  {"title", "Package number " + std::to_string(i)},
+                                                  {"os", "linux"}, {"arch", "x86_64"}});
+        first = first ? first : id;
+        server.addFile(first, "2017-03-0" + std::to_string(i + 1) + " 13:42:11",
+                       "releases/package-" + std::to_string(i) + "-long-file-name.tar.xz", "bytes");
+    }
+    auto window = openWindow();
+    window->restoreSettings();
+    window->resize(1100, 750);
+    window->tabs()->setCurrentIndex(1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(load(*window, "packages", 8));
+    ASSERT_TRUE(load(*window, "files", 8));
+    TableEditWidget *packages = window->editor(QStringLiteral("packages"));
+    packages->view()->setCurrentIndex(packages->proxy()->index(0, 1));
+    QCoreApplication::processEvents();
+    TableEditWidget *files = window->editor(QStringLiteral("files"));
+    ASSERT_EQ(files->proxy()->rowCount(), 8);
+
+    const QImage picture = window->grab().toImage();
+    picture.save(QStringLiteral(KORVEX_PICTURE_DIR "/tarvelin-packages-%1.png").arg(QGuiApplication::platformName()));
+    EXPECT_GT(wholeRowsShown(packages->view()), 2);
+    EXPECT_EQ(cutColumns(files->view()), QStringList());
 }
 
 // A window closed by the program's end is destroyed while shown: its views
