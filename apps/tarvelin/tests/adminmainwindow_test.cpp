@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QSettings>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
@@ -189,6 +190,28 @@ TEST_F(AdminMainWindowTest, AFailureBringsTheClosedLogBack)
     ASSERT_TRUE(waitUntil([&] { return !window->logDock()->isHidden(); }));
 }
 
+QByteArray bytesOf(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A password an older version left in the settings file leaves it at the
+// first start even when the keyring refuses it; the log says so once.
+TEST_F(AdminMainWindowTest, AnOldPasswordLeavesTheSettingsFileAndTheLogSaysItIsKeptForTheSession)
+{
+    {
+        QSettings old(AdminMainWindow::settingsFile, QSettings::IniFormat);
+        old.setValue(QStringLiteral("email"), QStringLiteral("user@example.com"));
+        old.setValue(QStringLiteral("password"), QStringLiteral("old-secret"));
+    }
+    store.setStatus(PasswordStore::Status::Failed);
+    auto window = openWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->logWidget()->count() > 0; }));
+    EXPECT_EQ(window->logWidget()->findItems(QStringLiteral("keyring"), Qt::MatchContains).size(), 1);
+    EXPECT_FALSE(bytesOf(AdminMainWindow::settingsFile).contains("old-secret"));
+}
+
 // The message box that reports an unreadable table file, once it is up.
 QMessageBox *reportBox(QWidget *window)
 {
@@ -198,12 +221,6 @@ QMessageBox *reportBox(QWidget *window)
         return box && box->isVisible();
     });
     return box;
-}
-
-QByteArray bytesOf(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST_F(AdminMainWindowTest, ATableFileCutShortIsReportedAndKeptUntilTheTableChanges)
