@@ -5,9 +5,11 @@
 #include "apps/repository/loginwindow.h"
 #include "apps/repository/networkclient.h"
 #include "apps/repository/repositorylocation.h"
+#include "apps/repository/unreadablefilenotice.h"
 #include "config/document/datatree.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -28,6 +30,7 @@ void showEveryColumn(DataTree &document, const QString &table)
 
 ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
     : QMainWindow(parent)
+    , m_listFile(QString::fromLatin1(listFileName), QStringLiteral("table"))
 {
     DataTree document;
     document.load(QStringLiteral(":/Mosswick/tables.yaml"), QStringLiteral("extensionGuess"));
@@ -49,7 +52,6 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
     m_packageList->setCacheRoot(m_settings->value(QString::fromLatin1(cacheFolderKey)).toString());
     setCentralWidget(m_packageList);
 
-    m_listFileName = QString::fromLatin1(listFileName);
     resize(800, 500);
 
     QMenu *file = menuBar()->addMenu(tr("File"));
@@ -64,6 +66,10 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 ClientMainWindow::~ClientMainWindow()
 {
     saveSettings();
+    // The list's views read the description until they are gone, and the
+    // description is a member, which goes before Qt deletes the children.
+    delete m_packageList;
+    m_packageList = nullptr;
 }
 
 void ClientMainWindow::readSettings()
@@ -73,19 +79,26 @@ void ClientMainWindow::readSettings()
     restoreGeometry(m_settings->value(QStringLiteral("windowGeometry")).toByteArray());
     restoreState(m_settings->value(QStringLiteral("windowState")).toByteArray(), 0);
     DataTree list;
-    if (list.load(m_listFileName, QStringLiteral("extensionGuess")))
+    if (m_listFile.load(list) == ProgramTableFile::State::Loaded)
         m_packageList->loadTable(list);
+    else if (m_listFile.state() == ProgramTableFile::State::Unreadable)
+        reportUnreadable(this, m_listFile, nullptr);
+    DataTree starting;
+    m_packageList->saveTable(starting);
+    m_listFile.setStartingDocument(starting);
 }
 
 void ClientMainWindow::saveSettings()
 {
-    if (!m_settings)
+    if (!m_settings || !m_packageList)
         return;
     m_settings->setValue(QStringLiteral("windowGeometry"), saveGeometry());
     m_settings->setValue(QStringLiteral("windowState"), saveState(0));
     DataTree list;
     m_packageList->saveTable(list);
-    list.save(m_listFileName, QStringLiteral("extensionGuess"));
+    QString error;
+    if (!m_listFile.save(list, &error))
+        qWarning().noquote() << m_listFile.fileName() << "not saved:" << error;
     delete m_settings;
     m_settings = nullptr;
 }

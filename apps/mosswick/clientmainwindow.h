@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/repository/programtablefile.h"
 #include "config/description/tabledescription.h"
 
 #include <QMainWindow>
@@ -14,7 +15,8 @@ class QSettings;
 // Mosswick's main window: the package list as its central widget, the
 // sign-in dialog behind "File" / "Login settings", and the window state and
 // package list kept between runs in the working directory ("Mosswick.ini",
-// "Mosswick-list.yaml").
+// "Mosswick-list.yaml"). A list file that cannot be read is reported (a
+// message box and the log) and kept; see ProgramTableFile.
 //
 // Settings read at construction: "DEBUG" (show every row and column),
 // "repositoryUrl" (where the repository lives) and "cacheFolder" (the
@@ -44,6 +46,7 @@ public:
     LoginWindow *loginWindow() const { return m_login; }
     PackageListWidget *packageList() const { return m_packageList; }
     bool debugMode() const { return m_debug; }
+    const ProgramTableFile &listFile() const { return m_listFile; }
 
 private:
     QSettings *m_settings;
@@ -51,6 +54,6 @@ private:
     LoginWindow *m_login;
     TableDescription m_description;
     PackageListWidget *m_packageList;
-    QString m_listFileName;
+    ProgramTableFile m_listFile;
     bool m_debug = false;
 };

@@ -1,6 +1,9 @@
 #include "apps/mosswick/clientmainwindow.h"
 
+#include "apps/repository/programcommandline.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QTranslator>
 
@@ -12,6 +15,11 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(korvex_repository);
 
     QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const int exitCode = readProgramCommandLine(
+        parser, QStringLiteral("Lists the packages the repository offers you and downloads newer ones."));
+    if (exitCode >= 0)
+        return exitCode;
     for (const char *name : {"Mosswick/Mosswick", "SCADA/Sorvane", "Pellmar/Pellmar"}) {
         auto *translator = new QTranslator(&application);
         if (translator->load(QStringLiteral(":/") + QString::fromLatin1(name) + QStringLiteral(".qm")))

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
@@ -46,11 +47,12 @@ PackageListWidget::PackageListWidget(NetworkClient *client, TableDescription *de
     : QWidget(parent)
     , m_client(client)
 {
+    // Made first, so that Qt deletes it first: the view reads the models
+    // until it is gone.
+    m_view = new DeviceTableView(this);
     m_model = new PackageListModel(description, this);
     m_filter = new PackageListFilter(this);
     m_filter->setSourceModel(m_model);
-
-    m_view = new DeviceTableView(this);
     m_view->setModel(m_filter);
     m_toolBar = m_view->tableToolBar();
     for (QAction *action : m_toolBar->actions())
@@ -70,6 +72,12 @@ PackageListWidget::PackageListWidget(NetworkClient *client, TableDescription *de
     layout->addWidget(m_progressBar);
     layout->addWidget(m_view);
 
+    // The last column shown, the changelog, takes the room that is left.
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    // After the view's own sizing on the same signals.
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &PackageListWidget::fitColumnsToCells);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &PackageListWidget::fitColumnsToCells);
+    connect(m_filter, &QAbstractItemModel::dataChanged, this, &PackageListWidget::widenColumns);
     connect(this, &PackageListWidget::progress, this, &PackageListWidget::progressBar);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &PackageListWidget::packageListChanged);
 }
@@ -88,7 +96,31 @@ void PackageListWidget::loadTable(const DataTree &tree)
 {
     m_model->loadRows(tree.value(QStringLiteral("table")));
     m_view->resizeColumnsToContentsExt();
+    fitColumnsToCells();
     emit packageListChanged();
+}
+
+void PackageListWidget::fitColumnsToCells()
+{
+    const QAbstractItemModel *shown = m_view->model();
+    if (!shown || shown->rowCount() == 0)
+        return;
+    const int narrowest = m_view->horizontalHeader()->minimumSectionSize();
+    // The cells' own measure, which the table view keeps protected.
+    const QAbstractItemView *cells = m_view;
+    for (int column = 0; column < shown->columnCount(); ++column)
+        if (!m_view->isColumnHidden(column))
+            m_view->setColumnWidth(column, qMax(narrowest, cells->sizeHintForColumn(column)));
+}
+
+void PackageListWidget::widenColumns(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    const QAbstractItemView *cells = m_view;
+    for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+        const int wanted = cells->sizeHintForColumn(column);
+        if (!m_view->isColumnHidden(column) && wanted > m_view->columnWidth(column))
+            m_view->setColumnWidth(column, wanted);
+    }
 }
 
 void PackageListWidget::saveTable(DataTree &tree) const

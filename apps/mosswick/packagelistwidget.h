@@ -70,6 +70,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Columns as wide as their cells, so that the list up to the changelog
+    // fits the window: a title wider than its cells is cut (its tool tip
+    // shows it whole). Without rows the titles set the widths. A changed
+    // cell only ever widens its column.
+    void fitColumnsToCells();
+    void widenColumns(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void scheduleDownload(bool newTotal);
     void networkError(const DownloadRequest &request, const QString &errorText);
     void downloadFailed(const DownloadRequest &request);

@@ -3,6 +3,7 @@
 #include "apps/repository/keychainpasswordstore.h"
 #include "apps/repository/networkclient.h"
 
+#include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -56,14 +57,11 @@ QString LoginWindow::loadPassword(const QString &email)
 {
     if (m_settings->contains(kPasswordKey)) {
         const QString old = m_settings->value(kPasswordKey).toString();
-        const PasswordStore::Status status = m_store->write(email, old);
-        // Without a keyring the password still leaves the file and is kept
-        // for this session; a keyring that refused keeps the file as it was
-        // so that nothing is lost.
-        if (status == PasswordStore::Status::Ok || status == PasswordStore::Status::NoKeyring) {
-            m_settings->remove(kPasswordKey);
-            m_settings->sync();
-        }
+        // Whatever the store answers, the clear text leaves the file: a
+        // keyring with no service behind it answers with any failure.
+        m_settings->remove(kPasswordKey);
+        m_settings->sync();
+        remember(email, old);
         return old;
     }
     QString password;
@@ -80,8 +78,19 @@ void LoginWindow::applySettings()
     m_settings->setValue(kEmailKey, email);
     m_settings->remove(kPasswordKey);
     m_settings->sync();
+    remember(email, password);
+    accept();
+}
+
+void LoginWindow::remember(const QString &email, const QString &password)
+{
     // A store that cannot keep it leaves the password with the client and
     // this dialog, for the session only.
-    m_store->write(email, password);
-    accept();
+    if (m_store->write(email, password) == PasswordStore::Status::Ok || m_toldSessionOnly)
+        return;
+    m_toldSessionOnly = true;
+    const QString text = tr("The system keyring did not take the repository password: it is kept for this "
+                            "session only and will be asked again at the next start.");
+    qWarning().noquote() << text;
+    QMetaObject::invokeMethod(this, [this, text] { emit Message(text, QString(), 5); }, Qt::QueuedConnection);
 }

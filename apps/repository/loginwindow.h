@@ -16,9 +16,10 @@ class QSettings;
 //
 // The settings file keeps only "email". The password is shown masked and
 // remembered in the password store (the system keyring unless the caller
-// passes another); where there is no keyring it lasts for the session. A
-// password an older version left in the settings file is moved to the store
-// and removed from the file once the store holds it.
+// passes another); where the store cannot keep it, whatever it answers, it
+// lasts for the session and the first such failure is told once through
+// Message. A password an older version left in the settings file is moved to
+// the store and leaves the file in any case.
 class LoginWindow : public QDialog
 {
     Q_OBJECT
@@ -34,11 +35,17 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+signals:
+    // For the program's log; sent through the event loop, so that a
+    // connection made after construction still hears of the stored password.
+    void Message(QString message, QString extra = QString(), int severity = 6);
+
 public slots:
     void applySettings();
 
 private:
     QString loadPassword(const QString &email);
+    void remember(const QString &email, const QString &password);
 
     QSettings *m_settings;
     NetworkClient *m_client;
@@ -48,4 +55,5 @@ private:
     QLineEdit *m_password;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    bool m_toldSessionOnly = false;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/repository/loginwindow.h"
 #include "apps/repository/networkclient.h"
+#include "apps/repository/unreadablefilenotice.h"
 #include "apps/repository/repositorylocation.h"
 #include "apps/tarvelin/filestableeditwidget.h"
 #include "apps/tarvelin/localfilestable.h"
@@ -10,6 +11,7 @@
 #include "widgets/log/customlogwidget.h"
 #include "widgets/splitter/customsplitter.h"
 
+#include <QDebug>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QSettings>
@@ -28,6 +30,7 @@ const QString kPackagesKey = QStringLiteral("_packageTab");
 
 AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     : QMainWindow(parent)
+    , m_localTable(localTableFile, QStringLiteral("rows"))
 {
     m_settings = new QSettings(settingsFile, QSettings::IniFormat, this);
     m_client = new NetworkClient(RepositoryLocation::baseUrl(m_settings));
@@ -63,8 +66,8 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     // Packages: a package above its files and dependencies.
     auto *packages = addEditor(new TableEditWidget(m_client, tableDescription(QStringLiteral("packages")), this),
                                QStringLiteral("packages"));
-    auto *files = addEditor(new FilesTableEditWidget(m_client, tableDescription(QStringLiteral("files")), this),
-                            QStringLiteral("files"));
+    m_files = new FilesTableEditWidget(m_client, tableDescription(QStringLiteral("files")), this);
+    auto *files = addEditor(m_files, QStringLiteral("files"));
     files->setFilterColumn(QStringLiteral("package_id"));
     auto *dependencies = addEditor(
         new TableEditWidget(m_client, tableDescription(QStringLiteral("packages_dependencies")), this),
@@ -78,6 +81,11 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     m_packagesSplitter->addWidget(packages);
     m_packagesSplitter->addWidget(files);
     m_packagesSplitter->addWidget(dependencies);
+    // The master gets half the height: with three tables and the log on a
+    // laptop screen an equal share shows two packages.
+    m_packagesSplitter->setStretchFactor(0, 2);
+    m_packagesSplitter->setStretchFactor(1, 1);
+    m_packagesSplitter->setStretchFactor(2, 1);
     m_tabs->addTab(m_packagesSplitter, tr("Packages"));
 
     m_localFiles = new LocalFilesWidget(m_client, tableDescription(QStringLiteral("localFiles")), this);
@@ -89,8 +97,12 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     m_dock->setWidget(m_log);
     m_dock->setObjectName(QStringLiteral("dockLogs"));
     addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    // A few lines of log by default; the tables need the height more.
+    resizeDocks({m_dock}, {fontMetrics().height() * 5}, Qt::Vertical);
 
     connect(m_client, &NetworkClient::Message, m_log, &CustomLogWidget::logMessage);
+    connect(m_login, &LoginWindow::Message, m_log, &CustomLogWidget::logMessage);
+    connect(m_files, &FilesTableEditWidget::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_localFiles->model(), &LocalFilesTable::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_log, &CustomLogWidget::errorOccured, m_dock, &QWidget::show);
 
@@ -138,8 +150,15 @@ void AdminMainWindow::restoreSettings()
     m_usersSplitter2->restoreSizes(m_settings->value(kUsers2Key));
     m_packagesSplitter->restoreSizes(m_settings->value(kPackagesKey));
     DataTree document;
-    if (document.load(localTableFile, QStringLiteral("extensionGuess")))
+    if (m_localTable.load(document) == ProgramTableFile::State::Loaded)
         m_localFiles->loadTable(document);
+    else if (m_localTable.state() == ProgramTableFile::State::Unreadable)
+        reportUnreadable(this, m_localTable, [this](const QString &text, const QString &problem) {
+            m_log->logMessage(text, problem, 3);
+        });
+    DataTree starting;
+    m_localFiles->saveTable(starting);
+    m_localTable.setStartingDocument(starting);
 }
 
 void AdminMainWindow::saveSettings()
@@ -152,5 +171,7 @@ void AdminMainWindow::saveSettings()
     m_settings->sync();
     DataTree document;
     m_localFiles->saveTable(document);
-    document.save(localTableFile, QStringLiteral("extensionGuess"));
+    QString error;
+    if (!m_localTable.save(document, &error))
+        qWarning().noquote() << localTableFile << "not saved:" << error;
 }

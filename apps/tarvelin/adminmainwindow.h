@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/repository/programtablefile.h"
 #include "apps/tarvelin/tabledescriptions.h"
 
 #include <QMainWindow>
@@ -25,7 +26,8 @@ class TableEditWidget;
 // repository client's messages in a dockable log. Geometry, dock and
 // splitter positions go to "Tarvelin.ini", the package creation table to
 // "Tarvelin-config.yaml", both in the working directory; the destructor
-// writes them.
+// writes them. A table file that cannot be read is reported (a message box
+// and the log) and kept; see ProgramTableFile.
 class AdminMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -52,16 +54,19 @@ public:
     CustomLogWidget *logWidget() const { return m_log; }
     QDockWidget *logDock() const { return m_dock; }
     CustomSplitter *splitter(const QString &objectName) const;
+    const ProgramTableFile &localTable() const { return m_localTable; }
 
 private:
     TableEditWidget *addEditor(TableEditWidget *editor, const QString &table);
 
     TableDescriptions m_tables;
+    ProgramTableFile m_localTable;
     QSettings *m_settings;
     NetworkClient *m_client;
     LoginWindow *m_login;
     QTabWidget *m_tabs;
     QMap<QString, TableEditWidget *> m_editors;
+    FilesTableEditWidget *m_files;
     CustomSplitter *m_usersSplitter;
     CustomSplitter *m_usersSplitter2;
     CustomSplitter *m_packagesSplitter;

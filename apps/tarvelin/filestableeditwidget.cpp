@@ -2,6 +2,7 @@
 
 #include "apps/repository/archiveentrypath.h"
 #include "apps/repository/networkclient.h"
+#include "apps/tarvelin/privatefolder.h"
 #include "apps/tarvelin/remotetable.h"
 
 #include <QAction>
@@ -12,11 +13,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTemporaryDir>
 
 FilesTableEditWidget::FilesTableEditWidget(NetworkClient *client, TableDescription *description,
                                            QWidget *parent)
     : TableEditWidget(client, description, parent)
+    , downloadRoot(QDir::tempPath())
     , m_client(client)
 {
     chooseUploadFile = [](QWidget *owner) { return QFileDialog::getOpenFileName(owner); };
@@ -60,14 +61,17 @@ QString FilesTableEditWidget::downloadName(const QString &storedName, int id)
 
 QString FilesTableEditWidget::downloadFolderPath() const
 {
-    return m_downloads && m_downloads->isValid() ? m_downloads->path() : QString();
+    return downloadRoot + QStringLiteral("/Tarvelin");
 }
 
 QString FilesTableEditWidget::downloadFolder()
 {
-    if (!m_downloads || !m_downloads->isValid())
-        m_downloads = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Tarvelin-XXXXXX"));
-    return m_downloads->isValid() ? m_downloads->path() + QLatin1Char('/') : QString();
+    QString error;
+    if (!makePrivateFolder(downloadFolderPath(), &error)) {
+        emit Message(tr("No folder for downloads"), error, 3);
+        return QString();
+    }
+    return downloadFolderPath() + QLatin1Char('/');
 }
 
 void FilesTableEditWidget::downloadFile()
@@ -78,12 +82,15 @@ void FilesTableEditWidget::downloadFile()
     const QString stored = model()->value(row, QStringLiteral("filename")).toString();
     const int id = model()->value(row, QStringLiteral("id")).toInt();
     const QString folder = downloadFolder();
-    if (folder.isEmpty()) {
-        qWarning() << "no temporary folder for downloads";
+    if (folder.isEmpty())
         return;
-    }
     const QString name = downloadName(stored, id);
-    const QString target = folder + name;
+    // Files kept from earlier downloads stay as they are.
+    QString target = folder + name;
+    const QFileInfo parts(name);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + parts.baseName() + QStringLiteral("-%1").arg(n)
+                 + (parts.completeSuffix().isEmpty() ? QString() : QLatin1Char('.') + parts.completeSuffix());
     QPointer<FilesTableEditWidget> self(this);
     m_client->downloadFile(target, id, [self, target, name](const NetworkResult &result) {
         if (self)
@@ -97,8 +104,12 @@ void FilesTableEditWidget::saveDownloadedFile(const NetworkResult &result, const
     if (!result.ok)
         return;
     const QString chosen = chooseSaveTarget(name);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        emit Message(tr("The downloaded file is kept as %1").arg(target));
         return;
+    }
     QFile::remove(chosen);
-    QFile::rename(target, chosen);
+    if (!QFile::rename(target, chosen))
+        emit Message(tr("The downloaded file could not be moved to %1; it is kept as %2").arg(chosen, target),
+                     QString(), 3);
 }

@@ -8,12 +8,12 @@
 #include <memory>
 
 struct NetworkResult;
-class QTemporaryDir;
 
 // The editor of the repository's files table: besides the table editing it
 // uploads a local file as a new version of the master's current package,
-// and downloads a stored file into a private temporary folder and then
-// moves it where the user chooses.
+// and downloads a stored file into "<temp>/Tarvelin/" (made private to the
+// user) and then moves it where the user chooses. A file whose save dialog
+// is cancelled stays there, and the log says where.
 class FilesTableEditWidget : public TableEditWidget
 {
     Q_OBJECT
@@ -30,9 +30,15 @@ public:
     // or "file-<id>" when that part could lead out of the folder.
     static QString downloadName(const QString &storedName, int id);
 
-    // The private folder downloads land in before they are moved, made on
-    // the first download and removed with the widget; empty before.
+    // The folder that holds "Tarvelin/", where downloads land before they
+    // are moved; the system's temporary folder unless set.
+    QString downloadRoot;
+    // downloadRoot + "/Tarvelin".
     QString downloadFolderPath() const;
+
+signals:
+    // For the log: where a download was kept, or why it could not start.
+    void Message(QString message, QString extra = QString(), int severity = 6);
 
 public slots:
     void uploadFile();
@@ -43,5 +49,4 @@ private:
     QString downloadFolder();
 
     NetworkClient *m_client;
-    std::unique_ptr<QTemporaryDir> m_downloads;
 };

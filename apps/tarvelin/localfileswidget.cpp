@@ -16,8 +16,8 @@
 
 LocalFilesWidget::LocalFilesWidget(NetworkClient *client, TableDescription *description, QWidget *parent)
     : QWidget(parent)
-    , m_model(new LocalFilesTable(client, description, this))
     , m_view(new DeviceTableView(this))
+    , m_model(new LocalFilesTable(client, description, this))
     , m_progress(new QProgressBar(this))
 {
     m_toolBar = m_view->tableToolBar();

@@ -45,8 +45,10 @@ public slots:
 private:
     QAction *addToolAction(const QString &text, const QString &icon);
 
-    LocalFilesTable *m_model;
+    // The view first: Qt deletes children in the order they were made, and
+    // the view reads the model until it is gone.
     DeviceTableView *m_view;
+    LocalFilesTable *m_model;
     QToolBar *m_toolBar;
     QProgressBar *m_progress;
 };

@@ -3,7 +3,10 @@
 #include "apps/tarvelin/adminmainwindow.h"
 #include "apps/tarvelin/catalogues.h"
 
+#include "apps/repository/programcommandline.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char **argv)
 {
@@ -12,6 +15,11 @@ int main(int argc, char **argv)
     Q_INIT_RESOURCE(korvex_repository);
 
     QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const int exitCode = readProgramCommandLine(
+        parser, QStringLiteral("Edits the package repository's tables and builds and uploads packages."));
+    if (exitCode >= 0)
+        return exitCode;
     installTarvelinCatalogues(application);
 
     AdminMainWindow window;

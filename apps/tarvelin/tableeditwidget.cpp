@@ -21,9 +21,9 @@ const QString kPasswordField = QStringLiteral("password");
 
 TableEditWidget::TableEditWidget(NetworkClient *client, TableDescription *description, QWidget *parent)
     : QWidget(parent)
+    , m_view(new DeviceTableView(this))
     , m_model(new RemoteTable(client, description, this))
     , m_proxy(new RemoteTableFilter(this))
-    , m_view(new DeviceTableView(this))
     , m_delegate(new PasswordDelegate(this))
 {
     m_proxy->setSourceModel(m_model);
@@ -82,6 +82,10 @@ void TableEditWidget::setFilterId(int id)
 {
     m_filterId = id;
     m_proxy->setFilter(m_filterColumn, id);
+    // The rows of another master: columns sized while none was shown would
+    // cut their texts.
+    if (m_filterColumn >= 0)
+        m_view->resizeColumnsToContentsExt();
 }
 
 int TableEditWidget::currentSourceRow() const

@@ -53,9 +53,11 @@ protected:
     QAction *addToolAction(const QString &text, const QString &icon);
 
 private:
+    // The view first: Qt deletes children in the order they were made, and
+    // the view reads the models until it is gone.
+    DeviceTableView *m_view;
     RemoteTable *m_model;
     RemoteTableFilter *m_proxy;
-    DeviceTableView *m_view;
     PasswordDelegate *m_delegate;
     QToolBar *m_toolBar;
     QLabel *m_title;

@@ -7,6 +7,7 @@
 #include "apps/mosswick/packagelistwidget.h"
 #include "apps/mosswick/tests/mosswicktestsupport.h"
 #include "apps/repository/loginwindow.h"
+#include "apps/repository/tests/headerreader.h"
 #include "apps/repository/sessionpasswordstore.h"
 #include "testsupport/tempfolder.h"
 #include "widgets/table/devicetableview.h"
@@ -173,6 +174,81 @@ TEST_F(ClientMainWindowTest, SignInGoesToTheClient)
     EXPECT_EQ(window->client()->email(), QStringLiteral("user@example.com"));
     checkUpdates(*window); // the stored password was handed over too
     EXPECT_EQ(window->packageList()->model()->rowCount(), 3);
+}
+
+TEST_F(ClientMainWindowTest, AListFileThatDoesNotParseIsReportedAndKeptUntilTheListChanges)
+{
+    {
+        auto window = open();
+        checkUpdates(*window);
+    }
+    QByteArray broken = readFile(QStringLiteral("Mosswick-list.yaml"));
+    // A '{' in a plain value: the reader cannot follow the text to its end.
+    ASSERT_TRUE(broken.contains("\"Package A\""));
+    broken.replace("\"Package A\"", "Package{A");
+    writeFile(QStringLiteral("Mosswick-list.yaml"), broken);
+    const QStringList asideFilter{QStringLiteral("Mosswick-list.yaml.unreadable-*")};
+
+    {
+        MessageBoxWatcher boxes;
+        auto window = open();
+        EXPECT_EQ(window->packageList()->model()->rowCount(), 0);
+        EXPECT_EQ(window->listFile().state(), ProgramTableFile::State::Unreadable);
+        ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.isEmpty(); }));
+        EXPECT_TRUE(boxes.boxes.first().text.contains(QStringLiteral("Mosswick-list.yaml")));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("Mosswick-list.yaml")), broken);
+    EXPECT_TRUE(QDir().entryList(asideFilter, QDir::Files).isEmpty());
+
+    // Fetching the list again changes it: the file goes aside first.
+    {
+        MessageBoxWatcher boxes;
+        auto window = open();
+        checkUpdates(*window);
+    }
+    const QStringList aside = QDir().entryList(asideFilter, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside.first()), broken);
+    auto window = open();
+    EXPECT_EQ(window->listFile().state(), ProgramTableFile::State::Loaded);
+    EXPECT_EQ(window->packageList()->model()->rowCount(), 3);
+}
+
+// A window closed by the program's end is destroyed while shown: its views
+// are hidden and read their headers after the window's own members went.
+TEST_F(ClientMainWindowTest, DestroyedWhileShown)
+{
+    auto window = open();
+    checkUpdates(*window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    HeaderReader reader;
+    window.reset();
+}
+
+// At its default size the list shows what changed in each package.
+TEST_F(ClientMainWindowTest, TheChangelogColumnIsVisibleAtTheDefaultSize)
+{
+    auto window = open();
+    checkUpdates(*window);
+    ASSERT_EQ(window->size(), QSize(800, 500));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    const DeviceTableView *view = window->packageList()->view();
+    const int changelog = columnOf(*window, "changelog");
+    ASSERT_GE(changelog, 0);
+    ASSERT_FALSE(view->isColumnHidden(changelog));
+    window->grab().save(QStringLiteral(KORVEX_PICTURE_DIR "/mosswick-default-size-%1.png")
+                            .arg(QGuiApplication::platformName()));
+    const int left = view->columnViewportPosition(changelog);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + view->columnWidth(changelog), view->viewport()->width());
+    // Every column shows its cells whole.
+    const QAbstractItemView *cells = view;
+    for (int column = 0; column <= changelog; ++column)
+        if (!view->isColumnHidden(column))
+            EXPECT_GE(view->columnWidth(column), cells->sizeHintForColumn(column)) << column;
 }
 
 TEST_F(ClientMainWindowTest, Picture)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(LoginWindowTest, WithoutAKeyringThePasswordLastsForTheSession)
 struct MigrationCase
 {
     PasswordStore::Status store;
-    bool leavesFile;
+    bool toldSessionOnly;
 };
 
 class LoginWindowMigrationTest : public LoginWindowTest, public ::testing::WithParamInterface<MigrationCase>
@@ -143,9 +144,16 @@ TEST_P(LoginWindowMigrationTest, AnOldPasswordInTheFileMovesToTheStore)
     settings = std::make_unique<QSettings>(path(), QSettings::IniFormat);
     store.setStatus(GetParam().store);
     LoginWindow window(settings.get(), client.get(), nullptr, &store);
+    QSignalSpy told(&window, &LoginWindow::Message);
     server.setCredentials("user@example.com", "old-secret");
     EXPECT_EQ(sentCredentials(), (std::pair<std::string, std::string>{"user@example.com", "old-secret"}));
-    EXPECT_EQ(fileBytes().contains("old-secret"), GetParam().leavesFile);
+    // Whatever the store answered, the clear text is gone from the file.
+    EXPECT_FALSE(fileBytes().contains("old-secret"));
+    EXPECT_FALSE(QSettings(path(), QSettings::IniFormat).contains(QStringLiteral("password")));
+    // Told once that it will be asked again, also after a second refusal.
+    window.okButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), GetParam().toldSessionOnly ? 1 : 0);
     if (GetParam().store == PasswordStore::Status::Ok) {
         QString moved;
         EXPECT_EQ(store.read(QStringLiteral("user@example.com"), &moved), PasswordStore::Status::Ok);
@@ -155,8 +163,39 @@ TEST_P(LoginWindowMigrationTest, AnOldPasswordInTheFileMovesToTheStore)
 
 INSTANTIATE_TEST_SUITE_P(Stores, LoginWindowMigrationTest,
                          ::testing::Values(MigrationCase{PasswordStore::Status::Ok, false},
-                                           MigrationCase{PasswordStore::Status::NoKeyring, false},
+                                           MigrationCase{PasswordStore::Status::NoKeyring, true},
                                            MigrationCase{PasswordStore::Status::Failed, true}));
+
+// The real keyring on a host without a keyring service (no session bus at
+// all, as on a server or in CI): QtKeychain answers with a generic failure,
+// not "no backend", and the password still leaves the file for good.
+TEST_F(LoginWindowTest, WithNoKeyringServiceTheOldPasswordLeavesTheFileForGood)
+{
+    // Set before anything in this process opens the session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QByteArray("unix:path=") + QByteArray::fromStdString(folder.file("no-bus-here")));
+    {
+        QSettings old(path(), QSettings::IniFormat);
+        old.setValue(QStringLiteral("email"), QStringLiteral("user@example.com"));
+        old.setValue(QStringLiteral("password"), QStringLiteral("old-secret"));
+    }
+    settings = std::make_unique<QSettings>(path(), QSettings::IniFormat);
+    {
+        LoginWindow window(settings.get(), client.get());
+        QSignalSpy told(&window, &LoginWindow::Message);
+        server.setCredentials("user@example.com", "old-secret");
+        EXPECT_EQ(sentCredentials(), (std::pair<std::string, std::string>{"user@example.com", "old-secret"}));
+        EXPECT_FALSE(fileBytes().contains("old-secret"));
+        EXPECT_EQ(told.count(), 1);
+    }
+    // The next start finds no password anywhere and asks for it.
+    settings = std::make_unique<QSettings>(path(), QSettings::IniFormat);
+    auto restarted = std::make_unique<NetworkClient>(QString::fromStdString(server.baseUrl()));
+    LoginWindow again(settings.get(), restarted.get());
+    EXPECT_EQ(again.emailEdit()->text(), QStringLiteral("user@example.com"));
+    EXPECT_TRUE(again.passwordEdit()->text().isEmpty());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
 
 TEST(PellmarResourcesTest, IconsAndCatalogueAreRegistered)
 {

@@ -117,7 +117,7 @@ std::vector<std::string> RepositoryTestServer::Request::names() const
     return result;
 }
 
-RepositoryTestServer::RepositoryTestServer(Transport transport)
+RepositoryTestServer::RepositoryTestServer(Transport transport, int port)
     : m_state(std::make_unique<State>())
     , m_https(transport == Transport::Https)
 {
@@ -147,7 +147,10 @@ RepositoryTestServer::RepositoryTestServer(Transport transport)
         }
         handle(request, response, std::move(recorded));
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port > 0) {
         auto ended = std::make_shared<std::atomic<bool>>(false);
         m_thread = std::thread([this, ended] {

@@ -69,8 +69,9 @@ public:
     enum class Transport { Http, Https };
 
     // Https serves a fresh self-signed certificate for 127.0.0.1, which
-    // clients trust only when given certificatePem().
-    explicit RepositoryTestServer(Transport transport = Transport::Http);
+    // clients trust only when given certificatePem(). Port 0 takes a free
+    // one; a port that cannot be had leaves the server not listening.
+    explicit RepositoryTestServer(Transport transport = Transport::Http, int port = 0);
     ~RepositoryTestServer();
     RepositoryTestServer(const RepositoryTestServer &) = delete;
     RepositoryTestServer &operator=(const RepositoryTestServer &) = delete;

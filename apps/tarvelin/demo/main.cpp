@@ -10,7 +10,10 @@
 #include "apps/tarvelin/catalogues.h"
 #include "apps/tarvelin/tableeditwidget.h"
 
+#include "apps/repository/programcommandline.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -42,17 +45,38 @@ void fill(RepositoryTestServer &server)
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port of the repository on 127.0.0.1 (default: a free one)."),
+                                        QStringLiteral("port"));
+    parser.addOption(portOption);
+    const int exitCode = readProgramCommandLine(
+        parser, QStringLiteral("Tarvelin against a repository of its own on 127.0.0.1, filled with samples."));
+    if (exitCode >= 0)
+        return exitCode;
+    int port = 0;
+    if (parser.isSet(portOption)) {
+        bool number = false;
+        port = parser.value(portOption).toInt(&number);
+        if (!number || port < 1 || port > 65535) {
+            std::fprintf(stderr, "tarvelin-demo: not a port: %s\n%s", qPrintable(parser.value(portOption)),
+                         qPrintable(parser.helpText()));
+            return 2;
+        }
+    }
     installTarvelinCatalogues(application);
 
-    RepositoryTestServer server;
+    RepositoryTestServer server(RepositoryTestServer::Transport::Http, port);
     if (!server.isListening()) {
-        std::fprintf(stderr, "tarvelin-demo: the local repository could not listen on 127.0.0.1\n");
+        std::fprintf(stderr, "tarvelin-demo: the local repository could not listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     server.saveAnswersId = true;
     server.setCredentials(kEmail, kPassword);
     fill(server);
     std::printf("tarvelin-demo: repository at %s, signed in as %s\n", server.baseUrl().c_str(), kEmail);
+    std::printf("tarvelin-demo: point Mosswick at it with KORVEX_REPOSITORY_URL=%s mosswick\n",
+                server.baseUrl().c_str());
     std::fflush(stdout);
 
     QTemporaryDir scratch;

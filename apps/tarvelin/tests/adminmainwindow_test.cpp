@@ -1,4 +1,5 @@
 #include "apps/repository/sessionpasswordstore.h"
+#include "apps/repository/tests/headerreader.h"
 #include "apps/tarvelin/adminmainwindow.h"
 #include "apps/tarvelin/localfilestable.h"
 #include "apps/tarvelin/localfileswidget.h"
@@ -18,8 +19,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QSettings>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +188,166 @@ TEST_F(AdminMainWindowTest, AFailureBringsTheClosedLogBack)
     server.setFailure(RepositoryTestServer::Failure::Http500);
     window->editor(QStringLiteral("users"))->doUpdate();
     ASSERT_TRUE(waitUntil([&] { return !window->logDock()->isHidden(); }));
+}
+
+QByteArray bytesOf(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A password an older version left in the settings file leaves it at the
+// first start even when the keyring refuses it; the log says so once.
+TEST_F(AdminMainWindowTest, AnOldPasswordLeavesTheSettingsFileAndTheLogSaysItIsKeptForTheSession)
+{
+    {
+        QSettings old(AdminMainWindow::settingsFile, QSettings::IniFormat);
+        old.setValue(QStringLiteral("email"), QStringLiteral("user@example.com"));
+        old.setValue(QStringLiteral("password"), QStringLiteral("old-secret"));
+    }
+    store.setStatus(PasswordStore::Status::Failed);
+    auto window = openWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->logWidget()->count() > 0; }));
+    EXPECT_EQ(window->logWidget()->findItems(QStringLiteral("keyring"), Qt::MatchContains).size(), 1);
+    EXPECT_FALSE(bytesOf(AdminMainWindow::settingsFile).contains("old-secret"));
+}
+
+// The message box that reports an unreadable table file, once it is up.
+QMessageBox *reportBox(QWidget *window)
+{
+    QMessageBox *box = nullptr;
+    waitUntil([&] {
+        box = window->findChild<QMessageBox *>();
+        return box && box->isVisible();
+    });
+    return box;
+}
+
+TEST_F(AdminMainWindowTest, ATableFileCutShortIsReportedAndKeptUntilTheTableChanges)
+{
+    {
+        auto window = openWindow();
+        LocalFilesTable *model = window->localFilesWidget()->model();
+        model->insertRowAfter(-1);
+        model->insertRowAfter(0);
+        model->table().rowAt(0)->setValue(QStringLiteral("id"), DataTree(QStringLiteral("tools")));
+        model->table().rowAt(1)->setValue(QStringLiteral("id"), DataTree(QStringLiteral("docs")));
+        model->table().rowAt(1)->setValue(QStringLiteral("local_dir"), DataTree(QStringLiteral("/srv/docs")));
+    }
+    QByteArray cut = bytesOf(AdminMainWindow::localTableFile);
+    cut.truncate(cut.indexOf("/srv/do") + 7);
+    {
+        QFile file(AdminMainWindow::localTableFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut);
+    }
+    const QStringList asideFilter{AdminMainWindow::localTableFile + QStringLiteral(".unreadable-*")};
+
+    // Told in a box and in the log; nothing of it is shown; closed unchanged,
+    // the file stays as it was.
+    {
+        auto window = openWindow();
+        window->restoreSettings();
+        EXPECT_EQ(window->localFilesWidget()->model()->rowCount(), 0);
+        EXPECT_EQ(window->localTable().state(), ProgramTableFile::State::Unreadable);
+        QMessageBox *box = reportBox(window.get());
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text().contains(AdminMainWindow::localTableFile));
+        const QList<QListWidgetItem *> logged =
+            window->logWidget()->findItems(AdminMainWindow::localTableFile, Qt::MatchContains);
+        EXPECT_EQ(logged.size(), 1);
+        box->done(QMessageBox::Ok);
+    }
+    EXPECT_EQ(bytesOf(AdminMainWindow::localTableFile), cut);
+    EXPECT_TRUE(QDir().entryList(asideFilter, QDir::Files).isEmpty());
+
+    // A changed table moves the file aside, bytes untouched, and takes its place.
+    {
+        auto window = openWindow();
+        window->restoreSettings();
+        window->localFilesWidget()->model()->insertRowAfter(-1);
+    }
+    const QStringList aside = QDir().entryList(asideFilter, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(bytesOf(aside.first()), cut);
+    auto window = openWindow();
+    window->restoreSettings();
+    EXPECT_EQ(window->localTable().state(), ProgramTableFile::State::Loaded);
+    EXPECT_EQ(window->localFilesWidget()->model()->rowCount(), 1);
+}
+
+// Rows of a view that are whole inside its viewport.
+int wholeRowsShown(const DeviceTableView *view)
+{
+    int shown = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        shown += rect.isValid() && view->viewport()->rect().contains(rect.adjusted(0, 0, 0, -1));
+    }
+    return shown;
+}
+
+// Columns whose cells are wider than the column.
+QStringList cutColumns(const DeviceTableView *view)
+{
+    QStringList cut;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int widest = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            widest = std::max(widest, view->sizeHintForIndex(view->model()->index(row, column)).width());
+        if (widest > view->columnWidth(column))
+            cut.append(view->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    return cut;
+}
+
+// At its size on a 1100 x 750 screen the Packages tab shows several
+// packages, and the files table cuts no column while it has room.
+TEST_F(AdminMainWindowTest, PackagesTabLayoutAtItsDefaultSize)
+{
+    int first = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int id = server.addRow("packages", {{"name", "package-" + std::to_string(i)},
+                                                  {"title", "Package number " + std::to_string(i)},
+                                                  {"os", "linux"}, {"arch", "x86_64"}});
+        first = first ? first : id;
+        server.addFile(first, "2017-03-0" + std::to_string(i + 1) + " 13:42:11",
+                       "releases/package-" + std::to_string(i) + "-long-file-name.tar.xz", "bytes");
+    }
+    auto window = openWindow();
+    window->restoreSettings();
+    window->resize(1100, 750);
+    window->tabs()->setCurrentIndex(1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(load(*window, "packages", 8));
+    ASSERT_TRUE(load(*window, "files", 8));
+    TableEditWidget *packages = window->editor(QStringLiteral("packages"));
+    packages->view()->setCurrentIndex(packages->proxy()->index(0, 1));
+    QCoreApplication::processEvents();
+    TableEditWidget *files = window->editor(QStringLiteral("files"));
+    ASSERT_EQ(files->proxy()->rowCount(), 8);
+
+    const QImage picture = window->grab().toImage();
+    picture.save(QStringLiteral(KORVEX_PICTURE_DIR "/tarvelin-packages-%1.png").arg(QGuiApplication::platformName()));
+    EXPECT_GT(wholeRowsShown(packages->view()), 2);
+    EXPECT_EQ(cutColumns(files->view()), QStringList());
+}
+
+// A window closed by the program's end is destroyed while shown: its views
+// are hidden and read their headers after the window's own members went.
+TEST_F(AdminMainWindowTest, DestroyedWhileShown)
+{
+    server.addRow("users", {{"email", "a@example.com"}});
+    auto window = openWindow();
+    window->restoreSettings();
+    ASSERT_TRUE(load(*window, "users", 1));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    HeaderReader reader;
+    window.reset();
 }
 
 // Saves a picture of the main window for a look by eye:

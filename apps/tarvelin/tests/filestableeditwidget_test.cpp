@@ -1,4 +1,5 @@
 #include "apps/tarvelin/filestableeditwidget.h"
+#include "apps/tarvelin/privatefolder.h"
 #include "apps/tarvelin/remotetable.h"
 #include "apps/tarvelin/remotetablefilter.h"
 #include "apps/tarvelin/tests/tarvelintestsupport.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,7 @@ protected:
         TarvelinTest::SetUp();
         files = std::make_unique<FilesTableEditWidget>(client.get(), tables.description(QStringLiteral("files")));
         files->setFilterColumn(QStringLiteral("package_id"));
+        files->downloadRoot = downloadRoot();
         files->chooseUploadFile = [this](QWidget *) {
             ++uploadDialogs;
             return uploadAnswer;
@@ -42,8 +47,11 @@ protected:
     }
 
     QString inFolder(const char *name) const { return QString::fromStdString(folder.file(name)); }
+    // Stands in for the system's temporary folder.
+    QString downloadRoot() const { return QString::fromStdString(temp.path()); }
 
     TempFolder folder;
+    TempFolder temp;
     std::unique_ptr<FilesTableEditWidget> files;
     int uploadDialogs = 0;
     QString uploadAnswer;
@@ -120,29 +128,79 @@ TEST_F(FilesEditorTest, DownloadGoesWhereTheUserChooses)
     EXPECT_EQ(proposed, QStringList{QStringLiteral("pkg.tar.xz")});
     EXPECT_EQ(readFile(saveAnswer), QByteArray("package bytes"));
 
-    // A cancelled dialog leaves the file in the private folder, which is
-    // the owner's alone and goes with the editor.
+    // A cancelled dialog keeps the file in "<temp>/Tarvelin/", private to
+    // the user; the log says where. A second one keeps both.
+    QSignalSpy told(files.get(), &FilesTableEditWidget::Message);
     saveAnswer.clear();
-    files->downloadFile();
-    ASSERT_TRUE(settle());
-    ASSERT_TRUE(waitUntil([&] { return proposed.size() == 2; }));
-    const QString privateFolder = files->downloadFolderPath();
-    ASSERT_FALSE(privateFolder.isEmpty());
-    EXPECT_EQ(readFile(privateFolder + QStringLiteral("/pkg.tar.xz")), QByteArray("package bytes"));
-    EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
-                                                        | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+    for (int i = 0; i < 2; ++i) {
+        files->downloadFile();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitUntil([&] { return proposed.size() == 2 + i; }));
+    }
+    const QString kept = downloadRoot() + QStringLiteral("/Tarvelin");
+    EXPECT_EQ(files->downloadFolderPath(), kept);
+    EXPECT_EQ(readFile(kept + QStringLiteral("/pkg.tar.xz")), QByteArray("package bytes"));
+    EXPECT_EQ(readFile(kept + QStringLiteral("/pkg-2.tar.xz")), QByteArray("package bytes"));
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                               | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
               QFileDevice::Permissions());
-    EXPECT_NE(QFileInfo(privateFolder).absolutePath() + QLatin1Char('/'),
-              QDir::tempPath() + QStringLiteral("/Tarvelin/"));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.at(0).at(0).toString().contains(kept + QStringLiteral("/pkg.tar.xz")));
 
     // A failed download asks nothing.
     server.setFailure(RepositoryTestServer::Failure::Http500);
     files->downloadFile();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(proposed.size(), 2);
+    EXPECT_EQ(proposed.size(), 3);
 
+    // The kept files outlive the editor.
     files.reset();
-    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/pkg.tar.xz")));
+}
+
+// "<temp>/Tarvelin" in a temporary folder shared with others: made private
+// when it is this user's, refused when it is a link or another user's.
+TEST_F(FilesEditorTest, TheDownloadFolderIsTheUsersAlone)
+{
+    const QString kept = downloadRoot() + QStringLiteral("/Tarvelin");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QString error;
+    EXPECT_TRUE(makePrivateFolder(kept, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              QFileDevice::Permissions());
+
+    const QString elsewhere = inFolder("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString link = inFolder("linked");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    EXPECT_FALSE(makePrivateFolder(link, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not a folder"))) << error.toStdString();
+
+    if (::geteuid() == 0) {
+        const QString others = inFolder("others");
+        ASSERT_TRUE(QDir().mkpath(others));
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(makePrivateFolder(others, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("another user"))) << error.toStdString();
+    }
+
+    // A download with no folder to land in does not start, and says why.
+    ASSERT_TRUE(QDir(kept).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, kept));
+    const int package = server.addRow("packages", {{"name", "tools"}});
+    server.addFile(package, "2017-03-01 13:42:11", "pkg.zip", "zip");
+    files->doUpdate();
+    ASSERT_TRUE(settle());
+    files->setFilterId(package);
+    files->view()->setCurrentIndex(files->proxy()->index(0, 0));
+    QSignalSpy told(files.get(), &FilesTableEditWidget::Message);
+    files->downloadFile();
+    EXPECT_EQ(client->pendingCount(), 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.at(0).at(2).toInt(), 3);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 } // namespace
