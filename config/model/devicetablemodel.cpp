@@ -314,6 +314,10 @@ QVariant DeviceTableModel::displayData(const Cell& cell, int role) const
     }
     if (role == DeviceTableRole::copyText)
         return value;
+    // Sorting asks this for every comparison: spare it the text form when
+    // the value shows as it stands.
+    if (role == Qt::DisplayRole && !cell.desc->options.titlesValues())
+        return cell.desc->displayValue(cell.desc->format, value);
     const QString title = cell.desc->options.titleForValue(value);
     if (role == Qt::EditRole)
         return title;
