@@ -337,7 +337,10 @@ QVariant DeviceTableModel::foreground(const Cell& cell) const
     case 2:
         return QBrush(Qt::darkCyan);
     default:
-        return dim ? QVariant(QBrush(Qt::darkGray)) : QVariant();
+        // Grey is how disabled text looks: it marks cells out of use only.
+        // Read-only cells (ids, sizes, dates) are read in full and keep the
+        // text colour.
+        return useConditionHolds(cell) ? QVariant() : QVariant(QBrush(Qt::darkGray));
     }
 }
 
