@@ -145,6 +145,7 @@ void DeviceTableView::connectActionUpdates(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::modelReset, this, &DeviceTableView::forgetSelectedCells, Qt::UniqueConnection);
     connect(model, &QAbstractItemModel::layoutChanged, this, &DeviceTableView::forgetSelectedCells,
             Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &DeviceTableView::forgetSelectedCells, Qt::UniqueConnection);
     if (QItemSelectionModel* selection = selectionModel()) {
         connect(selection, &QItemSelectionModel::currentChanged, this, &DeviceTableView::updateActions,
                 Qt::UniqueConnection);
@@ -173,6 +174,7 @@ void DeviceTableView::disconnectActionUpdates(QAbstractItemModel* model)
     }
     disconnect(model, &QAbstractItemModel::modelReset, this, &DeviceTableView::forgetSelectedCells);
     disconnect(model, &QAbstractItemModel::layoutChanged, this, &DeviceTableView::forgetSelectedCells);
+    disconnect(model, &QAbstractItemModel::rowsMoved, this, &DeviceTableView::forgetSelectedCells);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &DeviceTableView::updateActions);
     disconnect(model, &QAbstractItemModel::dataChanged, this, qOverload<>(&DeviceTableView::selectionChanged));
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &DeviceTableView::updateActions);

@@ -39,13 +39,16 @@ QModelIndex SelectedCells::first() const
 
 bool SelectedCells::anyHasCheckState() const
 {
-    for (const Span& span : m_spans) {
-        for (int column : span.columns) {
-            if (span.range.topLeft().sibling(span.range.top(), column).data(Qt::CheckStateRole).isValid())
-                return true;
+    if (m_anyCheckState < 0) {
+        m_anyCheckState = 0;
+        for (const Span& span : m_spans) {
+            for (int column : span.columns) {
+                if (span.range.topLeft().sibling(span.range.top(), column).data(Qt::CheckStateRole).isValid())
+                    m_anyCheckState = 1;
+            }
         }
     }
-    return false;
+    return m_anyCheckState == 1;
 }
 
 QList<QModelIndex> SelectedCells::rowLeaders(int rowCount) const

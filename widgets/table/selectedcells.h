@@ -25,6 +25,8 @@ public:
     // The first cell selectedIndexes() would list; invalid when none.
     QModelIndex first() const;
     // True when a selected cell has a check box (a valid check state).
+    // Asked once: whether a column has check boxes does not change with
+    // its values.
     bool anyHasCheckState() const;
     // The first selected cell of each selected row, rows in the order of
     // their first cell in the list.
@@ -53,4 +55,5 @@ public:
 
 private:
     QVector<Span> m_spans;
+    mutable int m_anyCheckState = -1; // not asked yet
 };

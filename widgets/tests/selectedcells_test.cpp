@@ -137,37 +137,53 @@ protected:
     std::unique_ptr<NoteUnselectable> sorter;
 };
 
+// Compares what the view and SelectedCells make of the current selection
+// with what the list of selected indexes gives.
+void expectRangesMatchTheList(DeviceTableView& view)
+{
+    QItemSelectionModel& selection = *view.selectionModel();
+    const QModelIndexList listed = selection.selectedIndexes();
+    const SelectedCells cells(selection.selection());
+
+    QModelIndexList visited;
+    cells.forEach([&visited](const QModelIndex& index) { visited.append(index); });
+    EXPECT_EQ(visited, listed);
+    EXPECT_EQ(cells.count(), listed.size());
+    EXPECT_EQ(cells.isEmpty(), listed.isEmpty());
+    EXPECT_EQ(cells.first(), listed.value(0));
+    const bool anyCheckBox = std::any_of(listed.begin(), listed.end(), [](const QModelIndex& index) {
+        return index.data(Qt::CheckStateRole).isValid();
+    });
+    EXPECT_EQ(cells.anyHasCheckState(), anyCheckBox);
+    EXPECT_EQ(cells.rowLeaders(view.model()->rowCount()), rowLeadersFromList(listed));
+
+    // The view's own use of them.
+    view.updateActions();
+    view.selectionChanged();
+    EXPECT_EQ(actionNamed(view, "Fill values")->isEnabled(), listed.size() >= 2);
+    EXPECT_EQ(actionNamed(view, "Select\tSpace")->isEnabled(), anyCheckBox);
+    QApplication::clipboard()->setText("old");
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), copiedFromList(view));
+}
+
 TEST_P(RangesMatchTheList, CellsOrderActionsAndCopy)
 {
     for (const SelectionCase& c : selections) {
         SCOPED_TRACE(c.name);
-        QItemSelectionModel& selection = *view->selectionModel();
-        selection.clear();
-        c.select(selection, *sorter);
-        const QModelIndexList listed = selection.selectedIndexes();
-        const SelectedCells cells(selection.selection());
-
-        QModelIndexList visited;
-        cells.forEach([&visited](const QModelIndex& index) { visited.append(index); });
-        EXPECT_EQ(visited, listed);
-        EXPECT_EQ(cells.count(), listed.size());
-        EXPECT_EQ(cells.isEmpty(), listed.isEmpty());
-        EXPECT_EQ(cells.first(), listed.value(0));
-        const bool anyCheckBox = std::any_of(listed.begin(), listed.end(), [](const QModelIndex& index) {
-            return index.data(Qt::CheckStateRole).isValid();
-        });
-        EXPECT_EQ(cells.anyHasCheckState(), anyCheckBox);
-        EXPECT_EQ(cells.rowLeaders(sorter->rowCount()), rowLeadersFromList(listed));
-
-        // The view's own use of them.
-        view->updateActions();
-        view->selectionChanged();
-        EXPECT_EQ(actionNamed(*view, "Fill values")->isEnabled(), listed.size() >= 2);
-        EXPECT_EQ(actionNamed(*view, "Select\tSpace")->isEnabled(), anyCheckBox);
-        QApplication::clipboard()->setText("old");
-        key(Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(clipboard(), copiedFromList(*view));
+        view->selectionModel()->clear();
+        sorter->sort(Name, Qt::DescendingOrder);
+        c.select(*view->selectionModel(), *sorter);
+        expectRangesMatchTheList(*view);
+        // Rows that move or leave change the ranges without a selection
+        // signal.
+        sorter->sort(Name, Qt::AscendingOrder);
+        expectRangesMatchTheList(*view);
+        model->moveRow(1, 1);
+        expectRangesMatchTheList(*view);
     }
+    model->removeRows(1, 1);
+    expectRangesMatchTheList(*view);
 }
 
 // The fixture's own model goes straight in; the test puts its proxy between.
