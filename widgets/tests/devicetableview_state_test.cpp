@@ -375,7 +375,8 @@ TEST_P(State, ReadOnlyCellsKeepTheTextColour)
 {
     view->resize(800, 200);
     view->resizeColumnsToContentsExt();
-    activate();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     view->selectionModel()->clear();
     view->clearFocus();
     const QImage picture = view->viewport()->grab().toImage();
@@ -413,7 +414,8 @@ TEST_P(State, HeaderShowsAnOrderOnlyWhenRowsAreSorted)
     model->setData(model->index(1, Name), "a");
     model->setData(model->index(2, Name), "d");
     model->setData(model->index(3, Name), "b");
-    activate();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QHeaderView* header = view->horizontalHeader();
     const bool shown = header->isSortIndicatorShown();
     EXPECT_TRUE(!shown || header->sortIndicatorSection() < 0) << "no arrow before a sort";
