@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int resizeSampleRows = 100;
+constexpr int resizeSampleRows = 40;
 
 } // namespace
 
