@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -356,6 +357,67 @@ TEST(DeviceTableViewShortcuts, UndoActsOnTheFocusedViewOfSeveral)
     EXPECT_EQ(left.data(left.index(0, Name), Qt::EditRole), QVariant("edited"));
     QTest::keyClick(rightView, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(right.data(right.index(0, Name), Qt::EditRole), QVariant("edited"));
+}
+
+// Large tables: work that follows the selection's ranges and the rows in
+// view, not the number of cells.
+
+// Counts the model's answers to flags().
+class FlagsCounter : public QIdentityProxyModel
+{
+public:
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        ++asked;
+        return QIdentityProxyModel::flags(index);
+    }
+    mutable int asked = 0;
+};
+
+struct LargeTable
+{
+    explicit LargeTable(int rows)
+    {
+        readDescription(description);
+        model.setTableDescription(&description);
+        for (int i = 0; i < rows; ++i)
+            model.table().insertRow(-1);
+    }
+    TableDescription description;
+    DeviceTableModel model;
+};
+
+TEST(DeviceTableViewLargeTable, SelectingEverythingAsksPerColumnNotPerCell)
+{
+    LargeTable table(2000);
+    FlagsCounter counter;
+    counter.setSourceModel(&table.model);
+    DeviceTableView view;
+    view.setModel(&counter);
+    view.setCurrentIndex(counter.index(0, Name));
+    counter.asked = 0;
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view.selectionModel()->selection().size(), 1);
+    EXPECT_TRUE(actionNamed(view, "Fill values")->isEnabled());
+    EXPECT_TRUE(actionNamed(view, "Select\tSpace")->isEnabled());
+    // The whole table is 2000 x 7 cells; its one range has 7 columns.
+    EXPECT_LT(counter.asked, 100);
+    view.setModel(nullptr);
+}
+
+TEST(DeviceTableViewLargeTable, ColumnsFitTheFirstRowsNotEveryRow)
+{
+    LargeTable table(1000);
+    DeviceTableModel& model = table.model;
+    const QString longText(200, QLatin1Char('w'));
+    model.setData(model.index(0, Note), longText);
+    model.setData(model.index(600, Name), longText);
+    DeviceTableView view;
+    view.setModel(&model);
+    view.resizeColumnsToContentsExt();
+    const int longWidth = view.fontMetrics().horizontalAdvance(longText);
+    EXPECT_GE(view.columnWidth(Note), longWidth) << "a long text at the top widens its column";
+    EXPECT_LT(view.columnWidth(Name), longWidth / 2) << "one far below does not";
 }
 
 // Read-only cells
