@@ -51,7 +51,7 @@ QList<QPersistentModelIndex> DeviceTableView::selectedRows() const
 SelectionGrid DeviceTableView::selectionGrid() const
 {
     const QAbstractItemModel* viewModel = model();
-    const SelectedCells cells = selectedCells();
+    const SelectedCells& cells = selectedCells();
     if (!viewModel || cells.isEmpty())
         return {};
     // Marks by model row and column first: a whole-table selection is a
