@@ -7,37 +7,23 @@
 #include "core/qt/profiling.h"
 #include "widgets/table/devicetableview.h"
 
+#include "tablebench.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QStandardItemModel>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 namespace {
 
 constexpr int rowCount = 10000;
 constexpr int columnCount = 10;
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "widgets_table_bench";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process: destroying it during static
-    // destruction, after the platform plugin is gone, crashes.
-    static QApplication* app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-        // Paste reports its profiling line on the debug output.
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-    }
-}
+using tablebench::ensureApplication;
 
 // rowCount lines of columnCount fields, each field tagged with `tag`.
 QString block(int tag)
@@ -116,24 +102,7 @@ struct PlainFixture
         }
     }
 
-    // The usual hand-written copy: selected indexes sorted by position.
-    void copy()
-    {
-        QModelIndexList indexes = view.selectionModel()->selectedIndexes();
-        std::sort(indexes.begin(), indexes.end());
-        QString text;
-        int row = indexes.isEmpty() ? 0 : indexes.first().row();
-        for (const QModelIndex& index : indexes) {
-            if (index.row() != row) {
-                text += QStringLiteral("\r\n");
-                row = index.row();
-            } else if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) {
-                text += QLatin1Char('\t');
-            }
-            text += index.data().toString();
-        }
-        QApplication::clipboard()->setText(text + QStringLiteral("\r\n"));
-    }
+    void copy() { tablebench::copySelected(view); }
 };
 
 const QString& blockText(int tag)

@@ -73,7 +73,7 @@ const SelectOption* FieldOptions::optionAt(const QVariant& value) const
 
 QString FieldOptions::titleForValue(const QVariant& value) const
 {
-    if (!options.isEmpty() && !selectValue && multiselectType.isEmpty()) {
+    if (titlesValues()) {
         for (const SelectOption& option : options) {
             if (option.value == value)
                 return option.title;

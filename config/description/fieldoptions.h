@@ -32,6 +32,9 @@ public:
     // for select value fields).
     void setOptionTitles(const QStringList& titles, bool typesToo);
 
+    // True when titleForValue shows some values as option titles; false
+    // when every value shows as its own text.
+    bool titlesValues() const { return !options.isEmpty() && !selectValue && multiselectType.isEmpty(); }
     QString titleForValue(const QVariant& value) const;
     QString describe(const QVariant& value) const;
     QString typeOf(const QVariant& value) const;

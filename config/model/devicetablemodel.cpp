@@ -314,6 +314,10 @@ QVariant DeviceTableModel::displayData(const Cell& cell, int role) const
     }
     if (role == DeviceTableRole::copyText)
         return value;
+    // Sorting asks this for every comparison: spare it the text form when
+    // the value shows as it stands.
+    if (role == Qt::DisplayRole && !cell.desc->options.titlesValues())
+        return cell.desc->displayValue(cell.desc->format, value);
     const QString title = cell.desc->options.titleForValue(value);
     if (role == Qt::EditRole)
         return title;
@@ -333,7 +337,10 @@ QVariant DeviceTableModel::foreground(const Cell& cell) const
     case 2:
         return QBrush(Qt::darkCyan);
     default:
-        return dim ? QVariant(QBrush(Qt::darkGray)) : QVariant();
+        // Grey is how disabled text looks: it marks cells out of use only.
+        // Read-only cells (ids, sizes, dates) are read in full and keep the
+        // text colour.
+        return useConditionHolds(cell) ? QVariant() : QVariant(QBrush(Qt::darkGray));
     }
 }
 

@@ -96,8 +96,7 @@ const RoleCase roleCases[] = {
      equals("Value has overriden. To reset value, select \"Clear\" in context menu.")},
     {"HexToolTip", 0, Code, Qt::ToolTipRole, equals("0A 0B")},
     {"NoHexDigitsNoToolTip", 1, Code, Qt::ToolTipRole, invalid()},
-    {"ReadOnlyDimmed", 0, Counter, Qt::ForegroundRole,
-     [](const QVariant& v) { expectBrush(v, QColor(Qt::darkGray)); }},
+    {"ReadOnlyPlain", 0, Counter, Qt::ForegroundRole, invalid()},
     {"ConditionFailsDimmed", 1, Extra, Qt::ForegroundRole,
      [](const QVariant& v) { expectBrush(v, QColor(Qt::darkGray)); }},
     {"ConditionHoldsPlain", 0, Extra, Qt::ForegroundRole, invalid()},
@@ -193,7 +192,8 @@ TEST_F(ModelFixture, FlagsFollowEditabilityAndConditions)
     EXPECT_EQ(model->flags(at(0, Secret)), base | Qt::ItemIsEditable);
     model->setTemplateMode(true);
     EXPECT_EQ(model->flags(at(0, Secret)), base);
-    expectBrush(model->data(at(0, Secret), Qt::ForegroundRole), QColor(Qt::darkGray));
+    // Read-only here, but in use: not greyed like disabled text.
+    EXPECT_FALSE(model->data(at(0, Secret), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(ModelFixture, HeadersAreHorizontalTitles)

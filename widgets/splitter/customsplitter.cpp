@@ -28,8 +28,12 @@ void CustomSplitter::decorateHandle(bool horizontal, int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
     const int thickness = decorated_ ? 4 : 10;
-    if (decorated_)
+    if (decorated_) {
         grip->setStyleSheet(QStringLiteral("QSplitterHandle { background: #99b4d1; }"));
+        // Without this the style sheet's background is drawn only when the
+        // handle is drawn on its own, never inside its splitter.
+        grip->setAttribute(Qt::WA_StyledBackground);
+    }
     if (horizontal)
         grip->setFixedWidth(thickness);
     else

@@ -4,6 +4,7 @@
 #include "config/model/devicetablemodel.h"
 #include "config/model/devicetablerole.h"
 #include "widgets/delegate/tabledelegate.h"
+#include "widgets/table/selectedcells.h"
 
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -11,8 +12,15 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QSortFilterProxyModel>
 #include <QToolBar>
 #include <QVariantMap>
+
+namespace {
+
+constexpr int resizeSampleRows = 40;
+
+} // namespace
 
 DeviceTableView::DeviceTableView(QWidget* parent)
     : QTableView(parent)
@@ -21,6 +29,9 @@ DeviceTableView::DeviceTableView(QWidget* parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(18);
+    // Columns fit the rows in view (the first ones while hidden), up to
+    // this many: measuring every row of a large table outlasts showing it.
+    horizontalHeader()->setResizeContentsPrecision(resizeSampleRows);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -102,7 +113,9 @@ void DeviceTableView::setModel(QAbstractItemModel* model)
     if (QItemSelectionModel* selection = selectionModel())
         disconnect(selection, SIGNAL(currentChanged(QModelIndex, QModelIndex)), nullptr, nullptr);
     disconnectActionUpdates(m_connectedModel);
+    forgetSelectedCells();
     QTableView::setModel(model);
+    followSortOrder();
     hideSettingsColumns();
     if (QItemSelectionModel* selection = selectionModel()) {
         connect(selection, &QItemSelectionModel::currentChanged, this, &DeviceTableView::currentIndexChanged,
@@ -123,6 +136,16 @@ void DeviceTableView::connectActionUpdates(QAbstractItemModel* model)
     if (!model)
         return;
     m_connectedModel = model;
+    // Before the action updates: rows and columns that come and go change
+    // the selection's ranges without a selection signal.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved}) {
+        connect(model, signal, this, &DeviceTableView::forgetSelectedCells, Qt::UniqueConnection);
+    }
+    connect(model, &QAbstractItemModel::modelReset, this, &DeviceTableView::forgetSelectedCells, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &DeviceTableView::forgetSelectedCells,
+            Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &DeviceTableView::forgetSelectedCells, Qt::UniqueConnection);
     if (QItemSelectionModel* selection = selectionModel()) {
         connect(selection, &QItemSelectionModel::currentChanged, this, &DeviceTableView::updateActions,
                 Qt::UniqueConnection);
@@ -145,6 +168,13 @@ void DeviceTableView::disconnectActionUpdates(QAbstractItemModel* model)
 {
     if (!model)
         return;
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved}) {
+        disconnect(model, signal, this, &DeviceTableView::forgetSelectedCells);
+    }
+    disconnect(model, &QAbstractItemModel::modelReset, this, &DeviceTableView::forgetSelectedCells);
+    disconnect(model, &QAbstractItemModel::layoutChanged, this, &DeviceTableView::forgetSelectedCells);
+    disconnect(model, &QAbstractItemModel::rowsMoved, this, &DeviceTableView::forgetSelectedCells);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &DeviceTableView::updateActions);
     disconnect(model, &QAbstractItemModel::dataChanged, this, qOverload<>(&DeviceTableView::selectionChanged));
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &DeviceTableView::updateActions);
@@ -160,6 +190,40 @@ DeviceTableModel* DeviceTableView::sourceModel() const
     if (auto* proxy = qobject_cast<QAbstractProxyModel*>(viewModel))
         viewModel = proxy->sourceModel();
     return qobject_cast<DeviceTableModel*>(viewModel);
+}
+
+const SelectedCells& DeviceTableView::selectedCells() const
+{
+    if (!m_selectedCells)
+        m_selectedCells.emplace(selectionModel() ? selectionModel()->selection() : QItemSelection());
+    return *m_selectedCells;
+}
+
+void DeviceTableView::forgetSelectedCells()
+{
+    m_selectedCells.reset();
+}
+
+void DeviceTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    forgetSelectedCells();
+    QTableView::selectionChanged(selected, deselected);
+}
+
+// Sorting
+
+void DeviceTableView::followSortOrder()
+{
+    // Only a sorting proxy can order the rows: the tables themselves keep
+    // their stored order. Without one the header selects columns, as a
+    // plain table view's does, instead of flipping an arrow that moves
+    // nothing. The arrow shows the proxy's order, none while unsorted.
+    auto* sorter = qobject_cast<QSortFilterProxyModel*>(model());
+    setSortingEnabled(false);
+    if (!sorter)
+        return;
+    horizontalHeader()->setSortIndicator(sorter->sortColumn(), sorter->sortOrder());
+    setSortingEnabled(true);
 }
 
 // Action states
@@ -179,7 +243,7 @@ void DeviceTableView::updateActions()
     m_moveDownAction->setEnabled(current.row() < viewModel->rowCount() - 1);
     m_moveUpAction->setEnabled(current.row() >= 1);
 
-    const bool several = selectionModel() && selectionModel()->selectedIndexes().size() >= 2;
+    const bool several = selectedCells().count() >= 2;
     m_fillAction->setEnabled(several);
     m_repeatAction->setEnabled(several);
 
@@ -192,16 +256,7 @@ void DeviceTableView::updateActions()
 
 void DeviceTableView::selectionChanged()
 {
-    bool anyCheckable = false;
-    if (QItemSelectionModel* selection = selectionModel()) {
-        const QModelIndexList indexes = selection->selectedIndexes();
-        for (const QModelIndex& index : indexes) {
-            if (index.data(Qt::CheckStateRole).isValid()) {
-                anyCheckable = true;
-                break;
-            }
-        }
-    }
+    const bool anyCheckable = selectedCells().anyHasCheckState();
     m_selectAction->setEnabled(anyCheckable);
     m_deselectAction->setEnabled(anyCheckable);
 }
@@ -245,11 +300,10 @@ void DeviceTableView::restoreHiddenColumns()
 
 void DeviceTableView::hideSelectedCols()
 {
-    if (!selectionModel())
-        return;
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    for (const QModelIndex& index : indexes)
-        hideColumn(index.column());
+    for (const SelectedCells::Span& span : selectedCells().spans()) {
+        for (int column : span.columns)
+            hideColumn(column);
+    }
 }
 
 void DeviceTableView::showAllCols()
@@ -289,6 +343,7 @@ void DeviceTableView::resizeColumnsToContentsExt()
 void DeviceTableView::reset()
 {
     // The base drops editors and indexes of the old contents first.
+    forgetSelectedCells();
     QTableView::reset();
     resizeColumnsToContentsExt();
 }
@@ -384,9 +439,9 @@ void DeviceTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Space && !(ctrl && shift) && selectionModel() && selectionModel()->hasSelection()) {
-        const QModelIndexList indexes = selectionModel()->selectedIndexes();
-        if (!indexes.isEmpty()) {
-            if (indexes.first().data(Qt::CheckStateRole).toBool())
+        const QModelIndex first = selectedCells().first();
+        if (first.isValid()) {
+            if (first.data(Qt::CheckStateRole).toBool())
                 unselectCheckboxes();
             else
                 selectCheckboxes();

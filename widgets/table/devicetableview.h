@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/table/cellvalue.h"
+#include "widgets/table/selectedcells.h"
 #include "widgets/table/selectiongrid.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+
+#include <optional>
 
 class DeviceTableModel;
 class QAction;
@@ -88,6 +91,7 @@ public slots:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     QAction* makeAction(const QString& text, void (DeviceTableView::*slot)());
@@ -95,11 +99,21 @@ private:
     void connectActionUpdates(QAbstractItemModel* model);
     void disconnectActionUpdates(QAbstractItemModel* model);
 
+    // Read once per selection: the action states ask for it on every
+    // change of data, and a whole-table selection stays one range.
+    const SelectedCells& selectedCells() const;
+    void forgetSelectedCells();
+    void followSortOrder();
     QList<QPersistentModelIndex> selectedRows() const;
     SelectionGrid selectionGrid() const;
-    void selectBlock(int width, int height);
     void copySelection(bool withHeader);
     void pasteTable();
+    // The cells a paste into the current cell writes: the rows from the
+    // current one down (rows added at the end as needed and allowed), the
+    // visible columns from the current one right. False when the block
+    // runs past the last row.
+    bool pasteTarget(int width, int height, QList<QPersistentModelIndex>& rows, QVector<int>& columns);
+    void selectRows(const QList<QPersistentModelIndex>& rows, const QVector<int>& columns);
     void setCellValues(bool forward, bool force);
     // Writes one record per cell through setData inside one batch.
     void writeBatch(QList<CellValue>& values, bool forward, bool force);
@@ -129,4 +143,5 @@ private:
     QMap<QString, QList<int>> m_hiddenColumns;
     QList<CellValue> m_pendingValues;
     QPointer<QAbstractItemModel> m_connectedModel;
+    mutable std::optional<SelectedCells> m_selectedCells;
 };

@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -37,88 +36,139 @@ bool isNumber(const QVariant& value)
     }
 }
 
-// Ascending distinct positions, and where a position lies among them.
-void sortDistinct(std::vector<int>& positions)
-{
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-}
-
-int placeOf(const std::vector<int>& positions, int position)
-{
-    return int(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());
-}
-
 } // namespace
 
 QList<QPersistentModelIndex> DeviceTableView::selectedRows() const
 {
     QList<QPersistentModelIndex> rows;
-    if (!selectionModel())
+    if (!model())
         return rows;
-    QSet<int> seen;
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    for (const QModelIndex& index : indexes) {
-        if (seen.contains(index.row()))
-            continue;
-        seen.insert(index.row());
-        rows.append(QPersistentModelIndex(index));
-    }
+    for (const QModelIndex& leader : selectedCells().rowLeaders(model()->rowCount()))
+        rows.append(QPersistentModelIndex(leader));
     return rows;
 }
 
 SelectionGrid DeviceTableView::selectionGrid() const
 {
-    if (!selectionModel())
+    const QAbstractItemModel* viewModel = model();
+    const SelectedCells& cells = selectedCells();
+    if (!viewModel || cells.isEmpty())
         return {};
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    QModelIndexList kept;
-    std::vector<int> visualRows;
-    std::vector<int> visualColumns;
-    for (const QModelIndex& index : indexes) {
-        if (isColumnHidden(index.column()))
+    // Marks by model row and column first: a whole-table selection is a
+    // single range however many cells it has.
+    const int rowCount = viewModel->rowCount();
+    const int columnCount = viewModel->columnCount();
+    std::vector<bool> rowUsed(size_t(rowCount), false);
+    std::vector<bool> columnUsed(size_t(columnCount), false);
+    bool any = false;
+    for (const SelectedCells::Span& span : cells.spans()) {
+        bool visible = false;
+        for (int column : span.columns) {
+            if (column < columnCount && !isColumnHidden(column))
+                visible = columnUsed[size_t(column)] = true;
+        }
+        if (!visible)
             continue;
-        kept.append(index);
-        visualRows.push_back(verticalHeader()->visualIndex(index.row()));
-        visualColumns.push_back(horizontalHeader()->visualIndex(index.column()));
+        any = true;
+        for (int row = span.range.top(); row <= span.range.bottom() && row < rowCount; ++row)
+            rowUsed[size_t(row)] = true;
     }
-    if (kept.isEmpty())
+    if (!any)
         return {};
-    sortDistinct(visualRows);
-    sortDistinct(visualColumns);
 
-    SelectionGrid grid(int(visualRows.size()), QVector<QPersistentModelIndex>(int(visualColumns.size())));
-    for (const QModelIndex& index : kept) {
-        const int row = placeOf(visualRows, verticalHeader()->visualIndex(index.row()));
-        const int column = placeOf(visualColumns, horizontalHeader()->visualIndex(index.column()));
-        grid[row][column] = QPersistentModelIndex(index);
+    // Grid order is visual order.
+    QVector<int> rows;
+    for (int row = 0; row < rowCount; ++row) {
+        if (rowUsed[size_t(row)])
+            rows.append(row);
+    }
+    QVector<int> columns;
+    for (int column = 0; column < columnCount; ++column) {
+        if (columnUsed[size_t(column)])
+            columns.append(column);
+    }
+    const auto byVisual = [](const QHeaderView* header) {
+        return [header](int a, int b) { return header->visualIndex(a) < header->visualIndex(b); };
+    };
+    if (verticalHeader()->sectionsMoved())
+        std::sort(rows.begin(), rows.end(), byVisual(verticalHeader()));
+    if (horizontalHeader()->sectionsMoved())
+        std::sort(columns.begin(), columns.end(), byVisual(horizontalHeader()));
+
+    std::vector<int> rowPlace(size_t(rowCount), -1);
+    for (int i = 0; i < rows.size(); ++i)
+        rowPlace[size_t(rows.at(i))] = i;
+    std::vector<int> columnPlace(size_t(columnCount), -1);
+    for (int j = 0; j < columns.size(); ++j)
+        columnPlace[size_t(columns.at(j))] = j;
+
+    SelectionGrid grid(viewModel, rows, columns);
+    for (const SelectedCells::Span& span : cells.spans()) {
+        for (int row = span.range.top(); row <= span.range.bottom() && row < rowCount; ++row) {
+            for (int column : span.columns) {
+                if (column < columnCount && columnPlace[size_t(column)] >= 0)
+                    grid.mark(rowPlace[size_t(row)], columnPlace[size_t(column)]);
+            }
+        }
     }
     return grid;
 }
 
-void DeviceTableView::selectBlock(int width, int height)
+bool DeviceTableView::pasteTarget(int width, int height, QList<QPersistentModelIndex>& rows, QVector<int>& columns)
 {
-    QItemSelectionModel* selection = selectionModel();
+    QAbstractItemModel* viewModel = model();
     const QModelIndex current = currentIndex();
-    if (!selection)
-        return;
-    selection->clearSelection();
     if (!current.isValid())
-        return;
+        return false;
+    // Columns first: the current cell may move once rows are added.
     const int firstColumn = horizontalHeader()->visualIndex(current.column());
-    const int firstRow = current.row();
-    const int lastRow = firstRow + height - 1;
+    for (int visual = firstColumn; visual < firstColumn + width && visual < viewModel->columnCount(); ++visual)
+        columns.append(horizontalHeader()->logicalIndex(visual));
+
+    const int rowCount = viewModel->rowCount();
+    for (int row = current.row(); row < current.row() + height && row < rowCount; ++row)
+        rows.append(QPersistentModelIndex(viewModel->index(row, 0)));
+    if (rows.size() < height && viewModel->data(current, DeviceTableRole::canInsert).toBool()) {
+        // Behind a sorting proxy an added row lands where its values sort:
+        // take each one from the insertion notice, not from its position.
+        QList<QPersistentModelIndex> added;
+        const QMetaObject::Connection watch = connect(
+            viewModel, &QAbstractItemModel::rowsInserted, this,
+            [&added, viewModel](const QModelIndex& parent, int first, int last) {
+                for (int row = first; row <= last && !parent.isValid(); ++row)
+                    added.append(QPersistentModelIndex(viewModel->index(row, 0)));
+            });
+        for (int p = rowCount; p < current.row() + height; ++p) {
+            added.clear();
+            viewModel->insertRow(p);
+            if (added.size() != 1)
+                break;
+            rows.append(added.first());
+        }
+        disconnect(watch);
+    }
+    return rows.size() == height;
+}
+
+void DeviceTableView::selectRows(const QList<QPersistentModelIndex>& rows, const QVector<int>& columns)
+{
+    // One range per column and run of adjacent rows, as a block has.
+    std::vector<int> positions;
+    for (const QPersistentModelIndex& row : rows)
+        positions.push_back(row.row());
+    std::sort(positions.begin(), positions.end());
     QItemSelection block;
-    for (int visual = firstColumn; visual < firstColumn + width; ++visual) {
-        const int column = horizontalHeader()->logicalIndex(visual);
-        const QModelIndex topLeft = model()->index(firstRow, column);
-        const QModelIndex bottomRight = model()->index(lastRow, column);
-        // Ends outside the table select nothing.
-        if (topLeft.isValid() && bottomRight.isValid())
-            block.append(QItemSelectionRange(topLeft, bottomRight));
+    for (int column : columns) {
+        for (size_t k = 0; k < positions.size();) {
+            size_t end = k;
+            while (end + 1 < positions.size() && positions[end + 1] == positions[end] + 1)
+                ++end;
+            block.append(QItemSelectionRange(model()->index(positions[k], column), model()->index(positions[end], column)));
+            k = end + 1;
+        }
     }
     if (!block.isEmpty())
-        selection->select(block, QItemSelectionModel::Select);
+        selectionModel()->select(block, QItemSelectionModel::Select);
 }
 
 void DeviceTableView::copySelection(bool withHeader)
@@ -127,7 +177,8 @@ void DeviceTableView::copySelection(bool withHeader)
     QString text;
     for (int i = 0; i < grid.size(); ++i) {
         QStringList cells;
-        for (const QPersistentModelIndex& cell : grid.at(i)) {
+        for (int j = 0; j < grid.columnCount(); ++j) {
+            const QModelIndex cell = grid.cell(i, j);
             QString value = cell.data(DeviceTableRole::copyText).toString();
             if (cell.data(Qt::DisplayRole).userType() == QMetaType::Double)
                 value = TabSeparatedText::withDecimalComma(value);
@@ -135,8 +186,9 @@ void DeviceTableView::copySelection(bool withHeader)
         }
         if (i == 0 && withHeader) {
             QStringList headers;
-            for (const QPersistentModelIndex& cell : grid.at(0)) {
-                headers.append(cell.isValid() && model()
+            for (int j = 0; j < grid.columnCount(); ++j) {
+                const QModelIndex cell = grid.cell(0, j);
+                headers.append(cell.isValid()
                                    ? model()->headerData(cell.column(), Qt::Horizontal, Qt::DisplayRole).toString()
                                    : QString());
             }
@@ -159,22 +211,43 @@ void DeviceTableView::pasteTable()
     const int height = block.size();
     const int width = height > 0 ? block.first().size() : 0;
 
-    const int rowCount = viewModel->rowCount();
-    const QModelIndex current = currentIndex();
-    const int currentRow = current.row();
-    if (selectionModel()->selectedIndexes().size() <= 1) {
-        if (viewModel->data(current, DeviceTableRole::canInsert).toBool()) {
-            for (int p = std::max(currentRow, rowCount); p < currentRow + height; ++p)
-                viewModel->insertRow(p);
+    // The cells to write, row by row in the clipboard's order.
+    QVector<QVector<QModelIndex>> targets;
+    if (selectedCells().count() <= 1) {
+        QList<QPersistentModelIndex> rows;
+        QVector<int> columns;
+        const bool fits = pasteTarget(width, height, rows, columns);
+        selectionModel()->clearSelection();
+        if (fits) {
+            selectRows(rows, columns);
+            // Only the visible columns that take a selection take a field.
+            QVector<int> kept;
+            for (int column : qAsConst(columns)) {
+                const Qt::ItemFlags flags = viewModel->flags(viewModel->index(rows.first().row(), column));
+                if (!isColumnHidden(column) && (flags & Qt::ItemIsSelectable) && (flags & Qt::ItemIsEnabled))
+                    kept.append(column);
+            }
+            for (const QPersistentModelIndex& row : qAsConst(rows)) {
+                QVector<QModelIndex> cells;
+                for (int column : qAsConst(kept))
+                    cells.append(viewModel->index(row.row(), column));
+                targets.append(cells);
+            }
         }
-        selectBlock(width, height);
+    } else {
+        const SelectionGrid grid = selectionGrid();
+        for (int m = 0; m < height && m < grid.size(); ++m) {
+            QVector<QModelIndex> cells;
+            for (int n = 0; n < width && n < grid.columnCount(); ++n)
+                cells.append(grid.cell(m, n));
+            targets.append(cells);
+        }
     }
 
-    const SelectionGrid cells = selectionGrid();
     viewModel->setData(QModelIndex(), QVariant(), DeviceTableRole::beginChanges);
-    for (int m = 0; m < height && m < cells.size(); ++m) {
-        for (int n = 0; n < width && n < cells.at(m).size(); ++n) {
-            const QModelIndex cell = cells.at(m).at(n);
+    for (int m = 0; m < height && m < targets.size(); ++m) {
+        for (int n = 0; n < width && n < targets.at(m).size(); ++n) {
+            const QModelIndex& cell = targets.at(m).at(n);
             if (!isWritable(cell))
                 continue;
             QVariant value = block.at(m).at(n);

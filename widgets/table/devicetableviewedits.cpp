@@ -152,11 +152,10 @@ void DeviceTableView::clearSelected()
     if (!model() || !selectionModel())
         return;
     QList<CellValue> values;
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    for (const QModelIndex& index : indexes) {
+    selectedCells().forEach([&](const QModelIndex& index) {
         if (isWritable(index))
             values.append(CellValue(index.row(), index.column(), QVariant(), DeviceTableRole::clearCell));
-    }
+    });
     writeBatch(values, true, false);
 }
 
@@ -176,9 +175,9 @@ void DeviceTableView::setCheckStates(Qt::CheckState state)
         return;
     // The model refuses cells without a check box, so flags are not asked.
     QList<CellValue> values;
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    for (const QModelIndex& index : indexes)
+    selectedCells().forEach([&](const QModelIndex& index) {
         values.append(CellValue(index.row(), index.column(), int(state), Qt::CheckStateRole));
+    });
     writeBatch(values, true, true);
 }
 
@@ -188,18 +187,20 @@ void DeviceTableView::fillValues()
     if (grid.size() < 3)
         return;
     QVector<FillProgression> columns;
-    for (int j = 0; j < grid.first().size(); ++j) {
-        columns.append(FillProgression(grid.at(0).at(j).data(DeviceTableRole::copyText).toString(),
-                                       grid.at(1).at(j).data(DeviceTableRole::copyText).toString()));
+    QVector<QVariant> firstRows[2];
+    for (int j = 0; j < grid.columnCount(); ++j) {
+        firstRows[0].append(grid.cell(0, j).data(DeviceTableRole::copyText));
+        firstRows[1].append(grid.cell(1, j).data(DeviceTableRole::copyText));
+        columns.append(FillProgression(firstRows[0].at(j).toString(), firstRows[1].at(j).toString()));
     }
     m_pendingValues.clear();
+    m_pendingValues.reserve((grid.size() - 2) * grid.columnCount());
     for (int i = 2; i < grid.size(); ++i) {
-        for (int j = 0; j < grid.at(i).size(); ++j) {
+        for (int j = 0; j < grid.columnCount(); ++j) {
             // Columns that do not progress alternate the first two rows.
-            const QVariant fallback = grid.at(i % 2).at(j).data(DeviceTableRole::copyText);
-            const QPersistentModelIndex& cell = grid.at(i).at(j);
-            m_pendingValues.append(
-                CellValue(cell.row(), cell.column(), columns.at(j).valueAt(i, fallback), DeviceTableRole::copyText));
+            const QModelIndex cell = grid.cell(i, j);
+            m_pendingValues.append(CellValue(cell.row(), cell.column(), columns.at(j).valueAt(i, firstRows[i % 2].at(j)),
+                                             DeviceTableRole::copyText));
         }
     }
     setCellValues(true, false);
@@ -210,13 +211,14 @@ void DeviceTableView::repeatValues()
     const SelectionGrid grid = selectionGrid();
     if (grid.size() < 2)
         return;
+    QVector<QVariant> firstRow;
+    for (int j = 0; j < grid.columnCount(); ++j)
+        firstRow.append(grid.cell(0, j).data(DeviceTableRole::copyText));
     m_pendingValues.clear();
     for (int i = 1; i < grid.size(); ++i) {
-        for (int j = 0; j < grid.at(i).size(); ++j) {
-            const QPersistentModelIndex& cell = grid.at(i).at(j);
-            m_pendingValues.append(CellValue(cell.row(), cell.column(),
-                                             grid.at(0).at(j).data(DeviceTableRole::copyText),
-                                             DeviceTableRole::copyText));
+        for (int j = 0; j < grid.columnCount(); ++j) {
+            const QModelIndex cell = grid.cell(i, j);
+            m_pendingValues.append(CellValue(cell.row(), cell.column(), firstRow.at(j), DeviceTableRole::copyText));
         }
     }
     setCellValues(true, false);

@@ -1,6 +1,7 @@
 #include "widgets/splitter/customsplitter.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QSettings>
 #include <QSplitterHandle>
 #include <QTemporaryDir>
@@ -17,6 +18,24 @@ struct HandleCase
     int thickness;
     QFrame::Shape lines;
 };
+
+// The share of a drawn handle's pixels that show the decorated colour.
+double handleColourShare(CustomSplitter& splitter, QSplitterHandle* grip)
+{
+    splitter.resize(300, 200);
+    splitter.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    // As the window shows it: the splitter drawn whole, the handle cut out.
+    const QImage picture = splitter.grab(grip->geometry()).toImage();
+    const QRgb wanted = qRgb(0x99, 0xb4, 0xd1);
+    int matching = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            matching += (picture.pixel(x, y) & 0xffffff) == (wanted & 0xffffff) ? 1 : 0;
+    }
+    const int all = picture.width() * picture.height();
+    return all > 0 ? double(matching) / all : 0.0;
+}
 
 TEST(CustomSplitter, HandlesAreDecoratedAsPanesAreAdded)
 {
@@ -48,7 +67,7 @@ TEST(CustomSplitter, HandlesAreDecoratedAsPanesAreAdded)
             EXPECT_EQ(grip->minimumHeight(), c.thickness) << where;
             EXPECT_EQ(grip->maximumHeight(), c.thickness) << where;
         }
-        EXPECT_EQ(grip->styleSheet().isEmpty(), !c.decorated) << where;
+        EXPECT_EQ(handleColourShare(splitter, grip) > 0.5, c.decorated) << where;
     }
 }
 

@@ -176,6 +176,83 @@ TEST_P(Clipboard, CopyThenPasteGivesTheSameValues)
     EXPECT_EQ(raw(3, Count).toDouble(), 2.0);
 }
 
+// Paste behind a sorting proxy: a row it adds sorts in among the others at
+// once, wherever its empty values belong (at the top in descending order).
+
+struct SortedPasteCase
+{
+    int sortColumn;
+    Qt::SortOrder order;
+    int startRow;
+    int lines;
+};
+
+QStringList shownNames(const QAbstractItemModel& model, int first, int last)
+{
+    QStringList names;
+    for (int row = first; row <= last && row < model.rowCount(); ++row)
+        names.append(model.index(row, Name).data().toString());
+    return names;
+}
+
+TEST(DeviceTableViewSortedPaste, WritesEveryPastedCellIntoTheRowsItCreatedOrCovered)
+{
+    const SortedPasteCase cases[] = {
+        {Name, Qt::DescendingOrder, 3, 3}, // at the end
+        {Name, Qt::DescendingOrder, 1, 5}, // from the middle past the end
+        {Name, Qt::DescendingOrder, 1, 2}, // inside the table
+        {Count, Qt::AscendingOrder, 2, 4},
+        {Name, Qt::AscendingOrder, 3, 3},
+    };
+    for (const SortedPasteCase& c : cases) {
+        const auto where = testing::Message() << "sorted by " << c.sortColumn << " order " << c.order << " start "
+                                              << c.startRow << " lines " << c.lines;
+        TableDescription description;
+        readDescription(description);
+        DeviceTableModel model;
+        model.setTableDescription(&description);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(model.insertRows(i, 1));
+            model.setData(model.index(i, Name), QStringLiteral("N%1").arg(i + 1));
+            model.setData(model.index(i, Count), i + 1);
+        }
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(c.sortColumn, c.order);
+        DeviceTableView view;
+        view.setModel(&proxy);
+        view.setCurrentIndex(proxy.index(c.startRow, Name));
+        const QStringList above = shownNames(proxy, 0, c.startRow - 1);
+        const QStringList covered = shownNames(proxy, c.startRow, c.startRow + c.lines - 1);
+
+        QString text;
+        for (int k = 0; k < c.lines; ++k)
+            text += QStringLiteral("Z%1\t%1\tnote%1\r\n").arg(k);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+
+        ASSERT_EQ(model.rowCount(), std::max(4, c.startRow + c.lines)) << where;
+        const QStringList names = shownNames(model, 0, model.rowCount() - 1);
+        for (int k = 0; k < c.lines; ++k) {
+            const int row = names.indexOf(QStringLiteral("Z%1").arg(k));
+            ASSERT_GE(row, 0) << where << " line " << k;
+            EXPECT_EQ(names.count(names.at(row)), 1) << where;
+            EXPECT_EQ(model.index(row, Value).data(DeviceTableRole::copyText).toDouble(), double(k)) << where;
+            EXPECT_EQ(model.index(row, Note).data().toString(), QStringLiteral("note%1").arg(k)) << where;
+        }
+        for (const QString& name : above)
+            EXPECT_TRUE(names.contains(name)) << where << " kept " << name.toStdString();
+        for (const QString& name : covered)
+            EXPECT_FALSE(names.contains(name)) << where << " covered " << name.toStdString();
+        // The block is what is selected.
+        EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), 3 * c.lines) << where;
+        for (const QModelIndex& index : view.selectionModel()->selectedIndexes()) {
+            EXPECT_TRUE(index.siblingAtColumn(Name).data().toString().startsWith(QLatin1Char('Z'))) << where;
+            EXPECT_LE(index.column(), int(Note)) << where;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(View, Clipboard, ::testing::Bool(), viewKind);
 
 } // namespace

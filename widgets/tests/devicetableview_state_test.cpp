@@ -5,12 +5,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -29,14 +34,6 @@ QStringList actionTexts(const QWidget& widget)
     return texts;
 }
 
-QAction* actionNamed(const QWidget& widget, const QString& text)
-{
-    for (QAction* action : widget.actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 int visibleEditors(const QWidget& view)
 {
@@ -360,6 +357,162 @@ TEST(DeviceTableViewShortcuts, UndoActsOnTheFocusedViewOfSeveral)
     EXPECT_EQ(left.data(left.index(0, Name), Qt::EditRole), QVariant("edited"));
     QTest::keyClick(rightView, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(right.data(right.index(0, Name), Qt::EditRole), QVariant("edited"));
+}
+
+// Large tables: work that follows the selection's ranges and the rows in
+// view, not the number of cells.
+
+// Counts the model's answers to flags().
+class FlagsCounter : public QIdentityProxyModel
+{
+public:
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        ++asked;
+        return QIdentityProxyModel::flags(index);
+    }
+    mutable int asked = 0;
+};
+
+struct LargeTable
+{
+    explicit LargeTable(int rows)
+    {
+        readDescription(description);
+        model.setTableDescription(&description);
+        for (int i = 0; i < rows; ++i)
+            model.table().insertRow(-1);
+    }
+    TableDescription description;
+    DeviceTableModel model;
+};
+
+TEST(DeviceTableViewLargeTable, SelectingEverythingAsksPerColumnNotPerCell)
+{
+    LargeTable table(2000);
+    FlagsCounter counter;
+    counter.setSourceModel(&table.model);
+    DeviceTableView view;
+    view.setModel(&counter);
+    view.setCurrentIndex(counter.index(0, Name));
+    counter.asked = 0;
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view.selectionModel()->selection().size(), 1);
+    EXPECT_TRUE(actionNamed(view, "Fill values")->isEnabled());
+    EXPECT_TRUE(actionNamed(view, "Select\tSpace")->isEnabled());
+    // The whole table is 2000 x 7 cells; its one range has 7 columns.
+    EXPECT_LT(counter.asked, 100);
+    view.setModel(nullptr);
+}
+
+TEST(DeviceTableViewLargeTable, ColumnsFitTheFirstRowsNotEveryRow)
+{
+    LargeTable table(1000);
+    DeviceTableModel& model = table.model;
+    const QString longText(200, QLatin1Char('w'));
+    model.setData(model.index(0, Note), longText);
+    model.setData(model.index(600, Name), longText);
+    DeviceTableView view;
+    view.setModel(&model);
+    view.resizeColumnsToContentsExt();
+    const int longWidth = view.fontMetrics().horizontalAdvance(longText);
+    EXPECT_GE(view.columnWidth(Note), longWidth) << "a long text at the top widens its column";
+    EXPECT_LT(view.columnWidth(Name), longWidth / 2) << "one far below does not";
+}
+
+// Read-only cells
+
+// The darkest grey of a cell as drawn: the colour of its text.
+int darkestGray(const QImage& picture, const QRect& cell)
+{
+    int darkest = 255;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST_P(State, ReadOnlyCellsKeepTheTextColour)
+{
+    view->resize(800, 200);
+    view->resizeColumnsToContentsExt();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->selectionModel()->clear();
+    view->clearFocus();
+    const QImage picture = view->viewport()->grab().toImage();
+    const int text = qGray(view->palette().color(QPalette::Active, QPalette::Text).rgb());
+    const int disabled = qGray(view->palette().color(QPalette::Disabled, QPalette::Text).rgb());
+    ASSERT_GT(disabled - text, 60) << "the style must tell disabled text apart";
+    for (int row = 0; row < 2; ++row) {
+        const int readOnly = darkestGray(picture, view->visualRect(at(row, Fixed)));
+        const int editable = darkestGray(picture, view->visualRect(at(row, Note)));
+        EXPECT_LE(std::abs(readOnly - editable), 25) << "row " << row;
+        EXPECT_LT(readOnly, (text + disabled) / 2) << "row " << row;
+    }
+}
+
+// Sorting
+
+// The names as the view shows them, top to bottom.
+QStringList shownNames(const QAbstractItemModel& model)
+{
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list.append(model.index(row, Name).data().toString());
+    return list;
+}
+
+void clickHeader(QHeaderView* header, int section)
+{
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+}
+
+TEST_P(State, HeaderShowsAnOrderOnlyWhenRowsAreSorted)
+{
+    model->setData(model->index(0, Name), "c");
+    model->setData(model->index(1, Name), "a");
+    model->setData(model->index(2, Name), "d");
+    model->setData(model->index(3, Name), "b");
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QHeaderView* header = view->horizontalHeader();
+    const bool shown = header->isSortIndicatorShown();
+    EXPECT_TRUE(!shown || header->sortIndicatorSection() < 0) << "no arrow before a sort";
+    EXPECT_EQ(shownNames(*viewModel()), QStringList({"c", "a", "d", "b"}));
+
+    clickHeader(header, Name);
+    if (GetParam()) {
+        // The proxy sorts; the arrow says how.
+        EXPECT_EQ(shownNames(*viewModel()), QStringList({"a", "b", "c", "d"}));
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), int(Name));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        clickHeader(header, Name);
+        EXPECT_EQ(shownNames(*viewModel()), QStringList({"d", "c", "b", "a"}));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    } else {
+        // The table keeps its stored order: no arrow, the click selects
+        // the column as in a plain table view.
+        EXPECT_EQ(shownNames(*viewModel()), QStringList({"c", "a", "d", "b"}));
+        EXPECT_FALSE(header->isSortIndicatorShown());
+        EXPECT_TRUE(view->selectionModel()->isColumnSelected(Name, QModelIndex()));
+    }
+}
+
+TEST_P(State, ArrowFollowsAProxySortedBeforehand)
+{
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(model.get());
+    sorted.sort(Count, Qt::DescendingOrder);
+    view->setModel(&sorted);
+    EXPECT_TRUE(view->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(view->horizontalHeader()->sortIndicatorSection(), int(Count));
+    EXPECT_EQ(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(sorted.sortColumn(), int(Count));
+    view->setModel(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, State, ::testing::Bool(), viewKind);

@@ -6,6 +6,7 @@
 #include "config/tests/yamltext.h"
 #include "widgets/table/devicetableview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelection>
@@ -53,6 +54,15 @@ inline void readDescription(TableDescription& description)
 {
     description.read(parseYaml(tableYaml), QStringLiteral("t"), {}, {}, 0, QString());
     description.name = QStringLiteral("t");
+}
+
+inline QAction* actionNamed(const QWidget& widget, const QString& text)
+{
+    for (QAction* action : widget.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 // Shows the model in the view, directly or (viaProxy) behind a new

@@ -4,6 +4,7 @@ korvex_test(widgets_table_tests LABEL widgets GUI
           ${CMAKE_CURRENT_LIST_DIR}/devicetableview_clipboard_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/devicetableview_edits_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/devicetableview_state_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/selectedcells_test.cpp
   LIBS korvex_widgets Qt5::Test)
 
 # Not a test: saves a picture of the view for a look by eye.
