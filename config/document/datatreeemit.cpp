@@ -66,6 +66,15 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
         // Decimal digits with an optional '-': a number in both forms.
         out.appendInt(*static_cast<const int *>(value.constData()));
         return;
+    case QMetaType::LongLong:
+        out.appendInt(*static_cast<const qlonglong *>(value.constData()));
+        return;
+    case QMetaType::Double:
+        // The text of a finite double is a number in both forms; infinities
+        // and NaN take the general steps.
+        if (out.appendDouble(*static_cast<const double *>(value.constData())))
+            return;
+        break;
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         // Most texts fail the cheap test of the form before the conversion.
@@ -76,13 +85,12 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
             appendTextOf(out, text, ScalarText::toDouble(value, number), json);
         return;
     }
-    default: {
-        double number = 0;
-        const bool isNumber = ScalarText::toDouble(value, number);
-        appendTextOf(out, value.toString(), isNumber, json);
-        return;
+    default:
+        break;
     }
-    }
+    double number = 0;
+    const bool isNumber = ScalarText::toDouble(value, number);
+    appendTextOf(out, value.toString(), isNumber, json);
 }
 
 void appendLineEnd(Utf8Buffer &out)
@@ -153,6 +161,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         }
         for (int i = 0; i < children_.size(); ++i) {
             const DataTree &child = children_.at(i);
+            out.spillIfFull();
             out.appendIndent(level);
             if (!json)
                 out.appendLiteral("- ");
@@ -194,6 +203,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         for (int i = 0; i < keys.size(); ++i) {
             const QString &key = keys.at(i);
             const DataTree &value = entries.find(key);
+            out.spillIfFull();
             out.appendIndent(level);
             appendQuoted(out, key, json);
             out.appendLiteral(": ");

@@ -178,6 +178,18 @@ bool isIntegerType(const QVariant &value)
     }
 }
 
+// A 64-bit integer: the 32-bit marker where it fits, else a double where
+// that is exact, else its decimal text.
+void writeLongLong(UbjsonSink &stream, qint64 v)
+{
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        stream << quint8('I') << qint32(v);
+    else if (v >= -kExactInDouble && v <= kExactInDouble)
+        writeDouble(stream, double(v));
+    else
+        writeText(stream, QString::number(v));
+}
+
 // An integer that the 32-bit marker cannot hold is written as a double where
 // that is exact, else as its decimal text: never cut to its low bytes.
 void writeWideInteger(UbjsonSink &stream, const QVariant &value)
@@ -194,15 +206,10 @@ void writeWideInteger(UbjsonSink &stream, const QVariant &value)
     }
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
-    if (!ok) {
+    if (ok)
+        writeLongLong(stream, v);
+    else
         stream << quint8('I') << qint32(value.toInt());
-    } else if (v >= INT32_MIN && v <= INT32_MAX) {
-        stream << quint8('I') << qint32(v);
-    } else if (v >= -kExactInDouble && v <= kExactInDouble) {
-        writeDouble(stream, double(v));
-    } else {
-        writeText(stream, QString::number(v));
-    }
 }
 
 bool beyondExactDouble(const QVariant &value)
@@ -306,33 +313,91 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
         writeText(stream, value.toString());
 }
 
-// The common untyped values straight from the variant's storage (numbers,
-// and texts that cannot be numbers), as writeOtherScalar would write them:
-// most cells of a large table are such, and each call into the variant
-// costs. A QString is held in the variant itself, where constData() would
-// find it.
+// A scalar whose value is held in the type its declared type names (most
+// scalars of a configuration document), as writeTypedScalar would write it;
+// false for any other, which takes the general steps.
+bool writeDeclaredScalar(UbjsonSink &stream, int type, const void *data, int typeCode)
+{
+    switch (type) {
+    case QMetaType::Int: {
+        const int v = *static_cast<const int *>(data);
+        switch (typeCode) {
+        case IntType:
+        case Int64Type:
+            stream << quint8('I') << qint32(v);
+            return true;
+        case Int16Type:
+            stream << quint8('i') << qint16(v);
+            return true;
+        case ByteType:
+            stream << quint8('B') << quint8(v & 0xff);
+            return true;
+        default:
+            return false;
+        }
+    }
+    case QMetaType::LongLong:
+        if (typeCode != IntType && typeCode != Int64Type)
+            return false;
+        writeLongLong(stream, *static_cast<const qint64 *>(data));
+        return true;
+    case QMetaType::Double: {
+        const double v = *static_cast<const double *>(data);
+        if (typeCode == DoubleType)
+            writeDouble(stream, v);
+        else if (typeCode == FloatType)
+            writeFloat(stream, float(v));
+        else
+            return false;
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(data);
+        if (typeCode != StringType || text.isNull())
+            return false;
+        stream.writeText(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The common scalars straight from the variant's storage: untyped numbers
+// and texts that cannot be numbers, flags, and values held in the type
+// their declared type names, each as writeOtherScalar would write it. Most
+// cells of a large document are such, and the general steps convert each
+// value again on every call into the variant.
 inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
-    const QVariant::DataPtr &stored = value.data_ptr();
-    if (typeCode == NoType && !stored.is_shared) {
-        switch (stored.type) {
-        case QMetaType::Int:
-            stream.writeDouble(stored.data.i);
+    const int type = value.userType();
+    const void *data = value.constData();
+    if (type == QMetaType::Bool) {
+        writeMarker(stream, *static_cast<const bool *>(data) ? 'T' : 'F');
+        return;
+    }
+    if (typeCode != NoType) {
+        if (!writeDeclaredScalar(stream, type, data, typeCode))
+            writeOtherScalar(stream, value, typeCode);
+        return;
+    }
+    switch (type) {
+    case QMetaType::Int:
+        stream.writeDouble(*static_cast<const int *>(data));
+        return;
+    case QMetaType::Double:
+        stream.writeDouble(*static_cast<const double *>(data));
+        return;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(data);
+        if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode())) {
+            stream.writeText(text);
             return;
-        case QMetaType::Double:
-            stream.writeDouble(stored.data.d);
-            return;
-        case QMetaType::QString: {
-            const QString &text = *reinterpret_cast<const QString *>(&stored.data.ptr);
-            if (!text.isEmpty() && !mayStartNumber(text.at(0).unicode())) {
-                stream.writeText(text);
-                return;
-            }
-            break;
         }
-        default:
-            break;
-        }
+        break;
+    }
+    default:
+        break;
     }
     writeOtherScalar(stream, value, typeCode);
 }
