@@ -1,6 +1,6 @@
 #include "config/document/datatree.h"
 
-#include "config/document/mapentryfinder.h"
+#include "config/document/orderedentries.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -160,6 +160,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
             appendLineEnd(out);
         }
         for (int i = 0; i < children_.size(); ++i) {
+            fetchItemAhead(children_, i);
             const DataTree &child = children_.at(i);
             out.spillIfFull();
             out.appendIndent(level);
@@ -183,7 +184,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         break;
     case Map: {
         const QStringList keys = distinctKeys();
-        const MapEntryFinder entries(entries_);
+        const OrderedEntries values(entries_, keys);
         if (!json && isFlow()) {
             out.append('{');
             for (int i = 0; i < keys.size(); ++i) {
@@ -191,7 +192,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
                     out.appendLiteral(", ");
                 out.appendYamlQuoted(keys.at(i));
                 out.appendLiteral(": ");
-                entries.find(keys.at(i)).emitUtf8(out, json, level + 1);
+                values.at(i).emitUtf8(out, json, level + 1);
             }
             out.append('}');
             break;
@@ -202,7 +203,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         }
         for (int i = 0; i < keys.size(); ++i) {
             const QString &key = keys.at(i);
-            const DataTree &value = entries.find(key);
+            const DataTree &value = values.at(i);
             out.spillIfFull();
             out.appendIndent(level);
             appendQuoted(out, key, json);

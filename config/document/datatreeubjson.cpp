@@ -1,6 +1,6 @@
 #include "config/document/datatree.h"
 
-#include "config/document/mapentryfinder.h"
+#include "config/document/orderedentries.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -421,7 +421,9 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
     case List:
         writeCount(stream, 'a', 'A', children_.size());
         // Scalars, most items of a large list, without a call per item.
-        for (const DataTree &child : children_) {
+        for (int i = 0; i < children_.size(); ++i) {
+            fetchItemAhead(children_, i);
+            const DataTree &child = children_.at(i);
             if (child.kind_ == Scalar) {
                 stream.spillIfFull();
                 writeScalar(stream, child.value_, child.typeCode_);
@@ -440,11 +442,11 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
             distinct = distinctKeys();
         const QStringList &keys = keysRepeat_ ? distinct : keyOrder_;
         writeCount(stream, 'o', 'O', keys.size());
-        const MapEntryFinder entries(entries_);
-        for (const QString &key : keys) {
+        const OrderedEntries values(entries_, keys);
+        for (int i = 0; i < keys.size(); ++i) {
+            const DataTree &value = values.at(i);
             stream.spillIfFull();
-            writeText(stream, key);
-            const DataTree &value = entries.find(key);
+            writeText(stream, keys.at(i));
             if (value.kind_ == Scalar)
                 writeScalar(stream, value.value_, value.typeCode_);
             else
