@@ -59,9 +59,9 @@ bool SocketFrameHandler::readMessages()
     int64_t total = 0;
     for (;;) {
         // While the input ends inside a message, the rest of it is read in
-        // large pieces within this cycle, whatever bufferSize asks: a
+        // large reads within this cycle, whatever bufferSize asks: a
         // message larger than a read then costs no cycle (and no wait) per
-        // piece.
+        // read.
         const bool pending = m_input.size() > 0;
         const uint32_t chunk = m_settings->readWhileFull || pending ? std::max(m_settings->bufferSize, kReadChunk)
                                                                     : m_settings->bufferSize;

@@ -433,7 +433,7 @@ TEST(LinkInput, LargeMessagesArriveInOneCycle)
         EXPECT_TRUE(handler.step()) << c.name;
         ASSERT_EQ(handler.count(), 1u) << c.name;
         EXPECT_EQ(handler.received()[0].bytes, payload) << c.name;
-        // Large reads, not one of bufferSize per piece.
+        // Large reads, not one of bufferSize bytes after another.
         EXPECT_LE(channel->reads, 4) << c.name;
     }
 }
