@@ -14,8 +14,9 @@ namespace {
 constexpr uint8_t kMultipartType = 3;
 // An encoding buffer larger than this is not kept for the next frame.
 constexpr std::size_t kKeptSize = 1 << 20;
-// Bytes of encoding buffers kept for the next frames, in all.
-constexpr std::size_t kKeptBytes = 8 << 20;
+// Bytes of encoding buffers kept for the next frames, in all: enough for a
+// sender that keeps a few hundred large frames queued to reuse them.
+constexpr std::size_t kKeptBytes = 16 << 20;
 
 // Encoding buffers go back here when their message was written and are used
 // again: a large block allocated by the queueing thread and freed by the
