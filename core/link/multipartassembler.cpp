@@ -14,6 +14,8 @@ namespace {
 
 // Parts' worth of room made for a message when its first part arrives.
 constexpr uint32_t kReservedParts = 16;
+// A message's room larger than this is not kept for the next one.
+constexpr std::size_t kKeptRoom = 4 << 20;
 
 } // namespace
 
@@ -99,8 +101,11 @@ MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part
         // order: each costs one copy and no allocation of its own. The room
         // made follows the parts announced, but never much more than what
         // came: an announced count alone does not make the link hold memory.
-        if (record.joinedParts == 0)
+        if (record.joinedParts == 0) {
+            record.joined.swap(m_spare);
+            record.joined.clear();
             record.joined.reserve(std::size_t(std::min<uint32_t>(part.partCount, kReservedParts)) * length);
+        }
         record.joined.insert(record.joined.end(), bytes, bytes + length);
         ++record.joinedParts;
         for (auto it = record.parts.begin(); it != record.parts.end() && it->first == record.joinedParts;
@@ -116,6 +121,12 @@ MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part
     message.swap(record.joined);
     m_records.erase(part.messageId);
     return Complete;
+}
+
+void MultipartAssembler::reuse(std::vector<char> &message)
+{
+    if (message.capacity() <= kKeptRoom && message.capacity() > m_spare.capacity())
+        m_spare.swap(message);
 }
 
 void MultipartAssembler::expire(TimeStamp now, TimeStamp expiry, LogContext *log)

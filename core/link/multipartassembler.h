@@ -45,6 +45,10 @@ public:
     // is not looked at).
     AddResult add(const MultipartFrame &part, const char *bytes, std::size_t length, TimeStamp now,
                   std::vector<char> &message, LogContext *log = nullptr);
+    // Takes back the bytes of a message handed out, once they were used,
+    // for the next message to be put together in: no allocation, growth or
+    // release of a whole message's room per message.
+    void reuse(std::vector<char> &message);
     // Drops every message whose last part came longer than `expiry` ago.
     void expire(TimeStamp now, TimeStamp expiry, LogContext *log);
 
@@ -68,6 +72,7 @@ private:
     };
 
     std::map<uint64_t, Record> m_records;
+    std::vector<char> m_spare;
     uint32_t m_maxPartCount = 100000;
     uint32_t m_maxMessageSize = 256u * 1024u * 1024u;
 };

@@ -303,6 +303,7 @@ void SocketFrameHandler::dispatchParts(MultipartFrame *part, const char *bytes, 
     }
     if (r == SocketFrame::ReadComplete)
         dispatchWhole(frame);
+    m_reassembly.reuse(message);
 }
 
 void SocketFrameHandler::onBrokenMessage(SocketFrame *)

@@ -512,3 +512,41 @@ TEST(LinkQueue, SplitMessagesAreWrittenAsTheirParts)
         }
     }
 }
+
+// Messages put together one after another, in order and out of it, each
+// come out as their own bytes, whatever room an earlier message left.
+TEST(MultipartAssembler, MessagesInARowKeepTheirOwnBytes)
+{
+    struct Message
+    {
+        uint64_t id;
+        std::string bytes;
+        std::vector<uint32_t> order;
+    };
+    const Message messages[] = {
+        {1, std::string(9000, 'a'), {0, 1, 2}},
+        {2, std::string(7000, 'b'), {2, 0, 1}},
+        {3, std::string(4000, 'c'), {0, 1}},
+        {4, std::string(10, 'd'), {0}},
+    };
+    MultipartAssembler assembler;
+    for (const Message &m : messages) {
+        const uint32_t count = static_cast<uint32_t>(m.order.size());
+        const size_t partLength = (m.bytes.size() + count - 1) / count;
+        std::vector<char> whole;
+        for (size_t k = 0; k < m.order.size(); ++k) {
+            MultipartFrame part;
+            part.partIndex = m.order[k];
+            part.partCount = count;
+            part.messageId = m.id;
+            const std::string bytes = m.bytes.substr(part.partIndex * partLength, partLength);
+            part.data.assign(bytes.begin(), bytes.end());
+            const auto result = assembler.add(part, TimeStamp::now(), whole);
+            EXPECT_EQ(result, k + 1 == m.order.size() ? MultipartAssembler::Complete : MultipartAssembler::Pending)
+                << m.id;
+        }
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), m.bytes) << m.id;
+        assembler.reuse(whole);
+    }
+    EXPECT_EQ(assembler.pendingMessages(), 0u);
+}
