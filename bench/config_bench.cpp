@@ -1,12 +1,15 @@
 // Document trees, side by side with yaml-cpp and nlohmann-json on the same
 // documents: a list-heavy table export (5,000 rows of 8 cells plus a
-// description-like block) and a map-heavy configuration (2,000 devices, each
-// a map of settings with nested maps). Read from YAML (reader alone, and
+// description-like block), a map-heavy configuration (2,000 devices, each
+// a map of settings with nested maps), both of untyped scalars, and a station
+// tree of about 10 MB of UBJSON whose scalars have declared types, as the
+// configurator saves its documents (written only). Read from YAML (reader alone, and
 // reader with the conversion), written as YAML and JSON, written and read as
 // UBJSON. Peak memory of a load is measured in a fresh child process (this
 // program started again with --peak), from ru_maxrss before and after.
 
 #include "config/document/datatree.h"
+#include "config/tests/stationtree.h"
 #include "config/yaml/yamlnode.h"
 
 #include <QByteArray>
@@ -88,12 +91,16 @@ DataTree makeMapDocument(int devices)
     return tree;
 }
 
-enum Shape { ListHeavy = 0, MapHeavy = 1 };
+enum Shape { ListHeavy = 0, MapHeavy = 1, Station = 2 };
 
 const DataTree &tree(int shape)
 {
     static const DataTree list = makeListDocument(5000);
     static const DataTree map = makeMapDocument(2000);
+    if (shape == Station) {
+        static const DataTree station = makeStationTree(110);
+        return station;
+    }
     return shape == MapHeavy ? map : list;
 }
 
@@ -120,7 +127,8 @@ const QByteArray &ubjsonBytes(int shape)
 
 void label(benchmark::State &state)
 {
-    state.SetLabel(state.range(0) == MapHeavy ? "map-heavy" : "list-heavy");
+    const char *const names[] = {"list-heavy", "map-heavy", "station"};
+    state.SetLabel(names[state.range(0)]);
 }
 
 void BM_YamlRead(benchmark::State &state)
@@ -173,13 +181,13 @@ void BM_JsonWrite(benchmark::State &state)
 {
     writeBench(state, "json");
 }
-BENCHMARK(BM_JsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Arg(Station)->Unit(benchmark::kMillisecond);
 
 void BM_UbjsonWrite(benchmark::State &state)
 {
     writeBench(state, "ubjson");
 }
-BENCHMARK(BM_UbjsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UbjsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Arg(Station)->Unit(benchmark::kMillisecond);
 
 void BM_UbjsonRead(benchmark::State &state)
 {
@@ -226,6 +234,8 @@ nlohmann::json toJson(const DataTree &t)
     const QVariant &v = t.scalar();
     if (v.userType() == QMetaType::Int)
         return v.toInt();
+    if (v.userType() == QMetaType::LongLong)
+        return v.toLongLong();
     if (v.userType() == QMetaType::Double)
         return v.toDouble();
     if (v.userType() == QMetaType::Bool)
@@ -239,6 +249,10 @@ const nlohmann::json &jsonTree(int shape)
 {
     static const nlohmann::json list = toJson(tree(ListHeavy));
     static const nlohmann::json map = toJson(tree(MapHeavy));
+    if (shape == Station) {
+        static const nlohmann::json station = toJson(tree(Station));
+        return station;
+    }
     return shape == MapHeavy ? map : list;
 }
 
@@ -254,7 +268,7 @@ void BM_NlohmannJsonWrite(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * size);
     label(state);
 }
-BENCHMARK(BM_NlohmannJsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannJsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Arg(Station)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannUbjsonWrite(benchmark::State &state)
 {
@@ -268,7 +282,7 @@ void BM_NlohmannUbjsonWrite(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * size);
     label(state);
 }
-BENCHMARK(BM_NlohmannUbjsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannUbjsonWrite)->Arg(ListHeavy)->Arg(MapHeavy)->Arg(Station)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannUbjsonRead(benchmark::State &state)
 {

@@ -1,7 +1,12 @@
 // Link throughput: bytes/s through two frame handlers over loopback TCP and
 // an in-process pair, beside the ceiling of the same bytes: a blocking
-// send/recv thread pair on a loopback socket. The benchmarks are registered
-// side by side and repeated, so project and anchor run under the same load.
+// send/recv thread pair on a loopback socket, sending as fast as the socket
+// takes. The link runs with the settings remote calls use (type bytes,
+// acknowledgements and window, frames above 500 bytes split into parts of
+// 3000) and with the settings' defaults (plain frames, 256 bytes a read).
+// The benchmarks are registered side by side and repeated; run them with
+// --benchmark_enable_random_interleaving=true so that project and anchor
+// take turns under the same load.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -80,6 +85,8 @@ public:
         stream.putBytes(m_bytes->data(), m_bytes->size());
         return 0;
     }
+    // Its size, as BlobFrame gives it: links that split frames split it.
+    uint32_t payloadSize() override { return static_cast<uint32_t>(m_bytes->size()); }
 
 private:
     std::shared_ptr<const std::string> m_bytes;
@@ -100,13 +107,13 @@ uint64_t framesFor(size_t size)
 
 // Sends frames of `size` bytes from one handler to the other; the sender
 // queues ahead at most 512 frames, as a producer would.
-void runPair(benchmark::State &state, bool tcp)
+void runPair(benchmark::State &state, bool tcp, bool remoteCallSettings)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     const uint64_t frames = framesFor(size);
     SocketFrameHandlerSettings settings;
-    useRemoteCallSettings(settings);
-    settings.multipart = false; // whole frames, as the anchor sends them
+    if (remoteCallSettings)
+        useRemoteCallSettings(settings);
     std::unique_ptr<ListenerEth> tcpListener;
     std::unique_ptr<ListenerMemory> memoryListener;
     CountingHandler sender(&settings);
@@ -146,8 +153,9 @@ void runPair(benchmark::State &state, bool tcp)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frames * size));
 }
 
-void BM_LinkTcp(benchmark::State &state) { runPair(state, true); }
-void BM_LinkMemory(benchmark::State &state) { runPair(state, false); }
+void BM_LinkTcp(benchmark::State &state) { runPair(state, true, true); }
+void BM_LinkTcpPlain(benchmark::State &state) { runPair(state, true, false); }
+void BM_LinkMemory(benchmark::State &state) { runPair(state, false, true); }
 
 // The anchor: one thread send()s length-prefixed messages on a loopback
 // socket, another recv()s them whole, both blocking.
@@ -215,4 +223,5 @@ void BM_SendRecvThreadPair(benchmark::State &state)
 #define KORVEX_LINK_SIZES Arg(64)->Arg(4096)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)
 BENCHMARK(BM_SendRecvThreadPair)->KORVEX_LINK_SIZES;
 BENCHMARK(BM_LinkTcp)->KORVEX_LINK_SIZES;
+BENCHMARK(BM_LinkTcpPlain)->KORVEX_LINK_SIZES;
 BENCHMARK(BM_LinkMemory)->KORVEX_LINK_SIZES;

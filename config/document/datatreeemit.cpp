@@ -1,6 +1,6 @@
 #include "config/document/datatree.h"
 
-#include "config/document/mapentryfinder.h"
+#include "config/document/orderedentries.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -66,6 +66,15 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
         // Decimal digits with an optional '-': a number in both forms.
         out.appendInt(*static_cast<const int *>(value.constData()));
         return;
+    case QMetaType::LongLong:
+        out.appendInt(*static_cast<const qlonglong *>(value.constData()));
+        return;
+    case QMetaType::Double:
+        // The text of a finite double is a number in both forms; infinities
+        // and NaN take the general steps.
+        if (out.appendDouble(*static_cast<const double *>(value.constData())))
+            return;
+        break;
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         // A JSON reader takes a bare 1.50 as the number 1.5: a text is
@@ -77,13 +86,12 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
             appendTextOf(out, text, ScalarText::toDouble(value, number), json);
         return;
     }
-    default: {
-        double number = 0;
-        const bool isNumber = ScalarText::toDouble(value, number);
-        appendTextOf(out, value.toString(), isNumber, json);
-        return;
+    default:
+        break;
     }
-    }
+    double number = 0;
+    const bool isNumber = ScalarText::toDouble(value, number);
+    appendTextOf(out, value.toString(), isNumber, json);
 }
 
 void appendLineEnd(Utf8Buffer &out)
@@ -153,7 +161,9 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
             appendLineEnd(out);
         }
         for (int i = 0; i < children_.size(); ++i) {
+            fetchItemAhead(children_, i);
             const DataTree &child = children_.at(i);
+            out.spillIfFull();
             out.appendIndent(level);
             if (!json)
                 out.appendLiteral("- ");
@@ -175,7 +185,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         break;
     case Map: {
         const QStringList keys = distinctKeys();
-        const MapEntryFinder entries(entries_);
+        const OrderedEntries values(entries_, keys);
         if (!json && isFlow()) {
             out.append('{');
             for (int i = 0; i < keys.size(); ++i) {
@@ -183,7 +193,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
                     out.appendLiteral(", ");
                 out.appendYamlQuoted(keys.at(i));
                 out.appendLiteral(": ");
-                entries.find(keys.at(i)).emitUtf8(out, json, level + 1);
+                values.at(i).emitUtf8(out, json, level + 1);
             }
             out.append('}');
             break;
@@ -194,7 +204,8 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
         }
         for (int i = 0; i < keys.size(); ++i) {
             const QString &key = keys.at(i);
-            const DataTree &value = entries.find(key);
+            const DataTree &value = values.at(i);
+            out.spillIfFull();
             out.appendIndent(level);
             appendQuoted(out, key, json);
             out.appendLiteral(": ");

@@ -225,9 +225,20 @@ bool DataTree::write(QIODevice *device, const QString &format, QDataStream::Byte
         return true;
     }
     Utf8Buffer bytes;
-    emitUtf8(bytes, format == kJson, 0);
-    // Only a U+0000 in a text or key puts a 0 byte into the YAML form (the
-    // JSON form escapes it); the reader would end the document there.
+    if (format == kJson) {
+        // JSON escapes every control character, so its bytes can go out as
+        // they are made.
+        bytes.setDrain(device);
+        emitUtf8(bytes, true, 0);
+        if (!bytes.spill()) {
+            setError(error, device->errorString());
+            return false;
+        }
+        return true;
+    }
+    emitUtf8(bytes, false, 0);
+    // Only a U+0000 in a text or key puts a 0 byte into the YAML form; the
+    // reader would end the document there.
     if (std::memchr(bytes.data(), 0, bytes.size())) {
         setError(error, QStringLiteral("a text or key holds the character U+0000, which the YAML form "
                                        "cannot hold; save it as UBJSON"));

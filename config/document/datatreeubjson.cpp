@@ -1,6 +1,6 @@
 #include "config/document/datatree.h"
 
-#include "config/document/mapentryfinder.h"
+#include "config/document/orderedentries.h"
 #include "config/document/scalartext.h"
 #include "config/document/utf8buffer.h"
 
@@ -168,6 +168,18 @@ bool isIntegerType(const QVariant &value)
     }
 }
 
+// A 64-bit integer: the 32-bit marker where it fits, else a double where
+// that is exact, else its decimal text.
+void writeLongLong(UbjsonSink &stream, qint64 v)
+{
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        stream << quint8('I') << qint32(v);
+    else if (v >= -kExactInDouble && v <= kExactInDouble)
+        writeDouble(stream, double(v));
+    else
+        writeText(stream, QString::number(v));
+}
+
 // An integer that the 32-bit marker cannot hold is written as a double where
 // that is exact, else as its decimal text: never cut to its low bytes.
 void writeWideInteger(UbjsonSink &stream, const QVariant &value)
@@ -184,15 +196,10 @@ void writeWideInteger(UbjsonSink &stream, const QVariant &value)
     }
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
-    if (!ok) {
+    if (ok)
+        writeLongLong(stream, v);
+    else
         stream << quint8('I') << qint32(value.toInt());
-    } else if (v >= INT32_MIN && v <= INT32_MAX) {
-        stream << quint8('I') << qint32(v);
-    } else if (v >= -kExactInDouble && v <= kExactInDouble) {
-        writeDouble(stream, double(v));
-    } else {
-        writeText(stream, QString::number(v));
-    }
 }
 
 bool beyondExactDouble(const QVariant &value)
@@ -291,27 +298,86 @@ Q_NEVER_INLINE void writeOtherScalar(UbjsonSink &stream, const QVariant &value, 
         writeText(stream, value.toString());
 }
 
-// The common untyped values straight from the variant's storage (numbers
-// and texts), as writeOtherScalar would write them: most cells of a large
-// table are such, and each call into the variant costs. A QString is held
-// in the variant itself, where constData() would find it.
+// A scalar whose value is held in the type its declared type names (most
+// scalars of a configuration document), as writeTypedScalar would write it;
+// false for any other, which takes the general steps.
+bool writeDeclaredScalar(UbjsonSink &stream, int type, const void *data, int typeCode)
+{
+    switch (type) {
+    case QMetaType::Int: {
+        const int v = *static_cast<const int *>(data);
+        switch (typeCode) {
+        case IntType:
+        case Int64Type:
+            stream << quint8('I') << qint32(v);
+            return true;
+        case Int16Type:
+            stream << quint8('i') << qint16(v);
+            return true;
+        case ByteType:
+            stream << quint8('B') << quint8(v & 0xff);
+            return true;
+        default:
+            return false;
+        }
+    }
+    case QMetaType::LongLong:
+        if (typeCode != IntType && typeCode != Int64Type)
+            return false;
+        writeLongLong(stream, *static_cast<const qint64 *>(data));
+        return true;
+    case QMetaType::Double: {
+        const double v = *static_cast<const double *>(data);
+        if (typeCode == DoubleType)
+            writeDouble(stream, v);
+        else if (typeCode == FloatType)
+            writeFloat(stream, float(v));
+        else
+            return false;
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(data);
+        if (typeCode != StringType || text.isNull())
+            return false;
+        stream.writeText(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The common scalars straight from the variant's storage: untyped numbers
+// and texts, flags, and values held in the type
+// their declared type names, each as writeOtherScalar would write it. Most
+// cells of a large document are such, and the general steps convert each
+// value again on every call into the variant.
 inline void writeScalar(UbjsonSink &stream, const QVariant &value, int typeCode)
 {
-    const QVariant::DataPtr &stored = value.data_ptr();
-    if (typeCode == NoType && !stored.is_shared) {
-        switch (stored.type) {
-        case QMetaType::Int:
-            stream.writeDouble(stored.data.i);
-            return;
-        case QMetaType::Double:
-            stream.writeDouble(stored.data.d);
-            return;
-        case QMetaType::QString:
-            writeUntypedText(stream, *reinterpret_cast<const QString *>(&stored.data.ptr));
-            return;
-        default:
-            break;
-        }
+    const int type = value.userType();
+    const void *data = value.constData();
+    if (type == QMetaType::Bool) {
+        writeMarker(stream, *static_cast<const bool *>(data) ? 'T' : 'F');
+        return;
+    }
+    if (typeCode != NoType) {
+        if (!writeDeclaredScalar(stream, type, data, typeCode))
+            writeOtherScalar(stream, value, typeCode);
+        return;
+    }
+    switch (type) {
+    case QMetaType::Int:
+        stream.writeDouble(*static_cast<const int *>(data));
+        return;
+    case QMetaType::Double:
+        stream.writeDouble(*static_cast<const double *>(data));
+        return;
+    case QMetaType::QString:
+        writeUntypedText(stream, *static_cast<const QString *>(data));
+        return;
+    default:
+        break;
     }
     writeOtherScalar(stream, value, typeCode);
 }
@@ -335,7 +401,9 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
     case List:
         writeCount(stream, 'a', 'A', children_.size());
         // Scalars, most items of a large list, without a call per item.
-        for (const DataTree &child : children_) {
+        for (int i = 0; i < children_.size(); ++i) {
+            fetchItemAhead(children_, i);
+            const DataTree &child = children_.at(i);
             if (child.kind_ == Scalar) {
                 stream.spillIfFull();
                 writeScalar(stream, child.value_, child.typeCode_);
@@ -354,11 +422,11 @@ void DataTree::writeUbjson(UbjsonSink &stream) const
             distinct = distinctKeys();
         const QStringList &keys = keysRepeat_ ? distinct : keyOrder_;
         writeCount(stream, 'o', 'O', keys.size());
-        const MapEntryFinder entries(entries_);
-        for (const QString &key : keys) {
+        const OrderedEntries values(entries_, keys);
+        for (int i = 0; i < keys.size(); ++i) {
+            const DataTree &value = values.at(i);
             stream.spillIfFull();
-            writeText(stream, key);
-            const DataTree &value = entries.find(key);
+            writeText(stream, keys.at(i));
             if (value.kind_ == Scalar)
                 writeScalar(stream, value.value_, value.typeCode_);
             else

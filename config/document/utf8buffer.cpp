@@ -1,9 +1,11 @@
 #include "config/document/utf8buffer.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -86,14 +88,101 @@ void Utf8Buffer::grow(std::size_t more)
     capacity_ = capacity;
 }
 
+bool Utf8Buffer::spill()
+{
+    if (drain_ && !drainFailed_ && size_ > 0)
+        drainFailed_ = drain_->write(data_, qint64(size_)) != qint64(size_);
+    size_ = 0;
+    return !drainFailed_;
+}
+
 void Utf8Buffer::appendIndent(int level)
 {
     if (level <= 0)
         return;
+    // Most lines of a document are indented: blanks in blocks of 16 with
+    // fixed-size copies cost less than a call to fill a few bytes.
+    static const char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     const std::size_t blanks = std::size_t(level) * 2;
-    reserveMore(blanks);
-    std::memset(data_ + size_, ' ', blanks);
+    reserveMore(blanks + sizeof kBlanks);
+    char *out = data_ + size_;
+    for (std::size_t done = 0; done < blanks; done += sizeof kBlanks)
+        std::memcpy(out + done, kBlanks, sizeof kBlanks);
     size_ += blanks;
+}
+
+bool Utf8Buffer::appendDouble(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (value == 0) {
+        append('0');
+        return true;
+    }
+    // The shortest digits that read back the same, from the exponent form.
+    char exponentForm[32];
+    const auto written = std::to_chars(exponentForm, exponentForm + sizeof exponentForm, value,
+                                       std::chars_format::scientific);
+    const char *p = exponentForm;
+    reserveMore(40);
+    char *out = data_ + size_;
+    if (*p == '-')
+        *out++ = *p++;
+    const char *e = static_cast<const char *>(std::memchr(p, 'e', std::size_t(written.ptr - p)));
+    char digits[20];
+    int count = 0;
+    for (const char *q = p; q < e; ++q) {
+        if (*q != '.')
+            digits[count++] = *q;
+    }
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    // Digits before the decimal point; Qt's rule for the shorter form:
+    // the exponent form adds 'e', a sign and at least two digits, the
+    // decimal form pads with zeros, and a point only one of them needs
+    // counts for the other.
+    const int point = exponent + 1;
+    int bias = 4;
+    if (count <= point)
+        ++bias;
+    const bool decimal = point <= 0 ? 1 - point <= bias : point <= count ? true : point <= count + bias;
+    if (decimal) {
+        if (point <= 0) {
+            *out++ = '0';
+            *out++ = '.';
+            std::memset(out, '0', std::size_t(-point));
+            out += -point;
+            std::memcpy(out, digits, std::size_t(count));
+            out += count;
+        } else if (point >= count) {
+            std::memcpy(out, digits, std::size_t(count));
+            out += count;
+            std::memset(out, '0', std::size_t(point - count));
+            out += point - count;
+        } else {
+            std::memcpy(out, digits, std::size_t(point));
+            out += point;
+            *out++ = '.';
+            std::memcpy(out, digits + point, std::size_t(count - point));
+            out += count - point;
+        }
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, std::size_t(count - 1));
+            out += count - 1;
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            *out++ = '0';
+        out = std::to_chars(out, out + 4, magnitude).ptr;
+    }
+    size_ = std::size_t(out - data_);
+    return true;
 }
 
 void Utf8Buffer::appendInt(std::int64_t value)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+class QIODevice;
 class QString;
 
 // A growing byte buffer for the document writers. Texts go in as UTF-8,
@@ -26,6 +27,18 @@ public:
     char *at(std::size_t offset) { return data_ + offset; }
     // Empties the buffer and keeps its room.
     void clear() { size_ = 0; }
+
+    // With a drain set, spillIfFull hands the bytes to it a block at a
+    // time, so a large document is never held whole nor copied as the
+    // buffer grows. Called between values only.
+    void setDrain(QIODevice *device) { drain_ = device; }
+    void spillIfFull()
+    {
+        if (drain_ && size_ >= kBlock)
+            spill();
+    }
+    // Hands what the buffer holds to the drain; false once a write failed.
+    bool spill();
 
     void append(char c)
     {
@@ -55,6 +68,12 @@ public:
     // Two blanks per level.
     void appendIndent(int level);
     void appendInt(std::int64_t value);
+    // A finite double in the text QString::number(value, 'g',
+    // QLocale::FloatingPointShortest) gives it: the shortest digits that
+    // read back the same, in decimal or exponent form, whichever is
+    // shorter (decimal on a tie), zero without a sign. False, and nothing
+    // appended, for infinities and NaN.
+    bool appendDouble(double value);
     // Moves the bytes from offset on by `by` bytes towards the end, leaving
     // a gap there for a header whose width is known only afterwards.
     void openGap(std::size_t offset, std::size_t by);
@@ -85,7 +104,11 @@ private:
     template <typename Escape>
     void appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape);
 
+    static constexpr std::size_t kBlock = 64 * 1024;
+
     char *data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    QIODevice *drain_ = nullptr;
+    bool drainFailed_ = false;
 };

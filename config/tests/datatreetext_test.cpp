@@ -1,7 +1,9 @@
 #include "config/document/datatree.h"
 #include "config/tests/datatreetestdump.h"
+#include "config/tests/stationtree.h"
 #include "config/yaml/yamlnode.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -318,6 +320,63 @@ TEST(DataTreeText, JsonForm)
     list.append(scalars(6));
     list.append(DataTree("t"));
     EXPECT_EQ(QJsonDocument::fromJson(yamlText(list, true).toUtf8()).array().size(), 2);
+}
+
+// A configuration document of typed scalars in both text forms: the
+// fingerprints pin the bytes, and the JSON form reads back as strict JSON
+// with its numbers as they were.
+TEST(DataTreeText, StationTreesAreWrittenByteForByteAsBefore)
+{
+    const DataTree tree = makeStationTree(2);
+    QByteArray json;
+    QByteArray yaml;
+    ASSERT_TRUE(tree.saveToBuffer(json, "json"));
+    ASSERT_TRUE(tree.saveToBuffer(yaml, "yaml"));
+    EXPECT_EQ(QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().toStdString(), "5a3b5109384e63c02a66fa02b503bff32150ec8bf5058a7f7d6b473c90e6dcd0");
+    EXPECT_EQ(QCryptographicHash::hash(yaml, QCryptographicHash::Sha256).toHex().toStdString(), "7caa9ed0f29f05f7f604efc980f156c3e79105b84d8d61eb6b9e42cb7513351e");
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(json, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    const QJsonObject device = object.value("stations").toObject().value("station_1").toObject().value("bays")
+                                   .toObject().value("bay_0").toObject().value("devices").toArray().at(3).toObject();
+    EXPECT_EQ(device.value("pickup").toDouble(), 1.05 + 0.01 * (83 % 37));
+    EXPECT_EQ(device.value("serialNumber").toDouble(), 5000000000.0 + 83 * 7919.0);
+    EXPECT_EQ(device.value("enabled"), QJsonValue(true));
+}
+
+// Scalars in their own types, as each text form writes them.
+TEST(DataTreeText, TypedScalarsKeepTheirText)
+{
+    const struct {
+        QVariant value;
+        const char *json;
+        const char *yaml;
+    } cases[] = {
+        {QVariant(0.1), "0.1", "0.1"},
+        {QVariant(-0.0), "0", "0"},
+        {QVariant(1e20), "1e+20", "1e+20"},
+        {QVariant(1e21), "1e+21", "1e+21"},
+        {QVariant(1.5e-7), "1.5e-07", "1.5e-07"},
+        {QVariant(123456789.25), "123456789.25", "123456789.25"},
+        {QVariant(qQNaN()), "\"nan\"", "nan"},
+        {QVariant(qInf()), "\"inf\"", "inf"},
+        {QVariant(-qInf()), "\"-inf\"", "-inf"},
+        {QVariant(float(0.1f)), "0.10000000149011612", "0.10000000149011612"},
+        {QVariant(qint64(5000000000LL)), "5000000000", "5000000000"},
+        {QVariant(-(qint64(1) << 62)), "-4611686018427387904", "-4611686018427387904"},
+        {QVariant(quint64(1) << 63), "9223372036854775808", "9223372036854775808"},
+        {QVariant(uint(4000000000u)), "4000000000", "4000000000"},
+        {QVariant(true), "true", "true"},
+        {QVariant(QString()), "\"\"", "\"\""},
+        {QVariant(QStringLiteral("1.5")), "1.5", "1.5"},
+        {QVariant(QStringLiteral("a\"b")), "\"a\\\"b\"", "\"a\\\"b\""},
+    };
+    for (const auto &c : cases) {
+        DataTree node(c.value);
+        node.setType("double");
+        EXPECT_EQ(yamlText(node, true).toStdString(), c.json) << c.value.toString().toStdString();
+        EXPECT_EQ(yamlText(node, false).toStdString(), c.yaml) << c.value.toString().toStdString();
+    }
 }
 
 } // namespace

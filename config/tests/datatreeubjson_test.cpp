@@ -1,5 +1,6 @@
 #include "config/document/datatree.h"
 #include "config/tests/datatreetestdump.h"
+#include "config/tests/stationtree.h"
 #include "config/yaml/yamlnode.h"
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
@@ -256,6 +257,69 @@ TEST(DataTreeUbjson, LargeDocumentsAreWrittenByteForByteAsBefore)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), big);
+}
+
+// Scalars whose type is declared, held in their own types or in others:
+// every marker the declared type picks, and the conversions it makes.
+TEST(DataTreeUbjson, TypedScalarsKeepTheirBytes)
+{
+    const struct {
+        QVariant value;
+        const char *type;
+        const char *bytes;
+    } cases[] = {
+        {QVariant(5), "int", "4900000005"},
+        {QVariant(-70000), "int", "49fffeee90"},
+        {QVariant(qint64(1) << 40), "int", "4442700000000000 00"},
+        {QVariant(qint64(1) << 60), "int64", "7314 31313532393231353034363036383436393736 00"},
+        {QVariant(quint64(1) << 63), "int64", "7314 39323233333732303336383534373735383038 00"},
+        {QVariant(2.7), "int", "4900000003"},
+        {QVariant(QStringLiteral("12")), "int", "490000000c"},
+        {QVariant(QStringLiteral("x")), "int", "4900000000"},
+        {QVariant(true), "int", "54"},
+        {QVariant(300), "byte", "422c"},
+        {QVariant(-2), "int16", "69fffe"},
+        {QVariant(70000), "int16", "691170"},
+        {QVariant(0.1), "float", "643dcccccd"},
+        {QVariant(float(0.1f)), "float", "643dcccccd"},
+        {QVariant(0.1), "double", "443fb999999999999a"},
+        {QVariant(-0.0), "double", "448000000000000000"},
+        {QVariant(float(0.1f)), "double", "443fb99999a0000000"},
+        {QVariant(7), "double", "44401c000000000000"},
+        {QVariant(QStringLiteral("1e3")), "double", "44408f400000000000"},
+        {QVariant(QStringLiteral("x")), "double", "440000000000000000"},
+        {QVariant(true), "bool", "54"},
+        {QVariant(false), "bool", "46"},
+        {QVariant(0), "bool", "46"},
+        {QVariant(QStringLiteral("true")), "bool", "54"},
+        {QVariant(QStringLiteral("abc")), "string", "730461626300"},
+        {QVariant(QString()), "string", "5a"},
+        {QVariant(QStringLiteral("")), "string", "730100"},
+        {QVariant(12), "string", "7303313200"},
+        {QVariant(2.5), "string", "7304322e3500"},
+        {QVariant(), "int", "5a"},
+        {QVariant(), "double", "5a"},
+        {QVariant(), "bool", "46"},
+    };
+    for (const auto &c : cases) {
+        DataTree node(c.value);
+        node.setType(c.type);
+        EXPECT_EQ(ubjson(node).toHex().toStdString(), hex(c.bytes).toHex().toStdString())
+            << c.type << " " << c.value.toString().toStdString();
+        EXPECT_EQ(ubjson(node, QDataStream::LittleEndian).size(), hex(c.bytes).size()) << c.type;
+    }
+}
+
+// A configuration document of typed scalars (stations, bays, devices):
+// the fingerprints pin its bytes in both byte orders.
+TEST(DataTreeUbjson, StationTreesAreWrittenByteForByteAsBefore)
+{
+    const DataTree tree = makeStationTree(3);
+    const QByteArray big = ubjson(tree);
+    const QByteArray little = ubjson(tree, QDataStream::LittleEndian);
+    EXPECT_GT(big.size(), 4 * 64 * 1024);
+    EXPECT_EQ(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex().toStdString(), "aa2e35549cbe51e3ecfa6551734b8fff4ee4adcd90346f9f82d0af819f7d57f2");
+    EXPECT_EQ(QCryptographicHash::hash(little, QCryptographicHash::Sha256).toHex().toStdString(), "5e40889b9a9947cad0ac10ccadddd92f2994340fd2aebfcaffebf03233fe00e3");
 }
 
 // Entries are found by their keys' characters first: keys that share one

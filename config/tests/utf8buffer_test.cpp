@@ -1,11 +1,16 @@
 #include "config/document/datatree.h"
 #include "config/document/utf8buffer.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -130,6 +135,41 @@ TEST(Utf8Buffer, GrowsAndOpensGaps)
     EXPECT_EQ(QByteArray(buffer.data(), 2), "01");
     EXPECT_EQ(QByteArray(buffer.data() + 5, 3), "234");
     EXPECT_EQ(QByteArray(buffer.data() + 10003, 4), "    ");
+}
+
+// Doubles are written as Qt writes them, for numbers of every magnitude and
+// length of digits: bit patterns at random, fractions of integers, and
+// short decimals at powers of ten around where the two forms trade places.
+TEST(Utf8Buffer, DoublesAsQtWritesThem)
+{
+    std::vector<double> values = {0.0, -0.0, 1e5, 1e6, 1e15, 1e16, 1e17, 1e20, 1e21, 123456.0, 1234567.0,
+                                  0.0001, 0.00001, 0.001, 1.5e-7, 100.5, 5e-324, 0.1, 1.0 / 3, 1100.0,
+                                  4611686018427387904.0, 1e100, 1e-100, 12e-5, -2.5, 9007199254740993.0,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min()};
+    std::mt19937_64 random(62);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.push_back(d);
+        values.push_back(double(std::int64_t(random() % 2000000000) - 1000000000) / double(1 << (random() % 30)));
+        values.push_back(double(random() % 100000) * std::pow(10.0, int(random() % 40) - 20));
+    }
+    int wrong = 0;
+    for (const double d : values) {
+        Utf8Buffer out;
+        ASSERT_TRUE(out.appendDouble(d));
+        const QString qt = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        if (QString::fromUtf8(out.data(), int(out.size())) != qt && ++wrong < 10)
+            ADD_FAILURE() << qt.toStdString() << " written as " << std::string(out.data(), out.size());
+    }
+    EXPECT_EQ(wrong, 0);
+    Utf8Buffer out;
+    EXPECT_FALSE(out.appendDouble(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(out.appendDouble(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(out.size(), 0u);
 }
 
 } // namespace

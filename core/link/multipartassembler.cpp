@@ -10,6 +10,15 @@
 
 namespace Korvex {
 
+namespace {
+
+// Parts' worth of room made for a message when its first part arrives.
+constexpr uint32_t kReservedParts = 16;
+// A message's room larger than this is not kept for the next one.
+constexpr std::size_t kKeptRoom = 4 << 20;
+
+} // namespace
+
 std::vector<MultipartFrame *> MultipartAssembler::split(SocketFrame &frame, uint32_t partSize,
                                                         uint64_t messageId)
 {
@@ -52,6 +61,13 @@ void MultipartAssembler::setLimits(uint32_t maxPartCount, uint32_t maxMessageSiz
 MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part, TimeStamp now,
                                                       std::vector<char> &message, LogContext *log)
 {
+    return add(part, part.data.data(), part.data.size(), now, message, log);
+}
+
+MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part, const char *bytes,
+                                                      std::size_t length, TimeStamp now,
+                                                      std::vector<char> &message, LogContext *log)
+{
     if (part.partIndex >= part.partCount || part.partCount > m_maxPartCount) {
         LogMessage(log, 3) << "Multipart message " << static_cast<unsigned long long>(part.messageId)
                            << " announces " << part.partCount << " parts; dropped.";
@@ -65,11 +81,11 @@ MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part
         m_records.erase(part.messageId);
         return Dropped;
     }
-    if (record.parts.count(part.partIndex)) {
+    if (part.partIndex < record.joinedParts || record.parts.count(part.partIndex)) {
         KORVEX_LOG(log, 7) << "Multipart part " << part.partIndex << " arrived twice; ignored.";
         return Dropped;
     }
-    record.bytes += part.data.size();
+    record.bytes += length;
     if (record.bytes > m_maxMessageSize) {
         LogMessage(log, 3) << "Multipart message " << static_cast<unsigned long long>(part.messageId)
                            << " exceeds " << m_maxMessageSize << " bytes; dropped.";
@@ -79,15 +95,38 @@ MultipartAssembler::AddResult MultipartAssembler::add(const MultipartFrame &part
     record.expectedParts = part.partCount;
     record.receivedParts += 1;
     record.lastArrival = now;
-    record.parts.emplace(part.partIndex, std::make_shared<MultipartFrame>(part));
-    if (record.receivedParts != record.expectedParts)
+    if (part.partIndex == record.joinedParts) {
+        // The next part in order joins the message at once, and so do the
+        // parts that came early and waited for it. Parts mostly come in
+        // order: each costs one copy and no allocation of its own. The room
+        // made follows the parts announced, but never much more than what
+        // came: an announced count alone does not make the link hold memory.
+        if (record.joinedParts == 0) {
+            record.joined.swap(m_spare);
+            record.joined.clear();
+            record.joined.reserve(std::size_t(std::min<uint32_t>(part.partCount, kReservedParts)) * length);
+        }
+        record.joined.insert(record.joined.end(), bytes, bytes + length);
+        ++record.joinedParts;
+        for (auto it = record.parts.begin(); it != record.parts.end() && it->first == record.joinedParts;
+             it = record.parts.erase(it)) {
+            record.joined.insert(record.joined.end(), it->second.begin(), it->second.end());
+            ++record.joinedParts;
+        }
+    } else {
+        record.parts.emplace(part.partIndex, std::vector<char>(bytes, bytes + length));
+    }
+    if (record.joinedParts != record.expectedParts)
         return Pending;
-    message.clear();
-    message.reserve(static_cast<size_t>(record.bytes));
-    for (const auto &entry : record.parts)
-        message.insert(message.end(), entry.second->data.begin(), entry.second->data.end());
+    message.swap(record.joined);
     m_records.erase(part.messageId);
     return Complete;
+}
+
+void MultipartAssembler::reuse(std::vector<char> &message)
+{
+    if (message.capacity() <= kKeptRoom && message.capacity() > m_spare.capacity())
+        m_spare.swap(message);
 }
 
 void MultipartAssembler::expire(TimeStamp now, TimeStamp expiry, LogContext *log)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,11 +35,20 @@ public:
 
     void setLimits(uint32_t maxPartCount, uint32_t maxMessageSize);
 
-    // Takes a copy of `part`. A part whose index arrived before is ignored;
-    // a part whose count disagrees with its message's earlier parts drops
-    // the message, as does a message that grows beyond the size limit.
+    // Takes a copy of `part`'s bytes. A part whose index arrived before is
+    // ignored; a part whose count disagrees with its message's earlier parts
+    // drops the message, as does a message that grows beyond the size
+    // limit. A complete message's bytes are swapped into `message`.
     AddResult add(const MultipartFrame &part, TimeStamp now, std::vector<char> &message,
                   LogContext *log = nullptr);
+    // The same for a part whose bytes are held apart from it (`part.data`
+    // is not looked at).
+    AddResult add(const MultipartFrame &part, const char *bytes, std::size_t length, TimeStamp now,
+                  std::vector<char> &message, LogContext *log = nullptr);
+    // Takes back the bytes of a message handed out, once they were used,
+    // for the next message to be put together in: no allocation, growth or
+    // release of a whole message's room per message.
+    void reuse(std::vector<char> &message);
     // Drops every message whose last part came longer than `expiry` ago.
     void expire(TimeStamp now, TimeStamp expiry, LogContext *log);
 
@@ -52,12 +62,17 @@ private:
         uint32_t receivedParts = 0;
         TimeStamp lastArrival;
         uint64_t bytes = 0;
-        // Keyed by part index, so a missing part is never read and a huge
-        // announced count allocates nothing up front.
-        std::map<uint32_t, std::shared_ptr<MultipartFrame>> parts;
+        // Parts 0 to joinedParts - 1, one after the other.
+        uint32_t joinedParts = 0;
+        std::vector<char> joined;
+        // Parts that came before one of lower index, keyed by index, so a
+        // missing part is never read and a huge announced count allocates
+        // nothing up front.
+        std::map<uint32_t, std::vector<char>> parts;
     };
 
     std::map<uint64_t, Record> m_records;
+    std::vector<char> m_spare;
     uint32_t m_maxPartCount = 100000;
     uint32_t m_maxMessageSize = 256u * 1024u * 1024u;
 };

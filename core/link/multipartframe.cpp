@@ -26,6 +26,16 @@ MultipartFrame &MultipartFrame::operator=(const MultipartFrame &other)
 
 int MultipartFrame::readFromByteStream(ByteStream &stream)
 {
+    const char *bytes = nullptr;
+    uint32_t n = 0;
+    const int result = readInPlace(stream, bytes, n);
+    if (result == ReadComplete)
+        data.assign(bytes, bytes + n);
+    return result;
+}
+
+int MultipartFrame::readInPlace(ByteStream &stream, const char *&bytes, uint32_t &length)
+{
     ByteBuffer &buffer = *stream.buffer();
     if (!buffer.require(headerSize))
         return ReadIncomplete;
@@ -40,13 +50,13 @@ int MultipartFrame::readFromByteStream(ByteStream &stream)
     }
     // The length is checked against the bytes that are there before anything
     // is allocated for it.
-    const char *bytes = buffer.readPointer(n);
+    bytes = buffer.readPointer(n);
     if (!bytes)
         return ReadIncomplete;
     partIndex = index;
     partCount = count;
     messageId = id;
-    data.assign(bytes, bytes + n);
+    length = n;
     buffer.skip(n);
     return ReadComplete;
 }

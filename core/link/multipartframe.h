@@ -20,6 +20,10 @@ public:
     MultipartFrame &operator=(const MultipartFrame &other);
 
     int readFromByteStream(ByteStream &stream) override;
+    // Reads like readFromByteStream but leaves `data` as it is: the part's
+    // bytes stay in the stream's buffer, where `bytes` points (until that
+    // buffer changes), `length` of them.
+    int readInPlace(ByteStream &stream, const char *&bytes, uint32_t &length);
     int writeToByteStream(ByteStream &stream) override;
     int64_t announcedSize(ByteStream &stream) override;
 

@@ -164,14 +164,21 @@ private:
     ReadOutcome readFrameMessage(int type, std::ptrdiff_t start);
     ReadOutcome readHello();
     void dropPendingMessage(const char *why);
-    void dispatchParts(MultipartFrame *part);
+    // A part whose bytes are `length` at `bytes` (in the input, or its data).
+    void dispatchParts(MultipartFrame *part, const char *bytes, std::size_t length);
     void dispatchWhole(SocketFrame *frame);
     SocketFrame *freshReceiveFrame();
+    // Adds an acknowledgement of the bytes received so far to the output.
+    bool queueAcknowledgements();
+    // Writes that acknowledgement at once, from the reading half.
+    bool acknowledgeNow();
     int32_t writeOutput();
     bool flushOutput();
     void beginMessage();
     void enqueueCounted(SocketFrame *frame);
     void countLabel(uint32_t label, int32_t delta);
+    // The messages a queued frame is written as (the parts of a split one).
+    static int32_t queueSlots(SocketFrame *frame);
     void pauseFor(TimeStamp span);
 
     LogContext *m_log = nullptr;

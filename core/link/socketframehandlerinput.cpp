@@ -26,6 +26,9 @@ constexpr uint32_t kReadChunk = 65536;
 // Bytes read in one cycle at most, so that a peer that never pauses cannot
 // keep the link from writing.
 constexpr int64_t kReadPerCycle = 1 << 20;
+// Received bytes acknowledged at once, before the cycle ends: a sender
+// whose window the rest of a long cycle would fill keeps sending meanwhile.
+constexpr uint64_t kAckAtOnce = 128 * 1024;
 
 } // namespace
 
@@ -53,10 +56,15 @@ SocketFrame *SocketFrameHandler::freshReceiveFrame()
 
 bool SocketFrameHandler::readMessages()
 {
-    const uint32_t chunk = m_settings->readWhileFull ? std::max(m_settings->bufferSize, kReadChunk)
-                                                     : m_settings->bufferSize;
     int64_t total = 0;
     for (;;) {
+        // While the input ends inside a message, the rest of it is read in
+        // large reads within this cycle, whatever bufferSize asks: a
+        // message larger than a read then costs no cycle (and no wait) per
+        // read.
+        const bool pending = m_input.size() > 0;
+        const uint32_t chunk = m_settings->readWhileFull || pending ? std::max(m_settings->bufferSize, kReadChunk)
+                                                                    : m_settings->bufferSize;
         uint32_t k = 0;
         bool failed = false;
         bool connected = false;
@@ -84,7 +92,10 @@ bool SocketFrameHandler::readMessages()
         // one message and one read.
         if (!parseInput())
             return false;
-        if (!m_settings->readWhileFull || k < chunk || total >= kReadPerCycle)
+        if (m_ackDue >= kAckAtOnce && !acknowledgeNow())
+            return false;
+        const bool more = m_settings->readWhileFull || m_input.size() > 0;
+        if (!more || k < chunk || total >= kReadPerCycle)
             return true;
     }
 }
@@ -204,8 +215,13 @@ SocketFrameHandler::ReadOutcome SocketFrameHandler::readFrameMessage(int type, s
     }
     ByteStream stream(&m_input, m_settings->byteOrder);
     int r = SocketFrame::ReadBroken;
+    // A part's bytes are not copied out of the input: the reassembly takes
+    // them from there.
+    const char *partBytes = nullptr;
+    uint32_t partLength = 0;
     try {
-        r = frame->readFromByteStream(stream);
+        r = type == msgPlain ? frame->readFromByteStream(stream)
+                             : m_partFrame->readInPlace(stream, partBytes, partLength);
     } catch (const std::exception &e) {
         m_input.clear();
         LogMessage(m_log, 3) << "MessageHandler::readMessages exception: " << e.what();
@@ -233,7 +249,10 @@ SocketFrameHandler::ReadOutcome SocketFrameHandler::readFrameMessage(int type, s
     if (acknowledging())
         m_ackDue += static_cast<uint64_t>(end - start);
     try {
-        dispatch(frame);
+        if (type == msgPlain)
+            dispatch(frame);
+        else
+            dispatchParts(m_partFrame, partBytes, partLength);
     } catch (...) {
         // A handler that throws ends the thread; the message it was given
         // is not left behind to be handed out again.
@@ -249,7 +268,8 @@ SocketFrameHandler::ReadOutcome SocketFrameHandler::readFrameMessage(int type, s
 void SocketFrameHandler::dispatch(SocketFrame *frame)
 {
     if (frame->isPart()) {
-        dispatchParts(static_cast<MultipartFrame *>(frame));
+        auto *part = static_cast<MultipartFrame *>(frame);
+        dispatchParts(part, part->data.data(), part->data.size());
         return;
     }
     dispatchWhole(frame);
@@ -266,10 +286,10 @@ void SocketFrameHandler::dispatchWhole(SocketFrame *frame)
         enqueue(reply.get());
 }
 
-void SocketFrameHandler::dispatchParts(MultipartFrame *part)
+void SocketFrameHandler::dispatchParts(MultipartFrame *part, const char *bytes, std::size_t length)
 {
     std::vector<char> message;
-    if (m_reassembly.add(*part, TimeStamp::now(), message, m_log) != MultipartAssembler::Complete)
+    if (m_reassembly.add(*part, bytes, length, TimeStamp::now(), message, m_log) != MultipartAssembler::Complete)
         return;
     ByteBuffer buffer(message.data(), message.data() + message.size());
     ByteStream stream(&buffer, byteOrderMode(1, 1, 1));
@@ -283,6 +303,7 @@ void SocketFrameHandler::dispatchParts(MultipartFrame *part)
     }
     if (r == SocketFrame::ReadComplete)
         dispatchWhole(frame);
+    m_reassembly.reuse(message);
 }
 
 void SocketFrameHandler::onBrokenMessage(SocketFrame *)

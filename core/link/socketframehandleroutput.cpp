@@ -8,6 +8,7 @@
 #include "core/link/multipartframe.h"
 #include "core/link/socketframe.h"
 #include "core/link/socketframehandlersettings.h"
+#include "core/link/splitmessage.h"
 #include "core/log/logcontext.h"
 #include "core/log/logmessage.h"
 #include "core/net/abstractchannel.h"
@@ -53,6 +54,16 @@ int32_t SocketFrameHandler::getLabelQueueCount(uint32_t label)
     return m_labelCounts[label];
 }
 
+int32_t SocketFrameHandler::queueSlots(SocketFrame *frame)
+{
+    // A split frame counts as the parts it is written as.
+    if (frame->isPart()) {
+        if (const auto *parts = dynamic_cast<const SplitMessage *>(frame))
+            return static_cast<int32_t>(parts->partCount());
+    }
+    return 1;
+}
+
 void SocketFrameHandler::countLabel(uint32_t label, int32_t delta)
 {
     if (label == 0 || delta == 0)
@@ -71,11 +82,10 @@ void SocketFrameHandler::enqueueCounted(SocketFrame *frame)
 {
     const bool multipart = typed() && m_settings->multipart;
     if (multipart && frame->sizeExceedsLimit()) {
-        const uint64_t id = m_nextMessageId.fetch_add(1);
-        std::vector<MultipartFrame *> parts = MultipartAssembler::split(*frame, m_settings->partSize, id);
-        countLabel(frame->getLabel(), static_cast<int32_t>(parts.size()) - 1);
-        for (MultipartFrame *part : parts)
-            pushOutgoing(part, false);
+        // Its parts, as MultipartAssembler::split makes them, in one slot.
+        auto *parts = new SplitMessage(*frame, m_settings->partSize, m_nextMessageId.fetch_add(1));
+        countLabel(frame->getLabel(), static_cast<int32_t>(parts->partCount()) - 1);
+        pushOutgoing(parts, false);
     } else {
         pushOutgoing(frame, true);
     }
@@ -88,7 +98,7 @@ bool SocketFrameHandler::pushOutgoing(SocketFrame *frame, bool addReference)
         addRef(frame);
     if (m_outgoing.push(frame))
         return true;
-    countLabel(frame->getLabel(), -1);
+    countLabel(frame->getLabel(), -queueSlots(frame));
     release(frame);
     LogMessage(m_log, 1) << "pushing to queue failed";
     return false;
@@ -131,12 +141,8 @@ bool SocketFrameHandler::writeMessages()
         if (!sendLineTest())
             return false;
     }
-    while (m_ackDue > 0) {
-        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(m_ackDue, UINT32_MAX));
-        m_ackDue -= count;
-        if (!sendAck(count))
-            return false;
-    }
+    if (!queueAcknowledgements())
+        return false;
     if (m_helloPending) {
         m_helloPending = false;
         beginMessage();
@@ -155,6 +161,23 @@ bool SocketFrameHandler::writeMessages()
     return flushOutput();
 }
 
+bool SocketFrameHandler::queueAcknowledgements()
+{
+    while (m_ackDue > 0) {
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(m_ackDue, UINT32_MAX));
+        m_ackDue -= count;
+        if (!sendAck(count))
+            return false;
+    }
+    return true;
+}
+
+bool SocketFrameHandler::acknowledgeNow()
+{
+    // Between cycles the output is empty: the acknowledgement goes alone.
+    return queueAcknowledgements() && flushOutput();
+}
+
 bool SocketFrameHandler::canSend() const
 {
     if (m_outgoing.empty())
@@ -169,7 +192,7 @@ bool SocketFrameHandler::sendNext()
     SocketFrame *frame = nullptr;
     if (!m_outgoing.pop(frame))
         return true;
-    countLabel(frame->getLabel(), -1);
+    countLabel(frame->getLabel(), -queueSlots(frame));
     // A frame whose sender gave it up (a request already answered as
     // failed) is dropped unsent.
     if (frame->isCancelled()) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
+#include "core/link/multipartassembler.h"
 #include "core/link/multipartframe.h"
+#include "core/link/splitmessage.h"
 #include "core/net/channelmemory.h"
 #include "core/net/listenermemory.h"
 #include "core/tests/linktesthandlers.h"
@@ -92,6 +95,28 @@ public:
 
 private:
     std::string m_received;
+};
+
+// A blob handler with the full protocol on a scripted channel, driven by
+// its steps; the settings may change until the handler is first asked for.
+struct ScriptedBlobs
+{
+    ScriptedBlobs() { useFullProtocol(settings); }
+
+    BlobHandler &handler()
+    {
+        if (!m_handler) {
+            m_handler.reset(new BlobHandler(&settings));
+            m_handler->setChannel(channel);
+        }
+        return *m_handler;
+    }
+
+    SocketFrameHandlerSettings settings;
+    ScriptedChannel *channel = new ScriptedChannel;
+
+private:
+    std::unique_ptr<BlobHandler> m_handler;
 };
 
 } // namespace
@@ -334,12 +359,10 @@ TEST(LinkQueue, LabelCheckAndSplitCounts)
 
 TEST(LinkQueue, SplitPartsCarryOneMessageId)
 {
-    SocketFrameHandlerSettings settings;
-    useFullProtocol(settings);
-    settings.acknowledge = false;
-    BlobHandler handler(&settings);
-    auto *channel = new ScriptedChannel;
-    handler.setChannel(channel);
+    ScriptedBlobs blobs;
+    blobs.settings.acknowledge = false;
+    BlobHandler &handler = blobs.handler();
+    ScriptedChannel *channel = blobs.channel;
     handler.queueFrame(new BlobFrame(std::string(6996, 'b')), false, true);
     handler.queueFrame(new BlobFrame(std::string(600, 'c')), false, true); // one part
     EXPECT_TRUE(handler.step());
@@ -376,4 +399,154 @@ TEST(LinkProtocol, IdleLimitEndsAQuietAcceptedLink)
     raw.send(plainValue(1));
     ASSERT_TRUE(eventually([&] { return raw.handler->threadFinished(); }));
     EXPECT_EQ(raw.handler->count(), 1u);
+}
+
+// A message larger than the read size is taken whole in the cycle that
+// finds all its bytes there, whatever the settings: plain frames with the
+// defaults (256 bytes a read, no reading while full), typed frames, and
+// parts of a split frame.
+TEST(LinkInput, LargeMessagesArriveInOneCycle)
+{
+    const std::string payload(64 * 1024, 'p');
+    struct Case
+    {
+        const char *name;
+        bool fullProtocol;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"defaults", false, blobEncoding(payload)},
+        {"typed", true, bytesOf({0}) + blobEncoding(payload)},
+        {"parts", true, part(0, 2, 5, blobEncoding(payload).substr(0, 40000))
+                            + part(1, 2, 5, blobEncoding(payload).substr(40000))},
+    };
+    for (const Case &c : cases) {
+        SocketFrameHandlerSettings settings;
+        if (c.fullProtocol) {
+            useFullProtocol(settings);
+            settings.readWhileFull = false;
+        }
+        BlobHandler handler(&settings);
+        auto *channel = new ScriptedChannel;
+        channel->add(c.bytes);
+        handler.setChannel(channel);
+        EXPECT_TRUE(handler.step()) << c.name;
+        ASSERT_EQ(handler.count(), 1u) << c.name;
+        EXPECT_EQ(handler.received()[0].bytes, payload) << c.name;
+        // Large reads, not one of bufferSize bytes after another.
+        EXPECT_LE(channel->reads, 4) << c.name;
+    }
+}
+
+// A cycle that reads a long run of messages acknowledges them as it goes,
+// not only at its end: the sender's window never waits for the whole cycle.
+// Every byte is acknowledged once.
+TEST(LinkInput, LongReadsAreAcknowledgedAsTheyGo)
+{
+    ScriptedBlobs blobs;
+    blobs.settings.hello = false;
+    BlobHandler &handler = blobs.handler();
+    ScriptedChannel *channel = blobs.channel;
+    std::string stream;
+    for (int i = 0; i < 100; ++i)
+        stream += bytesOf({0}) + blobEncoding(std::string(4000, char('a' + i % 26)));
+    channel->add(stream);
+    EXPECT_TRUE(handler.step());
+    EXPECT_EQ(handler.count(), 100u);
+    std::vector<char> bytes(channel->written.begin(), channel->written.end());
+    ByteBuffer buffer(&bytes);
+    ByteStream ackStream(&buffer, 7);
+    std::vector<uint32_t> acks;
+    while (buffer.readable() >= 5) {
+        ASSERT_EQ(ackStream.readU8(), 1);
+        acks.push_back(ackStream.readU32());
+    }
+    ASSERT_GE(acks.size(), 2u);
+    EXPECT_LT(acks[0], stream.size());
+    uint64_t sum = 0;
+    for (uint32_t a : acks)
+        sum += a;
+    EXPECT_EQ(sum, stream.size());
+}
+
+// A frame the link splits is written from one encoding as exactly the
+// messages MultipartAssembler::split makes of it: every length around the
+// part size, in both byte orders, with its label and cancel flag.
+TEST(LinkQueue, SplitMessagesAreWrittenAsTheirParts)
+{
+    const size_t lengths[] = {0, 1, 2995, 2996, 2997, 5996, 6996, 65536};
+    const uint32_t partSizes[] = {3000, 500, 97};
+    const int orders[] = {7, 0};
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    for (const size_t length : lengths) {
+        BlobFrame frame(std::string(length, 'q'));
+        frame.setLabel(4);
+        frame.setCancelFlag(cancel);
+        for (const uint32_t partSize : partSizes) {
+            for (const int order : orders) {
+                std::vector<char> expected;
+                ByteBuffer expectedBuffer(&expected);
+                ByteStream reference(&expectedBuffer, order);
+                const std::vector<MultipartFrame *> parts = MultipartAssembler::split(frame, partSize, 77);
+                for (MultipartFrame *p : parts) {
+                    reference.put8(3);
+                    p->writeToByteStream(reference);
+                    release(p);
+                }
+                SplitMessage message(frame, partSize, 77);
+                std::vector<char> written;
+                ByteBuffer writtenBuffer(&written);
+                ByteStream stream(&writtenBuffer, order);
+                stream.put8(3);
+                EXPECT_EQ(message.writeToByteStream(stream), 0);
+                const std::string where = std::to_string(length) + "/" + std::to_string(partSize) + "/"
+                    + std::to_string(order);
+                EXPECT_EQ(message.partCount(), parts.size()) << where;
+                EXPECT_TRUE(message.isPart()) << where;
+                EXPECT_EQ(message.getLabel(), 4u) << where;
+                EXPECT_EQ(message.cancelFlag(), frame.cancelFlag()) << where;
+                EXPECT_EQ(std::string(writtenBuffer.data(), size_t(writtenBuffer.size())),
+                          std::string(expectedBuffer.data(), size_t(expectedBuffer.size())))
+                    << where;
+            }
+        }
+    }
+}
+
+// Messages put together one after another, in order and out of it, each
+// come out as their own bytes, whatever room an earlier message left.
+TEST(MultipartAssembler, MessagesInARowKeepTheirOwnBytes)
+{
+    struct Message
+    {
+        uint64_t id;
+        std::string bytes;
+        std::vector<uint32_t> order;
+    };
+    const Message messages[] = {
+        {1, std::string(9000, 'a'), {0, 1, 2}},
+        {2, std::string(7000, 'b'), {2, 0, 1}},
+        {3, std::string(4000, 'c'), {0, 1}},
+        {4, std::string(10, 'd'), {0}},
+    };
+    MultipartAssembler assembler;
+    for (const Message &m : messages) {
+        const uint32_t count = static_cast<uint32_t>(m.order.size());
+        const size_t partLength = (m.bytes.size() + count - 1) / count;
+        std::vector<char> whole;
+        for (size_t k = 0; k < m.order.size(); ++k) {
+            MultipartFrame part;
+            part.partIndex = m.order[k];
+            part.partCount = count;
+            part.messageId = m.id;
+            const std::string bytes = m.bytes.substr(part.partIndex * partLength, partLength);
+            part.data.assign(bytes.begin(), bytes.end());
+            const auto result = assembler.add(part, TimeStamp::now(), whole);
+            EXPECT_EQ(result, k + 1 == m.order.size() ? MultipartAssembler::Complete : MultipartAssembler::Pending)
+                << m.id;
+        }
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), m.bytes) << m.id;
+        assembler.reuse(whole);
+    }
+    EXPECT_EQ(assembler.pendingMessages(), 0u);
 }
