@@ -21,6 +21,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -97,10 +98,10 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         // The count covers the whole compile, so every block after the
         // first failing one is dropped too.
         if (d->messages.errorCount == 0)
-            code.append(block);
+            code.append(std::move(block));
     }
     if (d->messages.errorCount == 0)
-        d->machine->instructions = code.instructions;
+        d->machine->instructions = std::move(code.instructions);
 }
 
 void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastText)
@@ -112,8 +113,8 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     d->parser->setBlockIndex(0);
     AST::assignmentst assignment;
     d->parser->ParseAssignment(assignment);
-    const CodeBlock block = d->generator->compileAssignment(assignment);
-    d->machine->instructions = block.instructions;
+    CodeBlock block = d->generator->compileAssignment(assignment);
+    d->machine->instructions = std::move(block.instructions);
 }
 
 void ScriptCompiler::link()
