@@ -5,6 +5,8 @@
 // compile of a generated 2,000-line script against Lua's load of the same
 // program.
 
+#include "generatedscripts.h"
+
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/vm/scriptmachine.h"
 #include "script/vm/standardlibrary.h"
@@ -193,39 +195,9 @@ void luaRun(benchmark::State& state, const Pair& pair)
     lua_close(L);
 }
 
-// 2,000 lines: 400 routines of five lines each, and a main part calling a
-// few of them.
-std::string generatedScript()
-{
-    std::string s = "program big;\nvar total: int;\n";
-    for (int i = 0; i < 399; ++i) {
-        s += "function F" + std::to_string(i) + "(a: int; b: int): int;\n";
-        s += "var t: int;\n";
-        s += "begin t := a * " + std::to_string(i % 17 + 1) + " + b;\n";
-        s += "  if t > 1000 then t := t mod 1000; Result := t - " + std::to_string(i % 5) + "\n";
-        s += "end;\n";
-    }
-    s += "begin\n  total := 0;\n  total := F1(total, 2) + F2(3, 4);\n  writeln(total)\nend.\n";
-    return s;
-}
-
-std::string generatedLua()
-{
-    std::string s = "local total\n";
-    for (int i = 0; i < 399; ++i) {
-        s += "function F" + std::to_string(i) + "(a, b)\n";
-        s += "  local t = a * " + std::to_string(i % 17 + 1) + " + b\n";
-        s += "  if t > 1000 then t = t % 1000 end\n";
-        s += "  return t - " + std::to_string(i % 5) + "\n";
-        s += "end\n";
-    }
-    s += "total = 0\n";
-    return s;
-}
-
 void scriptCompile(benchmark::State& state)
 {
-    const QString text = QString::fromStdString(generatedScript());
+    const QString text = QString::fromStdString(GeneratedScripts::routinesScript(2000));
     ScriptCompiler compiler;
     if (!compiler.compileText(text, false)) {
         state.SkipWithError(compiler.messageList().messages.value(0).toString(true).toStdString().c_str());
@@ -238,7 +210,7 @@ void scriptCompile(benchmark::State& state)
 
 void luaCompile(benchmark::State& state)
 {
-    const std::string text = generatedLua();
+    const std::string text = GeneratedScripts::routinesLua(2000);
     lua_State* L = luaL_newstate();
     for (auto _ : state) {
         if (luaL_loadstring(L, text.c_str()) != LUA_OK) {

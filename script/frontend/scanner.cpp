@@ -2,6 +2,8 @@
 
 #include "script/frontend/tokenkind.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -483,8 +485,9 @@ void Scanner::storeValue(Token* t)
     if (m_tlen > MaxValueLength) {
         // The value cannot be held: keep what fits and let the parser
         // report the token; scanning goes on behind its full text.
-        std::fputs("--- Too long token value\n", stdout);
-        std::fflush(stdout);
+        // Standard output belongs to the host; the parser reports the
+        // token to the user, the log keeps the reason.
+        qWarning("--- Too long token value");
         m_tlen = MaxValueLength;
         t->kind = Tok::UNKNOWN;
     }

@@ -298,22 +298,38 @@ void countDesignators(QtMsgType, const QMessageLogContext &, const QString &text
         ++designators;
 }
 
-TEST(CodegenMends, OperatorChainsCompileEachOperandOnce)
+// Compiles x := a + a + ... (n operands) under the logging rules given and
+// counts the designator lines logged.
+int designatorLines(const QString &rules, int n)
 {
     QString chain = QStringLiteral("a");
-    const int n = 300;
     for (int i = 1; i < n; ++i)
         chain += QStringLiteral(" + a");
     CodegenRun r;
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+    QLoggingCategory::setFilterRules(rules);
     designators = 0;
     QtMessageHandler previous = qInstallMessageHandler(countDesignators);
     r.compile(QStringLiteral("program p; var a, x: int32; begin x := ") + chain + QStringLiteral(" end."));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     EXPECT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
+    return designators;
+}
+
+TEST(CodegenMends, OperatorChainsCompileEachOperandOnce)
+{
+    const int n = 300;
     // Each operand and the target once.
-    EXPECT_EQ(designators, n + 1);
+    EXPECT_EQ(designatorLines(QStringLiteral("korvex.script.designators.debug=true"), n), n + 1);
+}
+
+// The line per designator belongs to a channel of its own that is off
+// unless a rule turns it on; debug output in general does not.
+TEST(CodegenMends, DesignatorLinesOnlyWhenTheirChannelIsOn)
+{
+    EXPECT_EQ(designatorLines(QStringLiteral("default.debug=true"), 20), 0);
+    EXPECT_EQ(designatorLines(QStringLiteral("*.debug=true\nkorvex.script.designators.debug=false"), 20), 0);
+    EXPECT_EQ(designatorLines(QStringLiteral("korvex.script.designators.debug=true"), 20), 21);
 }
 
 } // namespace

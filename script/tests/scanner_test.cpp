@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <string>
@@ -207,6 +209,29 @@ private:
     int m_saved = -1;
 };
 
+// Collects the warnings logged while it lives.
+class WarningCapture
+{
+public:
+    WarningCapture() { m_previous = qInstallMessageHandler(collect); texts().clear(); }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList& texts()
+    {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            texts() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Standard output belongs to the host program: the cut is logged as a
+// warning and the token comes out as unknown for the parser to report.
 TEST(Scanner, TooLongValueIsReportedCutAndScanningGoesOn)
 {
     struct LongCase
@@ -225,17 +250,21 @@ TEST(Scanner, TooLongValueIsReportedCutAndScanningGoesOn)
     for (const LongCase& c : cases) {
         SCOPED_TRACE(c.name);
         StdoutCapture capture;
+        WarningCapture warnings;
         const std::vector<Tk> tokens = scanAll(scanner, c.text);
-        EXPECT_EQ(capture.finish(), "--- Too long token value\n");
+        EXPECT_EQ(capture.finish(), "");
+        EXPECT_EQ(WarningCapture::texts(), QStringList{QStringLiteral("--- Too long token value")});
         ASSERT_EQ(tokens.size(), 2u);
         EXPECT_EQ(tokens[0].kind, c.firstKind);
         EXPECT_EQ(tokens[0].value, c.text.left(Scanner::MaxValueLength));
         EXPECT_EQ(tokens[1], (Tk{Tok::ident, "x", 1, c.text.size(), c.text.size() - 1}));
     }
     StdoutCapture capture;
+    WarningCapture warnings;
     // Values of the largest size fill a heap block each.
     const std::vector<Tk> tokens = scanAll(scanner, fits + " " + fits + " " + fits);
     EXPECT_EQ(capture.finish(), "");
+    EXPECT_TRUE(WarningCapture::texts().isEmpty()) << WarningCapture::texts().join('|').toStdString();
     ASSERT_EQ(tokens.size(), 3u);
     for (const Tk& t : tokens) {
         EXPECT_EQ(t.kind, Tok::string);

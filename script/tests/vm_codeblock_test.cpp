@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // "tag:text" of each operand, joined by blanks.
@@ -90,6 +94,57 @@ TEST(CodeBlock, StampsPositionAndScope)
     EXPECT_EQ(outer.instruction(2).scope, scope);
     outer.append(outer);
     EXPECT_EQ(outer.size(), 6);
+}
+
+// A block of n instructions whose operands, lines and labels tell them apart.
+CodeBlock numbered(int first, int n)
+{
+    CodeBlock b;
+    for (int i = first; i < first + n; ++i) {
+        b.setPosition(1, i, i % 7);
+        b.emit(PUSH, i, 1).label = i % 3 == 0 ? "L" + std::to_string(i) : std::string();
+    }
+    return b;
+}
+
+std::vector<std::string> listing(const CodeBlock &b)
+{
+    std::vector<std::string> out;
+    for (const ScriptInstruction &in : b.instructions)
+        out.push_back(in.toText(true) + " @" + std::to_string(in.line) + ":" + std::to_string(in.column));
+    return out;
+}
+
+// Appending a block that is not needed any more gives what the copying
+// append gives, whichever side is longer and however much room it has.
+TEST(CodeBlock, MovingAppendMatchesCopyingAppend)
+{
+    struct Case
+    {
+        const char *name;
+        int head, tail, tailRoom;
+    };
+    const Case cases[] = {
+        {"EmptyHead", 0, 5, 0}, {"EmptyTail", 4, 0, 0},   {"LongHead", 9, 3, 0},
+        {"LongTailNoRoom", 2, 8, 0}, {"LongTailWithRoom", 2, 8, 16}, {"Equal", 4, 4, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeBlock copied = numbered(0, c.head);
+        const CodeBlock tailCopy = numbered(100, c.tail);
+        copied.append(tailCopy);
+        CodeBlock head = numbered(0, c.head);
+        CodeBlock tail = numbered(100, c.tail);
+        tail.instructions.reserve(tail.instructions.size() + static_cast<std::size_t>(c.tailRoom));
+        head.setPosition(9, 9, 9);
+        head.append(std::move(tail));
+        EXPECT_EQ(listing(head), listing(copied));
+        EXPECT_EQ(head.line, 9) << "the block keeps its own position";
+    }
+    CodeBlock self = numbered(0, 3);
+    self.append(std::move(self));
+    EXPECT_EQ(self.size(), 6);
+    EXPECT_EQ(listing(self)[4], listing(numbered(0, 3))[1]);
 }
 
 TEST(CodeBlock, AddFieldOffsetMerges)

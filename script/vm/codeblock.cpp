@@ -3,6 +3,8 @@
 #include "script/vm/opcode.h"
 
 #include <exception>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -150,6 +152,26 @@ void CodeBlock::append(const CodeBlock &other)
         return;
     }
     instructions.insert(instructions.end(), other.instructions.begin(), other.instructions.end());
+}
+
+void CodeBlock::append(CodeBlock &&other)
+{
+    if (&other == this) {
+        append(static_cast<const CodeBlock &>(other));
+        return;
+    }
+    std::vector<ScriptInstruction> &theirs = other.instructions;
+    if (theirs.size() > instructions.size() && theirs.capacity() >= theirs.size() + instructions.size()) {
+        // A short head before a long tail: the tail's storage takes the
+        // head, so the long run is neither copied nor reallocated.
+        theirs.insert(theirs.begin(), std::make_move_iterator(instructions.begin()),
+                      std::make_move_iterator(instructions.end()));
+        instructions.swap(theirs);
+        theirs.clear();
+        return;
+    }
+    instructions.insert(instructions.end(), std::make_move_iterator(theirs.begin()),
+                        std::make_move_iterator(theirs.end()));
 }
 
 void CodeBlock::appendInstruction(const ScriptInstruction &in)

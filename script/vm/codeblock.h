@@ -62,6 +62,9 @@ public:
 
     // Copies of other's instructions, with their own positions and scopes.
     void append(const CodeBlock &other);
+    // The same for a block that is not needed afterwards: its instructions
+    // move instead of being copied (a compile appends every statement's code).
+    void append(CodeBlock &&other);
     // A ready instruction, unstamped.
     void appendInstruction(const ScriptInstruction &in);
 

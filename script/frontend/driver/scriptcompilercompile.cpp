@@ -21,6 +21,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -116,10 +117,10 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         // The count covers the whole compile, so every block after the
         // first failing one is dropped too.
         if (d->messages.errorCount == 0)
-            code.append(block);
+            code.append(std::move(block));
     }
     if (d->messages.errorCount == 0)
-        d->machine->instructions = code.instructions;
+        d->machine->instructions = std::move(code.instructions);
 }
 
 void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastText)
@@ -135,8 +136,8 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
         walkSilentlyWith(d->messages, [&] { d->generator->compileAssignment(assignment); });
         return;
     }
-    const CodeBlock block = d->generator->compileAssignment(assignment);
-    d->machine->instructions = block.instructions;
+    CodeBlock block = d->generator->compileAssignment(assignment);
+    d->machine->instructions = std::move(block.instructions);
 }
 
 void ScriptCompiler::link()

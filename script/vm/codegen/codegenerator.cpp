@@ -15,6 +15,7 @@
 #include <boost/variant/get.hpp>
 
 #include <exception>
+#include <utility>
 
 CodeGenerator::CodeGenerator(CompilerMessages *messages, ScriptMachine *machine)
     : m_machine(machine), m_messages(messages), m_symbols(std::make_unique<SymbolTable>(messages)),
@@ -115,17 +116,17 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
     if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
         m_entryLabel.clear();
         DeclCode d = compileDeclList(st->_decl_part_list);
-        CodeBlock result = d.code;
+        CodeBlock result = std::move(d.code);
         if (st->_hasProgram) {
             DeclCode program = compile(st->_program);
-            CodeBlock q = d.init;
-            q.append(program.code);
-            q.append(program.init);
+            CodeBlock q = std::move(d.init);
+            q.append(std::move(program.code));
+            q.append(std::move(program.init));
             if (q.size() > 0) {
                 q.instruction(0).label = "__start";
                 m_entryLabel = "__start";
             }
-            result.append(q);
+            result.append(std::move(q));
         }
         return result;
     }
@@ -143,14 +144,13 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     m_isProgram = false;
     m_symbols->enterScope();
     DeclCode d = compileDeclList(b._decl_part_list);
-    CodeBlock q = d.init;
-    q.append(compileSequence(b._compoundst._sequence));
+    CodeBlock q = compileSequence(b._compoundst._sequence, std::move(d.init));
     if (q.size() > 0 && wasProgram) {
         q.instruction(0).label = "__start";
         m_entryLabel = "__start";
     }
-    CodeBlock result = d.code;
-    result.append(q);
+    CodeBlock result = std::move(d.code);
+    result.append(std::move(q));
     m_symbols->leaveScope();
     return result;
 }
@@ -160,8 +160,8 @@ DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
     DeclCode result;
     for (const AST::decl_part &part : list._parts) {
         DeclCode d = compileDeclPart(part);
-        result.code.append(d.code);
-        result.init.append(d.init);
+        result.code.append(std::move(d.code));
+        result.init.append(std::move(d.init));
     }
     return result;
 }
@@ -172,8 +172,8 @@ DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
     if (const auto *vars = boost::get<AST::var_decl_part>(&part._decl_part)) {
         for (const AST::var_decl &v : vars->_var_decls) {
             DeclCode d = compileVarDecl(v);
-            result.code.append(d.code);
-            result.init.append(d.init);
+            result.code.append(std::move(d.code));
+            result.init.append(std::move(d.init));
         }
     } else if (const auto *consts = boost::get<AST::const_def_part>(&part._decl_part)) {
         for (const AST::const_def &c : consts->_const_defs) {
@@ -398,8 +398,8 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         DeclCode d = compileDeclList(definition._block._decl_part_list);
         // Nested routines go before this routine's entry, so each keeps
         // its own label.
-        result.code.append(d.code);
-        body.append(d.init);
+        result.code.append(std::move(d.code));
+        body.append(std::move(d.init));
         body.append(compileSequence(definition._block._compoundst._sequence));
         body.emit(RET);
         m_symbols->leaveScope();
@@ -408,6 +408,6 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         body.instruction(0).label = f->linkName().toStdString();
     }
     m_resolver->currentClass = nullptr;
-    result.code.append(body);
+    result.code.append(std::move(body));
     return result;
 }

@@ -140,7 +140,8 @@ private:
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
-    CodeBlock compileSequence(const AST::sequence &s);
+    // The statements' code after head's instructions (which it takes).
+    CodeBlock compileSequence(const AST::sequence &s, CodeBlock head = CodeBlock());
     CodeBlock compileBody(const AST::statement &s);
     CodeBlock loopBody(const AST::statement &s);
     CodeBlock compileIf(const AST::ifst &s);

@@ -1,5 +1,6 @@
 #include "script/vm/codegen/codegenerator.h"
 #include "script/vm/codegen/descof.h"
+#include "script/vm/codegen/designatorlog.h"
 
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
@@ -13,6 +14,8 @@
 #include <QtGlobal>
 
 #include <boost/variant/get.hpp>
+
+Q_LOGGING_CATEGORY(designatorLog, "korvex.script.designators", QtInfoMsg)
 
 CodeBlock CodeGenerator::compileExpr(const AST::expr &e)
 {
@@ -168,7 +171,7 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
     ExprCode failed(m_symbols.get());
     failed.type = TypeRef(m_symbols->undefinedType());
     QString name = id._ident.toLower();
-    qDebug("processBlock objectName: %s", qUtf8Printable(name));
+    qCDebug(designatorLog, "processBlock objectName: %s", qUtf8Printable(name));
     if (m_currentFunction && name == m_currentFunction->name().toLower())
         name = QStringLiteral("Result");
 

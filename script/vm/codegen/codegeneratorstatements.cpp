@@ -11,6 +11,10 @@
 
 #include <boost/variant/get.hpp>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool isEmpty(const AST::statement &s)
@@ -20,11 +24,27 @@ bool isEmpty(const AST::statement &s)
 
 } // namespace
 
-CodeBlock CodeGenerator::compileSequence(const AST::sequence &s)
+CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
 {
+    // The statements' code is gathered first, each part at its exact size,
+    // and moved into one run of the exact size: growing the run statement
+    // by statement would hold up to three times its size while it moves.
+    std::vector<CodeBlock> parts;
+    parts.reserve(static_cast<std::size_t>(s._statements.size()));
+    std::size_t total = 0;
+    for (const AST::statement &st : s._statements) {
+        parts.push_back(compileStatement(st));
+        parts.back().instructions.shrink_to_fit();
+        total += parts.back().instructions.size();
+    }
     CodeBlock code = block(s);
-    for (const AST::statement &st : s._statements)
-        code.append(compileStatement(st));
+    code.instructions = std::move(head.instructions);
+    code.instructions.reserve(code.instructions.size() + total);
+    for (CodeBlock &part : parts) {
+        code.instructions.insert(code.instructions.end(), std::make_move_iterator(part.instructions.begin()),
+                                 std::make_move_iterator(part.instructions.end()));
+        std::vector<ScriptInstruction>().swap(part.instructions);
+    }
     return code;
 }
 
@@ -177,7 +197,7 @@ CodeBlock CodeGenerator::compileWhile(const AST::whilest &s)
     CodeBlock code = block(s);
     code.append(cond.first);
     code.emitUnsigned(FJMP, static_cast<std::uint32_t>(n + 2));
-    code.append(body);
+    code.append(std::move(body));
     code.emit(JMP, -n - c - 1);
     return code;
 }
@@ -195,7 +215,7 @@ CodeBlock CodeGenerator::compileRepeat(const AST::repeatst &s)
     body.patchBreaks(n + c + 1);
     body.patchContinues(n);
     CodeBlock code = block(s);
-    code.append(body);
+    code.append(std::move(body));
     code.append(cond.first);
     code.emit(FJMP, -n - c);
     return code;
@@ -249,7 +269,7 @@ CodeBlock CodeGenerator::compileFor(const AST::forst &s)
     code.append(init);
     code.append(cond);
     code.emitUnsigned(FJMP, static_cast<std::uint32_t>(n + 3));
-    code.append(body);
+    code.append(std::move(body));
     code.emit(POP, 1);
     code.emit(JMP, -n - cond.size() - 2);
     return code;

@@ -1,0 +1,167 @@
+// The compiler's whole output for a set of programs (the benchmark
+// programs, the editor's samples, the parser corpus and a few generated and
+// faulty texts): the saved bytecode, its hex text with the source lines,
+// and every message with its position, kept as one hash per program in
+// compiler_golden/hashes.txt. Work on the compiler's speed must leave them
+// all as they are. Run with KORVEX_UPDATE_GOLDEN=1 to rewrite the file
+// after a deliberate change, then read the difference.
+
+#include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/standardlibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <vector>
+
+namespace {
+
+struct Source
+{
+    QString name;
+    QString text;
+    int mode;
+};
+
+QString sourceRoot()
+{
+    return QString::fromLocal8Bit(qgetenv("KORVEX_SOURCE_ROOT"));
+}
+
+QString hashesPath()
+{
+    return sourceRoot() + QStringLiteral("/script/tests/compiler_golden/hashes.txt");
+}
+
+void addFolder(std::vector<Source>& sources, const QString& folder, const QStringList& patterns)
+{
+    QDir dir(sourceRoot() + QLatin1Char('/') + folder);
+    for (const QString& file : dir.entryList(patterns, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const int mode = file.endsWith(QLatin1String(".st")) ? ScriptCompilerSeam::StructuredTextMode
+                                                             : ScriptCompilerSeam::PascalMode;
+        sources.push_back({folder + QLatin1Char('/') + file, QString::fromUtf8(f.readAll()), mode});
+    }
+}
+
+QString generatedStatements(int count)
+{
+    QString s = QStringLiteral("program big;\nvar x: int;\nbegin\n");
+    for (int i = 0; i < count; ++i)
+        s += QStringLiteral("x := x + 1;\n");
+    return s + QStringLiteral("writeln(x)\nend.\n");
+}
+
+QString generatedRoutines(int count)
+{
+    QString s = QStringLiteral("program big;\nvar total: int;\n");
+    for (int i = 0; i < count; ++i)
+        s += QStringLiteral("function F%1(a: int; b: int): int;\nvar t: int;\nbegin t := a * %2 + b;\n"
+                            "  if t > 1000 then t := t mod 1000; Result := t - %3\nend;\n")
+                 .arg(i)
+                 .arg(i % 17 + 1)
+                 .arg(i % 5);
+    return s + QStringLiteral("begin\n  total := F1(0, 2) + F2(3, 4);\n  writeln(total)\nend.\n");
+}
+
+std::vector<Source> sources()
+{
+    std::vector<Source> out;
+    addFolder(out, QStringLiteral("bench/scripts"), {QStringLiteral("*.pas")});
+    addFolder(out, QStringLiteral("resources/ExpressionEditor/samples"), {QStringLiteral("*.pas")});
+    addFolder(out, QStringLiteral("script/tests/parser_corpus"), {QStringLiteral("*.pas"), QStringLiteral("*.st")});
+    const int pascal = ScriptCompilerSeam::PascalMode;
+    out.push_back({QStringLiteral("generated/statements"), generatedStatements(400), pascal});
+    out.push_back({QStringLiteral("generated/routines"), generatedRoutines(40), pascal});
+    out.push_back({QStringLiteral("faulty/undeclared"),
+                   QStringLiteral("program p; var a: int;\nbegin\n  a := b + 1;\n  c(a)\nend."), pascal});
+    out.push_back({QStringLiteral("faulty/types"),
+                   QStringLiteral("program p; var a: int; s: string; r: array[1..3] of real;\n"
+                                  "begin\n  a := s;\n  r := 1;\n  s := a * 2.5;\n  Sqrt(a)\nend."),
+                   pascal});
+    out.push_back({QStringLiteral("faulty/syntax"),
+                   QStringLiteral("program p; var a: int;\nbegin\n  a := (1 + ;\n  if a then\nend"), pascal});
+    out.push_back({QStringLiteral("faulty/unsupported"),
+                   QStringLiteral("program p; label 1; var a: int;\nbegin\n  goto 1;\n  read(a);\n"
+                                  "  try a := 1 except a := 2 end\nend."),
+                   pascal});
+    out.push_back({QStringLiteral("expression/arith"), QStringLiteral("1 + 2 * 3 - Sqrt(16.0)"),
+                   ScriptCompilerSeam::ExpressionMode});
+    return out;
+}
+
+// Bytecode, hex text and messages of one compile, hashed.
+QString compiledHash(const Source& source)
+{
+    ScriptCompiler compiler;
+    compiler.setMode(source.mode);
+    QStringList signatures;
+    for (const std::string& s : StandardLibrary::signatures())
+        signatures << QString::fromStdString(s);
+    compiler.addFunctionDeclarations(signatures, QString());
+    compiler.compileText(source.text, false);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(compiler.bytecode());
+    hash.addData("\n--\n");
+    hash.addData(compiler.machineHexText());
+    hash.addData("\n--\n");
+    for (const CompilerMessage& m : compiler.messageList().messages)
+        hash.addData(m.toString(true).toUtf8() + '\n');
+    return QString::fromLatin1(hash.result().toHex().left(24));
+}
+
+QMap<QString, QString> storedHashes()
+{
+    QMap<QString, QString> out;
+    QFile file(hashesPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            out.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+    }
+    return out;
+}
+
+TEST(CompilerGolden, BytecodeAndMessagesStayAsStored)
+{
+    const std::vector<Source> all = sources();
+    ASSERT_GT(all.size(), 30u) << "the benchmark programs or the samples were not found under " << qPrintable(sourceRoot());
+    QMap<QString, QString> actual;
+    for (const Source& s : all)
+        actual.insert(s.name, compiledHash(s));
+    if (qEnvironmentVariableIsSet("KORVEX_UPDATE_GOLDEN")) {
+        QFile file(hashesPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+            file.write((it.key() + QLatin1Char(' ') + it.value() + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    const QMap<QString, QString> stored = storedHashes();
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        EXPECT_EQ(it.value(), stored.value(it.key())) << qPrintable(it.key());
+    EXPECT_EQ(stored.keys(), actual.keys());
+}
+
+// The same text compiled twice, by one compiler or by two, gives the same
+// output: what the hashes pin is the compiler's, not an accident of a run.
+TEST(CompilerGolden, OutputDoesNotDependOnTheCompilerInstance)
+{
+    const Source source{QStringLiteral("generated/routines"), generatedRoutines(10), ScriptCompilerSeam::PascalMode};
+    ScriptCompiler compiler;
+    compiler.compileText(source.text, false);
+    const QByteArray first = compiler.bytecode();
+    compiler.compileText(source.text, false);
+    EXPECT_EQ(compiler.bytecode(), first);
+    EXPECT_EQ(compiledHash(source), compiledHash(source));
+    EXPECT_FALSE(first.isEmpty());
+}
+
+} // namespace
