@@ -47,7 +47,16 @@ void appendTextOf(Utf8Buffer &out, const QString &text, bool isNumber, bool json
         appendQuoted(out, text, json);
 }
 
-void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
+// The declared types whose values a JSON reader should get as numbers, by
+// their place in DataTree::typeCode's list: byte, int16, int, int64, float,
+// double.
+bool isNumberTypeCode(int code)
+{
+    return (code >= 2 && code <= 5) || code == 7 || code == 8;
+}
+
+// numberType: the node is declared to hold a number.
+void appendScalar(Utf8Buffer &out, const QVariant &value, bool json, bool numberType)
 {
     switch (value.userType()) {
     case QMetaType::UnknownType:
@@ -78,10 +87,13 @@ void appendScalar(Utf8Buffer &out, const QVariant &value, bool json)
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         // A JSON reader takes a bare 1.50 as the number 1.5: a text is
-        // always quoted there. The YAML reader takes bare tokens as texts.
+        // quoted there unless its node is declared to hold a number. The
+        // YAML reader takes bare tokens as texts.
         double number = 0;
-        if (json)
+        if (json && !(numberType && ScalarText::isJsonNumber(text)))
             out.appendJsonQuoted(text);
+        else if (json)
+            out.appendUtf8(text);
         else
             appendTextOf(out, text, ScalarText::toDouble(value, number), json);
         return;
@@ -143,7 +155,7 @@ void DataTree::emitUtf8(Utf8Buffer &out, bool json, int level) const
 {
     switch (kind_) {
     case Scalar:
-        appendScalar(out, value_, json);
+        appendScalar(out, value_, json, json && isNumberTypeCode(typeCode_));
         break;
     case List:
         if (isFlow()) {

@@ -332,7 +332,9 @@ TEST(DataTreeText, StationTreesAreWrittenByteForByteAsBefore)
     QByteArray yaml;
     ASSERT_TRUE(tree.saveToBuffer(json, "json"));
     ASSERT_TRUE(tree.saveToBuffer(yaml, "yaml"));
-    EXPECT_EQ(QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().toStdString(), "5a3b5109384e63c02a66fa02b503bff32150ec8bf5058a7f7d6b473c90e6dcd0");
+    // Texts of string fields that read as numbers (the firmware versions)
+    // are quoted, so that a JSON reader keeps them texts.
+    EXPECT_EQ(QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().toStdString(), "d52cf1d8da4d2ac41276062c853da719b9450c9c3d7b9d68d59c0fa5967f4972");
     EXPECT_EQ(QCryptographicHash::hash(yaml, QCryptographicHash::Sha256).toHex().toStdString(), "7caa9ed0f29f05f7f604efc980f156c3e79105b84d8d61eb6b9e42cb7513351e");
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(json, &error).object();
@@ -342,6 +344,8 @@ TEST(DataTreeText, StationTreesAreWrittenByteForByteAsBefore)
     EXPECT_EQ(device.value("pickup").toDouble(), 1.05 + 0.01 * (83 % 37));
     EXPECT_EQ(device.value("serialNumber").toDouble(), 5000000000.0 + 83 * 7919.0);
     EXPECT_EQ(device.value("enabled"), QJsonValue(true));
+    EXPECT_TRUE(device.value("firmware").isString());
+    EXPECT_TRUE(device.value("pollMs").isDouble()) << "an int field held as text stays a number";
 }
 
 // Scalars in their own types, as each text form writes them.
