@@ -34,7 +34,7 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 
     // The settings come before the client: they may name the repository.
     m_settings = new QSettings(QString::fromLatin1(settingsFileName), QSettings::IniFormat, this);
-    m_client = new NetworkClient(RepositoryLocation::baseUrl(m_settings), this);
+    m_client = new NetworkClient(RepositoryLocation::choose(m_settings), this);
     m_debug = m_settings->value(QStringLiteral("DEBUG"), false).toBool();
 
     m_login = new LoginWindow(m_settings, m_client, this, store);

@@ -271,9 +271,11 @@ void NetworkClient::error(QNetworkReply::NetworkError code)
 
 void NetworkClient::complete(QNetworkReply *reply, NetworkResult result)
 {
-    // Dropping the pending request drops an unfinished download's
-    // temporary file with it.
     Pending pending = m_pending.take(reply);
+    // An unfinished download's temporary file goes before the caller
+    // hears of the failure (a finished one has been renamed already).
+    if (pending.file)
+        pending.file->abort();
     reply->disconnect(this);
     reply->deleteLater();
     if (!result.ok)

@@ -319,6 +319,9 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
     case Failure::CodeTextZero:
         answer(response, json{{"code", "0"}, {"errorText", "refused"}, {"result", {{"n", 1}}}});
         return;
+    case Failure::CodeOneNoResult:
+        answer(response, json{{"code", 1}, {"errorText", ""}, {"result", nullptr}});
+        return;
     case Failure::Http500:
         response.status = 500;
         response.set_content("internal error", "text/plain");

@@ -49,6 +49,7 @@ public:
         ReverseOrder,       // the first request waits for release(), later ones answer at once
         Hold,               // every request waits for release()
         NoticeBeforeJson,   // a PHP notice printed before the whole JSON answer
+        CodeOneNoResult,    // "code" 1 and a null "result"
     };
 
     struct Part
