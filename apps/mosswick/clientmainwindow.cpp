@@ -47,6 +47,7 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 
     m_packageList = new PackageListWidget(m_client, &m_description, this);
     m_packageList->setCacheRoot(m_settings->value(QString::fromLatin1(cacheFolderKey)).toString());
+    m_packageList->setArchiveLimits(ArchiveLimits::fromSettings(*m_settings));
     setCentralWidget(m_packageList);
 
     m_listFileName = QString::fromLatin1(listFileName);

@@ -251,5 +251,6 @@ void PackageListWidget::makeInstall()
         [this](const QString &title, const QString &message) {
             QMessageBox::warning(this, title, message, QMessageBox::Ok);
         });
+    step.setArchiveLimits(m_archiveLimits);
     step.run();
 }
