@@ -512,10 +512,16 @@ TEST_F(NetworkClientTest, DownloadsAreWrittenBesideTheTargetAsTheyArrive)
 
 TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
 {
-    // About 24 MB of JSON: seconds of parsing under the sanitizers.
+    // About 2 MB of rows; the parse is held 1.5 seconds more, about as long
+    // as a 40 MB answer takes to parse. The figures of the real sizes are
+    // the benchmark's.
     const std::string note(350, 'n');
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 5000; ++i)
         server.addRow("users", {{"email", "user" + std::to_string(i) + "@example.com"}, {"note", note}});
+    client->setReplyParser([](const QByteArray &body, const QString &contentType) {
+        QThread::msleep(1500);
+        return JsonReply::parse(body, contentType);
+    });
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longestGap = 0;
@@ -534,14 +540,14 @@ TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
         rows = result.result.toList().size();
         done.callback()(result);
     });
-    ASSERT_TRUE(waitUntil([&] { return done.calls > 0; }, 60000));
+    ASSERT_TRUE(done.wait());
     // A tick after the callback: the answer's release counts too.
     const qint64 answered = clock.elapsed();
     ASSERT_TRUE(waitUntil([&] { return last > answered; }));
     ticker.stop();
-    EXPECT_EQ(rows, 60000);
-    // Generous for sanitizers on two busy cores (on the GUI thread the
-    // parse alone stood it still for about two seconds).
+    EXPECT_EQ(rows, 5000);
+    // Generous for sanitizers on two busy cores; on the GUI thread the
+    // parse alone would stand it still for over 1.5 seconds.
     EXPECT_LT(longestGap, 1000) << "the GUI thread stood still for " << longestGap << " ms";
 }
 
