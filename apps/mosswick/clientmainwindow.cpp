@@ -37,7 +37,7 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 
     // The settings come before the client: they may name the repository.
     m_settings = new QSettings(QString::fromLatin1(settingsFileName), QSettings::IniFormat, this);
-    m_client = new NetworkClient(RepositoryLocation::baseUrl(m_settings), this);
+    m_client = new NetworkClient(RepositoryLocation::choose(m_settings), this);
     m_debug = m_settings->value(QStringLiteral("DEBUG"), false).toBool();
 
     m_login = new LoginWindow(m_settings, m_client, this, store);
@@ -50,6 +50,7 @@ ClientMainWindow::ClientMainWindow(QWidget *parent, PasswordStore *store)
 
     m_packageList = new PackageListWidget(m_client, &m_description, this);
     m_packageList->setCacheRoot(m_settings->value(QString::fromLatin1(cacheFolderKey)).toString());
+    m_packageList->setArchiveLimits(ArchiveLimits::fromSettings(*m_settings));
     setCentralWidget(m_packageList);
 
     resize(800, 500);

@@ -19,9 +19,10 @@ class QSettings;
 // message box and the log) and kept; see ProgramTableFile.
 //
 // Settings read at construction: "DEBUG" (show every row and column),
-// "repositoryUrl" (where the repository lives) and "cacheFolder" (the
-// folder that holds "packages/"; empty for the program's folder, which a
-// read-only installation cannot use).
+// "repositoryUrl" (where the repository lives), "cacheFolder" (the folder
+// that holds "packages/"; empty for the program's folder, which a read-only
+// installation cannot use) and "maxUnpackedSize" (bytes a package archive
+// may unpack to, 4 GiB by default).
 //
 // GUI thread only.
 class ClientMainWindow : public QMainWindow

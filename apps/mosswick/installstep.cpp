@@ -74,9 +74,11 @@ bool InstallStep::installRow(const DeviceTableRowPtr &row)
 
     QStringList written;
     for (const QString &archive : archives) {
-        if (!unpackArchive(archive, folder, &written)) {
+        QString why;
+        if (!unpackArchive(archive, folder, &written, m_limits, &why)) {
             qDebug().noquote() << "ERROR unpack!" << archive;
-            return fail(QStringLiteral("Failed to unpack archive:") + archive);
+            return fail(QStringLiteral("Failed to unpack archive:") + archive
+                        + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         }
     }
 

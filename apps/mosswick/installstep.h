@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/repository/archivelimits.h"
 #include "config/table/devicetable.h"
 
 #include <QList>
@@ -40,6 +41,9 @@ public:
     // Where the private temporary folders are made; the system's temporary
     // folder unless set.
     void setTemporaryRoot(const QString &folder) { m_temporaryRoot = folder; }
+    // What an archive may unpack to; one that would unpack to more fails
+    // the step with the reason.
+    void setArchiveLimits(const ArchiveLimits &limits) { m_limits = limits; }
 
     // False when a failure ended the step.
     bool run();
@@ -52,4 +56,5 @@ private:
     ArchiveRows m_archiveRows;
     Warning m_warning;
     QString m_temporaryRoot;
+    ArchiveLimits m_limits;
 };

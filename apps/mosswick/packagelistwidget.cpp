@@ -8,6 +8,7 @@
 #include "apps/repository/networkclient.h"
 #include "config/document/datatree.h"
 #include "config/table/devicetable.h"
+#include "core/util/filereplacer.h"
 #include "widgets/table/devicetableview.h"
 
 #include <QAction>
@@ -237,6 +238,9 @@ void PackageListWidget::timerEvent(QTimerEvent *event)
         downloadFailed(request);
         return;
     }
+    // A download goes to a temporary file beside its target; one that a
+    // crash or kill cut short would stay there, hidden, for good.
+    FileReplacer::removeLeftovers(QFile::encodeName(folder).toStdString());
     QPointer<PackageListWidget> self(this);
     m_client->downloadFile(request.target, request.fileId, [self, request, created](const NetworkResult &result) {
         if (!self)
@@ -283,5 +287,6 @@ void PackageListWidget::makeInstall()
         [this](const QString &title, const QString &message) {
             QMessageBox::warning(this, title, message, QMessageBox::Ok);
         });
+    step.setArchiveLimits(m_archiveLimits);
     step.run();
 }

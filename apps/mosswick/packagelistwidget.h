@@ -2,6 +2,7 @@
 
 #include "apps/mosswick/downloadrequest.h"
 #include "apps/mosswick/rowfindinterface.h"
+#include "apps/repository/archivelimits.h"
 
 #include <QList>
 #include <QString>
@@ -24,8 +25,8 @@ class TableDescription;
 //
 // The cache lies next to the program unless setCacheRoot names another
 // folder. A failed or empty download leaves the cache as it was: the client
-// writes a file only once the whole answer is in, and a package folder made
-// for it is removed again when it stayed empty.
+// replaces a file only once the whole answer is in, and a package folder
+// made for it is removed again when it stayed empty.
 //
 // makeInstall is reachable only by name through the meta-object (no
 // control starts it); it runs the installation step on the rows.
@@ -41,6 +42,8 @@ public:
     // The folder that holds "packages/"; empty for the program's folder.
     void setCacheRoot(const QString &root);
     QString cacheRoot() const;
+    // What the installation step lets an archive unpack to.
+    void setArchiveLimits(const ArchiveLimits &limits) { m_archiveLimits = limits; }
 
     void loadTable(const DataTree &tree);
     void saveTable(DataTree &tree) const;
@@ -81,6 +84,7 @@ private:
     void downloadFailed(const DownloadRequest &request);
 
     NetworkClient *m_client;
+    ArchiveLimits m_archiveLimits;
     PackageListModel *m_model;
     PackageListFilter *m_filter;
     DeviceTableView *m_view;

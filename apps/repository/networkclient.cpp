@@ -1,79 +1,88 @@
 #include "apps/repository/networkclient.h"
 
+#include "apps/repository/jsonreply.h"
 #include "apps/repository/repositoryform.h"
-#include "apps/repository/repositorylocation.h"
 #include "core/util/filereplacer.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
-// "code" counts as success when it is true, a non-zero number or a text
-// other than "", "0" and "false" (QVariant's own boolean conversion).
-bool codeIsTrue(const QVariantMap &answer)
+// Errors that mean the repository was never reached, as opposed to one that
+// answered badly.
+bool isUnreachable(QNetworkReply::NetworkError code)
 {
-    const auto it = answer.constFind(QStringLiteral("code"));
-    return it != answer.constEnd() && it->toBool();
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
 }
 
-// QJsonValue::toVariant gives integral numbers as qlonglong; the callers
-// get every number as a double.
-QVariant toVariant(const QJsonValue &value)
+// A large answer is a tree of many variants; whatever the callback did not
+// keep is freed on a pool thread rather than on the GUI thread.
+void releaseOffThread(NetworkResult &&result)
 {
-    switch (value.type()) {
-    case QJsonValue::Object: {
-        QVariantMap map;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            map.insert(it.key(), toVariant(it.value()));
-        return map;
-    }
-    case QJsonValue::Array: {
-        QVariantList list;
-        for (const QJsonValue &element : value.toArray())
-            list.append(toVariant(element));
-        return list;
-    }
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool();
-    default:
-        return QVariant();
-    }
+    if (!result.result.isValid())
+        return;
+    QThreadPool::globalInstance()->start([held = std::move(result.result)]() {});
 }
 
 } // namespace
 
 NetworkClient::NetworkClient(QObject *parent)
-    : NetworkClient(RepositoryLocation::baseUrl(), parent)
+    : NetworkClient(RepositoryLocation::choose(), parent)
 {
+}
+
+NetworkClient::NetworkClient(const RepositoryLocation::Choice &location, QObject *parent)
+    : NetworkClient(location.baseUrl, parent)
+{
+    m_origin = location.origin;
 }
 
 NetworkClient::NetworkClient(const QString &baseUrl, QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
     , m_endpoint(RepositoryLocation::endpoint(baseUrl))
+    , m_parser(&JsonReply::parse)
 {
 }
 
 NetworkClient::~NetworkClient()
 {
     // Replies die with the manager; none of them may call back into a
-    // client that is going away.
+    // client that is going away. Parses and flushes still running finish
+    // on their own; their watchers die with the client.
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         it.key()->disconnect(this);
     m_pending.clear();
+}
+
+void NetworkClient::setReplyParser(ReplyParser parser)
+{
+    m_parser = std::move(parser);
 }
 
 void NetworkClient::setLogin(const QString &email, const QString &password)
@@ -118,11 +127,55 @@ void NetworkClient::send(const QString &act, const QVariantMap &parameters,
 
     QNetworkReply *reply = m_manager->post(QNetworkRequest(m_endpoint), form);
     form->setParent(reply);
-    m_pending.insert(reply, Pending{std::move(callback), !targetPath.isEmpty(), targetPath});
+    m_pending.insert(reply, Pending{std::move(callback), !targetPath.isEmpty(), targetPath, {}, nullptr});
+    connect(reply, &QNetworkReply::readyRead, this, &NetworkClient::dataArrived);
     connect(reply, &QNetworkReply::finished, this, &NetworkClient::replyDone);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetworkClient::fileProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetworkClient::fileProgress);
     connect(reply, &QNetworkReply::errorOccurred, this, &NetworkClient::error);
+}
+
+void NetworkClient::dataArrived()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    const auto it = m_pending.find(reply);
+    if (it != m_pending.end())
+        takeData(reply, *it);
+}
+
+// Moves what has arrived out of the reply: a JSON answer into its chunks, a
+// download into its temporary file. False when the download cannot be
+// written; the request is then complete.
+bool NetworkClient::takeData(QNetworkReply *reply, Pending &pending)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return true; // an error page; the error ends the request
+    // One allocation and copy: readAll() grows its result step by step.
+    QByteArray bytes(static_cast<int>(std::min<qint64>(reply->bytesAvailable(), INT_MAX)), Qt::Uninitialized);
+    bytes.truncate(static_cast<int>(std::max<qint64>(reply->read(bytes.data(), bytes.size()), 0)));
+    if (bytes.isEmpty())
+        return true;
+    if (!pending.isDownload) {
+        pending.chunks.append(bytes);
+        return true;
+    }
+    if (!pending.file) {
+        pending.file = std::make_shared<FileReplacer>();
+        if (!pending.file->begin(QFile::encodeName(pending.targetPath).toStdString())) {
+            qDebug().noquote() << "download:" << QString::fromStdString(pending.file->error());
+            pending.file.reset();
+        }
+    }
+    if (pending.file && pending.file->append(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        return true;
+    if (pending.file)
+        qDebug().noquote() << "download:" << QString::fromStdString(pending.file->error());
+    NetworkResult result;
+    result.ok = false;
+    result.errorText = QStringLiteral("Failed to write out file ") + pending.targetPath;
+    complete(reply, result);
+    reply->abort(); // after completing: its error and finished signals go nowhere
+    return false;
 }
 
 void NetworkClient::replyDone()
@@ -130,58 +183,75 @@ void NetworkClient::replyDone()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    const auto it = m_pending.constFind(reply);
-    if (it == m_pending.constEnd())
+    const auto it = m_pending.find(reply);
+    if (it == m_pending.end())
         return; // already completed by the error slot
     if (reply->error() != QNetworkReply::NoError) {
         // An error the error slot has not reported: still complete once.
         NetworkResult result;
         result.ok = false;
-        result.errorText = reply->errorString();
+        result.errorText = failureText(reply, reply->error());
         complete(reply, result);
         return;
     }
-    const QByteArray body = reply->readAll();
-    complete(reply, it->isDownload ? downloadResult(body, it->targetPath) : jsonResult(body));
+    if (!takeData(reply, *it))
+        return;
+    if (it->isDownload) {
+        if (!it->file) {
+            // An empty answer is a failure and leaves whatever file was there.
+            NetworkResult result;
+            result.ok = false;
+            complete(reply, result);
+            return;
+        }
+        std::shared_ptr<FileReplacer> file = it->file;
+        const QString targetPath = it->targetPath;
+        finishOffThread(reply, [file, targetPath]() {
+            NetworkResult result;
+            if (!file->commit()) {
+                qDebug().noquote() << "download:" << QString::fromStdString(file->error());
+                result.ok = false;
+                result.errorText = QStringLiteral("Failed to write out file ") + targetPath;
+            }
+            return result;
+        });
+        return;
+    }
+    const QByteArrayList chunks = std::move(it->chunks);
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const ReplyParser parser = m_parser;
+    finishOffThread(reply, [chunks, contentType, parser]() {
+        return parser(chunks.size() == 1 ? chunks.first() : chunks.join(), contentType);
+    });
 }
 
-NetworkResult NetworkClient::jsonResult(const QByteArray &body) const
+void NetworkClient::finishOffThread(QNetworkReply *reply, std::function<NetworkResult()> work)
 {
-    if (!body.startsWith('{'))
-        qDebug().noquote() << "invalid body:" + QString::fromUtf8(body.left(loggedBodyPrefix))
-                                  + (body.size() > loggedBodyPrefix ? QStringLiteral("...") : QString());
-    NetworkResult result;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        result.ok = false;
-        result.errorText = parseError.errorString();
-        return result;
-    }
-    QVariantMap answer;
-    if (document.isObject())
-        answer = toVariant(document.object()).toMap();
-    result.ok = codeIsTrue(answer);
-    result.errorText = answer.value(QStringLiteral("errorText")).toString();
-    result.result = answer.value(QStringLiteral("result"));
-    return result;
+    // The reply has said all it will; the request stays pending until the
+    // work is done. The watcher dies with the client, so a client destroyed
+    // meanwhile never hears of the result.
+    reply->disconnect(this);
+    auto outcome = std::make_shared<NetworkResult>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, reply, watcher, outcome]() {
+        // A callback may destroy the client; the watcher must outlive its
+        // own signal.
+        watcher->setParent(nullptr);
+        watcher->deleteLater();
+        complete(reply, std::move(*outcome));
+    });
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), outcome]() { *outcome = work(); }));
 }
 
-NetworkResult NetworkClient::downloadResult(const QByteArray &body, const QString &targetPath) const
+QString NetworkClient::failureText(QNetworkReply *reply, QNetworkReply::NetworkError code) const
 {
-    NetworkResult result;
-    // An empty answer is a failure and leaves whatever file was there.
-    result.ok = !body.isEmpty();
-    if (!result.ok)
-        return result;
-    FileReplacer replacer;
-    if (!replacer.write(QFile::encodeName(targetPath).toStdString(), body.constData(),
-                        static_cast<std::size_t>(body.size()))) {
-        qDebug().noquote() << "download:" << QString::fromStdString(replacer.error());
-        result.ok = false;
-        result.errorText = QStringLiteral("Failed to write out file ") + targetPath;
-    }
-    return result;
+    if (!isUnreachable(code))
+        return reply->errorString();
+    const QString where = m_endpoint.toString(QUrl::RemoveUserInfo);
+    if (m_origin.isEmpty())
+        return QStringLiteral("Cannot reach the repository at %1: %2").arg(where, reply->errorString());
+    return QStringLiteral("Cannot reach the repository at %1 (from %2): %3")
+        .arg(where, m_origin, reply->errorString());
 }
 
 void NetworkClient::error(QNetworkReply::NetworkError code)
@@ -195,19 +265,24 @@ void NetworkClient::error(QNetworkReply::NetworkError code)
         qDebug() << " NetworkClient::error" << code << reply;
     NetworkResult result;
     result.ok = false;
-    result.errorText = reply->errorString();
+    result.errorText = failureText(reply, code);
     complete(reply, result);
 }
 
-void NetworkClient::complete(QNetworkReply *reply, const NetworkResult &result)
+void NetworkClient::complete(QNetworkReply *reply, NetworkResult result)
 {
     Pending pending = m_pending.take(reply);
+    // An unfinished download's temporary file goes before the caller
+    // hears of the failure (a finished one has been renamed already).
+    if (pending.file)
+        pending.file->abort();
     reply->disconnect(this);
     reply->deleteLater();
     if (!result.ok)
         emit Message(result.errorText, QString(), 3);
     if (pending.callback)
         pending.callback(result);
+    releaseOffThread(std::move(result));
 }
 
 void NetworkClient::completeLater(Callback callback, const NetworkResult &result)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "apps/repository/networkresult.h"
+#include "apps/repository/repositorylocation.h"
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QNetworkReply>
 #include <QObject>
@@ -10,7 +12,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
+class FileReplacer;
 class QHttpMultiPart;
 class QNetworkAccessManager;
 
@@ -23,14 +27,24 @@ class QNetworkAccessManager;
 // runs later on that thread exactly once, failures included. Destroying the
 // client drops every request in flight without running its callback. The
 // password is sent in the form and never written to the log.
+//
+// Large answers never hold up the GUI thread: a JSON answer is collected as
+// it arrives and parsed on a pool thread; a download goes to a temporary
+// file beside its target as it arrives, which replaces the target (flushed
+// on a pool thread) only once the whole transfer succeeded.
 class NetworkClient : public QObject
 {
     Q_OBJECT
 public:
     using Callback = std::function<void(const NetworkResult &)>;
+    // Turns a JSON answer into a result; called on a pool thread.
+    using ReplyParser = std::function<NetworkResult(const QByteArray &body, const QString &contentType)>;
 
     // The base URL from RepositoryLocation (environment, settings, default).
     explicit NetworkClient(QObject *parent = nullptr);
+    // A repository that cannot be reached is reported with the endpoint and
+    // the location's origin.
+    explicit NetworkClient(const RepositoryLocation::Choice &location, QObject *parent = nullptr);
     // baseUrl: scheme and host, e.g. "https://repo.example"; certificates of
     // an https base are checked.
     explicit NetworkClient(const QString &baseUrl, QObject *parent = nullptr);
@@ -50,8 +64,8 @@ public:
     // How many requests are in flight.
     int pendingCount() const { return m_pending.size(); }
 
-    // Longest piece of an unexpected body written to the debug log.
-    static constexpr int loggedBodyPrefix = 200;
+    // JsonReply::parse unless replaced; tests watch the parse through it.
+    void setReplyParser(ReplyParser parser);
 
 signals:
     void fileProgress(qint64 bytesSent, qint64 bytesTotal);
@@ -59,6 +73,7 @@ signals:
 
 private slots:
     void replyDone();
+    void dataArrived();
     void error(QNetworkReply::NetworkError code);
 
 private:
@@ -67,18 +82,23 @@ private:
         Callback callback;
         bool isDownload = false;
         QString targetPath;
+        QByteArrayList chunks;               // a JSON answer so far
+        std::shared_ptr<FileReplacer> file;  // a download so far, begun at its first bytes
     };
 
     void send(const QString &act, const QVariantMap &parameters, const QString &filePath,
               const QString &targetPath, Callback callback);
-    NetworkResult jsonResult(const QByteArray &body) const;
-    NetworkResult downloadResult(const QByteArray &body, const QString &targetPath) const;
-    void complete(QNetworkReply *reply, const NetworkResult &result);
+    bool takeData(QNetworkReply *reply, Pending &pending);
+    void finishOffThread(QNetworkReply *reply, std::function<NetworkResult()> work);
+    QString failureText(QNetworkReply *reply, QNetworkReply::NetworkError code) const;
+    void complete(QNetworkReply *reply, NetworkResult result);
     void completeLater(Callback callback, const NetworkResult &result);
 
     QNetworkAccessManager *m_manager;
     QUrl m_endpoint;
+    QString m_origin;
     QString m_email;
     QString m_password;
+    ReplyParser m_parser;
     QHash<QNetworkReply *, Pending> m_pending;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/repository/archiveentrypath.h"
 #include "apps/repository/tarentrynames.h"
+#include "apps/repository/unpackbudget.h"
 #include "apps/repository/zipreader.h"
 
 #include <K7Zip>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -75,9 +77,22 @@ public:
             } else if (::mkdir(native.constData(), 0777) != 0) {
                 qDebug().noquote() << "failed to write" << path;
                 return false;
+            } else {
+                m_madeFolders.append(native);
             }
         }
         return true;
+    }
+
+    // Removes every file and folder this sink made, newest first.
+    void removeMade()
+    {
+        for (const QByteArray &file : qAsConst(m_madeFiles))
+            ::unlink(file.constData());
+        for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+            ::rmdir(it->constData());
+        m_madeFiles.clear();
+        m_madeFolders.clear();
     }
 
     bool file(const QString &relative, unsigned mode, const ChunkReader &read) override
@@ -102,6 +117,7 @@ public:
             qDebug().noquote() << "failed to write" << path;
             return false;
         }
+        m_madeFiles.append(native);
         bool ok = true;
         char buffer[kChunk];
         for (;;) {
@@ -136,6 +152,8 @@ public:
 private:
     QString m_target;
     QStringList *m_written;
+    QList<QByteArray> m_madeFiles;
+    QList<QByteArray> m_madeFolders;
 };
 
 class MemorySink : public EntrySink
@@ -170,9 +188,27 @@ private:
     QMap<QString, QByteArray> &m_contents;
 };
 
-bool walkFolder(const KArchiveDirectory *directory, const QString &relative, EntrySink &sink)
+// One extraction: where entries go, the budget the bytes that come out are
+// counted against, and the entries the tar listing said to skip.
+struct Walk
 {
-    if (!sink.folder(relative))
+    EntrySink &sink;
+    UnpackBudget &actual;
+    QHash<QString, QString> skipped;
+};
+
+// Fails the read (-1) once the bytes that came out pass the budget.
+ChunkReader counted(const ChunkReader &read, UnpackBudget &budget)
+{
+    return [&read, &budget](char *buffer, qint64 size) -> qint64 {
+        const qint64 got = read(buffer, size);
+        return got > 0 && !budget.take(got) ? -1 : got;
+    };
+}
+
+bool walkFolder(const KArchiveDirectory *directory, const QString &relative, Walk &walk)
+{
+    if (!walk.sink.folder(relative))
         return false;
     const QStringList names = directory->entries();
     for (const QString &name : names) {
@@ -183,10 +219,15 @@ bool walkFolder(const KArchiveDirectory *directory, const QString &relative, Ent
             qDebug().noquote() << "unsafe entry name" << relative + name;
             return false;
         }
+        const auto skipped = walk.skipped.constFind(relative + name);
+        if (skipped != walk.skipped.constEnd()) {
+            qDebug().noquote() << "skipped" << *skipped << relative + name;
+            continue;
+        }
         if (!entry->symLinkTarget().isEmpty())
             continue; // links are never created
         if (entry->isDirectory()) {
-            if (!walkFolder(static_cast<const KArchiveDirectory *>(entry), relative + name + QLatin1Char('/'), sink))
+            if (!walkFolder(static_cast<const KArchiveDirectory *>(entry), relative + name + QLatin1Char('/'), walk))
                 return false;
         } else if (entry->isFile()) {
             std::unique_ptr<QIODevice> device(static_cast<const KArchiveFile *>(entry)->createDevice());
@@ -195,23 +236,33 @@ bool walkFolder(const KArchiveDirectory *directory, const QString &relative, Ent
             const ChunkReader read = [&device](char *buffer, qint64 size) {
                 return device->read(buffer, size);
             };
-            if (!sink.file(relative + name, static_cast<unsigned>(entry->permissions()), read))
+            if (!walk.sink.file(relative + name, static_cast<unsigned>(entry->permissions()),
+                                counted(read, walk.actual)))
                 return false;
         }
     }
     return true;
 }
 
-bool walkZip(const QString &archivePath, EntrySink &sink)
+// What the files of an opened archive say they hold, added up.
+qint64 statedSize(const KArchiveDirectory *directory)
 {
-    ZipReader reader(archivePath);
-    if (!reader.isOpen()) {
-        qDebug().noquote() << "fail to read" << archivePath << reader.errorString();
-        return false;
+    qint64 total = 0;
+    for (const QString &name : directory->entries()) {
+        const KArchiveEntry *entry = directory->entry(name);
+        if (entry && entry->isDirectory())
+            total += statedSize(static_cast<const KArchiveDirectory *>(entry));
+        else if (entry && entry->isFile())
+            total += qMax<qint64>(static_cast<const KArchiveFile *>(entry)->size(), 0);
     }
-    if (!sink.folder(QString()))
+    return total;
+}
+
+bool walkZip(ZipReader &reader, Walk &walk)
+{
+    if (!walk.sink.folder(QString()))
         return false;
-    return reader.forEach([&sink](const ZipReader::Entry &entry, const ZipReader::Reader &read) {
+    return reader.forEach([&walk](const ZipReader::Entry &entry, const ZipReader::Reader &read) {
         QString name = ArchiveEntryPath::clean(entry.name);
         if (name.isNull()) {
             qDebug().noquote() << "unsafe entry name" << entry.name;
@@ -220,8 +271,8 @@ bool walkZip(const QString &archivePath, EntrySink &sink)
         if (entry.isSymlink)
             return true;
         if (entry.isFolder)
-            return sink.folder(name);
-        return sink.file(name, entry.mode, read);
+            return walk.sink.folder(name);
+        return walk.sink.file(name, entry.mode, counted(read, walk.actual));
     });
 }
 
@@ -239,22 +290,61 @@ bool isArchiveName(const QString &path)
     return path.endsWith(kTarXz) || path.endsWith(kZip) || path.endsWith(kSevenZip);
 }
 
-bool walkArchive(const QString &archivePath, EntrySink &sink)
+enum class WalkEnd { Done, Failed, Refused };
+
+// Checks what the archive says it holds against the limits before a byte
+// is written, then walks it, counting what really comes out. ceiling bounds
+// the total. *why gets the reason of a refusal.
+WalkEnd walkArchive(const QString &archivePath, EntrySink &sink, const ArchiveLimits &limits, qint64 ceiling,
+                    QString *why)
 {
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    UnpackBudget stated(limits, ceiling, archiveSize);
+    UnpackBudget actual(limits, ceiling, archiveSize);
+    auto refuse = [&](const UnpackBudget &budget) {
+        *why = budget.refusal();
+        qDebug().noquote() << "refused to unpack" << archivePath + QStringLiteral(":") << *why;
+        return WalkEnd::Refused;
+    };
+    Walk walk{sink, actual, {}};
+    bool ok = false;
     if (archivePath.endsWith(kTarXz) || !archivePath.endsWith(kZip)) {
-        QString why;
-        if (archivePath.endsWith(kTarXz) && !TarEntryNames::check(archivePath, &why)) {
-            qDebug().noquote() << "fail to read" << archivePath << why;
-            return false;
+        if (archivePath.endsWith(kTarXz)) {
+            TarEntryNames::Listing listing;
+            listing.budget = &stated;
+            QString broken;
+            if (!TarEntryNames::check(archivePath, &broken, &listing)) {
+                if (stated.refused())
+                    return refuse(stated);
+                qDebug().noquote() << "fail to read" << archivePath << broken;
+                return WalkEnd::Failed;
+            }
+            walk.skipped = listing.skipped;
         }
+        // A 7z archive is unpacked whole into memory as it opens; only its
+        // files' sizes can be checked, after that.
         std::unique_ptr<KArchive> archive = karchiveFor(archivePath);
         if (!archive || !archive->open(QIODevice::ReadOnly)) {
             qDebug().noquote() << "fail to read" << archivePath;
-            return false;
+            return WalkEnd::Failed;
         }
-        return walkFolder(archive->directory(), QString(), sink);
+        if (archivePath.endsWith(kSevenZip) && !stated.take(statedSize(archive->directory())))
+            return refuse(stated);
+        ok = walkFolder(archive->directory(), QString(), walk);
+    } else {
+        ZipReader reader(archivePath);
+        const qint64 size = reader.statedSize();
+        if (size < 0) {
+            qDebug().noquote() << "fail to read" << archivePath << reader.errorString();
+            return WalkEnd::Failed;
+        }
+        if (!stated.take(size))
+            return refuse(stated);
+        ok = walkZip(reader, walk);
     }
-    return walkZip(archivePath, sink);
+    if (actual.refused())
+        return refuse(actual);
+    return ok ? WalkEnd::Done : WalkEnd::Failed;
 }
 
 } // namespace
@@ -292,16 +382,31 @@ bool makeArchive(const QString &archivePath, const QString &baseFolder, const QS
     return archive->close();
 }
 
-bool unpackArchive(const QString &archivePath, const QString &targetFolder, QStringList *written)
+bool unpackArchive(const QString &archivePath, const QString &targetFolder, QStringList *written,
+                   const ArchiveLimits &limits, QString *error)
 {
     const QString target = withSlash(targetFolder);
     if (isArchiveName(archivePath)) {
+        const bool targetExisted = QFileInfo::exists(target);
         if (!QDir().mkpath(target)) {
             qDebug().noquote() << "failed to write" << target;
             return false;
         }
+        const int writtenBefore = written ? written->size() : 0;
         DiskSink sink(target, written);
-        return walkArchive(archivePath, sink);
+        QString why;
+        const WalkEnd outcome = walkArchive(archivePath, sink, limits, limits.maxUnpackedSize, &why);
+        if (outcome == WalkEnd::Refused) {
+            // Nothing of a refused archive stays behind.
+            sink.removeMade();
+            if (written)
+                written->erase(written->begin() + writtenBefore, written->end());
+            if (!targetExisted)
+                QDir().rmdir(target);
+            if (error)
+                *error = why;
+        }
+        return outcome == WalkEnd::Done;
     }
     const QString name = QFileInfo(archivePath).fileName();
     if (QFileInfo::exists(target + name))
@@ -312,12 +417,24 @@ bool unpackArchive(const QString &archivePath, const QString &targetFolder, QStr
     return true;
 }
 
-bool readArchive(const QString &archivePath, QMap<QString, QByteArray> &contents)
+bool readArchive(const QString &archivePath, QMap<QString, QByteArray> &contents, const ArchiveLimits &limits,
+                 QString *error)
 {
     if (!isArchiveName(archivePath)) {
         qDebug().noquote() << "fail to read" << archivePath;
         return false;
     }
-    MemorySink sink(contents);
-    return walkArchive(archivePath, sink);
+    QMap<QString, QByteArray> read;
+    MemorySink sink(read);
+    QString why;
+    const WalkEnd outcome = walkArchive(archivePath, sink, limits,
+                                        qMin(limits.maxUnpackedSize, limits.maxInMemory), &why);
+    if (outcome == WalkEnd::Refused) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        contents.insert(it.key(), it.value());
+    return outcome == WalkEnd::Done;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/repository/archivelimits.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -13,8 +15,12 @@
 // Unpacking never writes outside the target folder: an entry with an
 // absolute name, a ".." component, a backslash, a drive letter or a NUL
 // fails the extraction; symbolic links are not created; execute bits are
-// kept, setuid and setgid are not. A failed extraction leaves what was
-// written before it.
+// kept, setuid and setgid are not; tar hard links, FIFOs and devices are
+// skipped with a debug line. A failed extraction leaves what was written
+// before it, except that an archive refused by its ArchiveLimits leaves
+// nothing: it is refused before a byte is written when the sizes its
+// entries state pass the limits, and removed again when what comes out
+// passes them.
 
 enum class ArchiveKind { Zip = 0, TarXz = 1, SevenZip = 2 };
 
@@ -26,8 +32,12 @@ bool makeArchive(const QString &archivePath, const QString &baseFolder, const QS
 
 // Unpacks an archive into targetFolder, or copies a plain file there.
 // written (may be null) gets each file's path relative to targetFolder.
+// error (may be null) gets why an archive was refused.
 bool unpackArchive(const QString &archivePath, const QString &targetFolder,
-                   QStringList *written = nullptr);
+                   QStringList *written = nullptr, const ArchiveLimits &limits = ArchiveLimits(),
+                   QString *error = nullptr);
 
-// Every file of a ".tar.xz", ".zip" or ".7z" archive, by relative path.
-bool readArchive(const QString &archivePath, QMap<QString, QByteArray> &contents);
+// Every file of a ".tar.xz", ".zip" or ".7z" archive, by relative path; an
+// archive whose files pass limits.maxInMemory is refused (nothing added).
+bool readArchive(const QString &archivePath, QMap<QString, QByteArray> &contents,
+                 const ArchiveLimits &limits = ArchiveLimits(), QString *error = nullptr);

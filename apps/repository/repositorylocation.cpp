@@ -2,14 +2,27 @@
 
 #include <QSettings>
 
-QString RepositoryLocation::baseUrl(const QSettings *settings)
+namespace {
+
+RepositoryLocation::Choice fromSettings(const QSettings &settings)
+{
+    const QString key = QString::fromLatin1(RepositoryLocation::settingsKey);
+    if (!settings.contains(key))
+        return {QString::fromLatin1(RepositoryLocation::defaultBaseUrl),
+                QStringLiteral("the default, no setting %1 in %2").arg(key, settings.fileName())};
+    return {settings.value(key).toString(), QStringLiteral("the setting %1 in %2").arg(key, settings.fileName())};
+}
+
+} // namespace
+
+RepositoryLocation::Choice RepositoryLocation::choose(const QSettings *settings)
 {
     const QString fromEnvironment = qEnvironmentVariable(environmentVariable);
     if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+        return {fromEnvironment, QString::fromLatin1(environmentVariable)};
     if (settings)
-        return settings->value(settingsKey, defaultBaseUrl).toString();
-    return QSettings().value(settingsKey, defaultBaseUrl).toString();
+        return fromSettings(*settings);
+    return fromSettings(QSettings());
 }
 
 QUrl RepositoryLocation::endpoint(const QString &baseUrl)

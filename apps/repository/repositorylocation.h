@@ -18,8 +18,17 @@ public:
     static constexpr const char *defaultBaseUrl = "http://localhost";
     static constexpr const char *endpointPath = "/repo/index.php";
 
+    // The base URL and, for messages about a repository that cannot be
+    // reached, where it was found.
+    struct Choice
+    {
+        QString baseUrl;
+        QString origin; // e.g. "KORVEX_REPOSITORY_URL"; empty when the caller gave the URL
+    };
+
     // settings may be null: then the program's default QSettings is asked.
-    static QString baseUrl(const QSettings *settings = nullptr);
+    static Choice choose(const QSettings *settings = nullptr);
+    static QString baseUrl(const QSettings *settings = nullptr) { return choose(settings).baseUrl; }
     // The endpoint under a base URL; any path of the base is replaced.
     static QUrl endpoint(const QString &baseUrl);
 };

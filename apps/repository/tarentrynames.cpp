@@ -1,6 +1,7 @@
 #include "apps/repository/tarentrynames.h"
 
 #include "apps/repository/archiveentrypath.h"
+#include "apps/repository/unpackbudget.h"
 
 #include <KCompressionDevice>
 
@@ -122,9 +123,26 @@ QByteArray paxPath(const QByteArray &data)
     return path;
 }
 
+// What an entry of that type flag is when the extraction must skip it, or
+// empty.
+QString skippedKind(char type)
+{
+    switch (type) {
+    case '1':
+        return QStringLiteral("hard link");
+    case '3':
+    case '4':
+        return QStringLiteral("device");
+    case '6':
+        return QStringLiteral("FIFO");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
-bool TarEntryNames::check(const QString &archivePath, QString *error)
+bool TarEntryNames::check(const QString &archivePath, QString *error, Listing *listing)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -182,6 +200,17 @@ bool TarEntryNames::check(const QString &archivePath, QString *error)
             return fail(QStringLiteral("unsafe entry name ") + QString::fromUtf8(name));
         // Links, folders and devices carry no data of their own.
         const bool hasData = type == '0' || type == '\0' || type == '7';
+        if (listing) {
+            const QString cleaned = ArchiveEntryPath::clean(QString::fromUtf8(name));
+            const QString kind = skippedKind(type);
+            // A later entry of the same name takes the earlier one's place.
+            if (kind.isEmpty())
+                listing->skipped.remove(cleaned);
+            else
+                listing->skipped.insert(cleaned, kind);
+            if (hasData && listing->budget && !listing->budget->take(size))
+                return fail(listing->budget->refusal());
+        }
         if (hasData && !reader.skip(padded(size)))
             return fail(QStringLiteral("broken or cut archive"));
     }

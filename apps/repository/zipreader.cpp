@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 QString ZipReader::decodeName(const QByteArray &raw)
@@ -30,6 +31,27 @@ ZipReader::~ZipReader()
 {
     if (m_archive)
         zip_discard(m_archive);
+}
+
+qint64 ZipReader::statedSize()
+{
+    if (!m_archive)
+        return -1;
+    qint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+            m_error = QString::fromUtf8(zip_strerror(m_archive));
+            return -1;
+        }
+        if (stat.valid & ZIP_STAT_SIZE)
+            total = stat.size > static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max() - total)
+                        ? std::numeric_limits<qint64>::max()
+                        : total + static_cast<qint64>(stat.size);
+    }
+    return total;
 }
 
 bool ZipReader::forEach(const Visitor &visit)

@@ -35,6 +35,11 @@ public:
     // False when the archive is broken or the visitor stopped.
     bool forEach(const Visitor &visit);
 
+    // What the central directory says the entries unpack to, added up
+    // (an entry may hold more: the extraction counts what comes out).
+    // -1 when the directory cannot be read.
+    qint64 statedSize();
+
     static QString decodeName(const QByteArray &raw);
 
 private:

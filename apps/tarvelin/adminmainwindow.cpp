@@ -7,6 +7,7 @@
 #include "apps/tarvelin/filestableeditwidget.h"
 #include "apps/tarvelin/localfilestable.h"
 #include "apps/tarvelin/localfileswidget.h"
+#include "apps/tarvelin/remotetable.h"
 #include "apps/tarvelin/tableeditwidget.h"
 #include "widgets/log/customlogwidget.h"
 #include "widgets/splitter/customsplitter.h"
@@ -33,7 +34,7 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     , m_localTable(localTableFile, QStringLiteral("rows"))
 {
     m_settings = new QSettings(settingsFile, QSettings::IniFormat, this);
-    m_client = new NetworkClient(RepositoryLocation::baseUrl(m_settings));
+    m_client = new NetworkClient(RepositoryLocation::choose(m_settings));
     m_login = new LoginWindow(m_settings, m_client, this, store);
 
     m_tabs = new QTabWidget(this);
@@ -104,6 +105,8 @@ AdminMainWindow::AdminMainWindow(QWidget *parent, PasswordStore *store)
     connect(m_login, &LoginWindow::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_files, &FilesTableEditWidget::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_localFiles->model(), &LocalFilesTable::Message, m_log, &CustomLogWidget::logMessage);
+    for (TableEditWidget *editor : qAsConst(m_editors))
+        connect(editor->model(), &RemoteTable::Message, m_log, &CustomLogWidget::logMessage);
     connect(m_log, &CustomLogWidget::errorOccured, m_dock, &QWidget::show);
 
     QMenu *file = menuBar()->addMenu(tr("File"));

@@ -5,6 +5,26 @@
 
 #include <QPointer>
 
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// The id a save answer gives the row: a whole number above 0 (JSON numbers
+// arrive as doubles, some servers send the digits as text); 0 when the
+// answer holds none.
+int savedId(const QVariant &answer)
+{
+    double id = 0;
+    if (answer.userType() == QMetaType::Double)
+        id = answer.toDouble();
+    else if (answer.userType() == QMetaType::QString)
+        id = answer.toString().toInt(); // 0 when it is no whole number
+    return id >= 1 && id <= INT_MAX && std::floor(id) == id ? static_cast<int>(id) : 0;
+}
+
+} // namespace
+
 RemoteTable::RemoteTable(NetworkClient *client, TableDescription *description, QObject *parent)
     : RefreshingTableModel(nullptr, parent)
     , m_client(client)
@@ -93,16 +113,22 @@ void RemoteTable::syncChanges()
 
 void RemoteTable::rowSaved(const DeviceTableRowPtr &row, const NetworkResult &result)
 {
-    if (!result.ok) {
-        // Mark the row again so the next sync retries the edit instead of
-        // dropping it; a row deleted meanwhile has nothing left to send.
+    const int savedAs = result.ok ? savedId(result.result) : 0;
+    if (savedAs == 0) {
+        // An answer without the id fails too: taking 0 would send the row
+        // as a new one next time. Mark the row again so the next sync
+        // retries the edit instead of dropping it; a row deleted meanwhile
+        // has nothing left to send.
+        if (result.ok)
+            emit Message(QStringLiteral("A row of %1 was not saved: the answer holds no row id").arg(m_tableName),
+                         QString(), 3);
         const int id = rowId(*row);
         if (id != 0 && table().rowPositionOf(row.data()) >= 0)
             m_changedIds.insert(id);
         return;
     }
     if (m_idColumn >= 0)
-        row->setValue(m_idColumn, DataTree(result.result.toInt()));
+        row->setValue(m_idColumn, DataTree(savedAs));
     scheduleRefresh();
 }
 

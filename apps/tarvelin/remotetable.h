@@ -46,6 +46,8 @@ public:
 
 signals:
     void resettingModel();
+    // Why a save came back without the row's id, for the log.
+    void Message(QString message, QString extra = QString(), int severity = 6);
 
 public slots:
     void myDataChanged(const QModelIndex &start, const QModelIndex &end);

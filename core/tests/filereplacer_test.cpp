@@ -117,6 +117,52 @@ TEST(FileReplacer, ReplacesWithNothing)
     EXPECT_TRUE(readBytes(file).empty());
 }
 
+// Bytes that arrive over time: the file holds the old bytes until commit,
+// and an abandoned replacement (abort or destruction) leaves nothing.
+TEST(FileReplacer, InStepsTheFileChangesOnlyAtCommit)
+{
+    TempFolder dir;
+    const std::string file = dir.file("pkg.tar.xz");
+    writeBytes(file, kOld);
+    {
+        FileReplacer replacer;
+        ASSERT_TRUE(replacer.begin(file)) << replacer.error();
+        ASSERT_TRUE(replacer.append(kNew.data(), 4));
+        ASSERT_TRUE(replacer.append(kNew.data() + 4, kNew.size() - 4));
+        EXPECT_EQ(readBytes(file), kOld);
+        EXPECT_EQ(readBytes(replacer.temporaryPath()), kNew);
+        ASSERT_TRUE(replacer.commit()) << replacer.error();
+        EXPECT_TRUE(replacer.temporaryPath().empty());
+    }
+    EXPECT_EQ(readBytes(file), kNew);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"pkg.tar.xz"});
+
+    {
+        FileReplacer abandoned;
+        ASSERT_TRUE(abandoned.begin(file));
+        ASSERT_TRUE(abandoned.append(kOld.data(), kOld.size()));
+    }
+    FileReplacer aborted;
+    ASSERT_TRUE(aborted.begin(dir.file("new.bin")));
+    aborted.abort();
+    EXPECT_FALSE(aborted.commit());
+    EXPECT_EQ(readBytes(file), kNew);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"pkg.tar.xz"});
+}
+
+TEST(FileReplacer, AFailedStepInStepsDropsTheTemporaryFile)
+{
+    TempFolder dir;
+    const std::string file = dir.file("f");
+    writeBytes(file, kOld);
+    FaultyReplacer replacer(Fault::Write);
+    ASSERT_TRUE(replacer.begin(file));
+    EXPECT_FALSE(replacer.append(kNew.data(), kNew.size()));
+    EXPECT_FALSE(replacer.commit());
+    EXPECT_EQ(readBytes(file), kOld);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
+}
+
 class FileReplacerFault : public ::testing::TestWithParam<Fault>
 {
 };

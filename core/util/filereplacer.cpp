@@ -73,9 +73,25 @@ bool FileReplacer::write(const std::string &path, const char *data, std::size_t 
     return store(path, data, size, true);
 }
 
+FileReplacer::~FileReplacer()
+{
+    abort();
+}
+
+bool FileReplacer::begin(const std::string &path)
+{
+    return open(path, true);
+}
+
 bool FileReplacer::store(const std::string &path, const char *data, std::size_t size,
                          bool mayCreate)
 {
+    return open(path, mayCreate) && append(data, size) && commit();
+}
+
+bool FileReplacer::open(const std::string &path, bool mayCreate)
+{
+    abort();
     m_error.clear();
     errno = 0;
 
@@ -101,6 +117,9 @@ bool FileReplacer::store(const std::string &path, const char *data, std::size_t 
     // Held until the file is closed: removeLeftovers() leaves a temporary
     // file alone while a replacement still writes it.
     ::flock(fd, LOCK_EX);
+    m_fd = fd;
+    m_temp = temp;
+    m_target = target;
 
     bool ok = true;
     if (exists) {
@@ -119,24 +138,59 @@ bool FileReplacer::store(const std::string &path, const char *data, std::size_t 
         if (::fchmod(fd, 0666 & ~mask) != 0)
             ok = fail("cannot set the permissions of " + temp);
     }
-    if (ok) {
+    if (!ok)
+        abort();
+    return ok;
+}
+
+bool FileReplacer::append(const char *data, std::size_t size)
+{
+    if (m_fd < 0) {
         errno = 0;
-        if (!writeAll(fd, data, size))
-            ok = fail("cannot write " + temp);
-        else if ((errno = 0, !syncFile(fd)))
-            ok = fail("cannot flush " + temp + " to disk");
+        return fail("no replacement under way");
     }
     errno = 0;
+    if (writeAll(m_fd, data, size))
+        return true;
+    fail("cannot write " + m_temp);
+    abort();
+    return false;
+}
+
+bool FileReplacer::commit()
+{
+    if (m_fd < 0) {
+        errno = 0;
+        return fail("no replacement under way");
+    }
+    bool ok = true;
+    errno = 0;
+    if (!syncFile(m_fd))
+        ok = fail("cannot flush " + m_temp + " to disk");
+    errno = 0;
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0 && ok)
-        ok = fail("cannot close " + temp);
-    if (ok && (errno = 0, !renameFile(temp, target)))
-        ok = fail("cannot rename " + temp + " to " + target);
+        ok = fail("cannot close " + m_temp);
+    if (ok && (errno = 0, !renameFile(m_temp, m_target)))
+        ok = fail("cannot rename " + m_temp + " to " + m_target);
     if (!ok) {
-        ::unlink(temp.c_str());
+        abort();
         return false;
     }
-    syncFolder(folderOf(target));
+    m_temp.clear();
+    syncFolder(folderOf(m_target));
     return true;
+}
+
+void FileReplacer::abort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
 }
 
 bool FileReplacer::isTemporaryName(const std::string &name)

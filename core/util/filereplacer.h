@@ -21,7 +21,11 @@
 class FileReplacer
 {
 public:
-    virtual ~FileReplacer() = default;
+    FileReplacer() = default;
+    // An unfinished replacement is dropped.
+    virtual ~FileReplacer();
+    FileReplacer(const FileReplacer &) = delete;
+    FileReplacer &operator=(const FileReplacer &) = delete;
 
     // path must exist. True when it now holds exactly the bytes. A symbolic
     // link is followed: its target is replaced and the link stays.
@@ -30,6 +34,18 @@ public:
     // As replace(), but a missing file is created (mode 0666 less the umask,
     // owned by the caller).
     bool write(const std::string &path, const char *data, std::size_t size);
+
+    // The same in steps, for bytes that arrive over time (a download):
+    // begin() makes the temporary file as write() does, append() adds to
+    // it, commit() flushes it and renames it over path. A failed step,
+    // abort() or the destructor removes the temporary file and leaves path
+    // as it was. The steps may run on another thread than begin() did.
+    bool begin(const std::string &path);
+    bool append(const char *data, std::size_t size);
+    bool commit();
+    void abort();
+    // The temporary file of a replacement begun and not finished, else empty.
+    const std::string &temporaryPath() const { return m_temp; }
 
     // Why the last call failed; empty after a success.
     const std::string &error() const { return m_error; }
@@ -49,8 +65,12 @@ protected:
     virtual bool changeOwner(int fd, unsigned uid, unsigned gid);
 
 private:
+    bool open(const std::string &path, bool mayCreate);
     bool store(const std::string &path, const char *data, std::size_t size, bool mayCreate);
     bool fail(const std::string &what);
 
     std::string m_error;
+    int m_fd = -1;
+    std::string m_temp;   // while a replacement is under way
+    std::string m_target;
 };

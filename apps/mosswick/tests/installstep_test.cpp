@@ -62,7 +62,7 @@ protected:
         return archive;
     }
 
-    bool run()
+    bool run(const ArchiveLimits &limits = ArchiveLimits())
     {
         InstallStep step(
             table, [this](const DeviceTableRowPtr &row) { return archives.value(row.data()); },
@@ -72,6 +72,7 @@ protected:
                 seenDuringWarning = QDir(temporaryRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
             });
         step.setTemporaryRoot(temporaryRoot);
+        step.setArchiveLimits(limits);
         return step.run();
     }
 
@@ -151,6 +152,32 @@ TEST_F(InstallStepTest, AFailingArchiveEndsTheStepAndCopiesNothingOfItsRow)
                                                          | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_TRUE(filesUnder(temporaryRoot).isEmpty());
+}
+
+TEST_F(InstallStepTest, AnArchiveThatUnpacksPastTheLimitIsRefusedWithTheReason)
+{
+    const QString target = q(folder.path()) + QStringLiteral("/install/tools");
+    const DeviceTableRowPtr tools = addRow(QStringLiteral("tools"), QStringLiteral("2017-03-02 10:00:00"), target);
+    const QString bomb = makeTarXz(QStringLiteral("bomb"), {{QStringLiteral("zeros.bin"), QByteArray(512 * 1024, '\0')}});
+    addArchive(tools, QStringLiteral("2017-03-02 10:00:00"), bomb);
+    ArchiveLimits limits;
+    limits.ratioFrom = 256 * 1024;
+
+    EXPECT_FALSE(run(limits));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first().toStdString(),
+              ("Process error: Failed to unpack archive:" + bomb + "\nit unpacks to more than 200 times its own size of ")
+                  .toStdString()
+                  + std::to_string(QFileInfo(bomb).size()) + " bytes");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(filesUnder(temporaryRoot).isEmpty());
+    EXPECT_EQ(cell(tools, "installed_version"), QString());
+
+    // The default limits let it through.
+    warnings.clear();
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/zeros.bin")).size(), 512 * 1024);
 }
 
 TEST_F(InstallStepTest, FilesPlantedInAFolderOfTheSharedNameAreNeverTouched)

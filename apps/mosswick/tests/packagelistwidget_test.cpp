@@ -187,6 +187,20 @@ TEST_F(PackageListWidgetTest, DownloadsOneFileAtATimeInTableOrderWithProgress)
         EXPECT_EQ(cell(row(name), "need_update"), QStringLiteral("0")) << name;
 }
 
+TEST_F(PackageListWidgetTest, ADownloadClearsWhatACutShortDownloadLeftInItsFolder)
+{
+    threeNewPackages();
+    refresh();
+    const QString leftover = cached(QStringLiteral("a"), QStringLiteral(".20170302_100000.zip"),
+                                    QStringLiteral("replacing-Ab12Cd"));
+    writeFile(leftover, "half a package");
+    invoke("downloadUpdates");
+    ASSERT_TRUE(waitUntil([&] { return downloadsDone(); }));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(readFile(cached(QStringLiteral("a"), QStringLiteral("20170302_100000"))), "new a");
+}
+
 TEST_F(PackageListWidgetTest, ANewerDependencyBringsThePackagesOwnFileAgain)
 {
     const int app = repository.addPackage(QStringLiteral("app"), QStringLiteral("App"));

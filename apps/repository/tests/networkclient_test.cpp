@@ -1,17 +1,29 @@
 #include <algorithm>
+#include "apps/repository/jsonreply.h"
 #include "apps/repository/networkclient.h"
+#include "apps/repository/repositorylocation.h"
 #include "apps/repository/tests/clienttestsupport.h"
 #include "apps/repository/testserver/repositorytestserver.h"
+#include "core/util/filereplacer.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -404,6 +416,175 @@ TEST_F(NetworkClientTest, RefusedConnectionFailsOnce)
     EXPECT_FALSE(done.result.ok);
     EXPECT_FALSE(done.result.errorText.isEmpty());
     EXPECT_EQ(nowhere.pendingCount(), 0);
+}
+
+TEST_F(NetworkClientTest, AnswersThatAreNoJsonObjectAreLoggedBySizeAndKindNeverByTheirBytes)
+{
+    server.addRow("users", {{"email", "a@example.com"}, {"password", "pw-of-a-user"}});
+    LogLines log;
+    for (Failure failure : {Failure::NoticeBeforeJson, Failure::NotJson}) {
+        server.setFailure(failure);
+        Completion done;
+        client->request(QStringLiteral("users"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(done.result.ok);
+        EXPECT_FALSE(done.result.errorText.contains(QStringLiteral("pw-of-a-user")));
+    }
+    barrier();
+    const QStringList lines = log.lines();
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("pw-of-a-user"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("Notice"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("unavailable"))) << line.toStdString();
+    }
+    const QStringList invalid = lines.filter(QStringLiteral("invalid body:"));
+    ASSERT_EQ(invalid.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^invalid body: [0-9]{3} bytes of application/json$"))
+                    .match(invalid[0])
+                    .hasMatch())
+        << invalid[0].toStdString();
+    EXPECT_EQ(invalid[1].toStdString(), "invalid body: 45 bytes of text/html");
+}
+
+TEST_F(NetworkClientTest, JsonAnswersAreParsedOffTheGuiThread)
+{
+    std::atomic<QThread *> parsedOn{nullptr};
+    QSemaphore go;
+    client->setReplyParser([&](const QByteArray &body, const QString &contentType) {
+        parsedOn = QThread::currentThread();
+        // Held until the test has seen the GUI thread run meanwhile; on the
+        // GUI thread itself this would stall it for the whole wait.
+        go.tryAcquire(1, 10000);
+        return JsonReply::parse(body, contentType);
+    });
+    Completion done;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+    ASSERT_TRUE(waitUntil([&] { return parsedOn.load() != nullptr; }));
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
+    EXPECT_NE(parsedOn.load(), QThread::currentThread());
+    EXPECT_EQ(done.calls, 0);
+    EXPECT_EQ(client->pendingCount(), 1);
+    go.release();
+    ASSERT_TRUE(done.wait());
+    EXPECT_TRUE(done.result.ok);
+    EXPECT_EQ(client->pendingCount(), 0);
+
+    // A client destroyed during a parse never hears of its result.
+    Completion dropped;
+    client->request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, dropped.callback());
+    parsedOn = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return parsedOn.load() != nullptr; }));
+    client.reset();
+    go.release();
+    QThreadPool::globalInstance()->waitForDone(30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped.calls, 0);
+}
+
+TEST_F(NetworkClientTest, DownloadsAreWrittenBesideTheTargetAsTheyArrive)
+{
+    server.largeDownloadSize = 8 * 1024 * 1024;
+    server.setFailure(Failure::SlowLargeDownload);
+    const qint64 size = static_cast<qint64>(server.largeDownloadSize);
+    const std::string target = folder.file("large.bin");
+    writeFile(target, "old bytes");
+    Completion done;
+    client->downloadFile(QString::fromStdString(target), 1, done.callback());
+    // The server sends half and stops: that half is on disk already, in a
+    // temporary file, while the target keeps its old bytes.
+    std::string temporary;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const std::string &name : folder.entries())
+            if (FileReplacer::isTemporaryName(name))
+                temporary = folder.file(name);
+        return !temporary.empty() && QFileInfo(QString::fromStdString(temporary)).size() == size / 2;
+    })) << "no temporary file of half the size beside the target";
+    EXPECT_EQ(readFile(target), "old bytes");
+    EXPECT_EQ(done.calls, 0);
+    server.release();
+    ASSERT_TRUE(done.wait());
+    EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(target)).size(), size);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"large.bin"});
+}
+
+TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
+{
+    // About 2 MB of rows; the parse is held 1.5 seconds more, about as long
+    // as a 40 MB answer takes to parse. The figures of the real sizes are
+    // the benchmark's.
+    const std::string note(350, 'n');
+    for (int i = 0; i < 5000; ++i)
+        server.addRow("users", {{"email", "user" + std::to_string(i) + "@example.com"}, {"note", note}});
+    client->setReplyParser([](const QByteArray &body, const QString &contentType) {
+        QThread::msleep(1500);
+        return JsonReply::parse(body, contentType);
+    });
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    int rows = 0;
+    Completion done;
+    clock.start();
+    ticker.start();
+    client->request(QStringLiteral("users"), {{QStringLiteral("list"), 1}}, [&](const NetworkResult &result) {
+        rows = result.result.toList().size();
+        done.callback()(result);
+    });
+    ASSERT_TRUE(done.wait());
+    // A tick after the callback: the answer's release counts too.
+    const qint64 answered = clock.elapsed();
+    ASSERT_TRUE(waitUntil([&] { return last > answered; }));
+    ticker.stop();
+    EXPECT_EQ(rows, 5000);
+    // Generous for sanitizers on two busy cores; on the GUI thread the
+    // parse alone would stand it still for over 1.5 seconds.
+    EXPECT_LT(longestGap, 1000) << "the GUI thread stood still for " << longestGap << " ms";
+}
+
+TEST(NetworkClientUnreachableTest, TheMessageNamesTheAddressAndWhereItCameFrom)
+{
+    int port;
+    {
+        RepositoryTestServer gone;
+        port = gone.port();
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    TempFolder folder;
+    QSettings settings(QString::fromStdString(folder.file("Mosswick.ini")), QSettings::IniFormat);
+    settings.setValue(RepositoryLocation::settingsKey, base);
+    const struct
+    {
+        bool fromEnvironment;
+        QStringList origin;
+    } cases[] = {
+        {true, {QStringLiteral("KORVEX_REPOSITORY_URL")}},
+        {false, {QStringLiteral("repositoryUrl"), QStringLiteral("Mosswick.ini")}},
+    };
+    for (const auto &c : cases) {
+        if (c.fromEnvironment)
+            qputenv(RepositoryLocation::environmentVariable, base.toUtf8());
+        NetworkClient client(RepositoryLocation::choose(&settings));
+        qunsetenv(RepositoryLocation::environmentVariable);
+        Completion done;
+        client.request(QStringLiteral("packages"), {{QStringLiteral("list"), 1}}, done.callback());
+        ASSERT_TRUE(done.wait());
+        EXPECT_FALSE(done.result.ok);
+        const QString text = done.result.errorText;
+        EXPECT_TRUE(text.contains(base + QStringLiteral("/repo/index.php"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Connection refused"))) << text.toStdString();
+        for (const QString &origin : c.origin)
+            EXPECT_TRUE(text.contains(origin)) << text.toStdString();
+    }
 }
 
 TEST(NetworkClientHttpsTest, CertificatesAreChecked)

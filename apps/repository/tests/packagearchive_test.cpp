@@ -1,10 +1,13 @@
 #include "apps/repository/packagearchive.h"
+#include "apps/repository/tests/clienttestsupport.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +287,173 @@ TEST_F(PackageArchiveTest, ZipWhoseDataFailsItsChecksumIsRefused)
     writeFile(archive, bytes);
     QMap<QString, QByteArray> contents;
     EXPECT_FALSE(readArchive(archive, contents));
+}
+
+// Limits lowered so that a few megabytes stand for the gigabytes of a
+// real bomb.
+ArchiveLimits smallLimits()
+{
+    ArchiveLimits limits;
+    limits.maxUnpackedSize = 1024 * 1024;
+    limits.ratioFrom = 256 * 1024;
+    limits.maxRatio = 200;
+    limits.maxInMemory = 1024 * 1024;
+    return limits;
+}
+
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    for (char &byte : bytes)
+        byte = static_cast<char>(random.generate());
+    return bytes;
+}
+
+TEST_F(PackageArchiveTest, ArchivesThatUnpackPastTheLimitsAreRefusedLeavingNothing)
+{
+    writeFile(source + "/zeros.bin", QByteArray(512 * 1024, '\0'));
+    writeFile(source + "/noise.bin", noise(1536 * 1024));
+    const struct
+    {
+        const char *archive;
+        int kind;
+        const char *file;
+        const char *why;
+    } cases[] = {
+        {"zeros.tar.xz", 1, "zeros.bin", "times its own size"},
+        {"zeros.zip", 0, "zeros.bin", "times its own size"},
+        {"zeros.7z", 2, "zeros.bin", "times its own size"},
+        {"noise.tar.xz", 1, "noise.bin", "unpacks to more than 1 MiB"},
+        {"noise.zip", 0, "noise.bin", "unpacks to more than 1 MiB"},
+    };
+    for (const auto &c : cases) {
+        const QString archive = q(folder.file(c.archive));
+        ASSERT_TRUE(makeArchive(archive, source, {"readme.txt", c.file}, c.kind)) << c.archive;
+        const QString fresh = target + "/" + c.archive;
+        QStringList written{"earlier.txt"};
+        QString why;
+        EXPECT_FALSE(unpackArchive(archive, fresh, &written, smallLimits(), &why)) << c.archive;
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << c.archive << ": " << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fresh)) << c.archive;
+        EXPECT_EQ(written, QStringList{"earlier.txt"}) << c.archive;
+
+        QMap<QString, QByteArray> contents;
+        why.clear();
+        EXPECT_FALSE(readArchive(archive, contents, smallLimits(), &why)) << c.archive;
+        EXPECT_FALSE(why.isEmpty()) << c.archive;
+        EXPECT_TRUE(contents.isEmpty()) << c.archive;
+    }
+
+    // Into a folder that holds files already: those stay, nothing is added.
+    writeFile(target + "/kept.txt", "kept");
+    EXPECT_FALSE(unpackArchive(q(folder.file("zeros.tar.xz")), target, nullptr, smallLimits()));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"kept.txt"});
+
+    // Within the limits the same archives unpack; a small package is never
+    // judged by its ratio.
+    ArchiveLimits roomy = smallLimits();
+    roomy.maxUnpackedSize = 2 * 1024 * 1024;
+    roomy.maxRatio = 100000;
+    QStringList written;
+    ASSERT_TRUE(unpackArchive(q(folder.file("zeros.tar.xz")), target, &written, roomy));
+    EXPECT_EQ(QFileInfo(target + "/zeros.bin").size(), 512 * 1024);
+    const QString small = q(folder.file("small.zip"));
+    writeFile(source + "/zeros.bin", QByteArray(200 * 1024, '\0'));
+    ASSERT_TRUE(makeArchive(small, source, {"zeros.bin"}, 0));
+    EXPECT_TRUE(unpackArchive(small, target + "/small", nullptr, smallLimits()));
+}
+
+TEST_F(PackageArchiveTest, ReadArchiveStopsAtItsMemoryBound)
+{
+    writeFile(source + "/noise.bin", noise(768 * 1024));
+    const QString archive = q(folder.file("noise.tar.xz"));
+    ASSERT_TRUE(makeArchive(archive, source, {"readme.txt", "noise.bin"}, 1));
+    ArchiveLimits limits = smallLimits();
+    limits.maxInMemory = 512 * 1024;
+    QMap<QString, QByteArray> contents;
+    QString why;
+    EXPECT_FALSE(readArchive(archive, contents, limits, &why));
+    EXPECT_EQ(why.toStdString(), "it unpacks to more than 512 KiB");
+    EXPECT_TRUE(contents.isEmpty());
+    // Unpacking to disk is bound by the larger limit only.
+    EXPECT_TRUE(unpackArchive(archive, target, nullptr, limits));
+}
+
+TEST(ArchiveLimitsTest, TheUnpackedSizeComesFromTheSettings)
+{
+    TempFolder folder;
+    QSettings settings(q(folder.file("Mosswick.ini")), QSettings::IniFormat);
+    const struct
+    {
+        const char *value;
+        qint64 limit;
+    } cases[] = {
+        {nullptr, ArchiveLimits::defaultMaxUnpackedSize},
+        {"1048576", 1048576},
+        {"10737418240", Q_INT64_C(10737418240)},
+        {"lots", ArchiveLimits::defaultMaxUnpackedSize},
+        {"0", ArchiveLimits::defaultMaxUnpackedSize},
+        {"-5", ArchiveLimits::defaultMaxUnpackedSize},
+    };
+    for (const auto &c : cases) {
+        settings.remove(ArchiveLimits::settingsKey);
+        if (c.value)
+            settings.setValue(ArchiveLimits::settingsKey, QString::fromLatin1(c.value));
+        EXPECT_EQ(ArchiveLimits::fromSettings(settings).maxUnpackedSize, c.limit) << (c.value ? c.value : "none");
+    }
+}
+
+// One ustar header block.
+QByteArray tarHeader(const QByteArray &name, char type, qint64 size, const QByteArray &linkName = QByteArray())
+{
+    QByteArray block(512, '\0');
+    auto put = [&block](int at, const QByteArray &field) { block.replace(at, field.size(), field); };
+    put(0, name);
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, QByteArray::number(size, 8).rightJustified(11, '0'));
+    put(136, "00000000000");
+    block[156] = type;
+    put(157, linkName);
+    put(257, QByteArray("ustar\0" "00", 8));
+    put(148, QByteArray(8, ' '));
+    int sum = 0;
+    for (const char byte : block)
+        sum += static_cast<unsigned char>(byte);
+    put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    return block;
+}
+
+TEST_F(PackageArchiveTest, TarHardLinksFifosAndDevicesAreSkippedWithALogLine)
+{
+    QByteArray tar = tarHeader("plain.txt", '0', 6) + QByteArray("plain\n").leftJustified(512, '\0');
+    tar += tarHeader("hard.txt", '1', 0, "plain.txt");
+    tar += tarHeader("fifo", '6', 0);
+    tar += tarHeader("dev/tty0", '3', 0);
+    tar += QByteArray(1024, '\0');
+    const QString plain = q(folder.file("special.tar"));
+    writeFile(plain, tar);
+    ASSERT_TRUE(run("xz", {"-z", plain}, q(folder.path())));
+    const QString archive = plain + ".xz";
+
+    LogLines log;
+    QStringList written;
+    ASSERT_TRUE(unpackArchive(archive, target, &written));
+    EXPECT_EQ(written, QStringList{"plain.txt"});
+    EXPECT_EQ(readFile(target + "/plain.txt"), "plain\n");
+    for (const char *absent : {"hard.txt", "fifo", "dev/tty0"})
+        EXPECT_FALSE(QFileInfo::exists(target + "/" + absent) || QFileInfo(target + "/" + absent).isSymLink())
+            << absent;
+    const QStringList lines = log.lines();
+    for (const char *line : {"skipped hard link hard.txt", "skipped FIFO fifo", "skipped device dev/tty0"})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << "\n" << lines.join('\n').toStdString();
+
+    QMap<QString, QByteArray> contents;
+    ASSERT_TRUE(readArchive(archive, contents));
+    EXPECT_EQ(contents.keys(), QStringList{"plain.txt"});
 }
 
 } // namespace

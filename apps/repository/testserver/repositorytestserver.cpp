@@ -269,6 +269,19 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
     m_state->requests.push_back(recorded);
     const Failure failure = m_state->failure;
     const int seen = m_state->seenSinceFailureSet++;
+    // Put before whatever the answer turns out to be, as PHP prints a
+    // notice before the script's own output.
+    struct Notice
+    {
+        httplib::Response &response;
+        bool on;
+        ~Notice()
+        {
+            if (on)
+                response.body = "<br />\n<b>Notice</b>: Undefined index: sort in <b>index.php</b> on line <b>12</b><br />\n"
+                                + response.body;
+        }
+    } notice{response, failure == Failure::NoticeBeforeJson};
     if (failure == Failure::Hold || (failure == Failure::ReverseOrder && seen == 0))
         waitForRelease(lock);
     if (m_state->stopping)
@@ -308,6 +321,9 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
         return;
     case Failure::CodeTextZero:
         answer(response, json{{"code", "0"}, {"errorText", "refused"}, {"result", {{"n", 1}}}});
+        return;
+    case Failure::CodeOneNoResult:
+        answer(response, json{{"code", 1}, {"errorText", ""}, {"result", nullptr}});
         return;
     case Failure::Http500:
         response.status = 500;

@@ -48,6 +48,8 @@ public:
         SlowLargeDownload,  // a large download that stops halfway until release()
         ReverseOrder,       // the first request waits for release(), later ones answer at once
         Hold,               // every request waits for release()
+        NoticeBeforeJson,   // a PHP notice printed before the whole JSON answer
+        CodeOneNoResult,    // "code" 1 and a null "result"
     };
 
     struct Part

@@ -350,6 +350,22 @@ TEST_F(AdminMainWindowTest, DestroyedWhileShown)
     window.reset();
 }
 
+TEST_F(AdminMainWindowTest, ASaveAnsweredWithoutAnIdSaysSoInTheLog)
+{
+    server.addRow("users", {{"email", "a@example.com"}});
+    auto window = openWindow();
+    ASSERT_TRUE(load(*window, "users", 1));
+    server.saveAnswersId = false;
+    RemoteTable *model = window->editor(QStringLiteral("users"))->model();
+    model->setData(model->index(0, model->columnOfField(model->columnIndex(QStringLiteral("phone")))),
+                   QStringLiteral("555"));
+    window->editor(QStringLiteral("users"))->doSync();
+    const QString expected = QStringLiteral("A row of users was not saved: the answer holds no row id");
+    ASSERT_TRUE(waitUntil([&] {
+        return !window->logWidget()->findItems(expected, Qt::MatchEndsWith).isEmpty();
+    }));
+}
+
 // Saves a picture of the main window for a look by eye:
 // tarvelin-offscreen.png under ctest, tarvelin-xcb.png on a (virtual) X
 // server:

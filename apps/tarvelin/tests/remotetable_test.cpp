@@ -7,9 +7,12 @@
 #include "widgets/table/devicetableview.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 
 namespace {
+
+using Failure = RepositoryTestServer::Failure;
 
 class RemoteTableTest : public TarvelinTest
 {
@@ -132,6 +135,39 @@ TEST_F(RemoteTableTest, AFailedSaveKeepsTheEditForTheNextSync)
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[1].field("id"), std::to_string(id));
     EXPECT_EQ(saves[1].field("phone"), "555");
+}
+
+TEST_F(RemoteTableTest, ASaveAnswerWithoutTheRowsIdIsAFailedSave)
+{
+    const int id = server.addRow("users", {{"email", "a@example.com"}});
+    auto users = editor("users");
+    ASSERT_TRUE(load(*users, 1));
+    RemoteTable *model = users->model();
+    QSignalSpy messages(model, &RemoteTable::Message);
+
+    // Successful answers that hold no row id: the whole row, then nothing.
+    server.saveAnswersId = false;
+    for (Failure failure : {Failure::None, Failure::CodeOneNoResult}) {
+        server.setFailure(failure);
+        model->setData(cell(model, 0, "phone"), QStringLiteral("555"));
+        users->doSync();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(model->data(cell(model, 0, "id")).toInt(), id);
+        EXPECT_TRUE(model->changedIds().contains(id));
+    }
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("A row of users was not saved: the answer holds no row id"));
+    EXPECT_EQ(messages[0][2].toInt(), 3);
+
+    server.setFailure(Failure::None);
+    server.saveAnswersId = true;
+    users->doSync();
+    ASSERT_TRUE(settle());
+    const auto saves = requestsOf("users", true);
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves[2].field("id"), std::to_string(id));
+    EXPECT_EQ(saves[2].field("phone"), "555");
+    ASSERT_TRUE(waitUntil([&] { return model->changedIds().isEmpty(); }));
 }
 
 TEST_F(RemoteTableTest, FilterColumnBelowOneShowsEveryRow)
