@@ -46,7 +46,10 @@ public:
         TraceExternals = 0x08,
         TraceStatics = 0x10,
         TraceCalls = 0x20,
-        TraceOperations = 0x40
+        TraceOperations = 0x40,
+        // Runs every instruction through the general interpreter: the
+        // reference the fast path is compared against.
+        TraceGeneral = 0x100
     };
 
     // --- Settings written directly by the users ---------------------------
@@ -278,8 +281,14 @@ private:
         return static_cast<std::uint32_t>(pc_) >= static_cast<std::uint32_t>(codeSize_) ||
                decoded_[static_cast<std::size_t>(pc_)].op == EXIT || halted;
     }
-    // run()'s loop when nothing traces, stops at breakpoints or steps.
-    bool runPlain(std::int64_t &steps);
+    // run()'s loop when nothing traces or steps; with Stops it stops at the
+    // breakpoints and leaves out every form that could pass one.
+    template <bool Stops> bool runPlain(std::int64_t &steps);
+    // The breakpoint marks of the decoded code (stops_), remade when the set
+    // or the code changed.
+    void markStops();
+    bool stopsAt(std::int32_t pc) const { return (stops_[static_cast<std::size_t>(pc)] & stopHere) != 0; }
+    bool formPassesStop(std::int32_t pc) const { return (stops_[static_cast<std::size_t>(pc)] & stopInside) != 0; }
     // One instruction of the lean loop when its operands are plain scalars
     // and pointers and nothing can fail; false, with nothing changed, when
     // execute() must run it.
@@ -387,6 +396,12 @@ private:
     std::vector<LoopRegion> loops_;
     std::vector<ScriptVariant *> loopPointers_;
     std::vector<LoopCode::ElementBase> loopBases_;
+    // Per decoded instruction: a breakpoint on it, a breakpoint among the
+    // instructions its forms may run after it.
+    enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };
+    std::vector<std::uint8_t> stops_;
+    std::set<std::int32_t> stopsMarked_;
+    std::uint32_t stopsDecode_ = 0;
     std::int64_t limitLeft_ = 0; // under a limit: the instructions the lean loop may still run
     // A call made by a loop may end the run, halt it or relink the code:
     // the lean loop then leaves its chain of forms.
