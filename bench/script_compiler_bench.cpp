@@ -173,6 +173,23 @@ void scriptRunLimited(benchmark::State& state, const Pair& pair)
         benchmark::DoNotOptimize(c.run());
 }
 
+// The same run as the debugger starts it: breakpoints on, one set on the
+// first instruction, which runs before any stop is looked for and is
+// never reached again.
+void scriptRunDebugged(benchmark::State& state, const Pair& pair)
+{
+    Compiled c(pair.script);
+    if (!c.failure.empty()) {
+        state.SkipWithError(c.failure.c_str());
+        return;
+    }
+    ScriptMachine* m = c.compiler.machine();
+    m->breakpointsOn = true;
+    m->breakpoints = {m->entryPc};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.run());
+}
+
 void luaRun(benchmark::State& state, const Pair& pair)
 {
     lua_State* L = luaL_newstate();
@@ -257,6 +274,9 @@ const int registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("ScriptLimited/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { scriptRunLimited(s, p); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("ScriptDebugged/") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { scriptRunDebugged(s, p); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { luaRun(s, p); })
