@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <iomanip>
+#include <map>
 #include <ostream>
 
 namespace {
@@ -386,6 +387,35 @@ void ScriptMachine::markStops()
         to = std::min(to, n);
         return from < to && before[to] - before[from] > 0;
     };
+    // Whether a breakpoint lies on a path from a routine's first instruction
+    // to its returns, through the routines it calls.
+    std::map<std::int32_t, bool> routines;
+    auto routineStops = [&](std::int32_t first) {
+        auto known = routines.find(first);
+        if (known != routines.end())
+            return known->second;
+        std::vector<std::uint8_t> seen(n, 0);
+        std::vector<std::int64_t> todo{first};
+        bool found = false;
+        while (!todo.empty() && !found) {
+            const std::int64_t pc = todo.back();
+            todo.pop_back();
+            if (pc < 0 || pc >= codeSize_ || seen[static_cast<std::size_t>(pc)])
+                continue;
+            seen[static_cast<std::size_t>(pc)] = 1;
+            found = (stops_[static_cast<std::size_t>(pc)] & stopHere) != 0;
+            const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+            switch (d.op) {
+            case RET: case EXIT: break;
+            case JMP: todo.push_back(pc + d.a); break;
+            case FJMP: case TJMP: todo.push_back(pc + d.a); todo.push_back(pc + 1); break;
+            case CALL: todo.push_back(d.a); todo.push_back(pc + 1); break;
+            default: todo.push_back(pc + 1); break;
+            }
+        }
+        routines[first] = found;
+        return found;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const Decoded &d = decoded_[i];
         // A fused run or a direct form runs the instructions after its first
@@ -394,11 +424,11 @@ void ScriptMachine::markStops()
         bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1)));
         if (d.loop >= 0) {
             const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
-            bool calls = false;
-            for (std::int32_t k = region.head; k < region.end && !calls; ++k)
-                calls = decoded_[static_cast<std::size_t>(k)].op == CALL;
-            passes = passes || calls ||
-                     anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
+            passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
+            for (std::int32_t k = region.head; k < region.end && !passes; ++k) {
+                const Decoded &call = decoded_[static_cast<std::size_t>(k)];
+                passes = call.op == CALL && routineStops(call.a);
+            }
         }
         if (passes)
             stops_[i] |= stopInside;
