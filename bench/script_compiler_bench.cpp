@@ -76,6 +76,11 @@ const Pair pairs[] = {
      "program p; var i: int; s: string;\n"
      "begin s := ''; for i := 1 to 10000 do s := s + 'ab'; writeln(Len(s)) end.",
      "local s = '' for i = 1, 10000 do s = s .. 'ab' end result = #s"},
+    {"FloatSeriesIntegerTerm",
+     "program p; var k: int; sgn, s: real;\n"
+     "begin s := 0.0; sgn := 1.0; for k := 0 to 100000 do begin s := s + sgn / (2 * k + 1); sgn := -sgn end; "
+     "writeln(s) end.",
+     "local s, sgn = 0.0, 1.0 for k = 0, 100000 do s = s + sgn / (2 * k + 1) sgn = -sgn end result = s"},
 };
 
 bool sameAnswer(const std::string& a, const std::string& b)

@@ -340,6 +340,15 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"FloatSeriesWithAnIntegerTerm",
                  "program p; var k: int; sgn, s: real; begin s := 0.0; sgn := 1.0; for k := 0 to 300 do begin "
                  "s := s + sgn / (2 * k + 1); sgn := -sgn end; writeln(s * 4.0) end."},
+        LeanCase{"MixedIntegerAndDoubleValues",
+                 "program p; var k: int; u: uint32; g: lint; sgn, s, r: real; b: bool; begin s := 0.0; sgn := 1.0; "
+                 "r := 0.0; u := 4294967290; g := 9223372036854775800; for k := 0 to 30 do begin "
+                 "s := s + sgn / (2 * k + 1); sgn := 0.0 - sgn; r := r + (u + 3) * 0.5 + (g + k) / 3.0; u := u + 1; "
+                 "b := k * 2 + 1 > s * 10.0; if (k * 3) mod 7 < s * 10.0 then r := r - 1.0 end; "
+                 "writeln(s); writeln(r); writeln(b); writeln(u) end."},
+        LeanCase{"MixedValueDividingByZeroMidLoop",
+                 "program p; var k: int; s: real; begin s := 0.0; for k := 0 to 8 do "
+                 "s := s + (100 div (5 - k)) * 0.5; writeln(s) end."},
         LeanCase{"SieveOfBools",
                  "program p; var f: array[0..2000] of bool; i, j, n: int; begin for i := 0 to 2000 do f[i] := true; "
                  "n := 0; for i := 2 to 2000 do if f[i] then begin n := n + 1; j := i * i; "

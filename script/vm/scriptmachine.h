@@ -164,6 +164,7 @@ private:
         bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
         bool jumpAfter = false; // the statement form also takes the JMP after it
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
+        bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
     };
     enum DirectForm : std::int32_t {
@@ -301,7 +302,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
+    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, bool mixed);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *loopSlot(const Decoded *in, std::int64_t top);
     const ScriptVariant *operandValue(const Decoded *in, std::int64_t top);
@@ -314,6 +315,13 @@ private:
     template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    // The same for a value mixing integer operations of type I with double
+    // ones.
+    template <typename I>
+    bool evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top,
+                       HeldValue<double> &result, bool &isDouble, HeldValue<I> &integer);
+    template <typename I> std::int32_t assignMixedForm(const Decoded *in);
+    template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
     template <typename T> std::int32_t compareForm(const Decoded *in);
