@@ -346,6 +346,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "s := s + sgn / (2 * k + 1); sgn := 0.0 - sgn; r := r + (u + 3) * 0.5 + (g + k) / 3.0; u := u + 1; "
                  "b := k * 2 + 1 > s * 10.0; if (k * 3) mod 7 < s * 10.0 then r := r - 1.0 end; "
                  "writeln(s); writeln(r); writeln(b); writeln(u) end."},
+        LeanCase{"NegatedOperandsOfEveryType",
+                 "program p; var k, a: int; u: uint32; g: lint; h: ulint; r, sgn: real; begin a := -2147483647; "
+                 "u := 5; g := -9223372036854775807; h := 3; r := 0.0; sgn := 1.0; for k := 1 to 12 do begin "
+                 "a := -a - 1; u := -u + 7; g := -g - 1; h := -h * 3; sgn := -sgn; r := r + -sgn * -(k * 2) / 3.0 "
+                 "end; writeln(a); writeln(u); writeln(g); writeln(h); writeln(r); writeln(sgn) end."},
         LeanCase{"MixedValueDividingByZeroMidLoop",
                  "program p; var k: int; s: real; begin s := 0.0; for k := 0 to 8 do "
                  "s := s + (100 div (5 - k)) * 0.5; writeln(s) end."},

@@ -107,6 +107,8 @@ public:
     // reg := reg, an integer of `type`, as a double: an integer value going
     // into double arithmetic.
     bool widen(std::int32_t reg, ScriptVariantType type);
+    // reg := -reg as UNOP's minus of `type` gives it.
+    bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
 

@@ -66,6 +66,16 @@ template <typename T>
     return true;
 }
 
+// UNOP's minus of type T on a held value: integers wrap.
+template <typename T> [[gnu::always_inline]] inline void negateHeld(HeldValue<T> &v)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        v.value = -v.value;
+    else
+        v.value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(0) - static_cast<std::make_unsigned_t<T>>(v.value));
+    v.truth = false;
+}
+
 template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVariant *v, HeldValue<T> &out)
 {
     out.truth = false;
@@ -208,6 +218,11 @@ template <typename T>
             ++k;
             continue;
         }
+        if (d.op == UNOP) {
+            negateHeld(values[depth - 1]);
+            ++k;
+            continue;
+        }
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
@@ -275,6 +290,23 @@ template <typename I>
             }
             l.slot = nullptr;
             --depth;
+            ++k;
+            continue;
+        }
+        if (d.op == UNOP) {
+            MixedHeld<I> &x = values[depth - 1];
+            if (d.b == SVT_FLOAT64) {
+                if (!takeAs(x, x.real))
+                    return false;
+                negateHeld(x.real);
+                x.isDouble = true;
+            } else {
+                if (!takeAs(x, x.integer))
+                    return false;
+                negateHeld(x.integer);
+                x.isDouble = false;
+            }
+            x.slot = nullptr;
             ++k;
             continue;
         }
@@ -551,6 +583,7 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
         bool lastIsOperandAfterBinop = false;
         bool mixed = false;
+        std::int32_t unops = 0;
     };
     auto scan = [&](std::size_t from) {
         Value v;
@@ -567,19 +600,26 @@ void ScriptMachine::decodeDirectForms()
                 last = PUSH;
                 ++v.items;
                 j += static_cast<std::size_t>(length);
-            } else if (e.op == BINOP && v.depth >= 2 && typedOperation(e.b) &&
-                       (v.type < 0 || e.b == v.type || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) &&
-                       !(v.mixed && e.b != SVT_FLOAT64 && e.b != v.type)) {
-                // One integer type may mix with doubles: the integer one is
-                // the form's type then.
+            } else if ((e.op == UNOP && e.a == UnMinus && v.depth >= 1) || (e.op == BINOP && v.depth >= 2)) {
+                // A BINOP, or a negation, of the typed operations. One
+                // integer type may mix with doubles: the integer one is the
+                // form's type then.
+                if (!typedOperation(e.b) ||
+                    !(v.type < 0 || e.b == v.type || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) ||
+                    (v.mixed && e.b != SVT_FLOAT64 && e.b != v.type))
+                    break;
                 if (v.type >= 0 && e.b != v.type)
                     v.mixed = true;
                 if (v.type < 0 || v.type == SVT_FLOAT64)
                     v.type = e.b;
-                --v.depth;
-                ++v.binops;
+                if (e.op == BINOP) {
+                    --v.depth;
+                    ++v.binops;
+                } else {
+                    ++v.unops;
+                }
                 before = last;
-                last = BINOP;
+                last = e.op;
                 ++v.items;
                 ++j;
             } else {
@@ -596,6 +636,13 @@ void ScriptMachine::decodeDirectForms()
         std::vector<std::int32_t> types;
         for (std::size_t j = from; j < end;) {
             const Decoded &e = decoded_[j];
+            if (e.op == UNOP) {
+                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                    return false;
+                types.back() = e.b;
+                ++j;
+                continue;
+            }
             if (e.op != BINOP) {
                 types.push_back(-1);
                 j += e.op == REF ? static_cast<std::size_t>(e.operandLength) : 1;
@@ -633,7 +680,7 @@ void ScriptMachine::decodeDirectForms()
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
                     const bool oneOperand = v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
-                    form = v.binops ? FormAssign : oneOperand ? FormCopy : FormNone;
+                    form = v.binops + v.unops ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
@@ -653,7 +700,7 @@ void ScriptMachine::decodeDirectForms()
             if (v.peak > maxFormDepth || v.end == i)
                 end = i;
             else if (v.depth == 1 && jumpAt(v.end) && (!v.mixed || widensOnly(i, v.end))) {
-                form = v.binops ? FormTest : FormTruth;
+                form = v.binops ? FormTest : v.unops ? FormNone : FormTruth;
                 binaryOnly = v.binops == 1 && v.items == 3;
                 mixed = v.mixed;
             }

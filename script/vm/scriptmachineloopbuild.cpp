@@ -133,6 +133,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         std::vector<std::int32_t> items;
         for (std::int32_t k = in->form == FormAssign ? in->formSplit : 0; k < in->formLength - 1;) {
             const Decoded &e = in[k];
+            if (e.op == UNOP) {
+                if (items.empty())
+                    return false;
+                takenAs[static_cast<std::size_t>(items.back())] = e.b;
+                items.back() = k++;
+                continue;
+            }
             if (e.op == BINOP) {
                 if (items.size() < 2)
                     return false;
@@ -169,6 +176,16 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 held[depth - 2] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 2] = LoopCode::truthOperator(e.a);
                 --depth;
+                ++k;
+                continue;
+            }
+            if (e.op == UNOP) {
+                const std::int32_t operation = mixed ? e.b : type;
+                if (depth < 1 || !widenFor(depth - 1, operation) ||
+                    !code.negate(depth - 1, static_cast<ScriptVariantType>(operation)))
+                    return false;
+                held[depth - 1] = static_cast<ScriptVariantType>(operation);
+                truth[depth - 1] = false;
                 ++k;
                 continue;
             }
