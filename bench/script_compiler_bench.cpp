@@ -78,6 +78,11 @@ const Pair pairs[] = {
      "program p; var i: int; s: string;\n"
      "begin s := ''; for i := 1 to 10000 do s := s + 'ab'; writeln(Len(s)) end.",
      "local s = '' for i = 1, 10000 do s = s .. 'ab' end result = #s"},
+    {"FloatSeriesIntegerTerm",
+     "program p; var k: int; sgn, s: real;\n"
+     "begin s := 0.0; sgn := 1.0; for k := 0 to 100000 do begin s := s + sgn / (2 * k + 1); sgn := -sgn end; "
+     "writeln(s) end.",
+     "local s, sgn = 0.0, 1.0 for k = 0, 100000 do s = s + sgn / (2 * k + 1) sgn = -sgn end result = s"},
 };
 
 bool sameAnswer(const std::string& a, const std::string& b)
@@ -175,6 +180,23 @@ void scriptRunLimited(benchmark::State& state, const Pair& pair)
         benchmark::DoNotOptimize(c.run());
 }
 
+// The same run as the debugger starts it: breakpoints on, one set on the
+// first instruction, which runs before any stop is looked for and is
+// never reached again.
+void scriptRunDebugged(benchmark::State& state, const Pair& pair)
+{
+    Compiled c(pair.script);
+    if (!c.failure.empty()) {
+        state.SkipWithError(c.failure.c_str());
+        return;
+    }
+    ScriptMachine* m = c.compiler.machine();
+    m->breakpointsOn = true;
+    m->breakpoints = {m->entryPc};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.run());
+}
+
 void luaRun(benchmark::State& state, const Pair& pair)
 {
     lua_State* L = luaL_newstate();
@@ -229,6 +251,9 @@ const int registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("ScriptLimited/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { scriptRunLimited(s, p); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("ScriptDebugged/") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { scriptRunDebugged(s, p); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(),
                                      [&p](benchmark::State& s) { luaRun(s, p); })

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 using fixture::CodegenRun;
@@ -24,21 +25,6 @@ struct LeanCase
     const char *name;
     const char *source;
 };
-
-std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
-{
-    std::string t;
-    for (std::size_t i = 0; i < count && i < values.size(); ++i) {
-        t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
-        try {
-            t += values[i].toText(true);
-        } catch (const std::exception &e) {
-            t += e.what();
-        }
-        t += "\n";
-    }
-    return t;
-}
 
 struct Outcome
 {
@@ -52,8 +38,8 @@ Outcome outcomeOf(CodegenRun &r)
 {
     return Outcome{r.output.str(),
                    r.errors.str(),
-                   slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
-                   slotsText(r.machine.statics(), r.machine.statics().size()),
+                   CodegenRun::slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
+                   CodegenRun::slotsText(r.machine.statics(), r.machine.statics().size()),
                    r.machine.executedCount(),
                    r.machine.pc(),
                    r.machine.stackTop(),
@@ -84,9 +70,8 @@ Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::s
     r.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
     r.compile(QString::fromUtf8(source));
     EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-    // An empty breakpoint set keeps the machine in its checked loop without
-    // ever stopping it.
-    r.machine.breakpointsOn = checked;
+    if (checked)
+        r.machine.traceFlags = ScriptMachine::TraceGeneral;
     r.run(limit);
     for (int slice = 0; r.machine.runState() == 1 && slice < 100000; ++slice) {
         trail += std::to_string(r.machine.executedCount()) + "@" + std::to_string(r.machine.pc()) + " ";
@@ -136,7 +121,8 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
             r.compile(QString::fromUtf8(source));
             ASSERT_TRUE(r.errorTexts().isEmpty());
             r.machine.maxStackSlots = cap;
-            r.machine.breakpointsOn = checked;
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
             r.run(-1);
             outcomes[checked ? 1 : 0] = outcomeOf(r);
         }
@@ -159,7 +145,8 @@ TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
         r.compile(QString::fromUtf8(source));
         ASSERT_TRUE(r.errorTexts().isEmpty());
         r.machine.maxCallDepth = 1;
-        r.machine.breakpointsOn = checked;
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
         r.run(-1);
         outcomes[checked ? 1 : 0] = outcomeOf(r);
     }
@@ -187,13 +174,63 @@ TEST(LeanLoopCalls, ARoutineChangingALoopVariablesKindStopsTheLoopCode)
         ASSERT_TRUE(code.at(move - 2).startsWith(QLatin1String("REF 2,1,1,true")));
         ASSERT_TRUE(code.at(move - 1).startsWith(QLatin1String("REF 0,1,1,true")));
         r.code.instructions[static_cast<std::size_t>(move)].operands[0].setValue(std::int32_t(5), SVT_INT32);
-        r.machine.breakpointsOn = checked;
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
         r.run(-1);
         outcomes[checked ? 1 : 0] = outcomeOf(r);
     }
     expectSame(outcomes[0], outcomes[1]);
     // t follows i from the third call on.
     EXPECT_EQ(outcomes[1].output, "117 \n11 \n");
+}
+
+// Under the debugger the fast path runs wherever no breakpoint falls inside
+// what it translated: every run() must stop at the same breakpoint after the
+// same count, with the same stack and statics, alone and under a limit.
+TEST_P(LeanLoop, StopsAtTheBreakpointsTheGeneralInterpreterStopsAt)
+{
+    CodegenRun probe;
+    probe.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
+    probe.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
+    probe.compile(QString::fromUtf8(GetParam().source));
+    const auto size = static_cast<std::int32_t>(probe.code.instructions.size());
+    // One breakpoint in the middle, one in the first routines, and rows of
+    // them.
+    for (const std::int32_t stride : {0, -3, -7, 5, 11, 29}) {
+        std::set<std::int32_t> stops;
+        if (stride == 0)
+            stops.insert(size / 2);
+        else if (stride < 0)
+            stops.insert(-stride);
+        else
+            for (std::int32_t pc = stride / 2; pc < size; pc += stride)
+                stops.insert(pc);
+        for (const std::int32_t limit : {-1, 40}) {
+            SCOPED_TRACE("stride " + std::to_string(stride) + " limit " + std::to_string(limit));
+            std::string trails[2];
+            Outcome outcomes[2];
+            for (const bool general : {false, true}) {
+                CodegenRun r;
+                r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
+                r.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
+                r.compile(QString::fromUtf8(GetParam().source));
+                r.machine.breakpointsOn = true;
+                r.machine.breakpoints = stops;
+                if (general)
+                    r.machine.traceFlags = ScriptMachine::TraceGeneral;
+                r.run(limit);
+                std::string &trail = trails[general ? 1 : 0];
+                for (int slice = 0; r.machine.runState() == 1 && slice < 20000; ++slice) {
+                    trail += std::to_string(r.machine.executedCount()) + "@" + std::to_string(r.machine.pc()) + " " +
+                             std::to_string(r.machine.stackTop()) + " ";
+                    r.machine.run();
+                }
+                outcomes[general ? 1 : 0] = outcomeOf(r);
+            }
+            EXPECT_EQ(trails[0], trails[1]);
+            expectSame(outcomes[0], outcomes[1]);
+        }
+    }
 }
 
 TEST_P(LeanLoop, LeavesTheMachineAsTheCheckedLoopDoes)
@@ -344,6 +381,87 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
                  "while w >= 3999999995 do w := w - 1; writeln(g); writeln(n); writeln(w) end."},
+        LeanCase{"FloatSeriesWithAnIntegerTerm",
+                 "program p; var k: int; sgn, s: real; begin s := 0.0; sgn := 1.0; for k := 0 to 300 do begin "
+                 "s := s + sgn / (2 * k + 1); sgn := -sgn end; writeln(s * 4.0) end."},
+        LeanCase{"MixedIntegerAndDoubleValues",
+                 "program p; var k: int; u: uint32; g: lint; sgn, s, r: real; b: bool; begin s := 0.0; sgn := 1.0; "
+                 "r := 0.0; u := 4294967290; g := 9223372036854775800; for k := 0 to 30 do begin "
+                 "s := s + sgn / (2 * k + 1); sgn := 0.0 - sgn; r := r + (u + 3) * 0.5 + (g + k) / 3.0; u := u + 1; "
+                 "b := k * 2 + 1 > s * 10.0; if (k * 3) mod 7 < s * 10.0 then r := r - 1.0 end; "
+                 "writeln(s); writeln(r); writeln(b); writeln(u) end."},
+        LeanCase{"NegatedOperandsOfEveryType",
+                 "program p; var k, a: int; u: uint32; g: lint; h: ulint; r, sgn: real; begin a := -2147483647; "
+                 "u := 5; g := -9223372036854775807; h := 3; r := 0.0; sgn := 1.0; for k := 1 to 12 do begin "
+                 "a := -a - 1; u := -u + 7; g := -g - 1; h := -h * 3; sgn := -sgn; r := r + -sgn * -(k * 2) / 3.0 "
+                 "end; writeln(a); writeln(u); writeln(g); writeln(h); writeln(r); writeln(sgn) end."},
+        LeanCase{"MixedValueDividingByZeroMidLoop",
+                 "program p; var k: int; s: real; begin s := 0.0; for k := 0 to 8 do "
+                 "s := s + (100 div (5 - k)) * 0.5; writeln(s) end."},
+        LeanCase{"SieveOfBools",
+                 "program p; var f: array[0..2000] of bool; i, j, n: int; begin for i := 0 to 2000 do f[i] := true; "
+                 "n := 0; for i := 2 to 2000 do if f[i] then begin n := n + 1; j := i * i; "
+                 "while j <= 2000 do begin f[j] := false; j := j + i end end; writeln(n) end."},
+        LeanCase{"RecordsInArrays",
+                 "program p; type Body = record x, v: real; n: int; end; var b: array[1..8] of Body; i, k: int; "
+                 "e: real; begin for i := 1 to 8 do begin b[i].x := i * 0.5; b[i].v := 0.0; b[i].n := i end; "
+                 "for k := 1 to 40 do for i := 1 to 8 do begin b[i].v := b[i].v - b[i].x * 0.01; "
+                 "b[i].x := b[i].x + b[i].v; b[i].n := b[i].n + k mod 3 end; e := 0.0; "
+                 "for i := 1 to 8 do e := e + b[i].x + b[i].n; writeln(e) end."},
+        LeanCase{"NBodyPairs",
+                 "program p; var x, y, vx, vy: array[0..3] of real; i, j, s: int; dx, dy, d, e: real; begin "
+                 "for i := 0 to 3 do begin x[i] := i * 1.5; y[i] := 3 - i; vx[i] := 0.0; vy[i] := 0.1 * i end; "
+                 "for s := 1 to 20 do begin for i := 0 to 2 do for j := i + 1 to 3 do begin "
+                 "dx := x[i] - x[j]; dy := y[i] - y[j]; d := Root(dx * dx + dy * dy + 0.01); d := 0.01 / (d * d * d); "
+                 "vx[i] := vx[i] - dx * d; vy[i] := vy[i] - dy * d; vx[j] := vx[j] + dx * d; vy[j] := vy[j] + dy * d "
+                 "end; for i := 0 to 3 do begin x[i] := x[i] + 0.01 * vx[i]; y[i] := y[i] + 0.01 * vy[i] end end; "
+                 "e := 0.0; for i := 0 to 3 do e := e + vx[i] * vx[i] + vy[i] * vy[i]; writeln(e) end."},
+        LeanCase{"SpectralNorm",
+                 "program p; var u, v, t: array[0..7] of real; i, j, k: int; vbv, vv: real; "
+                 "function a(r, c: int): real; begin Result := 1.0 / ((r + c) * (r + c + 1) div 2 + r + 1) end; "
+                 "begin for i := 0 to 7 do u[i] := 1.0; for k := 1 to 4 do begin "
+                 "for i := 0 to 7 do begin t[i] := 0.0; for j := 0 to 7 do t[i] := t[i] + a(i, j) * u[j] end; "
+                 "for i := 0 to 7 do begin v[i] := 0.0; for j := 0 to 7 do v[i] := v[i] + a(j, i) * t[j] end; "
+                 "for i := 0 to 7 do u[i] := v[i] end; vbv := 0.0; vv := 0.0; "
+                 "for i := 0 to 7 do begin vbv := vbv + u[i] * v[i]; vv := vv + v[i] * v[i] end; "
+                 "writeln(Root(vbv / vv)) end."},
+        LeanCase{"FannkuchOfFive",
+                 "program p; var perm, count, q: array[0..4] of int; n, i, j, r, flips, most, t, k, sum, sign: int; "
+                 "done: bool; begin n := 5; for i := 0 to n - 1 do perm[i] := i; r := n; most := 0; sum := 0; "
+                 "sign := 1; done := false; while not done do begin while r <> 1 do begin count[r - 1] := r; "
+                 "r := r - 1 end; for i := 0 to n - 1 do q[i] := perm[i]; flips := 0; k := q[0]; "
+                 "while k <> 0 do begin i := 0; j := k; while i < j do begin t := q[i]; q[i] := q[j]; q[j] := t; "
+                 "i := i + 1; j := j - 1 end; flips := flips + 1; k := q[0] end; if flips > most then most := flips; "
+                 "sum := sum + sign * flips; sign := -sign; r := 1; k := 0; while (r < n) and (k = 0) do begin "
+                 "t := perm[0]; for i := 0 to r - 1 do perm[i] := perm[i + 1]; perm[r] := t; "
+                 "count[r] := count[r] - 1; if count[r] > 0 then k := 1 else r := r + 1 end; "
+                 "if r = n then done := true end; writeln(sum); writeln(most) end."},
+        LeanCase{"MandelbrotCount",
+                 "program p; var x, y, i, n: int; cr, ci, zr, zi, t: real; begin n := 0; for y := 0 to 11 do "
+                 "for x := 0 to 11 do begin cr := 2.0 * x / 12 - 1.5; ci := 2.0 * y / 12 - 1.0; zr := 0.0; zi := 0.0; "
+                 "i := 0; while (i < 30) and (zr * zr + zi * zi <= 4.0) do begin t := zr * zr - zi * zi + cr; "
+                 "zi := 2.0 * zr * zi + ci; zr := t; i := i + 1 end; if i = 30 then n := n + 1 end; writeln(n) end."},
+        LeanCase{"MatrixMultiply",
+                 "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
+                 "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "
+                 "for i := 0 to 5 do for j := 0 to 5 do begin s := 0; for k := 0 to 5 do "
+                 "s := s + a[i * 6 + k] * b[k * 6 + j]; c[i * 6 + j] := s end; s := 0; "
+                 "for i := 0 to 35 do s := s * 3 + c[i]; writeln(s) end."},
+        LeanCase{"QuicksortOverAnArray",
+                 "program p; var a, los, his: array[0..63] of int; sp, lo, hi, l, m, pv, i, x: int; ok: bool; "
+                 "procedure swap(var u, w: int); var t: int; begin t := u; u := w; w := t end; "
+                 "begin x := 12345; for i := 0 to 63 do begin x := (x * 1103 + 12345) mod 65536; a[i] := x end; "
+                 "sp := 1; los[0] := 0; his[0] := 63; while sp > 0 do begin sp := sp - 1; lo := los[sp]; "
+                 "hi := his[sp]; l := lo; m := hi; pv := a[(lo + hi) div 2]; "
+                 "repeat while a[l] < pv do l := l + 1; while a[m] > pv do m := m - 1; if l <= m then begin "
+                 "swap(a[l], a[m]); l := l + 1; m := m - 1 end until l > m; "
+                 "if lo < m then begin los[sp] := lo; his[sp] := m; sp := sp + 1 end; "
+                 "if l < hi then begin los[sp] := l; his[sp] := hi; sp := sp + 1 end end; "
+                 "ok := true; for i := 1 to 63 do if a[i - 1] > a[i] then ok := false; "
+                 "writeln(ok); writeln(a[0]); writeln(a[63]) end."},
+        LeanCase{"StringBuilding",
+                 "program p; var s, t: string; i: int; begin s := ''; t := 'x'; for i := 1 to 30 do begin "
+                 "if i mod 3 = 0 then s := s + t else s := s + 'ab'; t := t + 'y' end; writeln(s); writeln(t) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
 #include <map>
 #include <sstream>
 #include <string>
@@ -165,8 +169,48 @@ struct CodegenRun
             return false;
         machine.allocateStatics();
         machine.reset();
+        // Every program run here is also a case of the differential rule: a
+        // copy run by the general interpreter must end the same way.
+        ScriptMachine reference = machine;
+        std::ostringstream referenceOutput, referenceErrors;
+        reference.outputStream = &referenceOutput;
+        reference.errorStream = &referenceErrors;
+        reference.traceFlags |= ScriptMachine::TraceGeneral;
+        const std::string outputBefore = output.str(), errorsBefore = errors.str();
+        reference.run();
         machine.run();
+        EXPECT_EQ(output.str(), outputBefore + referenceOutput.str()) << "output of the general interpreter";
+        EXPECT_EQ(errors.str(), errorsBefore + referenceErrors.str()) << "errors of the general interpreter";
+        EXPECT_EQ(machineText(machine), machineText(reference)) << "state left by the general interpreter";
         return errors.str().empty();
+    }
+
+    // Everything a run leaves that a user can see: counters, frames, the
+    // stack up to its top and the statics, each slot with its type and its
+    // changed flag.
+    static std::string machineText(const ScriptMachine &m)
+    {
+        std::string t = "executed " + std::to_string(m.executedCount()) + " pc " + std::to_string(m.pc()) + " top " +
+                        std::to_string(m.stackTop()) + " state " + std::to_string(m.runState()) + " frames " +
+                        std::to_string(m.frames().size()) + "\nstack\n" +
+                        slotsText(m.stack(), static_cast<std::size_t>(std::max(0, m.stackTop()))) + "statics\n" +
+                        slotsText(m.statics(), m.statics().size());
+        return t;
+    }
+
+    static std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
+    {
+        std::string t;
+        for (std::size_t i = 0; i < count && i < values.size(); ++i) {
+            t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
+            try {
+                t += values[i].toText(true);
+            } catch (const std::exception &e) {
+                t += e.what();
+            }
+            t += "\n";
+        }
+        return t;
     }
 
     std::map<std::string, BuiltinFunction> callbacks;

@@ -71,6 +71,12 @@ enum Kind : std::uint16_t {
     KRestoreTop,
     KReal,
     KConstant,
+    KWidenSigned,
+    KWidenUnsigned,
+    KNegateI32,
+    KNegateU32,
+    KNegate64,
+    KNegateF64,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -436,6 +442,30 @@ void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
     op.pc = pc;
 }
 
+bool LoopCode::widen(std::int32_t reg, ScriptVariantType type)
+{
+    if (typeIndex(type) < 0 || type == SVT_FLOAT64)
+        return false;
+    Op &op = addOp(isSigned(type) ? KWidenSigned : KWidenUnsigned);
+    op.reg = static_cast<std::uint8_t>(reg);
+    return true;
+}
+
+bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
+{
+    std::uint16_t kind = 0;
+    switch (type) {
+    case SVT_INT32: kind = KNegateI32; break;
+    case SVT_UINT32: kind = KNegateU32; break;
+    case SVT_INT64: case SVT_UINT64: kind = KNegate64; break;
+    case SVT_FLOAT64: kind = KNegateF64; break;
+    default: return false;
+    }
+    Op &op = addOp(kind);
+    op.reg = static_cast<std::uint8_t>(reg);
+    return true;
+}
+
 void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)
 {
     Op &op = ops_[static_cast<std::size_t>(at)];
@@ -449,7 +479,8 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
+    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -546,6 +577,30 @@ l_KReal : {
     ++ip;
     LOOP_NEXT;
 }
+l_KWidenSigned:
+    r[ip->reg].d = static_cast<double>(r[ip->reg].i);
+    ++ip;
+    LOOP_NEXT;
+l_KWidenUnsigned:
+    r[ip->reg].d = static_cast<double>(r[ip->reg].u);
+    ++ip;
+    LOOP_NEXT;
+l_KNegateI32:
+    put<std::int32_t>(r[ip->reg], static_cast<std::int32_t>(0u - as<std::uint32_t>(r[ip->reg])));
+    ++ip;
+    LOOP_NEXT;
+l_KNegateU32:
+    put<std::uint32_t>(r[ip->reg], 0u - as<std::uint32_t>(r[ip->reg]));
+    ++ip;
+    LOOP_NEXT;
+l_KNegate64:
+    r[ip->reg].u = 0u - r[ip->reg].u;
+    ++ip;
+    LOOP_NEXT;
+l_KNegateF64:
+    r[ip->reg].d = -r[ip->reg].d;
+    ++ip;
+    LOOP_NEXT;
 l_KJump:
     LOOP_BRANCH(true);
 l_KBranchTrue:

@@ -104,6 +104,11 @@ public:
     // reg := the function of one real `function` of reg's double, while that
     // function is bound so (else the loop leaves at `pc`, its statement).
     void real(std::int32_t reg, std::int32_t function, std::int32_t pc);
+    // reg := reg, an integer of `type`, as a double: an integer value going
+    // into double arithmetic.
+    bool widen(std::int32_t reg, ScriptVariantType type);
+    // reg := -reg as UNOP's minus of `type` gives it.
+    bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
 

@@ -51,7 +51,10 @@ public:
         TraceExternals = 0x08,
         TraceStatics = 0x10,
         TraceCalls = 0x20,
-        TraceOperations = 0x40
+        TraceOperations = 0x40,
+        // Runs every instruction through the general interpreter: the
+        // reference the fast path is compared against.
+        TraceGeneral = 0x100
     };
 
     // --- Settings written directly by the users ---------------------------
@@ -166,6 +169,7 @@ private:
         bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
         bool jumpAfter = false; // the statement form also takes the JMP after it
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
+        bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
     };
     enum DirectForm : std::int32_t {
@@ -283,8 +287,14 @@ private:
         return static_cast<std::uint32_t>(pc_) >= static_cast<std::uint32_t>(codeSize_) ||
                decoded_[static_cast<std::size_t>(pc_)].op == EXIT || halted;
     }
-    // run()'s loop when nothing traces, stops at breakpoints or steps.
-    bool runPlain(std::int64_t &steps);
+    // run()'s loop when nothing traces or steps; with Stops it stops at the
+    // breakpoints and leaves out every form that could pass one.
+    template <bool Stops> bool runPlain(std::int64_t &steps);
+    // The breakpoint marks of the decoded code (stops_), remade when the set
+    // or the code changed.
+    void markStops();
+    bool stopsAt(std::int32_t pc) const { return (stops_[static_cast<std::size_t>(pc)] & stopHere) != 0; }
+    bool formPassesStop(std::int32_t pc) const { return (stops_[static_cast<std::size_t>(pc)] & stopInside) != 0; }
     // One instruction of the lean loop when its operands are plain scalars
     // and pointers and nothing can fail; false, with nothing changed, when
     // execute() must run it.
@@ -297,7 +307,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
+    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, bool mixed);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *loopSlot(const Decoded *in, std::int64_t top);
     const ScriptVariant *operandValue(const Decoded *in, std::int64_t top);
@@ -310,6 +320,13 @@ private:
     template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    // The same for a value mixing integer operations of type I with double
+    // ones.
+    template <typename I>
+    bool evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top,
+                       HeldValue<double> &result, bool &isDouble, HeldValue<I> &integer);
+    template <typename I> std::int32_t assignMixedForm(const Decoded *in);
+    template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
     template <typename T> std::int32_t compareForm(const Decoded *in);
@@ -393,6 +410,12 @@ private:
     std::vector<LoopRegion> loops_;
     std::vector<ScriptVariant *> loopPointers_;
     std::vector<LoopCode::ElementBase> loopBases_;
+    // Per decoded instruction: a breakpoint on it, a breakpoint among the
+    // instructions its forms may run after it.
+    enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };
+    std::vector<std::uint8_t> stops_;
+    std::set<std::int32_t> stopsMarked_;
+    std::uint32_t stopsDecode_ = 0;
     std::int64_t limitLeft_ = 0; // under a limit: the instructions the lean loop may still run
     // A call made by a loop may end the run, halt it or relink the code:
     // the lean loop then leaves its chain of forms.

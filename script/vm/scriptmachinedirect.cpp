@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,16 @@ template <typename T>
         intCompute<T>(op, l.value, r.value, HeldStore<T>{out});
     }
     return true;
+}
+
+// UNOP's minus of type T on a held value: integers wrap.
+template <typename T> [[gnu::always_inline]] inline void negateHeld(HeldValue<T> &v)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        v.value = -v.value;
+    else
+        v.value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(0) - static_cast<std::make_unsigned_t<T>>(v.value));
+    v.truth = false;
 }
 
 template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVariant *v, HeldValue<T> &out)
@@ -207,6 +218,11 @@ template <typename T>
             ++k;
             continue;
         }
+        if (d.op == UNOP) {
+            negateHeld(values[depth - 1]);
+            ++k;
+            continue;
+        }
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
@@ -214,6 +230,127 @@ template <typename T>
         ++depth;
     }
     return true;
+}
+
+namespace {
+
+// A value of a mixed form: an operand not read yet (read for the operation
+// that takes it, as the single steps convert it there), or a result of an
+// integer or a double operation.
+template <typename I> struct MixedHeld
+{
+    const ScriptVariant *slot = nullptr;
+    bool isDouble = false;
+    HeldValue<I> integer{};
+    HeldValue<double> real{};
+};
+
+template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<I> &out)
+{
+    if (v.slot)
+        return readHeld(v.slot, out);
+    out = v.integer;
+    return !v.isDouble;
+}
+
+// An integer result goes into a double operation as the conversion of its
+// value, a truth as 0 or 1.
+template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<double> &out)
+{
+    if (v.slot)
+        return readHeld(v.slot, out);
+    out = v.isDouble ? v.real : HeldValue<double>{static_cast<double>(v.integer.value), v.integer.truth};
+    return true;
+}
+
+} // namespace
+
+template <typename I>
+[[gnu::always_inline]] inline bool ScriptMachine::evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to,
+                                                                std::int64_t top, HeldValue<double> &result,
+                                                                bool &isDouble, HeldValue<I> &integer)
+{
+    MixedHeld<I> values[maxFormDepth];
+    std::int32_t depth = 0;
+    for (std::int32_t k = from; k < to;) {
+        const Decoded &d = in[k];
+        if (d.op == BINOP) {
+            MixedHeld<I> &l = values[depth - 2];
+            const MixedHeld<I> &r = values[depth - 1];
+            if (d.b == SVT_FLOAT64) {
+                HeldValue<double> a, b;
+                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.real))
+                    return false;
+                l.isDouble = true;
+            } else {
+                HeldValue<I> a, b;
+                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.integer))
+                    return false;
+                l.isDouble = false;
+            }
+            l.slot = nullptr;
+            --depth;
+            ++k;
+            continue;
+        }
+        if (d.op == UNOP) {
+            MixedHeld<I> &x = values[depth - 1];
+            if (d.b == SVT_FLOAT64) {
+                if (!takeAs(x, x.real))
+                    return false;
+                negateHeld(x.real);
+                x.isDouble = true;
+            } else {
+                if (!takeAs(x, x.integer))
+                    return false;
+                negateHeld(x.integer);
+                x.isDouble = false;
+            }
+            x.slot = nullptr;
+            ++k;
+            continue;
+        }
+        const ScriptVariant *v = operandValue(&d, top);
+        if (!v)
+            return false;
+        values[depth] = MixedHeld<I>{};
+        values[depth].slot = v;
+        k += d.operandLength;
+        ++depth;
+    }
+    if (depth != 1 || values[0].slot)
+        return false;
+    isDouble = values[0].isDouble;
+    result = values[0].real;
+    integer = values[0].integer;
+    return true;
+}
+
+// target, value of integer and double BINOPs, MOVS.
+template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::assignMixedForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    ScriptVariant *target = directSlot(in, t);
+    HeldValue<double> real{};
+    HeldValue<I> integer{};
+    bool isDouble = false;
+    if (!target || !evaluateMixed(in, in->formSplit, in->formLength - 1, t, real, isDouble, integer) ||
+        !(isDouble ? assignHeld(*target, real) : assignHeld(*target, integer)))
+        return 0;
+    return finish(in);
+}
+
+// value of integer and double BINOPs, FJMP|TJMP.
+template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::testMixedForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    HeldValue<double> real{};
+    HeldValue<I> integer{};
+    bool isDouble = false;
+    if (!evaluateMixed(in, 0, in->formLength - 1, t, real, isDouble, integer) ||
+        !(isDouble ? real.truth : integer.truth))
+        return 0;
+    return branchTo(in[in->formLength - 1], isDouble ? real.value != 0 : integer.value != 0, in->formLength);
 }
 
 // The closing FJMP or TJMP of a form that executed `done` instructions.
@@ -367,7 +504,8 @@ std::int32_t ScriptMachine::returnForm(const Decoded *)
 
 // The direct form of a kind, for the BINOPs' type where it has one; null
 // where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
+ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
+                                                     bool mixed)
 {
     // pick(T{}) gives the form's member for operation type T.
     auto typed = [type](auto pick) -> DirectRun {
@@ -380,6 +518,17 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         default: return nullptr;
         }
     };
+    if (mixed) {
+        if (form != FormAssign && form != FormTest)
+            return nullptr;
+        return typed([form](auto t) -> DirectRun {
+            using T = decltype(t);
+            if constexpr (std::is_floating_point<T>::value)
+                return nullptr;
+            else
+                return form == FormAssign ? &ScriptMachine::assignMixedForm<T> : &ScriptMachine::testMixedForm<T>;
+        });
+    }
     switch (form) {
     case FormAssign:
         return typed([binaryOnly](auto t) -> DirectRun {
@@ -433,6 +582,8 @@ void ScriptMachine::decodeDirectForms()
         std::size_t end = 0;
         std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
         bool lastIsOperandAfterBinop = false;
+        bool mixed = false;
+        std::int32_t unops = 0;
     };
     auto scan = [&](std::size_t from) {
         Value v;
@@ -449,12 +600,26 @@ void ScriptMachine::decodeDirectForms()
                 last = PUSH;
                 ++v.items;
                 j += static_cast<std::size_t>(length);
-            } else if (e.op == BINOP && v.depth >= 2 && typedOperation(e.b) && (v.type < 0 || e.b == v.type)) {
-                v.type = e.b;
-                --v.depth;
-                ++v.binops;
+            } else if ((e.op == UNOP && e.a == UnMinus && v.depth >= 1) || (e.op == BINOP && v.depth >= 2)) {
+                // A BINOP, or a negation, of the typed operations. One
+                // integer type may mix with doubles: the integer one is the
+                // form's type then.
+                if (!typedOperation(e.b) ||
+                    !(v.type < 0 || e.b == v.type || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) ||
+                    (v.mixed && e.b != SVT_FLOAT64 && e.b != v.type))
+                    break;
+                if (v.type >= 0 && e.b != v.type)
+                    v.mixed = true;
+                if (v.type < 0 || v.type == SVT_FLOAT64)
+                    v.type = e.b;
+                if (e.op == BINOP) {
+                    --v.depth;
+                    ++v.binops;
+                } else {
+                    ++v.unops;
+                }
                 before = last;
-                last = BINOP;
+                last = e.op;
                 ++v.items;
                 ++j;
             } else {
@@ -465,6 +630,34 @@ void ScriptMachine::decodeDirectForms()
         v.lastIsOperandAfterBinop = last == PUSH && before == BINOP;
         return v;
     };
+    // A mixed value never takes a double into an integer operation: that
+    // would truncate, which the held forms do not do.
+    auto widensOnly = [&](std::size_t from, std::size_t end) {
+        std::vector<std::int32_t> types;
+        for (std::size_t j = from; j < end;) {
+            const Decoded &e = decoded_[j];
+            if (e.op == UNOP) {
+                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                    return false;
+                types.back() = e.b;
+                ++j;
+                continue;
+            }
+            if (e.op != BINOP) {
+                types.push_back(-1);
+                j += e.op == REF ? static_cast<std::size_t>(e.operandLength) : 1;
+                continue;
+            }
+            for (int k = 0; k < 2; ++k) {
+                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                    return false;
+                types.pop_back();
+            }
+            types.push_back(e.b);
+            ++j;
+        }
+        return true;
+    };
     auto jumpAt = [&](std::size_t i) { return opAt(i) == FJMP || opAt(i) == TJMP; };
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
@@ -472,6 +665,7 @@ void ScriptMachine::decodeDirectForms()
         std::size_t end = i;
         std::int32_t split = 0, depth = 1, type = -1;
         bool binaryOnly = false; // the value is two operands and one BINOP
+        bool mixed = false;
         const std::int32_t targetDepth = d.operandLength == 3 ? 2 : 1;
         if (d.op == REF) {
             const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
@@ -486,11 +680,14 @@ void ScriptMachine::decodeDirectForms()
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
                     const bool oneOperand = v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
-                    form = v.binops ? FormAssign : oneOperand ? FormCopy : FormNone;
+                    form = v.binops + v.unops ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
                     binaryOnly = v.binops == 1 && v.items == 3;
+                    mixed = v.mixed;
+                    if (mixed && !widensOnly(at, v.end))
+                        form = FormNone;
                 }
             }
         }
@@ -502,11 +699,12 @@ void ScriptMachine::decodeDirectForms()
             end = v.end + 1;
             if (v.peak > maxFormDepth || v.end == i)
                 end = i;
-            else if (v.depth == 1 && jumpAt(v.end)) {
-                form = v.binops ? FormTest : FormTruth;
+            else if (v.depth == 1 && jumpAt(v.end) && (!v.mixed || widensOnly(i, v.end))) {
+                form = v.binops ? FormTest : v.unops ? FormNone : FormTruth;
                 binaryOnly = v.binops == 1 && v.items == 3;
+                mixed = v.mixed;
             }
-            else if (v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
+            else if (!v.mixed && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
@@ -529,7 +727,8 @@ void ScriptMachine::decodeDirectForms()
         d.formType = type;
         d.formSplit = split;
         d.form = form;
-        d.direct = directRunFor(form, type, binaryOnly);
+        d.mixed = mixed;
+        d.direct = directRunFor(form, type, binaryOnly, mixed);
         if (!d.direct) {
             d.formLength = 0;
             d.form = FormNone;

@@ -122,6 +122,45 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     CallShape shape;
     const bool callStatement = !(in->direct && in->form != FormNone) && findCall(pc, shape);
     const std::int32_t type = callStatement ? shape.type : in->formType;
+    // In a value that mixes integer and double operations each operand is
+    // read for the operation that takes it, and an integer result going
+    // into a double operation is widened there.
+    const bool mixed = !callStatement && in->mixed;
+    std::vector<std::int32_t> takenAs;
+    ScriptVariantType held[LoopCode::maxRegisters] = {};
+    if (mixed) {
+        takenAs.assign(static_cast<std::size_t>(in->formLength), type);
+        std::vector<std::int32_t> items;
+        for (std::int32_t k = in->form == FormAssign ? in->formSplit : 0; k < in->formLength - 1;) {
+            const Decoded &e = in[k];
+            if (e.op == UNOP) {
+                if (items.empty())
+                    return false;
+                takenAs[static_cast<std::size_t>(items.back())] = e.b;
+                items.back() = k++;
+                continue;
+            }
+            if (e.op == BINOP) {
+                if (items.size() < 2)
+                    return false;
+                for (int side = 0; side < 2; ++side) {
+                    takenAs[static_cast<std::size_t>(items.back())] = e.b;
+                    items.pop_back();
+                }
+                items.push_back(k++);
+                continue;
+            }
+            if (e.op != REF && e.op != PUSH)
+                return false;
+            items.push_back(k);
+            k += e.op == REF ? e.operandLength : 1;
+        }
+    }
+    auto widenFor = [&](std::int32_t reg, std::int32_t operation) {
+        if (!mixed || operation != SVT_FLOAT64 || held[reg] == SVT_FLOAT64)
+            return true;
+        return code.widen(reg, held[reg]);
+    };
     const std::int32_t count = in->formLength + (in->jumpAfter ? 1 : 0);
     bool truth[LoopCode::maxRegisters] = {};
     // The operands and BINOPs in[from..to) into registers from `depth` on;
@@ -130,24 +169,41 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
             if (e.op == BINOP) {
-                if (depth < 2 || !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(type), failure))
+                const std::int32_t operation = mixed ? e.b : type;
+                if (depth < 2 || !widenFor(depth - 2, operation) || !widenFor(depth - 1, operation) ||
+                    !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(operation), failure))
                     return false;
+                held[depth - 2] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 2] = LoopCode::truthOperator(e.a);
                 --depth;
                 ++k;
                 continue;
             }
+            if (e.op == UNOP) {
+                const std::int32_t operation = mixed ? e.b : type;
+                if (depth < 1 || !widenFor(depth - 1, operation) ||
+                    !code.negate(depth - 1, static_cast<ScriptVariantType>(operation)))
+                    return false;
+                held[depth - 1] = static_cast<ScriptVariantType>(operation);
+                truth[depth - 1] = false;
+                ++k;
+                continue;
+            }
             // A constant right operand goes into its BINOP.
             if (e.op == PUSH && depth >= 1 && k + 1 < to && in[k + 1].op == BINOP) {
-                if (!e.value ||
-                    !code.binary(depth - 1, in[k + 1].a, static_cast<ScriptVariantType>(type), failure, e.value))
+                const std::int32_t operation = mixed ? in[k + 1].b : type;
+                if (!e.value || !widenFor(depth - 1, operation) ||
+                    !code.binary(depth - 1, in[k + 1].a, static_cast<ScriptVariantType>(operation), failure, e.value))
                     return false;
+                held[depth - 1] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 1] = LoopCode::truthOperator(in[k + 1].a);
                 k += 2;
                 continue;
             }
-            if (depth >= LoopCode::maxRegisters - 1 || !buildOperand(region, pc + k, pc, depth, type, temporary))
+            const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
+            if (depth >= LoopCode::maxRegisters - 1 || !buildOperand(region, pc + k, pc, depth, readAs, temporary))
                 return false;
+            held[depth] = static_cast<ScriptVariantType>(readAs);
             truth[depth++] = false;
             k += e.op == REF ? e.operandLength : 1;
         }
@@ -278,7 +334,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         ScriptVariantType tag = SVT_UNDEFINED;
         return buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
                evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1 &&
-               code.store(pointer, tag, 0, static_cast<ScriptVariantType>(type), truth[0], count) && jumpAfter();
+               code.store(pointer, tag, 0, mixed ? held[0] : static_cast<ScriptVariantType>(type), truth[0], count) &&
+               jumpAfter();
     }
     case FormCopy: {
         std::int32_t pointer = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <iomanip>
+#include <map>
 #include <ostream>
 
 namespace {
@@ -127,10 +128,14 @@ void ScriptMachine::run()
     std::int64_t steps = 0;
     bool result = false;
     try {
-        const bool plain = !traceFlags && !breakpointsOn && !steppingOn;
+        // Bits of the option word that trace nothing leave the fast path on.
+        const bool plain = !(traceFlags & (TraceInstructions | TraceStack | TraceExternals | TraceStatics | TraceCalls |
+                                           TraceOperations | TraceGeneral)) &&
+                           !steppingOn;
+        const bool stops = breakpointsOn && !breakpoints.empty();
         for (;;) {
             if (plain) {
-                result = runPlain(steps);
+                result = stops ? runPlain<true>(steps) : runPlain<false>(steps);
                 break;
             }
             result = stepChecked();
@@ -174,6 +179,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         }
         p.setPlainPointer(&stack_, offset, maxOffset);
+        p.setChanged(false);
     } else if constexpr (Op == PUSH) {
         if (in.b != 1 || top_ >= maxStackSlots)
             return false;
@@ -364,7 +370,72 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
     }
 }
 
-bool ScriptMachine::runPlain(std::int64_t &steps)
+void ScriptMachine::markStops()
+{
+    stopsMarked_ = breakpoints;
+    stopsDecode_ = decodeCount_;
+    const std::size_t n = decoded_.size();
+    stops_.assign(n, 0);
+    // before[i]: breakpoints at the instructions below i.
+    std::vector<std::int32_t> before(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (breakpoints.count(static_cast<std::int32_t>(i)))
+            stops_[i] = stopHere;
+        before[i + 1] = before[i] + (stops_[i] & stopHere);
+    }
+    auto anyIn = [&](std::size_t from, std::size_t to) {
+        to = std::min(to, n);
+        return from < to && before[to] - before[from] > 0;
+    };
+    // Whether a breakpoint lies on a path from a routine's first instruction
+    // to its returns, through the routines it calls.
+    std::map<std::int32_t, bool> routines;
+    auto routineStops = [&](std::int32_t first) {
+        auto known = routines.find(first);
+        if (known != routines.end())
+            return known->second;
+        std::vector<std::uint8_t> seen(n, 0);
+        std::vector<std::int64_t> todo{first};
+        bool found = false;
+        while (!todo.empty() && !found) {
+            const std::int64_t pc = todo.back();
+            todo.pop_back();
+            if (pc < 0 || pc >= codeSize_ || seen[static_cast<std::size_t>(pc)])
+                continue;
+            seen[static_cast<std::size_t>(pc)] = 1;
+            found = (stops_[static_cast<std::size_t>(pc)] & stopHere) != 0;
+            const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+            switch (d.op) {
+            case RET: case EXIT: break;
+            case JMP: todo.push_back(pc + d.a); break;
+            case FJMP: case TJMP: todo.push_back(pc + d.a); todo.push_back(pc + 1); break;
+            case CALL: todo.push_back(d.a); todo.push_back(pc + 1); break;
+            default: todo.push_back(pc + 1); break;
+            }
+        }
+        routines[first] = found;
+        return found;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Decoded &d = decoded_[i];
+        // A fused run or a direct form runs the instructions after its first
+        // one in a row; a loop runs its whole body, and the routines it
+        // calls, pass after pass.
+        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1)));
+        if (d.loop >= 0) {
+            const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
+            passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
+            for (std::int32_t k = region.head; k < region.end && !passes; ++k) {
+                const Decoded &call = decoded_[static_cast<std::size_t>(k)];
+                passes = call.op == CALL && routineStops(call.a);
+            }
+        }
+        if (passes)
+            stops_[i] |= stopInside;
+    }
+}
+
+template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
 {
     // The same counting as the checked loop below: a step that finds the
     // end counts too.
@@ -376,9 +447,16 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
     // A fused run steps several instructions at once: under a limit it is
     // taken only while the whole run fits in what remains of the limit, so
     // the stop comes after the very instruction the checked loop stops at.
+    // Breakpoints likewise: a form that could pass one is left to the
+    // single steps, and the run stops on arriving at one.
     const bool limited = instructionLimit >= 0;
     const std::int64_t budget = static_cast<std::int64_t>(instructionLimit) + 1;
+    if (Stops && stopsMarked_ != breakpoints)
+        markStops();
     for (;;) {
+        // A host function may have decoded the code again.
+        if (Stops && stopsDecode_ != decodeCount_)
+            markStops();
         // Direct forms one after another: the path of a hot loop. Only a
         // loop's calls call out, and a loop whose call may have decoded the
         // code again, halted or failed breaks the chain; a host function
@@ -390,11 +468,14 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
-        while (next->direct && !loopBreak_ && (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
+        while (next->direct && !loopBreak_ && (!Stops || !formPassesStop(pc_)) &&
+               (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
                top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
             next = code + pc_;
+            if (Stops && !loopBreak_ && stopsAt(pc_))
+                return !atEnd();
         }
         if (loopBreak_) {
             loopBreak_ = false;
@@ -413,7 +494,7 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         if (limited && steps > instructionLimit)
             return true;
         const Decoded &in = *next;
-        if (in.fused && (!limited || steps + in.span <= budget)) {
+        if (in.fused && (!limited || steps + in.span <= budget) && (!Stops || !formPassesStop(pc_))) {
             done = runFused(&in);
             if (done) {
                 executed_ += static_cast<std::uint32_t>(done);
@@ -421,6 +502,8 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
                 if (atEnd())
                     return false;
                 if (limited && steps > instructionLimit)
+                    return true;
+                if (Stops && stopsAt(pc_))
                     return true;
                 continue;
             }
@@ -433,6 +516,8 @@ bool ScriptMachine::runPlain(std::int64_t &steps)
         if (!ok || atEnd())
             return false;
         if (instructionLimit >= 0 && steps > instructionLimit)
+            return true;
+        if (Stops && breakpoints.count(pc_))
             return true;
     }
 }
@@ -562,6 +647,9 @@ bool ScriptMachine::execute(const Decoded &in)
             --top_;
             throw;
         }
+        // A new pointer is unchanged whatever the slot held before: the
+        // forms that compute in registers leave other flags in those slots.
+        p.setChanged(false);
         break;
     }
     case REFEX: {
