@@ -174,7 +174,8 @@ TEST(CodegenMends, StringWritesChangeTheirOwnVariableAlone)
         CodegenRun r;
         r.compile(source);
         ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
-        r.machine.breakpointsOn = checked;
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
         ASSERT_TRUE(r.run()) << r.errors.str();
         EXPECT_EQ(r.output.str(), once);
         // The second run starts from the same literals, and so does a copy
@@ -222,7 +223,8 @@ TEST(CodegenMends, RunTimeErrorsNameTheLineAndTheBounds)
             CodegenRun r;
             r.compile(QString::fromUtf8(c.source));
             ASSERT_TRUE(r.errorTexts().isEmpty()) << joined(r.errorTexts());
-            r.machine.breakpointsOn = checked;
+            if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
             EXPECT_FALSE(r.run());
             const std::string errors = r.errors.str();
             const std::size_t at = errors.find("] ");

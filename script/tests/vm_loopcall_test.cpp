@@ -120,8 +120,9 @@ std::string outcome(const CallCase &c, bool checked)
         results[0]->setValue(x * x, SVT_INT32);
     }));
     EXPECT_TRUE(m.link()) << err.str();
-    // An empty breakpoint set keeps the machine in its checked loop.
-    m.breakpointsOn = checked;
+    // The general interpreter is the reference.
+    if (checked)
+        m.traceFlags = ScriptMachine::TraceGeneral;
     m.instructionLimit = c.limit;
     std::string trail;
     m.run();
@@ -187,7 +188,8 @@ std::string realOutcome(int rebindAt, bool checked)
         results[0]->setValue(x * x, SVT_INT32);
     }));
     EXPECT_TRUE(m.link()) << err.str();
-    m.breakpointsOn = checked;
+    if (checked)
+        m.traceFlags = ScriptMachine::TraceGeneral;
     m.instructionLimit = -1;
     m.run();
     return "err: " + err.str() + "\nexecuted " + std::to_string(m.executedCount()) + " pc " +
