@@ -2,6 +2,7 @@ korvex_test(script_codegen_tests LABEL script
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/codegen_expressions_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_run_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_leanloop_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/codegen_bitwise_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_mends_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_statements_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_messages_test.cpp

@@ -110,7 +110,11 @@ TypeRef TypeResolver::promote(const TypeRef &a, const TypeRef &b) const
 TypeRef TypeResolver::binaryType(const TypeRef &left, const TypeRef &right, int op) const
 {
     TypeRef t = promote(left, right);
-    if (op >= AST::BinAnd && op <= AST::BinNe) {
+    // On integers and, or and xor are bitwise (the generator emits them so):
+    // the value keeps the operands' type, and a chain of them stays bitwise.
+    const bool bitwise =
+        (op == AST::BinAnd || op == AST::BinOr || op == AST::BinXor) && t.type() && t.type()->isIntegral();
+    if (op >= AST::BinAnd && op <= AST::BinNe && !bitwise) {
         const bool isConst = t.isConst();
         const bool isLiteral = t.isLiteral();
         t = named("bool");

@@ -43,7 +43,8 @@ public:
 
     TypeRef promote(const TypeRef &a, const TypeRef &b) const;
     // The type of a binary operation from its operand types (promotion,
-    // bool for logic and comparisons, never a reference).
+    // bool for logic and comparisons, never a reference; and, or and xor
+    // on integers keep the promoted integer type).
     TypeRef binaryType(const TypeRef &left, const TypeRef &right, int op) const;
     void checkBinaryOperands(const TypeRef &left, const TypeRef &right, const AST::binary &node);
     void error(const AST::_node &node, const QString &text);
