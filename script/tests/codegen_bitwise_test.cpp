@@ -182,7 +182,8 @@ TYPED_TEST(BitwiseOperators, GiveWhatCxxGivesInBothLoops)
             CodegenRun r;
             r.compile(QString::fromStdString(source));
             ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-            r.machine.breakpointsOn = checked;
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
             ASSERT_TRUE(r.run(-1)) << r.errors.str();
             // Line by line, each named by its expression.
             std::vector<std::string> lines;
@@ -212,7 +213,8 @@ TEST(BitwiseOperatorsOnBools, StayLogicalAndBool)
         CodegenRun r;
         r.compile(QString::fromUtf8(source));
         ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-        r.machine.breakpointsOn = checked;
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
         ASSERT_TRUE(r.run(-1)) << r.errors.str();
         EXPECT_EQ(r.output.str(), expected) << (checked ? "checked loop" : "lean loop");
     }
