@@ -24,14 +24,35 @@ struct ThreadToken
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
+    // The running call's context, published under `mutex` so that a cancel
+    // never reaches a context the thread has already let go.
+    grpc::ClientContext *call = nullptr;
 
+    // Also cancels the call in flight: a server that holds it open would
+    // otherwise keep the thread until the call's deadline.
     void requestStop()
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
+            if (call)
+                call->TryCancel();
         }
         cv.notify_all();
+    }
+    // False, and nothing published, once a stop was asked for.
+    bool publish(grpc::ClientContext *context)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stop)
+            return false;
+        call = context;
+        return true;
+    }
+    void unpublish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        call = nullptr;
     }
     // False when a stop request cut the sleep short.
     bool sleepFor(std::chrono::milliseconds d)
@@ -52,6 +73,20 @@ struct ThreadToken
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, d, [&] { return finished; });
     }
+
+    // Takes the published call back before its context goes, on every way
+    // out, exceptions included.
+    class Published
+    {
+    public:
+        explicit Published(ThreadToken &token) : token_(token) {}
+        ~Published() { token_.unpublish(); }
+        Published(const Published &) = delete;
+        Published &operator=(const Published &) = delete;
+
+    private:
+        ThreadToken &token_;
+    };
 };
 
 struct GrpcMainObjectSingleton::ControlToken : ThreadToken
@@ -64,47 +99,6 @@ struct GrpcMainObjectSingleton::StreamToken : ThreadToken
     // channel cannot free it under a running call.
     std::shared_ptr<grpc::Channel> channel;
     std::chrono::milliseconds resubscribeDelay{500};
-    // The running call's context, published under `mutex` so that a cancel
-    // never reaches a context the thread has already let go.
-    grpc::ClientContext *call = nullptr;
-
-    void cancel()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-            if (call)
-                call->TryCancel();
-        }
-        cv.notify_all();
-    }
-    bool publish(grpc::ClientContext *context)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stop)
-            return false;
-        call = context;
-        return true;
-    }
-    void unpublish()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        call = nullptr;
-    }
-
-    // Takes the published call back before its context goes, on every way
-    // out, exceptions included.
-    class Published
-    {
-    public:
-        explicit Published(StreamToken &token) : token_(token) {}
-        ~Published() { token_.unpublish(); }
-        Published(const Published &) = delete;
-        Published &operator=(const Published &) = delete;
-
-    private:
-        StreamToken &token_;
-    };
 };
 
 namespace {
@@ -117,6 +111,18 @@ std::string statusText(const grpc::Status &status)
 template <typename Duration> std::chrono::system_clock::time_point after(Duration d)
 {
     return std::chrono::system_clock::now() + d;
+}
+
+// One unary call of a worker thread, published on its token while it runs
+// so that stopping the thread cancels it.
+template <typename Call> grpc::Status publishedCall(ThreadToken &token, std::chrono::milliseconds deadline, Call call)
+{
+    grpc::ClientContext context;
+    context.set_deadline(after(deadline));
+    if (!token.publish(&context))
+        return grpc::Status(grpc::StatusCode::CANCELLED, "stopping");
+    const ThreadToken::Published published(token);
+    return call(context);
 }
 
 } // namespace
@@ -166,6 +172,7 @@ void GrpcMainObjectSingleton::SetPort(std::int32_t port)
 
 void GrpcMainObjectSingleton::AddRef()
 {
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
     CMutexLockRW lock(mutex_);
     lock.lock();
     ++userCount_;
@@ -174,6 +181,8 @@ void GrpcMainObjectSingleton::AddRef()
 void GrpcMainObjectSingleton::RemoveRef()
 {
     std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    if (userCount_ <= 1)
+        cancelControlCalls();
     CMutexLockRW lock(mutex_);
     lock.lock();
     if (--userCount_ <= 0) {
@@ -213,9 +222,18 @@ void GrpcMainObjectSingleton::Start(const ConnectFunction &onConnect, const Disc
 void GrpcMainObjectSingleton::Stop()
 {
     std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    cancelControlCalls();
     CMutexLockRW lock(mutex_);
     lock.lock();
     stopHeld(lock);
+}
+
+void GrpcMainObjectSingleton::cancelControlCalls()
+{
+    // Without the lock: a cycle holds it across its calls, so only the
+    // cancel lets it go before the call's deadline.
+    if (controlToken_)
+        controlToken_->requestStop();
 }
 
 void GrpcMainObjectSingleton::stopHeld(CMutexLockRW &lock)
@@ -328,7 +346,7 @@ void GrpcMainObjectSingleton::disconnectHeld(const std::string &reason, CMutexLo
     std::thread stream = std::move(streamThread_);
     std::shared_ptr<StreamToken> token = std::move(streamToken_);
     if (token)
-        token->cancel();
+        token->requestStop();
     tagStub_.reset();
     managerStub_.reset();
     channel_.reset();
@@ -445,7 +463,7 @@ void GrpcMainObjectSingleton::controlCycle(std::shared_ptr<ControlToken> token)
     token->markFinished();
 }
 
-bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
+bool GrpcMainObjectSingleton::cycleBody(ControlToken &token)
 {
     CMutexLockRW lock(mutex_);
     lock.lock();
@@ -454,7 +472,7 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
         return false;
     if (state_ == 0 && cursor_ != addresses_.end()) {
         const std::string address = *cursor_;
-        bool connected = Connect(address);
+        bool connected = Connect(address, token);
         if (connected) {
             state_ = 1;
             startStreamThread();
@@ -462,7 +480,9 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
         }
         if (!connected)
             disconnectHeld("connect failed or not master", lock);
-    } else if (state_ == 1 && !checkAlive()) {
+    } else if (state_ == 1 && !checkAlive(token) && !token.stop) {
+        // A check that a stop cancelled is not a lost connection: the stop
+        // below gives the reason.
         disconnectHeld("connection lost or redundance status changed", lock);
     }
     if (token.stop) {
@@ -472,21 +492,21 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
     return true;
 }
 
-grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply)
+grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply, ControlToken &token)
 {
-    grpc::ClientContext context;
-    context.set_deadline(after(timings_.callDeadline));
-    return managerStub_->GetVersion(&context, proto::GetVersionRequest(), &reply);
+    return publishedCall(token, timings_.callDeadline, [&](grpc::ClientContext &context) {
+        return managerStub_->GetVersion(&context, proto::GetVersionRequest(), &reply);
+    });
 }
 
-grpc::Status GrpcMainObjectSingleton::callGetRedundance(proto::RedundanceStatusReply &reply)
+grpc::Status GrpcMainObjectSingleton::callGetRedundance(proto::RedundanceStatusReply &reply, ControlToken &token)
 {
-    grpc::ClientContext context;
-    context.set_deadline(after(timings_.callDeadline));
-    return tagStub_->GetRedundanceStatus(&context, proto::RedundanceStatusRequest(), &reply);
+    return publishedCall(token, timings_.callDeadline, [&](grpc::ClientContext &context) {
+        return tagStub_->GetRedundanceStatus(&context, proto::RedundanceStatusRequest(), &reply);
+    });
 }
 
-bool GrpcMainObjectSingleton::Connect(const std::string &address)
+bool GrpcMainObjectSingleton::Connect(const std::string &address, ControlToken &token)
 {
     if (cursor_ != addresses_.end())
         ++cursor_;
@@ -499,7 +519,7 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     managerStub_ = proto::KorvexManagerService::NewStub(channel_);
 
     proto::GetVersionResponse version;
-    grpc::Status status = callGetVersion(version);
+    grpc::Status status = callGetVersion(version, token);
     if (!status.ok()) {
         writeConnectorLog("connect attempt " + target + " FAILED: GetVersion " + statusText(status));
         return false;
@@ -510,7 +530,7 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     const bool masterOnly = masterOnly_;
     if (masterOnly) {
         proto::RedundanceStatusReply redundance;
-        status = callGetRedundance(redundance);
+        status = callGetRedundance(redundance, token);
         if (!status.ok()) {
             writeConnectorLog("connect attempt " + target + " FAILED: GetRedundanceStatus " + statusText(status));
             return false;
@@ -525,16 +545,16 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     return true;
 }
 
-bool GrpcMainObjectSingleton::checkAlive()
+bool GrpcMainObjectSingleton::checkAlive(ControlToken &token)
 {
     if (!managerStub_)
         return false;
     proto::GetVersionResponse version;
-    if (!callGetVersion(version).ok())
+    if (!callGetVersion(version, token).ok())
         return false;
     if (masterOnly_) {
         proto::RedundanceStatusReply redundance;
-        if (!callGetRedundance(redundance).ok() || !redundance.is_master())
+        if (!callGetRedundance(redundance, token).ok() || !redundance.is_master())
             return false;
     }
     return true;
@@ -545,7 +565,7 @@ void GrpcMainObjectSingleton::startStreamThread()
     if (!tagStub_)
         return;
     if (streamToken_) { // never left behind by a disconnect; kept safe all the same
-        streamToken_->cancel();
+        streamToken_->requestStop();
         if (streamThread_.joinable())
             streamThread_.detach();
     }
@@ -566,7 +586,7 @@ void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> toke
             grpc::ClientContext context;
             if (!token->publish(&context))
                 break;
-            const StreamToken::Published published(*token);
+            const ThreadToken::Published published(*token);
             proto::SubscribeTagsRequest request;
             request.set_send_initial_values(true);
             request.set_update_interval_ms(100);
