@@ -6,6 +6,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <iostream>
@@ -24,35 +25,22 @@ struct ThreadToken
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
-    // The running call's context, published under `mutex` so that a cancel
-    // never reaches a context the thread has already let go.
-    grpc::ClientContext *call = nullptr;
+    // The contexts of the running calls (the stream's, and a write a tags
+    // slot makes inside it), published under `mutex` so that a cancel never
+    // reaches a context the thread has already let go.
+    std::vector<grpc::ClientContext *> calls;
 
-    // Also cancels the call in flight: a server that holds it open would
+    // Also cancels the calls in flight: a server that holds one open would
     // otherwise keep the thread until the call's deadline.
     void requestStop()
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
-            if (call)
+            for (grpc::ClientContext *call : calls)
                 call->TryCancel();
         }
         cv.notify_all();
-    }
-    // False, and nothing published, once a stop was asked for.
-    bool publish(grpc::ClientContext *context)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stop)
-            return false;
-        call = context;
-        return true;
-    }
-    void unpublish()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        call = nullptr;
     }
     // False when a stop request cut the sleep short.
     bool sleepFor(std::chrono::milliseconds d)
@@ -74,18 +62,38 @@ struct ThreadToken
         return cv.wait_for(lock, d, [&] { return finished; });
     }
 
-    // Takes the published call back before its context goes, on every way
-    // out, exceptions included.
+    // Publishes a call's context on the token (none: nothing to do) and
+    // takes it back before the context goes, on every way out, exceptions
+    // included. Refused, with nothing published, once a stop was asked for.
     class Published
     {
     public:
-        explicit Published(ThreadToken &token) : token_(token) {}
-        ~Published() { token_.unpublish(); }
+        Published(ThreadToken *token, grpc::ClientContext &context) : context_(context)
+        {
+            if (!token)
+                return;
+            std::lock_guard<std::mutex> lock(token->mutex);
+            refused_ = token->stop;
+            if (!refused_) {
+                token->calls.push_back(&context);
+                token_ = token;
+            }
+        }
+        ~Published()
+        {
+            if (!token_)
+                return;
+            std::lock_guard<std::mutex> lock(token_->mutex);
+            token_->calls.erase(std::find(token_->calls.begin(), token_->calls.end(), &context_));
+        }
         Published(const Published &) = delete;
         Published &operator=(const Published &) = delete;
+        bool refused() const { return refused_; }
 
     private:
-        ThreadToken &token_;
+        ThreadToken *token_ = nullptr;
+        grpc::ClientContext &context_;
+        bool refused_ = false;
     };
 };
 
@@ -113,15 +121,18 @@ template <typename Duration> std::chrono::system_clock::time_point after(Duratio
     return std::chrono::system_clock::now() + d;
 }
 
+// The token of the stream thread that this thread is, if it is one.
+thread_local ThreadToken *streamThreadToken = nullptr;
+
 // One unary call of a worker thread, published on its token while it runs
 // so that stopping the thread cancels it.
 template <typename Call> grpc::Status publishedCall(ThreadToken &token, std::chrono::milliseconds deadline, Call call)
 {
     grpc::ClientContext context;
     context.set_deadline(after(deadline));
-    if (!token.publish(&context))
+    const ThreadToken::Published published(&token, context);
+    if (published.refused())
         return grpc::Status(grpc::StatusCode::CANCELLED, "stopping");
-    const ThreadToken::Published published(token);
     return call(context);
 }
 
@@ -308,8 +319,12 @@ bool GrpcMainObjectSingleton::SetTags(const std::vector<TTag> &tags, std::string
     auto stub = proto::TagSyncService::NewStub(channel);
     grpc::ClientContext context;
     context.set_deadline(after(deadline));
+    // A write from a tags slot ends with its stream: a server that holds it
+    // cannot keep a disconnect waiting for the stream thread.
+    const ThreadToken::Published published(streamThreadToken, context);
     proto::SetTagsResponse response;
-    const grpc::Status status = stub->SetTags(&context, request, &response);
+    const grpc::Status status = published.refused() ? grpc::Status(grpc::StatusCode::CANCELLED, "stream ended")
+                                                    : stub->SetTags(&context, request, &response);
     if (!status.ok()) {
         error = statusText(status);
         writeConnectorLog(head + " FAILED: " + error);
@@ -578,15 +593,16 @@ void GrpcMainObjectSingleton::startStreamThread()
 
 void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> token)
 {
+    streamThreadToken = token.get();
     auto stub = proto::TagSyncService::NewStub(token->channel);
     while (!token->stop) {
         const char *failure = nullptr;
         std::string what;
         try {
             grpc::ClientContext context;
-            if (!token->publish(&context))
+            const ThreadToken::Published published(token.get(), context);
+            if (published.refused())
                 break;
-            const ThreadToken::Published published(*token);
             proto::SubscribeTagsRequest request;
             request.set_send_initial_values(true);
             request.set_update_interval_ms(100);
@@ -633,6 +649,7 @@ void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> toke
         if (token->stop || !token->sleepFor(token->resubscribeDelay))
             break;
     }
+    streamThreadToken = nullptr;
     token->markFinished();
 }
 

@@ -85,6 +85,7 @@ public:
 
     // Writes the tags; false with the reason in `error` when not connected,
     // the call fails or the server refuses. An empty list is true at once.
+    // A write made inside a tags slot is cancelled when its stream ends.
     bool SetTags(const std::vector<TTag> &tags, std::string &error);
 
     // Ends the connection (if any) with `reason`; takes the lock.

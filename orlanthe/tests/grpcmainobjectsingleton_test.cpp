@@ -499,6 +499,35 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCallCase{"RedundanceAtConnectLastUser", true, true, false, true}),
     [](const ::testing::TestParamInfo<HeldCallCase> &info) { return std::string(info.param.name); });
 
+TEST_F(GrpcConnectionTest, StopCancelsAWriteThatATagsSlotWaitsFor)
+{
+    GrpcMainObjectSingleton::Timings timings = shortTimings();
+    // The write's deadline and the stream's join time both lie far beyond
+    // the bound below: a wait for the write shows as time, not as a thread
+    // let go.
+    timings.streamJoin = 60s;
+    connection.setTimings(timings);
+    std::atomic<bool> written{true};
+    std::string error;
+    connection.SubscribeOnConnect([](const std::string &) { return true; });
+    connection.SubscribeOnTags([&](const std::vector<TTag> &) { written = connection.SetTags({intTag(1, 1)}, error); });
+    first.setSetTagsLatchClosed(true);
+    connection.AddIPToConnectionList("127.0.0.1");
+    boost::signals2::connection c1, c2;
+    connection.Start(nullptr, nullptr, c1, c2);
+    ASSERT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+    first.pushUpdate(updateOf({{1, "1"}}));
+    ASSERT_TRUE(first.waitUntil([&] { return first.callsHeld() == 1; }));
+
+    const auto begin = std::chrono::steady_clock::now();
+    connection.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, timings.setTagsDeadline / 2);
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.rfind("grpc code 1 (", 0), 0u) << error;
+    EXPECT_TRUE(first.waitUntil([&] { return first.callsHeld() == 0; }));
+}
+
 TEST_F(GrpcConnectionTest, SetTagsAnswers)
 {
     std::string error = "stale";
