@@ -192,6 +192,8 @@ void GrpcMainObjectSingleton::AddRef()
 void GrpcMainObjectSingleton::RemoveRef()
 {
     std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    // The last user leaving stops the connection: as in Stop, the call in
+    // flight is cancelled before the lock is awaited.
     if (userCount_ <= 1)
         cancelControlCalls();
     CMutexLockRW lock(mutex_);
