@@ -6,6 +6,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <iostream>
@@ -24,12 +25,20 @@ struct ThreadToken
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
+    // The contexts of the running calls (the stream's, and a write a tags
+    // slot makes inside it), published under `mutex` so that a cancel never
+    // reaches a context the thread has already let go.
+    std::vector<grpc::ClientContext *> calls;
 
+    // Also cancels the calls in flight: a server that holds one open would
+    // otherwise keep the thread until the call's deadline.
     void requestStop()
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
+            for (grpc::ClientContext *call : calls)
+                call->TryCancel();
         }
         cv.notify_all();
     }
@@ -52,6 +61,40 @@ struct ThreadToken
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, d, [&] { return finished; });
     }
+
+    // Publishes a call's context on the token (none: nothing to do) and
+    // takes it back before the context goes, on every way out, exceptions
+    // included. Refused, with nothing published, once a stop was asked for.
+    class Published
+    {
+    public:
+        Published(ThreadToken *token, grpc::ClientContext &context) : context_(context)
+        {
+            if (!token)
+                return;
+            std::lock_guard<std::mutex> lock(token->mutex);
+            refused_ = token->stop;
+            if (!refused_) {
+                token->calls.push_back(&context);
+                token_ = token;
+            }
+        }
+        ~Published()
+        {
+            if (!token_)
+                return;
+            std::lock_guard<std::mutex> lock(token_->mutex);
+            token_->calls.erase(std::find(token_->calls.begin(), token_->calls.end(), &context_));
+        }
+        Published(const Published &) = delete;
+        Published &operator=(const Published &) = delete;
+        bool refused() const { return refused_; }
+
+    private:
+        ThreadToken *token_ = nullptr;
+        grpc::ClientContext &context_;
+        bool refused_ = false;
+    };
 };
 
 struct GrpcMainObjectSingleton::ControlToken : ThreadToken
@@ -64,47 +107,6 @@ struct GrpcMainObjectSingleton::StreamToken : ThreadToken
     // channel cannot free it under a running call.
     std::shared_ptr<grpc::Channel> channel;
     std::chrono::milliseconds resubscribeDelay{500};
-    // The running call's context, published under `mutex` so that a cancel
-    // never reaches a context the thread has already let go.
-    grpc::ClientContext *call = nullptr;
-
-    void cancel()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-            if (call)
-                call->TryCancel();
-        }
-        cv.notify_all();
-    }
-    bool publish(grpc::ClientContext *context)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stop)
-            return false;
-        call = context;
-        return true;
-    }
-    void unpublish()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        call = nullptr;
-    }
-
-    // Takes the published call back before its context goes, on every way
-    // out, exceptions included.
-    class Published
-    {
-    public:
-        explicit Published(StreamToken &token) : token_(token) {}
-        ~Published() { token_.unpublish(); }
-        Published(const Published &) = delete;
-        Published &operator=(const Published &) = delete;
-
-    private:
-        StreamToken &token_;
-    };
 };
 
 namespace {
@@ -117,6 +119,21 @@ std::string statusText(const grpc::Status &status)
 template <typename Duration> std::chrono::system_clock::time_point after(Duration d)
 {
     return std::chrono::system_clock::now() + d;
+}
+
+// The token of the stream thread that this thread is, if it is one.
+thread_local ThreadToken *streamThreadToken = nullptr;
+
+// One unary call of a worker thread, published on its token while it runs
+// so that stopping the thread cancels it.
+template <typename Call> grpc::Status publishedCall(ThreadToken &token, std::chrono::milliseconds deadline, Call call)
+{
+    grpc::ClientContext context;
+    context.set_deadline(after(deadline));
+    const ThreadToken::Published published(&token, context);
+    if (published.refused())
+        return grpc::Status(grpc::StatusCode::CANCELLED, "stopping");
+    return call(context);
 }
 
 } // namespace
@@ -166,6 +183,7 @@ void GrpcMainObjectSingleton::SetPort(std::int32_t port)
 
 void GrpcMainObjectSingleton::AddRef()
 {
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
     CMutexLockRW lock(mutex_);
     lock.lock();
     ++userCount_;
@@ -174,6 +192,10 @@ void GrpcMainObjectSingleton::AddRef()
 void GrpcMainObjectSingleton::RemoveRef()
 {
     std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    // The last user leaving stops the connection: as in Stop, the call in
+    // flight is cancelled before the lock is awaited.
+    if (userCount_ <= 1)
+        cancelControlCalls();
     CMutexLockRW lock(mutex_);
     lock.lock();
     if (--userCount_ <= 0) {
@@ -213,9 +235,18 @@ void GrpcMainObjectSingleton::Start(const ConnectFunction &onConnect, const Disc
 void GrpcMainObjectSingleton::Stop()
 {
     std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    cancelControlCalls();
     CMutexLockRW lock(mutex_);
     lock.lock();
     stopHeld(lock);
+}
+
+void GrpcMainObjectSingleton::cancelControlCalls()
+{
+    // Without the lock: a cycle holds it across its calls, so only the
+    // cancel lets it go before the call's deadline.
+    if (controlToken_)
+        controlToken_->requestStop();
 }
 
 void GrpcMainObjectSingleton::stopHeld(CMutexLockRW &lock)
@@ -290,8 +321,12 @@ bool GrpcMainObjectSingleton::SetTags(const std::vector<TTag> &tags, std::string
     auto stub = proto::TagSyncService::NewStub(channel);
     grpc::ClientContext context;
     context.set_deadline(after(deadline));
+    // A write from a tags slot ends with its stream: a server that holds it
+    // cannot keep a disconnect waiting for the stream thread.
+    const ThreadToken::Published published(streamThreadToken, context);
     proto::SetTagsResponse response;
-    const grpc::Status status = stub->SetTags(&context, request, &response);
+    const grpc::Status status = published.refused() ? grpc::Status(grpc::StatusCode::CANCELLED, "stream ended")
+                                                    : stub->SetTags(&context, request, &response);
     if (!status.ok()) {
         error = statusText(status);
         writeConnectorLog(head + " FAILED: " + error);
@@ -328,7 +363,7 @@ void GrpcMainObjectSingleton::disconnectHeld(const std::string &reason, CMutexLo
     std::thread stream = std::move(streamThread_);
     std::shared_ptr<StreamToken> token = std::move(streamToken_);
     if (token)
-        token->cancel();
+        token->requestStop();
     tagStub_.reset();
     managerStub_.reset();
     channel_.reset();
@@ -445,7 +480,7 @@ void GrpcMainObjectSingleton::controlCycle(std::shared_ptr<ControlToken> token)
     token->markFinished();
 }
 
-bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
+bool GrpcMainObjectSingleton::cycleBody(ControlToken &token)
 {
     CMutexLockRW lock(mutex_);
     lock.lock();
@@ -454,7 +489,7 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
         return false;
     if (state_ == 0 && cursor_ != addresses_.end()) {
         const std::string address = *cursor_;
-        bool connected = Connect(address);
+        bool connected = Connect(address, token);
         if (connected) {
             state_ = 1;
             startStreamThread();
@@ -462,7 +497,9 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
         }
         if (!connected)
             disconnectHeld("connect failed or not master", lock);
-    } else if (state_ == 1 && !checkAlive()) {
+    } else if (state_ == 1 && !checkAlive(token) && !token.stop) {
+        // A check that a stop cancelled is not a lost connection: the stop
+        // below gives the reason.
         disconnectHeld("connection lost or redundance status changed", lock);
     }
     if (token.stop) {
@@ -472,21 +509,21 @@ bool GrpcMainObjectSingleton::cycleBody(const ControlToken &token)
     return true;
 }
 
-grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply)
+grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply, ControlToken &token)
 {
-    grpc::ClientContext context;
-    context.set_deadline(after(timings_.callDeadline));
-    return managerStub_->GetVersion(&context, proto::GetVersionRequest(), &reply);
+    return publishedCall(token, timings_.callDeadline, [&](grpc::ClientContext &context) {
+        return managerStub_->GetVersion(&context, proto::GetVersionRequest(), &reply);
+    });
 }
 
-grpc::Status GrpcMainObjectSingleton::callGetRedundance(proto::RedundanceStatusReply &reply)
+grpc::Status GrpcMainObjectSingleton::callGetRedundance(proto::RedundanceStatusReply &reply, ControlToken &token)
 {
-    grpc::ClientContext context;
-    context.set_deadline(after(timings_.callDeadline));
-    return tagStub_->GetRedundanceStatus(&context, proto::RedundanceStatusRequest(), &reply);
+    return publishedCall(token, timings_.callDeadline, [&](grpc::ClientContext &context) {
+        return tagStub_->GetRedundanceStatus(&context, proto::RedundanceStatusRequest(), &reply);
+    });
 }
 
-bool GrpcMainObjectSingleton::Connect(const std::string &address)
+bool GrpcMainObjectSingleton::Connect(const std::string &address, ControlToken &token)
 {
     if (cursor_ != addresses_.end())
         ++cursor_;
@@ -499,7 +536,7 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     managerStub_ = proto::KorvexManagerService::NewStub(channel_);
 
     proto::GetVersionResponse version;
-    grpc::Status status = callGetVersion(version);
+    grpc::Status status = callGetVersion(version, token);
     if (!status.ok()) {
         writeConnectorLog("connect attempt " + target + " FAILED: GetVersion " + statusText(status));
         return false;
@@ -510,7 +547,7 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     const bool masterOnly = masterOnly_;
     if (masterOnly) {
         proto::RedundanceStatusReply redundance;
-        status = callGetRedundance(redundance);
+        status = callGetRedundance(redundance, token);
         if (!status.ok()) {
             writeConnectorLog("connect attempt " + target + " FAILED: GetRedundanceStatus " + statusText(status));
             return false;
@@ -525,16 +562,16 @@ bool GrpcMainObjectSingleton::Connect(const std::string &address)
     return true;
 }
 
-bool GrpcMainObjectSingleton::checkAlive()
+bool GrpcMainObjectSingleton::checkAlive(ControlToken &token)
 {
     if (!managerStub_)
         return false;
     proto::GetVersionResponse version;
-    if (!callGetVersion(version).ok())
+    if (!callGetVersion(version, token).ok())
         return false;
     if (masterOnly_) {
         proto::RedundanceStatusReply redundance;
-        if (!callGetRedundance(redundance).ok() || !redundance.is_master())
+        if (!callGetRedundance(redundance, token).ok() || !redundance.is_master())
             return false;
     }
     return true;
@@ -545,7 +582,7 @@ void GrpcMainObjectSingleton::startStreamThread()
     if (!tagStub_)
         return;
     if (streamToken_) { // never left behind by a disconnect; kept safe all the same
-        streamToken_->cancel();
+        streamToken_->requestStop();
         if (streamThread_.joinable())
             streamThread_.detach();
     }
@@ -558,15 +595,16 @@ void GrpcMainObjectSingleton::startStreamThread()
 
 void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> token)
 {
+    streamThreadToken = token.get();
     auto stub = proto::TagSyncService::NewStub(token->channel);
     while (!token->stop) {
         const char *failure = nullptr;
         std::string what;
         try {
             grpc::ClientContext context;
-            if (!token->publish(&context))
+            const ThreadToken::Published published(token.get(), context);
+            if (published.refused())
                 break;
-            const StreamToken::Published published(*token);
             proto::SubscribeTagsRequest request;
             request.set_send_initial_values(true);
             request.set_update_interval_ms(100);
@@ -613,6 +651,7 @@ void GrpcMainObjectSingleton::streamWorkerLoop(std::shared_ptr<StreamToken> toke
         if (token->stop || !token->sleepFor(token->resubscribeDelay))
             break;
     }
+    streamThreadToken = nullptr;
     token->markFinished();
 }
 

@@ -36,7 +36,8 @@ namespace Korvex {
 //
 // Threads: the host's, the control thread, the stream thread. One
 // non-recursive lock guards the state; the control thread holds it for a
-// whole cycle, remote calls included. The connect and disconnect signals
+// whole cycle, remote calls included, and Stop cancels the call in flight
+// before it waits for the lock. The connect and disconnect signals
 // (and Start's direct connect call) run with the lock held, so their slots
 // must not call anything here that takes it. The tags signal runs on the
 // stream thread without the lock; its slots may call SetTags.
@@ -84,6 +85,7 @@ public:
 
     // Writes the tags; false with the reason in `error` when not connected,
     // the call fails or the server refuses. An empty list is true at once.
+    // A write made inside a tags slot is cancelled when its stream ends.
     bool SetTags(const std::vector<TTag> &tags, std::string &error);
 
     // Ends the connection (if any) with `reason`; takes the lock.
@@ -109,18 +111,21 @@ private:
 
     void controlCycle(std::shared_ptr<ControlToken> token);
     // False when the thread is to end.
-    bool cycleBody(const ControlToken &token);
-    bool Connect(const std::string &address);
-    bool checkAlive();
+    bool cycleBody(ControlToken &token);
+    bool Connect(const std::string &address, ControlToken &token);
+    bool checkAlive(ControlToken &token);
     void startStreamThread();
     void streamWorkerLoop(std::shared_ptr<StreamToken> token);
     // `lock` holds the lock on entry and on return; it is let go while the
     // stream thread is awaited.
     void disconnectHeld(const std::string &reason, Vuskelt::CMutexLockRW &lock);
+    // Asks the control thread to end and cancels its call in flight;
+    // `lifecycle_` held, the lock not.
+    void cancelControlCalls();
     // Stop's sequence; `lock` held on entry, `lifecycle` held throughout.
     void stopHeld(Vuskelt::CMutexLockRW &lock);
-    grpc::Status callGetVersion(korvex::scadaserver::proto::GetVersionResponse &reply);
-    grpc::Status callGetRedundance(korvex::scadaserver::proto::RedundanceStatusReply &reply);
+    grpc::Status callGetVersion(korvex::scadaserver::proto::GetVersionResponse &reply, ControlToken &token);
+    grpc::Status callGetRedundance(korvex::scadaserver::proto::RedundanceStatusReply &reply, ControlToken &token);
 
     boost::signals2::signal<bool(const std::string &), combineResultANDGrpc> connectSignal_;
     boost::signals2::signal<void(const std::string &, const std::string &)> disconnectSignal_;
@@ -141,8 +146,11 @@ private:
     Timings timings_;
 
     mutable Vuskelt::CSharableMutex mutex_;
-    // Serialises Start, Stop and RemoveRef, so a Start never launches a
-    // control thread while Stop still waits for the previous one.
+    // Serialises Start, Stop, AddRef and RemoveRef, so a Start never
+    // launches a control thread while Stop still waits for the previous
+    // one. The user count, the started flag and the control token change
+    // only with both it and the lock held, so Stop and RemoveRef read them
+    // under it alone before they take the lock.
     std::mutex lifecycle_;
 
     int abandonedThreads_ = 0;

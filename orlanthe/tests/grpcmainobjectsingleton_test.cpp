@@ -436,6 +436,98 @@ TEST_F(GrpcConnectionTest, AnUpdateThatDoesNotParseEndsOnlyItsStream)
     EXPECT_TRUE(first.waitUntil([&] { return first.openStreams() == 0; }));
 }
 
+namespace {
+
+// A control call the server holds open while the connection ends.
+struct HeldCallCase
+{
+    const char *name;
+    bool masterOnly;
+    bool redundanceHeld; // else GetVersion
+    bool whileConnected; // the liveness check, else the connect attempt
+    bool byLastUser;     // the last RemoveRef, else Stop
+};
+
+class HeldControlCallTest : public GrpcConnectionTest, public ::testing::WithParamInterface<HeldCallCase>
+{
+};
+
+} // namespace
+
+TEST_P(HeldControlCallTest, EndingTheConnectionCancelsTheCallInFlight)
+{
+    const HeldCallCase c = GetParam();
+    // The held call would run out long after the bound below.
+    const GrpcMainObjectSingleton::Timings timings = shortTimings();
+    events.subscribeAll(connection);
+    connection.ConnectToMasterOnly(c.masterOnly);
+    connection.AddIPToConnectionList("127.0.0.1");
+    connection.AddRef();
+    const auto hold = [&] { c.redundanceHeld ? first.setRedundanceHeld(true) : first.setVersionHeld(true); };
+    if (!c.whileConnected)
+        hold();
+    boost::signals2::connection c1, c2;
+    connection.Start(nullptr, nullptr, c1, c2);
+    if (c.whileConnected) {
+        ASSERT_TRUE(events.waitFor([&] { return connection.IsConnected(); }));
+        hold();
+    }
+    ASSERT_TRUE(first.waitUntil([&] { return first.callsHeld() == 1; }));
+
+    const auto begin = std::chrono::steady_clock::now();
+    if (c.byLastUser)
+        connection.RemoveRef();
+    else
+        connection.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, timings.callDeadline / 2);
+    EXPECT_FALSE(connection.isStarted());
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    // The cancelled check is no lost connection: only the stop's reason.
+    const std::vector<std::pair<std::string, std::string>> expected =
+        c.whileConnected ? std::vector<std::pair<std::string, std::string>>{{"127.0.0.1", "connection error"}}
+                         : std::vector<std::pair<std::string, std::string>>{};
+    EXPECT_EQ(events.disconnects(), expected);
+    EXPECT_TRUE(first.waitUntil([&] { return first.callsHeld() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HeldControlCallTest,
+    ::testing::Values(HeldCallCase{"VersionAtConnect", false, false, false, false},
+                      HeldCallCase{"VersionCheck", false, false, true, false},
+                      HeldCallCase{"RedundanceCheckLastUser", true, true, true, true},
+                      HeldCallCase{"RedundanceAtConnectLastUser", true, true, false, true}),
+    [](const ::testing::TestParamInfo<HeldCallCase> &info) { return std::string(info.param.name); });
+
+TEST_F(GrpcConnectionTest, StopCancelsAWriteThatATagsSlotWaitsFor)
+{
+    GrpcMainObjectSingleton::Timings timings = shortTimings();
+    // The write's deadline and the stream's join time both lie far beyond
+    // the bound below: a wait for the write shows as time, not as a thread
+    // let go.
+    timings.streamJoin = 60s;
+    connection.setTimings(timings);
+    std::atomic<bool> written{true};
+    std::string error;
+    connection.SubscribeOnConnect([](const std::string &) { return true; });
+    connection.SubscribeOnTags([&](const std::vector<TTag> &) { written = connection.SetTags({intTag(1, 1)}, error); });
+    first.setSetTagsLatchClosed(true);
+    connection.AddIPToConnectionList("127.0.0.1");
+    boost::signals2::connection c1, c2;
+    connection.Start(nullptr, nullptr, c1, c2);
+    ASSERT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+    first.pushUpdate(updateOf({{1, "1"}}));
+    ASSERT_TRUE(first.waitUntil([&] { return first.callsHeld() == 1; }));
+
+    const auto begin = std::chrono::steady_clock::now();
+    connection.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, timings.setTagsDeadline / 2);
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.rfind("grpc code 1 (", 0), 0u) << error;
+    EXPECT_TRUE(first.waitUntil([&] { return first.callsHeld() == 0; }));
+}
+
 TEST_F(GrpcConnectionTest, SetTagsAnswers)
 {
     std::string error = "stale";

@@ -332,6 +332,12 @@ std::vector<proto::SetTagsRequest> TestTagServer::setTagsRequests() const
     return setTagsRequests_;
 }
 
+int TestTagServer::callsHeld() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return callsHeld_;
+}
+
 bool TestTagServer::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit) const
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -359,8 +365,14 @@ bool TestTagServer::waitWhileHeld(std::unique_lock<std::mutex> &lock, grpc::Serv
 {
     // Until the caller's deadline has cancelled the call: an answer sent at
     // the deadline itself could still beat the caller's own timer.
-    while (*held && !stopping_ && !context->IsCancelled())
-        cv_.wait_for(lock, kCancelPoll);
+    if (*held && !stopping_ && !context->IsCancelled()) {
+        ++callsHeld_;
+        changed();
+        while (*held && !stopping_ && !context->IsCancelled())
+            cv_.wait_for(lock, kCancelPoll);
+        --callsHeld_;
+        changed();
+    }
     return !stopping_;
 }
 

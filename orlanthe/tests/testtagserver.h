@@ -82,6 +82,9 @@ public:
     int setTagsWaiting() const;
     std::vector<korvex::scadaserver::proto::SetTagsRequest> setTagsRequests() const;
 
+    // Calls of any method that a hold switch or the latch keeps waiting now.
+    int callsHeld() const;
+
     // Waits until `condition` holds, re-checking it whenever the server's
     // state changes; false when `limit` passes first. The condition may
     // call the readers above.
@@ -103,6 +106,7 @@ private:
     mutable std::condition_variable cv_;
     std::uint64_t generation_ = 0;
     bool stopping_ = false;
+    int callsHeld_ = 0;
 
     std::string version_ = "1.0.0";
     std::string buildDate_ = "2026-01-01 00:00:00";

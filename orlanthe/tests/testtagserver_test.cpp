@@ -194,6 +194,22 @@ TEST_F(TestTagServerTest, RedundanceReportsTheMasterSwitch)
               grpc::StatusCode::DEADLINE_EXCEEDED);
 }
 
+TEST_F(TestTagServerTest, AHeldCallIsCountedUntilItsCallerCancels)
+{
+    server.setVersionHeld(true);
+    grpc::ClientContext c; // no deadline: only the cancel ends the call
+    grpc::Status status;
+    std::thread caller([&] {
+        proto::GetVersionResponse r;
+        status = manager->GetVersion(&c, proto::GetVersionRequest(), &r);
+    });
+    EXPECT_TRUE(server.waitUntil([&] { return server.callsHeld() == 1; }));
+    c.TryCancel();
+    caller.join();
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::CANCELLED);
+    EXPECT_TRUE(server.waitUntil([&] { return server.callsHeld() == 0; }));
+}
+
 TEST_F(TestTagServerTest, SetTagsLatchAnswersAndFailures)
 {
     proto::SetTagsRequest request;
