@@ -63,9 +63,8 @@ public:
     void downloadFile(const QString &targetPath, int id, Callback callback);
 
     // The most one turn of the event loop takes from a reply. Qt hands over
-    // what a fast peer sent in one late batch, and taking tens of megabytes
-    // from it at once costs hundreds of milliseconds (its buffer frees its
-    // pieces one by one from the front).
+    // what a fast peer sent in one late batch; copying tens of megabytes of
+    // it at once into fresh memory took hundreds of milliseconds.
     static constexpr qint64 kStepBytes = 256 * 1024;
 
     // How many requests are in flight.
