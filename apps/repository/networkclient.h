@@ -30,9 +30,9 @@ class QNetworkAccessManager;
 //
 // Large answers never hold up the GUI thread: what arrives is taken in
 // steps of kStepBytes, one per turn of the event loop; a JSON answer is
-// collected as it arrives and parsed on a pool thread; a download goes to a temporary
-// file beside its target as it arrives, which replaces the target (flushed
-// on a pool thread) only once the whole transfer succeeded.
+// collected in those steps and parsed on a pool thread; a download goes to
+// a temporary file beside its target as it arrives, which replaces the
+// target (flushed on a pool thread) only once the whole transfer succeeded.
 class NetworkClient : public QObject
 {
     Q_OBJECT
