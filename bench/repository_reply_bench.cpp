@@ -3,8 +3,9 @@
 // the plain way of reading the whole answer and parsing or writing it on
 // the GUI thread. The reported time of each run is the longest gap between
 // two ticks of a 1 ms timer on the GUI thread while the answer is handled,
-// transfer included. A 40 MB list answer and a 40 MB download, from the
-// loopback test server.
+// transfer included, with the GUI thread's CPU time within that gap
+// (gap_cpu_ms). A 40 MB list answer and a 40 MB download, from the loopback
+// test server.
 #include "apps/repository/jsonreply.h"
 #include "apps/repository/networkclient.h"
 #include "apps/repository/repositoryform.h"
@@ -27,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -63,20 +66,42 @@ Repository &repository()
     return instance;
 }
 
-// Runs the event loop from start() until done holds; the longest time the
-// loop went without a tick of a 1 ms timer.
-double longestGapSeconds(const std::function<void()> &start, const std::function<bool()> &done)
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest time the loop went without a tick of a 1 ms timer, and the
+// CPU time the GUI thread spent within it: a gap of little CPU time is the
+// thread waiting for a core on a busy machine, not work of its own.
+struct Gap
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// Runs the event loop from start() until done holds.
+Gap longestGap(const std::function<void()> &start, const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     qint64 last = 0;
+    qint64 lastCpu = threadCpuNanoseconds();
     qint64 longest = 0;
+    qint64 longestCpu = 0;
     QTimer ticker;
     ticker.setInterval(1);
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const qint64 cpu = threadCpuNanoseconds();
+        if (now - last > longest) {
+            longest = now - last;
+            longestCpu = cpu - lastCpu;
+        }
         last = now;
+        lastCpu = cpu;
     });
     clock.start();
     ticker.start();
@@ -87,7 +112,13 @@ double longestGapSeconds(const std::function<void()> &start, const std::function
     const qint64 finished = clock.nsecsElapsed();
     while (last <= finished)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return static_cast<double>(longest) / 1e9;
+    return Gap{static_cast<double>(longest) / 1e9, static_cast<double>(longestCpu) / 1e9};
+}
+
+void report(benchmark::State &state, const Gap &gap)
+{
+    state.SetIterationTime(gap.seconds);
+    state.counters["gap_cpu_ms"] = gap.cpuSeconds * 1e3;
 }
 
 // The whole answer read and handled on the GUI thread when it has come.
@@ -118,13 +149,13 @@ void BM_ListAnswerThroughTheClient(benchmark::State &state)
         NetworkClient client(QString::fromStdString(repo.server.baseUrl()));
         client.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
         int rows = 0;
-        const double gap = longestGapSeconds(
+        const Gap gap = longestGap(
             [&] {
                 client.request(QStringLiteral("users"), {{QStringLiteral("list"), 1}},
                                [&](const NetworkResult &result) { rows = result.result.toList().size(); });
             },
             [&] { return rows > 0; });
-        state.SetIterationTime(gap);
+        report(state, gap);
         if (rows != kRows)
             state.SkipWithError("wrong answer");
     }
@@ -137,7 +168,7 @@ void BM_ListAnswerParsedOnTheGuiThread(benchmark::State &state)
     for (auto _ : state) {
         QNetworkAccessManager manager;
         int rows = 0;
-        const double gap = longestGapSeconds(
+        const Gap gap = longestGap(
             [&] {
                 plainPost(manager, listFields(), [&](QNetworkReply *reply) {
                     const NetworkResult result = JsonReply::parse(reply->readAll(), QString());
@@ -145,7 +176,7 @@ void BM_ListAnswerParsedOnTheGuiThread(benchmark::State &state)
                 });
             },
             [&] { return rows > 0; });
-        state.SetIterationTime(gap);
+        report(state, gap);
         if (rows != kRows)
             state.SkipWithError("wrong answer");
     }
@@ -161,7 +192,7 @@ void BM_DownloadThroughTheClient(benchmark::State &state)
         client.setLogin(QStringLiteral("user@example.com"), QStringLiteral("secret"));
         bool finished = false;
         bool ok = false;
-        const double gap = longestGapSeconds(
+        const Gap gap = longestGap(
             [&] {
                 client.downloadFile(repo.target(), repo.fileId, [&](const NetworkResult &result) {
                     finished = true;
@@ -169,7 +200,7 @@ void BM_DownloadThroughTheClient(benchmark::State &state)
                 });
             },
             [&] { return finished; });
-        state.SetIterationTime(gap);
+        report(state, gap);
         if (!ok || QFile(repo.target()).size() != static_cast<qint64>(kDownloadSize))
             state.SkipWithError("download failed");
     }
@@ -186,7 +217,7 @@ void BM_DownloadWrittenWholeOnTheGuiThread(benchmark::State &state)
         const QVariantMap fields = RepositoryForm::fields(QStringLiteral("fileDownload"),
                                                           {{QStringLiteral("id"), repo.fileId}},
                                                           QStringLiteral("user@example.com"), QStringLiteral("secret"));
-        const double gap = longestGapSeconds(
+        const Gap gap = longestGap(
             [&] {
                 plainPost(manager, fields, [&](QNetworkReply *reply) {
                     const QByteArray body = reply->readAll();
@@ -197,7 +228,7 @@ void BM_DownloadWrittenWholeOnTheGuiThread(benchmark::State &state)
                 });
             },
             [&] { return finished; });
-        state.SetIterationTime(gap);
+        report(state, gap);
         if (!ok)
             state.SkipWithError("download failed");
     }

@@ -15,7 +15,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -139,19 +138,41 @@ void NetworkClient::dataArrived()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     const auto it = m_pending.find(reply);
-    if (it != m_pending.end())
-        takeData(reply, *it);
+    if (it != m_pending.end() && !it->stepQueued)
+        takeStep(reply);
 }
 
-// Moves what has arrived out of the reply: a JSON answer into its chunks, a
-// download into its temporary file. False when the download cannot be
-// written; the request is then complete.
+// Takes one step of what has arrived and queues the next while more is
+// there: a backlog of megabytes is handed over in many turns of the event
+// loop, never in one. A finished reply completes with its last step.
+void NetworkClient::takeStep(QNetworkReply *reply)
+{
+    const auto it = m_pending.find(reply);
+    if (it == m_pending.end())
+        return;
+    it->stepQueued = false;
+    if (!takeData(reply, *it))
+        return;
+    if (reply->error() != QNetworkReply::NoError)
+        return; // the error completes the request
+    if (reply->bytesAvailable() > 0) {
+        it->stepQueued = true;
+        // Queued on the reply: dropped with it.
+        QMetaObject::invokeMethod(reply, [this, reply]() { takeStep(reply); }, Qt::QueuedConnection);
+        return;
+    }
+    if (it->replyFinished)
+        finish(reply, *it);
+}
+
+// Moves one step of what has arrived out of the reply: a JSON answer into
+// its chunks, a download into its temporary file. False when the download
+// cannot be written; the request is then complete.
 bool NetworkClient::takeData(QNetworkReply *reply, Pending &pending)
 {
     if (reply->error() != QNetworkReply::NoError)
         return true; // an error page; the error ends the request
-    // One allocation and copy: readAll() grows its result step by step.
-    QByteArray bytes(static_cast<int>(std::min<qint64>(reply->bytesAvailable(), INT_MAX)), Qt::Uninitialized);
+    QByteArray bytes(static_cast<int>(std::min(reply->bytesAvailable(), kStepBytes)), Qt::Uninitialized);
     bytes.truncate(static_cast<int>(std::max<qint64>(reply->read(bytes.data(), bytes.size()), 0)));
     if (bytes.isEmpty())
         return true;
@@ -194,18 +215,25 @@ void NetworkClient::replyDone()
         complete(reply, result);
         return;
     }
-    if (!takeData(reply, *it))
-        return;
-    if (it->isDownload) {
-        if (!it->file) {
+    it->replyFinished = true;
+    if (!it->stepQueued)
+        takeStep(reply);
+}
+
+// The whole answer has been taken: a download replaces its target, a JSON
+// answer is parsed, both off the GUI thread.
+void NetworkClient::finish(QNetworkReply *reply, Pending &pending)
+{
+    if (pending.isDownload) {
+        if (!pending.file) {
             // An empty answer is a failure and leaves whatever file was there.
             NetworkResult result;
             result.ok = false;
             complete(reply, result);
             return;
         }
-        std::shared_ptr<FileReplacer> file = it->file;
-        const QString targetPath = it->targetPath;
+        std::shared_ptr<FileReplacer> file = pending.file;
+        const QString targetPath = pending.targetPath;
         finishOffThread(reply, [file, targetPath]() {
             NetworkResult result;
             if (!file->commit()) {
@@ -217,7 +245,7 @@ void NetworkClient::replyDone()
         });
         return;
     }
-    const QByteArrayList chunks = std::move(it->chunks);
+    const QByteArrayList chunks = std::move(pending.chunks);
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     const ReplyParser parser = m_parser;
     finishOffThread(reply, [chunks, contentType, parser]() {

@@ -28,10 +28,11 @@ class QNetworkAccessManager;
 // client drops every request in flight without running its callback. The
 // password is sent in the form and never written to the log.
 //
-// Large answers never hold up the GUI thread: a JSON answer is collected as
-// it arrives and parsed on a pool thread; a download goes to a temporary
-// file beside its target as it arrives, which replaces the target (flushed
-// on a pool thread) only once the whole transfer succeeded.
+// Large answers never hold up the GUI thread: what arrives is taken in
+// steps of kStepBytes, one per turn of the event loop; a JSON answer is
+// collected in those steps and parsed on a pool thread; a download goes to
+// a temporary file beside its target as it arrives, which replaces the
+// target (flushed on a pool thread) only once the whole transfer succeeded.
 class NetworkClient : public QObject
 {
     Q_OBJECT
@@ -61,6 +62,11 @@ public:
     // and the body is not empty; otherwise targetPath is left as it was.
     void downloadFile(const QString &targetPath, int id, Callback callback);
 
+    // The most one turn of the event loop takes from a reply. Qt hands over
+    // what a fast peer sent in one late batch; copying tens of megabytes of
+    // it at once into fresh memory took hundreds of milliseconds.
+    static constexpr qint64 kStepBytes = 256 * 1024;
+
     // How many requests are in flight.
     int pendingCount() const { return m_pending.size(); }
 
@@ -84,11 +90,15 @@ private:
         QString targetPath;
         QByteArrayList chunks;               // a JSON answer so far
         std::shared_ptr<FileReplacer> file;  // a download so far, begun at its first bytes
+        bool stepQueued = false;             // more has arrived than one step takes
+        bool replyFinished = false;          // completes once all it sent is taken
     };
 
     void send(const QString &act, const QVariantMap &parameters, const QString &filePath,
               const QString &targetPath, Callback callback);
+    void takeStep(QNetworkReply *reply);
     bool takeData(QNetworkReply *reply, Pending &pending);
+    void finish(QNetworkReply *reply, Pending &pending);
     void finishOffThread(QNetworkReply *reply, std::function<NetworkResult()> work);
     QString failureText(QNetworkReply *reply, QNetworkReply::NetworkError code) const;
     void complete(QNetworkReply *reply, NetworkResult result);

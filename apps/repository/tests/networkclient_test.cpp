@@ -7,6 +7,7 @@
 #include "core/util/filereplacer.h"
 #include "testsupport/tempfolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -508,6 +509,54 @@ TEST_F(NetworkClientTest, DownloadsAreWrittenBesideTheTargetAsTheyArrive)
     EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();
     EXPECT_EQ(QFileInfo(QString::fromStdString(target)).size(), size);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"large.bin"});
+}
+
+TEST_F(NetworkClientTest, ABacklogIsTakenInStepsOneTurnOfTheEventLoopEach)
+{
+    server.largeDownloadSize = 16 * 1024 * 1024;
+    server.setFailure(Failure::SlowLargeDownload);
+    const std::size_t size = server.largeDownloadSize;
+    const std::string target = folder.file("large.bin");
+    Completion done;
+    client->downloadFile(QString::fromStdString(target), 1, done.callback());
+    std::string temporary;
+    const auto written = [&]() -> qint64 {
+        for (const std::string &name : folder.entries())
+            if (FileReplacer::isTemporaryName(name))
+                temporary = folder.file(name);
+        return temporary.empty() ? 0 : QFileInfo(QString::fromStdString(temporary)).size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return written() == static_cast<qint64>(size / 2); }));
+    // The GUI thread stands still while the second half comes: Qt holds
+    // what it has read and hands it over in one batch when the loop runs
+    // again.
+    server.release();
+    QDeadlineTimer deadline(30000);
+    while (server.largeDownloadSent < size && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(server.largeDownloadSent.load(), size);
+    qint64 last = written();
+    qint64 largest = 0;
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (done.calls > 0)
+            return;
+        const qint64 now = written();
+        largest = std::max(largest, now - last);
+        last = now;
+        ++turns;
+    });
+    turn.start();
+    ASSERT_TRUE(done.wait());
+    turn.stop();
+    EXPECT_TRUE(done.result.ok) << done.result.errorText.toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(target)).size(), static_cast<qint64>(size));
+    // Between two ticks the loop may dispatch posted events twice and a
+    // readiness signal besides, a few steps at most; taken whole, the
+    // backlog is megabytes.
+    EXPECT_LE(largest, 4 * NetworkClient::kStepBytes) << "in " << turns << " turns";
 }
 
 TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)

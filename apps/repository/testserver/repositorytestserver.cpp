@@ -365,6 +365,7 @@ void RepositoryTestServer::handle(const httplib::Request &request, httplib::Resp
                     }
                     const std::string chunk(std::min(length, kChunk), 'x');
                     sink.write(chunk.data(), chunk.size());
+                    largeDownloadSent = offset + chunk.size();
                     return true;
                 });
             return;

@@ -95,6 +95,8 @@ public:
     // Bytes of the slow large download. Set by the test's thread while the
     // server's thread runs, hence atomic.
     std::atomic<std::size_t> largeDownloadSize{4 * 1024 * 1024};
+    // Bytes of it handed to the connection so far.
+    std::atomic<std::size_t> largeDownloadSent{0};
     // A row save answers with the row's id alone, as the administrators'
     // repository does, instead of the whole row.
     std::atomic<bool> saveAnswersId{false};
