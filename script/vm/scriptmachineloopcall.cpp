@@ -153,7 +153,9 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
         // REF's own slot.
         const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
         const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
-        next().setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+        ScriptVariant &pointer = next();
+        pointer.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
+        pointer.setChanged(false);
     }
     for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i)
         copyPlain(next(), values ? values[i] : callValue(call, state, i));

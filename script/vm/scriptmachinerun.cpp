@@ -174,6 +174,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         }
         p.setPlainPointer(&stack_, offset, maxOffset);
+        p.setChanged(false);
     } else if constexpr (Op == PUSH) {
         if (in.b != 1 || top_ >= maxStackSlots)
             return false;
@@ -560,6 +561,8 @@ bool ScriptMachine::execute(const Decoded &in)
             --top_;
             throw;
         }
+        // A fresh reference, not the flag of whatever the slot held before.
+        p.setChanged(false);
         break;
     }
     case REFEX: {
