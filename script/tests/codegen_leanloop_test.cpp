@@ -8,6 +8,7 @@
 // compared.
 
 #include "codegenfixture.h"
+#include "slotstext.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,6 @@ struct LeanCase
     const char *name;
     const char *source;
 };
-
-std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
-{
-    std::string t;
-    for (std::size_t i = 0; i < count && i < values.size(); ++i) {
-        t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
-        try {
-            t += values[i].toText(true);
-        } catch (const std::exception &e) {
-            t += e.what();
-        }
-        t += "\n";
-    }
-    return t;
-}
 
 struct Outcome
 {
