@@ -3,8 +3,8 @@
 // ".tar.xz", a ".7z"); the rest is the archive. Each is unpacked into a
 // fresh folder beside a sentinel file: afterwards nothing may exist outside
 // the folder but the sentinel, unchanged; inside it only folders and plain
-// files, no link, FIFO or device, no setuid or setgid bit; every name
-// reported written is a relative path inside it.
+// files, no symbolic or hard link, FIFO or device, no setuid or setgid bit;
+// every name reported written is a relative path inside it.
 
 #include "apps/repository/packagearchive.h"
 
@@ -76,6 +76,8 @@ std::uintmax_t checkInside(const fs::path &target)
             fail("link made", it->path().string());
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             fail("neither folder nor plain file", it->path().string());
+        if (S_ISREG(info.st_mode) && info.st_nlink != 1)
+            fail("hard link made", it->path().string());
         if (info.st_mode & (S_ISUID | S_ISGID))
             fail("setuid or setgid bit", it->path().string());
         if (S_ISREG(info.st_mode))
