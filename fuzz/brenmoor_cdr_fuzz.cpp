@@ -62,7 +62,7 @@ void convertMessage(const KORVEX_ORB::MessageItem &item)
 // any in it holds a basic type (the kinds the conversions read). The ORB's
 // own reading of other type codes sizes its buffers from the stream
 // unchecked, and none of that is this library's code, so such inputs stop
-// here. Bytes that end early pass: the ORB refuses them itself.
+// here. Bytes that end before an any pass: the ORB refuses them itself.
 class Layout
 {
 public:
@@ -89,8 +89,10 @@ public:
             return true;
         for (std::uint32_t i = 0; i < n && !ended_; ++i) {
             std::uint32_t length = 0;
-            if (!ulong(length) || !skip(length, 1) || !skip(1, 1) || !any())
-                return ended_;
+            if (!ulong(length) || !skip(length, 1) || !skip(1, 1))
+                return true;
+            if (!any())
+                return false;
         }
         return true;
     }
@@ -118,20 +120,21 @@ private:
         return true;
     }
     // The any's type code and value; false for a kind other than a basic
-    // type (an ended stream counts as passed).
+    // type, and for an any the bytes end inside (the ORB leaks the type
+    // code it was reading then).
     bool any()
     {
         std::uint32_t kind = 0;
         if (!ulong(kind))
-            return true;
+            return false;
         static const std::uint8_t sizes[] = {0, 0, 2, 4, 2, 4, 4, 8, 1, 1, 1};
         if (kind < sizeof sizes)
-            return skip(sizes[kind], sizes[kind] ? sizes[kind] : 1) || ended_;
+            return skip(sizes[kind], sizes[kind] ? sizes[kind] : 1);
         if (kind == 23 || kind == 24)
-            return skip(8, 8) || ended_;
+            return skip(8, 8);
         if (kind == 18) {
             std::uint32_t bound = 0, length = 0;
-            return !ulong(bound) || !ulong(length) || skip(length, 1) || ended_;
+            return ulong(bound) && ulong(length) && skip(length, 1);
         }
         return false;
     }
