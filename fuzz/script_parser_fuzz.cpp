@@ -3,6 +3,8 @@
 // single-assignment entry). Every parse must end with a well-formed tree;
 // a tree that saves must load back into a tree that saves the same.
 
+#include "astroundtrip.h"
+
 #include "config/document/datatree.h"
 #include "core/compiler/compilermessages.h"
 #include "script/frontend/ast/assignmentst.h"
@@ -26,32 +28,6 @@ void check(bool ok)
         std::abort();
 }
 
-// Saves node; a kind without a saved form ends the save with its error,
-// which is an answer, not a fault.
-template <class T>
-bool save(T &node, DataTree &tree)
-{
-    try {
-        node.serialize(tree, AST::SerialSave | AST::SerialPositions);
-        return true;
-    } catch (const std::runtime_error &) {
-        return false;
-    }
-}
-
-template <class T>
-void checkRoundTrip(T &node)
-{
-    DataTree first;
-    if (!save(node, first))
-        return;
-    T loaded;
-    loaded.serialize(first, AST::SerialLoadKinds);
-    DataTree second;
-    check(save(loaded, second));
-    check(first == second);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -69,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (mode & 2) {
         AST::assignmentst node;
         parser.ParseAssignment(node);
-        checkRoundTrip(node);
+        astfuzz::checkRoundTrip(node);
     } else {
         parser.setBlockIndex(1);
         parser.Parse();
         AST::pascalSource tree = parser.source();
         check(tree._pos.block == 1);
-        checkRoundTrip(tree);
+        astfuzz::checkRoundTrip(tree);
     }
     for (const CompilerMessage &m : messages.messages)
         check(m.pos.line >= 1 && m.pos.column >= 1 && !m.text.isEmpty());

@@ -4,6 +4,8 @@
 // behaviour or unbounded memory: the run is capped by an instruction limit
 // and the machine's stack and call-depth caps.
 
+#include "scriptmachinesetup.h"
+
 #include "script/vm/scriptmachine.h"
 
 #include <cstdint>
@@ -28,19 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     m.errorStream = &sink;
     m.outputStream = &sink;
     m.traceStream = &sink;
-    m.maxStackSlots = 4096;
-    m.maxCallDepth = 256;
+    machinefuzz::capRun(m);
     m.instructionLimit = 2000;
-    // Functions of even-length names are bound as functions of one real,
-    // which loops call directly.
-    for (const auto &f : m.functions)
-        if (f.name.size() % 2 == 0)
-            m.bindRealFunction(f.name, [](double x) { return x * 0.5 - 1; });
-        else
-            m.bindFunction(f.name, [](const ScriptSlots &results, const ScriptSlots &arguments) {
-                if (!results.empty() && !arguments.empty())
-                    results[0]->assign(*arguments[0]);
-            });
+    machinefuzz::bindEveryFunction(m);
     // The reader bounds the declared sizes; a fuzzing run keeps them small.
     std::int64_t declared = 0;
     for (const auto &v : m.variables)

@@ -76,7 +76,7 @@ for name in "${targets[@]}"; do
 done
 
 for name in "${targets[@]}"; do
-  grep -h "stat::number_of_executed_runs\|stat::peak_rss_mb" "$BUILD/logs/$name.log" 2>/dev/null |
+  grep -h "stat::number_of_executed_units\|stat::peak_rss_mb" "$BUILD/logs/$name.log" 2>/dev/null |
     sed "s/^/$name: /" || true
 done
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -8,6 +8,7 @@
 // compared.
 
 #include "codegenfixture.h"
+#include "slotstext.h"
 
 #include <gtest/gtest.h>
 

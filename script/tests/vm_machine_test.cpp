@@ -349,6 +349,29 @@ TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
     EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 3 outside the bounds 1..2\n");
 }
 
+// A reference is pushed over a slot the last assignment marked changed and
+// then popped: the new reference starts unchanged in both loops, so a run
+// that stops with it on the stack shows the same flags either way.
+TEST(ScriptMachine, APushedReferenceStartsUnchanged)
+{
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked loop" : "lean loop");
+        Machine t;
+        t.push(vmInt(1)).push(vmInt(2))
+            .add(REF, V{vmInt(1), vmInt(0), vmInt(1)}).push(vmInt(7)).add(MOVS, V{vmInt(1), vmInt(1)}) // b := 7
+            .add(REF, V{vmInt(1), vmInt(0), vmInt(1)}).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)})
+            .add(POP, V{vmInt(2)})
+            .add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+        if (checked)
+            t.m.traceFlags = ScriptMachine::TraceGeneral;
+        t.m.run();
+        EXPECT_EQ(t.err.str(), "");
+        ASSERT_EQ(t.m.stackTop(), 2);
+        EXPECT_EQ(t.top().type(), SVT_POINTER);
+        EXPECT_FALSE(t.top().changed());
+    }
+}
+
 TEST(ScriptMachine, RefWithAnUnknownScopeLevelUsesTheMainFrame)
 {
     Machine t;
