@@ -1,8 +1,7 @@
 #pragma once
 // The machine's lean loop against its checked loop, shared by the script
-// targets: the same module prepared twice, one run with breakpoints on (an
-// empty set keeps the machine in the checked loop without stopping it),
-// each run in the same slices under an instruction limit. Output, errors,
+// targets: the same module prepared twice, one run with the trace flag that
+// keeps the machine in the checked (general) loop, each run in the same slices under an instruction limit. Output, errors,
 // where each slice stopped, the executed count, pc, stack top, run state,
 // frames, the stack up to its top and the statics must all agree. Slots
 // above the top are scratch, which the two loops may leave differently: a
