@@ -56,10 +56,28 @@ std::string xzOf(const std::uint8_t *data, std::size_t size)
     return out;
 }
 
-// The unpacker's size bounds (total bytes written, expansion over the
-// archive's size) are checked here once it has them; until then the file
-// size limit set at start-up keeps a bomb from filling the disk.
-void checkSizeBounds(std::uintmax_t /*writtenBytes*/, std::size_t /*archiveBytes*/) {}
+// Small limits, so that an input crossing them is common and cheap.
+ArchiveLimits fuzzLimits()
+{
+    ArchiveLimits limits;
+    limits.maxUnpackedSize = 4 << 20;
+    limits.ratioFrom = 64 << 10;
+    limits.maxRatio = 200;
+    limits.maxInMemory = 4 << 20;
+    return limits;
+}
+
+// What stays in the folder obeys the unpacker's size bounds: the total, and
+// the expansion over the archive's own size once past the threshold.
+void checkSizeBounds(std::uintmax_t writtenBytes, std::size_t archiveBytes)
+{
+    const ArchiveLimits limits = fuzzLimits();
+    if (writtenBytes > std::uintmax_t(limits.maxUnpackedSize))
+        fail("more than the size limit unpacked", std::to_string(writtenBytes));
+    if (writtenBytes > std::uintmax_t(limits.ratioFrom)
+        && writtenBytes > std::uintmax_t(limits.maxRatio) * archiveBytes)
+        fail("more than the expansion limit unpacked", std::to_string(writtenBytes));
+}
 
 std::uintmax_t checkInside(const fs::path &target)
 {
@@ -151,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const fs::path target = base / "target";
 
     QStringList written;
-    unpackArchive(QString::fromStdString(archive.string()), QString::fromStdString(target.string()), &written);
+    unpackArchive(QString::fromStdString(archive.string()), QString::fromStdString(target.string()), &written,
+                  fuzzLimits());
 
     checkOutside(sentinel, target);
     std::uintmax_t total = 0;

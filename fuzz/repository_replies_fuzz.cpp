@@ -133,9 +133,7 @@ bool plainVariant(const QVariant &v, int depth = 0)
     }
 }
 
-// A download's size bound is checked here once the client has one; until
-// then any size that arrived whole is taken.
-void checkDownloadSizeBound(const NetworkResult &, qint64 /*bodyBytes*/) {}
+
 
 ScriptedServer *server;
 NetworkClient *client;
@@ -212,7 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("download written other than it arrived");
         if (!result.ok && now != oldContents)
             fail("failed download changed the target");
-        checkDownloadSizeBound(result, answer.body.size());
     } else {
         if (!plainVariant(result.result))
             fail("result of another type");
