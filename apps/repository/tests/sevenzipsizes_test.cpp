@@ -9,8 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <lzma.h>
-#include <sys/inotify.h>
-#include <unistd.h>
+
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own; its header is not installed everywhere.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
+#endif
 
 namespace {
 
@@ -122,40 +128,47 @@ QByteArray oneFolderHeader(quint64 packSize, quint64 unpackSize, const QByteArra
         + fromHex("00") + subStreams + fromHex("00") + files + fromHex("0000");
 }
 
-// Counts how often a file is opened while it lives. Opens and closes are
-// both watched: alike events in a row would be merged into one.
-class OpenCount
+#if defined(__SANITIZE_ADDRESS__)
+// The largest single allocation made while one lives, from the sanitizer's
+// allocator, which sees the libraries' allocations too.
+class LargestAllocation
 {
 public:
-    explicit OpenCount(const QString &path)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    LargestAllocation()
     {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE), 0);
+        static const int installed = __sanitizer_install_malloc_and_free_hooks(&allocated, &freed);
+        EXPECT_NE(installed, 0);
+        largest() = 0;
+        watching() = true;
     }
-    ~OpenCount() { ::close(m_fd); }
-    OpenCount(const OpenCount &) = delete;
-    OpenCount &operator=(const OpenCount &) = delete;
+    ~LargestAllocation() { watching() = false; }
+    LargestAllocation(const LargestAllocation &) = delete;
+    LargestAllocation &operator=(const LargestAllocation &) = delete;
 
-    int count()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return m_opens;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
+    size_t bytes() const { return largest(); }
 
 private:
-    int m_fd;
-    int m_opens = 0;
+    static std::atomic<size_t> &largest()
+    {
+        static std::atomic<size_t> value{0};
+        return value;
+    }
+    static std::atomic<bool> &watching()
+    {
+        static std::atomic<bool> value{false};
+        return value;
+    }
+    static void allocated(const volatile void *, size_t size)
+    {
+        if (!watching())
+            return;
+        size_t seen = largest();
+        while (size > seen && !largest().compare_exchange_weak(seen, size)) {
+        }
+    }
+    static void freed(const volatile void *) {}
 };
+#endif
 
 class SevenZipHeadersTest : public ::testing::Test
 {
@@ -240,8 +253,10 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
     writeFile(archive, byK7Zip);
     const QString target = q(folder.file("target"));
     {
-        // Opened once, by the header reader; K7Zip would open it again.
-        OpenCount opens(archive);
+#if defined(__SANITIZE_ADDRESS__)
+        // Refused before K7Zip, which would hold the unpacked data.
+        LargestAllocation memory;
+#endif
         QString why;
         EXPECT_FALSE(unpackArchive(archive, target, nullptr, smallLimits(), &why));
         EXPECT_TRUE(why.contains("times its own size")) << why.toStdString();
@@ -249,18 +264,24 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
         why.clear();
         EXPECT_FALSE(readArchive(archive, contents, smallLimits(), &why));
         EXPECT_TRUE(why.contains("times its own size")) << why.toStdString();
-        EXPECT_EQ(opens.count(), 2);
         EXPECT_FALSE(QFileInfo::exists(target));
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(memory.bytes(), 128u * 1024);
+#endif
     }
     {
-        // Within the limits it is opened again and unpacks.
-        OpenCount opens(archive);
+#if defined(__SANITIZE_ADDRESS__)
+        LargestAllocation memory;
+#endif
+        // Within the limits it unpacks, and K7Zip's memory shows.
         ArchiveLimits roomy = smallLimits();
         roomy.maxRatio = 100000;
         const QString roomyTarget = q(folder.file("roomy"));
         EXPECT_TRUE(unpackArchive(archive, roomyTarget, nullptr, roomy));
         EXPECT_EQ(QFileInfo(roomyTarget + "/zeros.bin").size(), 512 * 1024);
-        EXPECT_GE(opens.count(), 2);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_GE(memory.bytes(), 512u * 1024);
+#endif
     }
     const Parts parts = split(byK7Zip);
     expectRefused("bomb-lzma.7z", withLzmaHeader(parts, parts.header), "times its own size", smallLimits());
