@@ -1,6 +1,7 @@
 #include "apps/repository/packagearchive.h"
 
 #include "apps/repository/archiveentrypath.h"
+#include "apps/repository/sevenzipsizes.h"
 #include "apps/repository/tarentrynames.h"
 #include "apps/repository/unpackbudget.h"
 #include "apps/repository/zipreader.h"
@@ -244,20 +245,6 @@ bool walkFolder(const KArchiveDirectory *directory, const QString &relative, Wal
     return true;
 }
 
-// What the files of an opened archive say they hold, added up.
-qint64 statedSize(const KArchiveDirectory *directory)
-{
-    qint64 total = 0;
-    for (const QString &name : directory->entries()) {
-        const KArchiveEntry *entry = directory->entry(name);
-        if (entry && entry->isDirectory())
-            total += statedSize(static_cast<const KArchiveDirectory *>(entry));
-        else if (entry && entry->isFile())
-            total += qMax<qint64>(static_cast<const KArchiveFile *>(entry)->size(), 0);
-    }
-    return total;
-}
-
 bool walkZip(ZipReader &reader, Walk &walk)
 {
     if (!walk.sink.folder(QString()))
@@ -321,15 +308,25 @@ WalkEnd walkArchive(const QString &archivePath, EntrySink &sink, const ArchiveLi
             }
             walk.skipped = listing.skipped;
         }
-        // A 7z archive is unpacked whole into memory as it opens; only its
-        // files' sizes can be checked, after that.
+        if (archivePath.endsWith(kSevenZip)) {
+            // K7Zip decodes the whole archive into memory as it opens it:
+            // what the headers say is checked first, and an archive whose
+            // headers cannot be read is not opened at all.
+            SevenZipSizes sizes;
+            QString broken;
+            if (!SevenZipSizes::read(archivePath, &sizes, &broken)) {
+                *why = QStringLiteral("its 7z headers cannot be read: ") + broken;
+                qDebug().noquote() << "refused to unpack" << archivePath + QStringLiteral(":") << *why;
+                return WalkEnd::Refused;
+            }
+            if (!stated.take(sizes.unpacked))
+                return refuse(stated);
+        }
         std::unique_ptr<KArchive> archive = karchiveFor(archivePath);
         if (!archive || !archive->open(QIODevice::ReadOnly)) {
             qDebug().noquote() << "fail to read" << archivePath;
             return WalkEnd::Failed;
         }
-        if (archivePath.endsWith(kSevenZip) && !stated.take(statedSize(archive->directory())))
-            return refuse(stated);
         ok = walkFolder(archive->directory(), QString(), walk);
     } else {
         ZipReader reader(archivePath);

@@ -1,4 +1,5 @@
 #include "apps/repository/packagearchive.h"
+#include "apps/repository/tests/archivetestsupport.h"
 #include "apps/repository/tests/clienttestsupport.h"
 #include "testsupport/tempfolder.h"
 
@@ -16,28 +17,9 @@
 
 namespace {
 
-QString q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QString fixture(const char *name)
 {
     return qEnvironmentVariable("KORVEX_SOURCE_ROOT") + QStringLiteral("/apps/repository/tests/fixtures/") + QLatin1String(name);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool run(const QString &program, const QStringList &arguments, const QString &folder)
@@ -287,18 +269,6 @@ TEST_F(PackageArchiveTest, ZipWhoseDataFailsItsChecksumIsRefused)
     writeFile(archive, bytes);
     QMap<QString, QByteArray> contents;
     EXPECT_FALSE(readArchive(archive, contents));
-}
-
-// Limits lowered so that a few megabytes stand for the gigabytes of a
-// real bomb.
-ArchiveLimits smallLimits()
-{
-    ArchiveLimits limits;
-    limits.maxUnpackedSize = 1024 * 1024;
-    limits.ratioFrom = 256 * 1024;
-    limits.maxRatio = 200;
-    limits.maxInMemory = 1024 * 1024;
-    return limits;
 }
 
 QByteArray noise(int size)
