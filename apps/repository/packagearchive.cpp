@@ -319,8 +319,11 @@ WalkEnd walkArchive(const QString &archivePath, EntrySink &sink, const ArchiveLi
                 qDebug().noquote() << "refused to unpack" << archivePath + QStringLiteral(":") << *why;
                 return WalkEnd::Refused;
             }
-            if (!stated.take(sizes.unpacked))
-                return refuse(stated);
+            // Whatever the sink, K7Zip holds the unpacked data in memory:
+            // the memory bound applies to unpacking too.
+            UnpackBudget inMemory(limits, qMin(ceiling, limits.maxInMemory), archiveSize);
+            if (!inMemory.take(sizes.unpacked))
+                return refuse(inMemory);
         }
         std::unique_ptr<KArchive> archive = karchiveFor(archivePath);
         if (!archive || !archive->open(QIODevice::ReadOnly)) {

@@ -283,6 +283,13 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
         EXPECT_GE(memory.bytes(), 512u * 1024);
 #endif
     }
+    // K7Zip would hold it all in memory: unpacking obeys the memory bound
+    // too, however roomy the bound on what is written.
+    ArchiveLimits littleMemory = smallLimits();
+    littleMemory.maxRatio = 100000;
+    littleMemory.maxUnpackedSize = 64 * 1024 * 1024;
+    littleMemory.maxInMemory = 256 * 1024;
+    expectRefused("past-memory.7z", byK7Zip, "it unpacks to more than ", littleMemory);
     const Parts parts = split(byK7Zip);
     expectRefused("bomb-lzma.7z", withLzmaHeader(parts, parts.header), "times its own size", smallLimits());
     // Ones that claim far more than the default limit and than memory
