@@ -8,7 +8,6 @@
 // compared.
 
 #include "codegenfixture.h"
-#include "slotstext.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +38,8 @@ Outcome outcomeOf(CodegenRun &r)
 {
     return Outcome{r.output.str(),
                    r.errors.str(),
-                   CodegenRun::slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
-                   CodegenRun::slotsText(r.machine.statics(), r.machine.statics().size()),
+                   slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
+                   slotsText(r.machine.statics(), r.machine.statics().size()),
                    r.machine.executedCount(),
                    r.machine.pc(),
                    r.machine.stackTop(),

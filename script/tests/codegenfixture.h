@@ -10,6 +10,7 @@
 #include "script/frontend/symboltable.h"
 #include "script/vm/codegen/codegenerator.h"
 #include "script/vm/opcode.h"
+#include "script/tests/slotstext.h"
 #include "script/vm/scriptmachine.h"
 
 #include <QLoggingCategory>
@@ -195,21 +196,6 @@ struct CodegenRun
                         std::to_string(m.frames().size()) + "\nstack\n" +
                         slotsText(m.stack(), static_cast<std::size_t>(std::max(0, m.stackTop()))) + "statics\n" +
                         slotsText(m.statics(), m.statics().size());
-        return t;
-    }
-
-    static std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
-    {
-        std::string t;
-        for (std::size_t i = 0; i < count && i < values.size(); ++i) {
-            t += std::to_string(i) + (values[i].changed() ? "* " : "  ");
-            try {
-                t += values[i].toText(true);
-            } catch (const std::exception &e) {
-                t += e.what();
-            }
-            t += "\n";
-        }
         return t;
     }
 
