@@ -16,6 +16,11 @@ class UbjsonSink;
 class Utf8Buffer;
 class YamlNode;
 
+// Declared scalar types, in the order of DataTree::typeCode's name list.
+namespace DataTreeTypes {
+enum Code { NoType = 0, BoolType, ByteType, Int16Type, IntType, Int64Type, StringType, FloatType, DoubleType };
+}
+
 // The in-memory form of every structured document of the library: a scalar,
 // a list or a map whose keys remember the order in which they were first
 // set. A tree is a plain value; copies are cheap through Qt's implicit

@@ -47,12 +47,12 @@ void appendTextOf(Utf8Buffer &out, const QString &text, bool isNumber, bool json
         appendQuoted(out, text, json);
 }
 
-// The declared types whose values a JSON reader should get as numbers, by
-// their place in DataTree::typeCode's list: byte, int16, int, int64, float,
-// double.
+// The declared types whose values a JSON reader should get as numbers.
 bool isNumberTypeCode(int code)
 {
-    return (code >= 2 && code <= 5) || code == 7 || code == 8;
+    using namespace DataTreeTypes;
+    return code == ByteType || code == Int16Type || code == IntType || code == Int64Type || code == FloatType
+        || code == DoubleType;
 }
 
 // numberType: the node is declared to hold a number.

@@ -107,8 +107,7 @@ private:
 
 namespace {
 
-// Type codes, in the order of DataTree::typeCode's name list.
-enum TypeCode { NoType = 0, BoolType, ByteType, Int16Type, IntType, Int64Type, StringType, FloatType, DoubleType };
+using namespace DataTreeTypes;
 
 // Integers up to this magnitude are exact in a double.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
