@@ -4,9 +4,10 @@
 // keeps the machine in the checked (general) loop, each run in the same slices under an instruction limit. Output, errors,
 // where each slice stopped, the executed count, pc, stack top, run state,
 // frames, the stack up to its top and the statics must all agree. Slots
-// above the top are scratch, which the two loops may leave differently: a
-// module that reads them (a pointer left on a popped slot, a count past the
-// top) is told by a checked run over poisoned scratch, and not compared.
+// above the top are scratch, which the two loops leave differently: a
+// module that reaches them (a pointer left on a popped slot, a count past
+// the top) ends otherwise in a checked run that drops them after every
+// instruction, and is not compared.
 
 #include "script/tests/slotstext.h"
 #include "script/vm/opcode.h"
@@ -43,37 +44,20 @@ struct Outcome
     }
 };
 
-// Fills the machine's scratch slots with a value no module computes.
-inline void poisonScratch(ScriptMachine &m)
-{
-    ScriptVariant value, count;
-    value.setValue(std::int32_t(-770077), SVT_INT32);
-    count.setValue(std::int32_t(4096), SVT_INT32);
-    m.instructions = {ScriptInstruction(PUSH, std::vector<ScriptVariant>{value, count})};
-    m.entryPc = 0;
-    if (m.link()) {
-        m.reset();
-        m.run();
-    }
-}
-
 // A module made ready to run: prepare(machine, externals) loads, binds,
 // links and allocates; false when there is nothing to run. The externals
 // are the storage allocateExternals may bind, one per machine.
 template <class Prepare>
-bool runOnce(Prepare &prepare, bool checked, std::int32_t limit, int slices, Outcome &out, bool poisoned = false)
+bool runOnce(Prepare &prepare, std::uint32_t trace, std::int32_t limit, int slices, Outcome &out)
 {
     ScriptMachine m;
     std::vector<ScriptVariant> externals;
     std::ostringstream output, errors;
-    if (poisoned)
-        poisonScratch(m);
     m.outputStream = &output;
     m.errorStream = &errors;
     if (!prepare(m, externals))
         return false;
-    if (checked)
-        m.traceFlags |= ScriptMachine::TraceGeneral;
+    m.traceFlags |= trace;
     m.instructionLimit = limit;
     m.run();
     for (int slice = 0; m.runState() == 1 && slice < slices; ++slice) {
@@ -97,15 +81,17 @@ template <class Prepare>
 void checkLeanMatchesChecked(Prepare prepare, std::int32_t limit, int slices)
 {
     Outcome lean, checked;
-    if (!runOnce(prepare, false, limit, slices, lean))
+    if (!runOnce(prepare, 0, limit, slices, lean))
         return;
-    if (!runOnce(prepare, true, limit, slices, checked)) {
+    if (!runOnce(prepare, ScriptMachine::TraceGeneral, limit, slices, checked)) {
         std::fprintf(stderr, "a module prepared once was refused the second time\n");
         std::abort();
     }
     if (!(lean == checked)) {
-        Outcome overPoison;
-        if (runOnce(prepare, true, limit, slices, overPoison, true) && !(overPoison == checked))
+        Outcome withoutScratch;
+        if (runOnce(prepare, ScriptMachine::TraceGeneral | ScriptMachine::TraceDropScratch, limit, slices,
+                    withoutScratch) &&
+            !(withoutScratch == checked))
             return;
         std::fprintf(stderr, "lean loop differs from the checked loop (limit %d)\n=== lean\n%s\n=== checked\n%s\n",
                      int(limit), lean.text().c_str(), checked.text().c_str());

@@ -372,6 +372,29 @@ TEST(ScriptMachine, APushedReferenceStartsUnchanged)
     }
 }
 
+// Slots above the top keep what earlier pushes left; the fast path leaves
+// other things there, so the loop comparison needs runs that drop them.
+TEST(ScriptMachine, DroppingScratchTellsAModuleThatReadsAboveTheTop)
+{
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "scratch dropped" : "scratch kept");
+        Machine t;
+        t.push(vmInt(7)).push(vmInt(8)).push(vmInt(9)).push(vmInt(10))
+            .add(POP, V{vmInt(3)})
+            .add(REF, V{vmInt(0), vmInt(0), vmInt(4)})
+            .add(ADDRF, V{vmInt(3)})
+            .add(DEREF, V{vmInt(1)});
+        t.m.traceFlags = ScriptMachine::TraceGeneral | (drop ? ScriptMachine::TraceDropScratch : 0u);
+        t.m.run();
+        if (drop) {
+            EXPECT_NE(t.err.str().find("Too large AddressPtr index!"), std::string::npos) << t.err.str();
+        } else {
+            EXPECT_EQ(t.err.str(), "");
+            EXPECT_EQ(t.top().toInt32(), 10);
+        }
+    }
+}
+
 TEST(ScriptMachine, RefWithAnUnknownScopeLevelUsesTheMainFrame)
 {
     Machine t;

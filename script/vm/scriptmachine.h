@@ -54,7 +54,12 @@ public:
         TraceOperations = 0x40,
         // Runs every instruction through the general interpreter: the
         // reference the fast path is compared against.
-        TraceGeneral = 0x100
+        TraceGeneral = 0x100,
+        // With TraceGeneral: after every instruction the slots above the top
+        // are dropped, so a module that reaches past the top fails or reads
+        // fresh slots where other runs read what earlier pushes left there.
+        // The comparison of the two loops tells such modules by it.
+        TraceDropScratch = 0x200
     };
 
     // --- Settings written directly by the users ---------------------------

@@ -541,7 +541,10 @@ bool ScriptMachine::stepChecked()
     if (traceFlags && (traceFlags & TraceInstructions) && traceStream)
         *traceStream << "[" << std::setw(3) << pc_ << "]: " << instructions[static_cast<std::size_t>(pc_)].toText(false)
                      << "\n";
-    if (!execute(decoded_[static_cast<std::size_t>(pc_)]))
+    const bool ok = execute(decoded_[static_cast<std::size_t>(pc_)]);
+    if (traceFlags & TraceDropScratch)
+        stack_.resize(static_cast<std::size_t>(std::max(top_, 0)));
+    if (!ok)
         return false;
     if (traceFlags && traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
         traceAfterStep();
