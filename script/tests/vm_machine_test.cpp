@@ -372,6 +372,49 @@ TEST(ScriptMachine, APushedReferenceStartsUnchanged)
     }
 }
 
+// A move through pointers checks both ranges first: one that passes the end
+// of what a pointer designates, or reaches the operands on the stack, fails
+// with nothing written.
+TEST(ScriptMachine, MovesThroughPointersCheckTheirRangesBeforeWriting)
+{
+    struct Case
+    {
+        const char *name;
+        std::int32_t leftAt, leftSize, rightAt, rightSize, count;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"both ranges fit", 0, 2, 2, 2, 2, true},
+        {"target range too long", 0, 2, 2, 2, 3, false},
+        {"source range too long", 0, 4, 2, 2, 3, false},
+        {"range over the operands", 2, -1, 0, 4, 3, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (checked ? ", checked loop" : ", lean loop"));
+            Machine t;
+            t.push(vmInt(1)).push(vmInt(2)).push(vmInt(3)).push(vmInt(4))
+                .add(REF, V{vmInt(c.leftAt), vmInt(0), vmInt(c.leftSize)})
+                .add(REF, V{vmInt(c.rightAt), vmInt(0), vmInt(c.rightSize)})
+                .add(MOVS, V{vmInt(3), vmInt(c.count)});
+            if (checked)
+                t.m.traceFlags = ScriptMachine::TraceGeneral;
+            t.m.run();
+            std::vector<std::int32_t> slots;
+            for (int i = 0; i < 4; ++i)
+                slots.push_back(t.m.stack()[static_cast<std::size_t>(i)].toInt32());
+            if (c.fits) {
+                EXPECT_EQ(t.err.str(), "");
+                EXPECT_EQ(slots, (std::vector<std::int32_t>{3, 4, 3, 4}));
+            } else {
+                EXPECT_NE(t.err.str().find("passes the end of what the pointer designates"), std::string::npos)
+                    << t.err.str();
+                EXPECT_EQ(slots, (std::vector<std::int32_t>{1, 2, 3, 4}));
+            }
+        }
+    }
+}
+
 // Slots above the top keep what earlier pushes left; the fast path leaves
 // other things there, so the loop comparison needs runs that drop them.
 TEST(ScriptMachine, DroppingScratchTellsAModuleThatReadsAboveTheTop)

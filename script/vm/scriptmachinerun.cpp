@@ -798,18 +798,34 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
         return false;
     const std::size_t leftStart = static_cast<std::size_t>(top_ - rightWidth - leftWidth);
     const std::size_t rightStart = static_cast<std::size_t>(top_ - rightWidth);
+    // Both ranges are checked before anything is written, so a move never
+    // stops half done; a range on the stack ends below the operands, since
+    // what lies above them is no value. The pointers are read once: the move
+    // must not steer itself by writing over them.
+    ScriptVariant pointers[2] = {(flags & 1) ? stack_[leftStart] : ScriptVariant(),
+                                 (flags & 2) ? stack_[rightStart] : ScriptVariant()};
+    for (const ScriptVariant &p : pointers) {
+        if (p.type() != SVT_POINTER || n == 0)
+            continue;
+        const AddressPtr &range = p.pointer();
+        const std::uint64_t last = static_cast<std::uint64_t>(range.offset) + static_cast<std::uint64_t>(n) - 1;
+        if (last > range.maxOffset || (!range.refs && range.values == &stack_ && last >= leftStart))
+            return fail(std::string(compare ? "comparing " : "moving ") + std::to_string(n) +
+                        " slots from offset " + std::to_string(range.offset) +
+                        " passes the end of what the pointer designates");
+    }
     // The move follows a pointer side one level, the compare to its end.
     const int levels = compare ? -1 : 1;
-    auto side = [&](std::size_t start, bool pointer, std::int32_t i) -> ScriptVariant & {
+    auto side = [&](int which, std::size_t start, bool pointer, std::int32_t i) -> ScriptVariant & {
         if (pointer)
-            return stack_[start].deref(static_cast<std::uint32_t>(i), levels);
+            return pointers[which].deref(static_cast<std::uint32_t>(i), levels);
         return compare ? stack_[start + static_cast<std::size_t>(i)].deref()
                        : stack_[start + static_cast<std::size_t>(i)];
     };
     bool equal = true;
     for (std::int32_t i = 0; i < n; ++i) {
-        ScriptVariant &l = side(leftStart, flags & 1, i);
-        ScriptVariant &r = side(rightStart, flags & 2, i);
+        ScriptVariant &l = side(0, leftStart, flags & 1, i);
+        ScriptVariant &r = side(1, rightStart, flags & 2, i);
         if (compare) {
             if (!ValueOperations::elementsEqual(l, r)) {
                 equal = false;
