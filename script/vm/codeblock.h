@@ -74,7 +74,7 @@ public:
     static ScriptVariant defaultValue(std::int32_t typeCode);
 
 private:
-    ScriptInstruction made(std::int32_t opcode, std::vector<ScriptVariant> operands) const;
-    ScriptInstruction &add(std::int32_t opcode, std::vector<ScriptVariant> operands);
+    ScriptInstruction made(std::int32_t opcode, const std::vector<ScriptVariant> &operands) const;
+    ScriptInstruction &add(std::int32_t opcode, const std::vector<ScriptVariant> &operands);
     void patchMarkers(const char *marker, std::int32_t target);
 };

@@ -305,7 +305,7 @@ void CodeGenerator::emitReference(CodeBlock &code, const VarObj *var) const
     const TypeDesc *t = descOf(var->typeRef());
     ScriptInstruction &in =
         code.emit((var->isStatic() || var->isExternal()) ? REFEX : REF, var->address(), var->scopeLevel(), t->size());
-    in.operands.emplace_back(!t->isPointer());
+    in.operands.push_back(ScriptVariant(!t->isPointer()));
 }
 
 CodeBlock CodeGenerator::compileInternal(const AST::internalexpr &e)
@@ -349,7 +349,7 @@ CodeBlock CodeGenerator::compileInternal(const AST::internalexpr &e)
         if (lt->isPointer()) {
             CodeBlock moved = args.front();
             if (moved.size() > 0 && moved.instruction(0).operands.size() > 3)
-                moved.instruction(0).operands[3] = ScriptVariant(true);
+                moved.instruction(0).operands.set(3, ScriptVariant(true));
             const int step = descOf(TypeRef(lt->elementType()))->size();
             code.append(args.front());
             code.append(moved);

@@ -361,7 +361,7 @@ CodeBlock CodeGenerator::compileInternalStatement(const AST::internalfst &s)
                                                : QStringLiteral("CONTINUE outside a loop."));
             return code;
         }
-        code.emit(JMP, 0).label = s._type == AST::StmtBreak ? "__break" : "__continue";
+        code.emit(JMP, 0).setLabel(s._type == AST::StmtBreak ? "__break" : "__continue");
         break;
     case AST::StmtExit:
         code.emit(RET);
