@@ -159,7 +159,7 @@ TEST(InstructionOperands, Int32ReadsAgreeWithTheValues)
     for (const ScriptVariant &v : everyKind()) {
         if (v.type() >= SVT_POINTER)
             continue;
-        const ScriptInstruction in(BINOP, {v, v, v});
+        const ScriptInstruction in(BINOP, V{v, v, v});
         EXPECT_EQ(in.operandInt(1), v.toInt32()) << v.toText(true);
         EXPECT_EQ(in.operands.toInt32(2), v.toInt32()) << v.toText(true);
     }
@@ -169,7 +169,7 @@ TEST(InstructionOperands, Int32ReadsAgreeWithTheValues)
 // operand shows through it, and copies and other operands do not move it.
 TEST(InstructionOperands, PushValueAddressStaysValid)
 {
-    ScriptInstruction in(PUSH, {vmInt(5), vmInt(1)});
+    ScriptInstruction in(PUSH, V{vmInt(5), vmInt(1)});
     const ScriptVariant *held = &in.pushValue();
     EXPECT_EQ(held->toInt32(), 5);
     in.operands.set(0, vmValue(std::int64_t(1) << 40, SVT_INT64));

@@ -37,9 +37,9 @@ ScriptVariant CodeBlock::defaultValue(std::int32_t typeCode)
     return v;
 }
 
-ScriptInstruction CodeBlock::made(std::int32_t opcode, const std::vector<ScriptVariant> &operands) const
+ScriptInstruction CodeBlock::made(std::int32_t opcode, InstructionOperands operands) const
 {
-    ScriptInstruction in(opcode, operands);
+    ScriptInstruction in(opcode, std::move(operands));
     in.block = block;
     in.line = line;
     in.column = column;
@@ -47,15 +47,15 @@ ScriptInstruction CodeBlock::made(std::int32_t opcode, const std::vector<ScriptV
     return in;
 }
 
-ScriptInstruction &CodeBlock::add(std::int32_t opcode, const std::vector<ScriptVariant> &operands)
+ScriptInstruction &CodeBlock::add(std::int32_t opcode, InstructionOperands operands)
 {
-    instructions.push_back(made(opcode, operands));
+    instructions.push_back(made(opcode, std::move(operands)));
     return instructions.back();
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
 {
-    return add(opcode, {});
+    return add(opcode, InstructionOperands());
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a)
@@ -175,6 +175,19 @@ void CodeBlock::append(CodeBlock &&other)
     }
     instructions.insert(instructions.end(), std::make_move_iterator(theirs.begin()),
                         std::make_move_iterator(theirs.end()));
+}
+
+void CodeBlock::appendAll(std::vector<CodeBlock> &parts)
+{
+    std::size_t total = instructions.size();
+    for (const CodeBlock &part : parts)
+        total += part.instructions.size();
+    instructions.reserve(total);
+    for (CodeBlock &part : parts) {
+        instructions.insert(instructions.end(), std::make_move_iterator(part.instructions.begin()),
+                            std::make_move_iterator(part.instructions.end()));
+        std::vector<ScriptInstruction>().swap(part.instructions);
+    }
 }
 
 void CodeBlock::appendInstruction(const ScriptInstruction &in)

@@ -21,6 +21,12 @@ InstructionOperands::InstructionOperands(const std::vector<ScriptVariant> &value
         push_back(v);
 }
 
+InstructionOperands::InstructionOperands(std::initializer_list<ScriptVariant> values)
+{
+    for (const ScriptVariant &v : values)
+        push_back(v);
+}
+
 InstructionOperands::InstructionOperands(const InstructionOperands &other)
 {
     copyFrom(other);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class ByteStream;
@@ -26,6 +27,7 @@ public:
 
     InstructionOperands() = default;
     explicit InstructionOperands(const std::vector<ScriptVariant> &values);
+    InstructionOperands(std::initializer_list<ScriptVariant> values);
     InstructionOperands(const InstructionOperands &other);
     InstructionOperands(InstructionOperands &&other) noexcept;
     InstructionOperands &operator=(const InstructionOperands &other);

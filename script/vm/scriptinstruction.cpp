@@ -15,6 +15,11 @@ ScriptInstruction::ScriptInstruction(std::int32_t op, const std::vector<ScriptVa
 {
 }
 
+ScriptInstruction::ScriptInstruction(std::int32_t op, InstructionOperands args)
+    : opcode(op), operands(std::move(args))
+{
+}
+
 ScriptInstruction::ScriptInstruction(const ScriptInstruction &other)
     : opcode(other.opcode), column(other.column), line(other.line), block(other.block), scope(other.scope),
       operands(other.operands), texts_(other.texts_ ? std::make_unique<Texts>(*other.texts_) : nullptr)

@@ -30,6 +30,7 @@ public:
 
     ScriptInstruction() = default;
     explicit ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args = {});
+    ScriptInstruction(std::int32_t op, InstructionOperands args);
     ScriptInstruction(const ScriptInstruction &other);
     ScriptInstruction(ScriptInstruction &&other) noexcept = default;
     ScriptInstruction &operator=(const ScriptInstruction &other);

@@ -65,6 +65,8 @@ bool ScriptCompiler::compile(const DataTree& entries)
     try {
         ++d->generation;
         d->generator->reset();
+        // Only the tree dump reads the tree after the compile.
+        d->generator->setReleaseStatements(!(d->options & DumpTreeOption));
         importDeclarations();
         d->parser->setStructuredText(d->mode == StructuredTextMode);
         d->machine->entryPc = 0;

@@ -157,12 +157,25 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
 
 DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
 {
-    DeclCode result;
-    for (const AST::decl_part &part : list._parts) {
-        DeclCode d = compileDeclPart(part);
-        result.code.append(std::move(d.code));
-        result.init.append(std::move(d.init));
+    // Gathered and joined at the exact size, as a sequence's statements.
+    std::vector<CodeBlock> code;
+    std::vector<CodeBlock> init;
+    code.reserve(static_cast<std::size_t>(list._parts.size()));
+    init.reserve(static_cast<std::size_t>(list._parts.size()));
+    for (int i = 0; i < list._parts.size(); ++i) {
+        DeclCode d = compileDeclPart(list._parts.at(i));
+        d.code.instructions.shrink_to_fit();
+        d.init.instructions.shrink_to_fit();
+        code.push_back(std::move(d.code));
+        init.push_back(std::move(d.init));
+        // As for statements (setReleaseStatements): the symbols keep no
+        // pointer into the tree.
+        if (m_releaseStatements)
+            const_cast<AST::decl_part_list &>(list)._parts[i] = AST::decl_part();
     }
+    DeclCode result;
+    result.code.appendAll(code);
+    result.init.appendAll(init);
     return result;
 }
 

@@ -69,7 +69,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedUnary(const AST::unary 
 {
     auto operand = compileTyped(u._expr);
     CodeBlock code = block(u);
-    code.append(operand.first);
+    code.append(std::move(operand.first));
     const TypeDesc *t = descOf(operand.second);
     int type = t->baseType();
     if (u._op == AST::UnComplement) {
@@ -104,7 +104,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
     // Take the left operand's instructions over rather than copying them:
     // a long left-leaning chain would otherwise be copied once per level.
     code.instructions = std::move(left.first.instructions);
-    code.append(right.first);
+    code.append(std::move(right.first));
     if (b._op == AST::BinEq || b._op == AST::BinNe) {
         const int flags = (b._op == AST::BinNe ? 4 : 0) | (lt.isReference() ? 1 : 0) | (rt.isReference() ? 2 : 0);
         code.emit(CMPS, flags, td->size());
