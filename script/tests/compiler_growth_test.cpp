@@ -114,15 +114,17 @@ struct GrowthCase
 {
     const char *name;
     std::string (*script)(int);
-    // Bytes requested a statement, at most; a routine holds three
-    // statements besides its declarations, scope and call code.
+    // Bytes requested and allocations made a statement, at most; a routine
+    // holds three statements besides its declarations, scope and call code.
     double peakBound;
+    double allocationBound;
 };
 
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 1024.0}, {"routines", routinesScript, 2800.0}};
+    const GrowthCase cases[] = {{"statements", statementsScript, 1024.0, 40.0},
+                                {"routines", routinesScript, 2800.0, 90.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);
         const Growth large = compileMeasured(c.script, 6000);
@@ -133,6 +135,7 @@ TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
             << c.name << ": " << small.allocationsPerStatement << " allocations a statement at 1500, "
             << large.allocationsPerStatement << " at 6000";
         EXPECT_LT(large.peakPerStatement, c.peakBound) << c.name;
+        EXPECT_LT(large.allocationsPerStatement, c.allocationBound) << c.name;
     }
 #else
     GTEST_SKIP() << "counted through the address sanitizer's allocator hooks";

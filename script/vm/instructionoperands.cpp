@@ -61,11 +61,6 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
     return *this;
 }
 
-InstructionOperands::~InstructionOperands()
-{
-    destroy();
-}
-
 void InstructionOperands::destroy()
 {
     if (spilled()) {

@@ -32,7 +32,12 @@ public:
     InstructionOperands(InstructionOperands &&other) noexcept;
     InstructionOperands &operator=(const InstructionOperands &other);
     InstructionOperands &operator=(InstructionOperands &&other) noexcept;
-    ~InstructionOperands();
+    // Inline: most instructions die moved from, with nothing to free.
+    ~InstructionOperands()
+    {
+        if (size_ != 0)
+            destroy();
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
