@@ -173,7 +173,9 @@ TEST(LeanLoopCalls, ARoutineChangingALoopVariablesKindStopsTheLoopCode)
         ASSERT_GE(move, 2) << code.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(code.at(move - 2).startsWith(QLatin1String("REF 2,1,1,true")));
         ASSERT_TRUE(code.at(move - 1).startsWith(QLatin1String("REF 0,1,1,true")));
-        r.code.instructions[static_cast<std::size_t>(move)].operands[0].setValue(std::int32_t(5), SVT_INT32);
+        ScriptVariant flags;
+        flags.setValue(std::int32_t(5), SVT_INT32);
+        r.code.instructions[static_cast<std::size_t>(move)].operands.set(0, flags);
         if (checked)
             r.machine.traceFlags = ScriptMachine::TraceGeneral;
         r.run(-1);

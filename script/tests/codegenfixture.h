@@ -38,10 +38,10 @@ inline QString instructionText(const ScriptInstruction &in)
         t += i == 0 ? " " : ",";
         t += in.opcode == PUSH && i == 0 ? in.operands[i].toText(true) : in.operands[i].toText(false);
     }
-    if (!in.callTarget.empty())
-        t += " ->" + in.callTarget;
-    if (!in.label.empty())
-        t += " {" + in.label + "}";
+    if (!in.callTarget().empty())
+        t += " ->" + in.callTarget();
+    if (!in.label().empty())
+        t += " {" + in.label() + "}";
     return QString::fromStdString(t);
 }
 
@@ -143,24 +143,26 @@ struct CodegenRun
         machine.instructions = code.instructions;
         std::map<std::string, std::int32_t> labels;
         for (std::size_t i = 0; i < machine.instructions.size(); ++i)
-            if (!machine.instructions[i].label.empty())
-                labels[machine.instructions[i].label] = static_cast<std::int32_t>(i);
+            if (!machine.instructions[i].label().empty())
+                labels[machine.instructions[i].label()] = static_cast<std::int32_t>(i);
         for (ScriptInstruction &in : machine.instructions) {
-            if (in.callTarget.empty())
+            if (in.callTarget().empty())
                 continue;
             std::int32_t target = -1;
             if (in.opcode == CALLX) {
-                target = machine.addFunction(in.callTarget);
-                auto cb = callbacks.find(in.callTarget);
-                auto real = realFunctions.find(in.callTarget);
+                target = machine.addFunction(in.callTarget());
+                auto cb = callbacks.find(in.callTarget());
+                auto real = realFunctions.find(in.callTarget());
                 if (cb != callbacks.end())
-                    machine.bindFunction(in.callTarget, cb->second);
+                    machine.bindFunction(in.callTarget(), cb->second);
                 else if (real != realFunctions.end())
-                    machine.bindRealFunction(in.callTarget, real->second);
-            } else if (labels.count(in.callTarget)) {
-                target = labels[in.callTarget];
+                    machine.bindRealFunction(in.callTarget(), real->second);
+            } else if (labels.count(in.callTarget())) {
+                target = labels[in.callTarget()];
             }
-            in.operands[0].setValue(target, SVT_INT32);
+            ScriptVariant operand;
+            operand.setValue(target, SVT_INT32);
+            in.operands.set(0, operand);
         }
         machine.entryPc = labels.count("__start") ? labels["__start"] : 0;
         machine.outputStream = &output;

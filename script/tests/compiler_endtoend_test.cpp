@@ -391,7 +391,7 @@ TEST(ScriptCompilerEndToEnd, VariablesForTheEditorsRunTimeTree)
     // parameter and local.
     const Scope* routine = nullptr;
     for (const ScriptInstruction& in : host.compiler.machine()->instructions)
-        if (in.label == "sq")
+        if (in.label() == "sq")
             routine = in.scope;
     ASSERT_NE(routine, nullptr);
     RuntimeNode frame;

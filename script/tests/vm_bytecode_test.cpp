@@ -104,10 +104,10 @@ TEST(Bytecode, ReadingKeepsWhatTheStreamDoesNotCarry)
 {
     ScriptMachine m = handBuilt();
     m.instructions[0].line = 12;
-    m.instructions[0].label = "__start";
+    m.instructions[0].setLabel("__start");
     ASSERT_TRUE(m.fromHexText(handBuilt().toHexText()));
     EXPECT_EQ(m.instructions[0].line, 12);
-    EXPECT_EQ(m.instructions[0].label, "__start");
+    EXPECT_EQ(m.instructions[0].label(), "__start");
 }
 
 TEST(Bytecode, BrokenTextsFailAndLeaveTheModuleAlone)
@@ -183,8 +183,8 @@ struct TextCase
 
 ScriptInstruction labelled(ScriptInstruction in, const char *label, const char *target)
 {
-    in.label = label;
-    in.callTarget = target;
+    in.setLabel(label);
+    in.setCallTarget(target);
     return in;
 }
 
@@ -231,7 +231,7 @@ TEST(Bytecode, ListingAndProfile)
     ScriptMachine m;
     for (int i = 0; i < 8; ++i)
         m.instructions.emplace_back(RET);
-    m.instructions[7].label = "end";
+    m.instructions[7].setLabel("end");
     std::ostringstream trace;
     m.traceStream = &trace;
     m.printListing();

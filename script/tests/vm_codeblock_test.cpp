@@ -15,8 +15,10 @@ namespace {
 std::string operandsOf(const ScriptInstruction &in)
 {
     std::string out;
-    for (const auto &v : in.operands)
+    for (std::size_t i = 0; i < in.operands.size(); ++i) {
+        const ScriptVariant v = in.operands[i];
         out += (out.empty() ? "" : " ") + std::to_string(v.type()) + ":" + v.toText();
+    }
     return out;
 }
 
@@ -102,7 +104,7 @@ CodeBlock numbered(int first, int n)
     CodeBlock b;
     for (int i = first; i < first + n; ++i) {
         b.setPosition(1, i, i % 7);
-        b.emit(PUSH, i, 1).label = i % 3 == 0 ? "L" + std::to_string(i) : std::string();
+        b.emit(PUSH, i, 1).setLabel(i % 3 == 0 ? "L" + std::to_string(i) : std::string());
     }
     return b;
 }
@@ -175,14 +177,14 @@ TEST(CodeBlock, AddFieldOffsetMerges)
 TEST(CodeBlock, PatchMarkers)
 {
     CodeBlock b;
-    b.emit(JMP, 0).label = "__break";
+    b.emit(JMP, 0).setLabel("__break");
     b.emit(POP, 1);
-    b.emit(JMP, 0).label = "__continue";
-    b.emit(JMP, 0).label = "__break";
+    b.emit(JMP, 0).setLabel("__continue");
+    b.emit(JMP, 0).setLabel("__break");
     b.patchBreaks(4);
     EXPECT_EQ(b.instruction(0).toText(true), "JMP   +4");
     EXPECT_EQ(b.instruction(3).toText(true), "JMP   +1");
-    EXPECT_EQ(b.instruction(2).label, "__continue") << "the other kind survives";
+    EXPECT_EQ(b.instruction(2).label(), "__continue") << "the other kind survives";
     b.patchContinues(0);
     EXPECT_EQ(b.instruction(2).toText(true), "JMP   -2");
     EXPECT_EQ(operandsOf(b.instruction(2)), "7:-2");

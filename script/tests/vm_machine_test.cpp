@@ -344,7 +344,7 @@ TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
     EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 0 outside the bounds 1..2\n");
     EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 666");
     t.err.str("");
-    t.m.instructions[1].operands[0] = vmInt(3);
+    t.m.instructions[1].operands.set(0, vmInt(3));
     t.m.run();
     EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 3 outside the bounds 1..2\n");
 }

@@ -37,7 +37,7 @@ ScriptVariant CodeBlock::defaultValue(std::int32_t typeCode)
     return v;
 }
 
-ScriptInstruction CodeBlock::made(std::int32_t opcode, std::vector<ScriptVariant> operands) const
+ScriptInstruction CodeBlock::made(std::int32_t opcode, InstructionOperands operands) const
 {
     ScriptInstruction in(opcode, std::move(operands));
     in.block = block;
@@ -47,7 +47,7 @@ ScriptInstruction CodeBlock::made(std::int32_t opcode, std::vector<ScriptVariant
     return in;
 }
 
-ScriptInstruction &CodeBlock::add(std::int32_t opcode, std::vector<ScriptVariant> operands)
+ScriptInstruction &CodeBlock::add(std::int32_t opcode, InstructionOperands operands)
 {
     instructions.push_back(made(opcode, std::move(operands)));
     return instructions.back();
@@ -55,7 +55,7 @@ ScriptInstruction &CodeBlock::add(std::int32_t opcode, std::vector<ScriptVariant
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
 {
-    return add(opcode, {});
+    return add(opcode, InstructionOperands());
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a)
@@ -113,11 +113,13 @@ void CodeBlock::addFieldOffset(std::int32_t n)
     if (n < 0)
         return;
     if (!instructions.empty() && instructions.back().opcode == ADDRF && !instructions.back().operands.empty()) {
-        ScriptVariant &offset = instructions.back().operands[0];
+        InstructionOperands &operands = instructions.back().operands;
+        ScriptVariant offset = operands[0];
         // Summed in 32 bits; the operand keeps its tag.
         offset.setValue(static_cast<std::int32_t>(static_cast<std::uint32_t>(offset.toInt32()) +
                                                   static_cast<std::uint32_t>(n)),
                         SVT_KEEP);
+        operands.set(0, offset);
         return;
     }
     emit(ADDRF, n);
@@ -127,10 +129,11 @@ void CodeBlock::patchMarkers(const char *marker, std::int32_t target)
 {
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         ScriptInstruction &in = instructions[i];
-        if (in.label != marker)
+        if (in.label() != marker)
             continue;
-        in.label.clear();
-        in.operands.assign(1, int32Value(target - static_cast<std::int32_t>(i)));
+        in.setLabel(std::string());
+        in.operands.clear();
+        in.operands.push_back(int32Value(target - static_cast<std::int32_t>(i)));
     }
 }
 
@@ -172,6 +175,19 @@ void CodeBlock::append(CodeBlock &&other)
     }
     instructions.insert(instructions.end(), std::make_move_iterator(theirs.begin()),
                         std::make_move_iterator(theirs.end()));
+}
+
+void CodeBlock::appendAll(std::vector<CodeBlock> &parts)
+{
+    std::size_t total = instructions.size();
+    for (const CodeBlock &part : parts)
+        total += part.instructions.size();
+    instructions.reserve(total);
+    for (CodeBlock &part : parts) {
+        instructions.insert(instructions.end(), std::make_move_iterator(part.instructions.begin()),
+                            std::make_move_iterator(part.instructions.end()));
+        std::vector<ScriptInstruction>().swap(part.instructions);
+    }
 }
 
 void CodeBlock::appendInstruction(const ScriptInstruction &in)

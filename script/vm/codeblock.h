@@ -65,6 +65,11 @@ public:
     // The same for a block that is not needed afterwards: its instructions
     // move instead of being copied (a compile appends every statement's code).
     void append(CodeBlock &&other);
+    // The parts' instructions moved after these in one step, at the exact
+    // size: appending many parts one by one would grow the run by doubling
+    // (three times its size while it moves). Each part is emptied and its
+    // storage freed as it is taken.
+    void appendAll(std::vector<CodeBlock> &parts);
     // A ready instruction, unstamped.
     void appendInstruction(const ScriptInstruction &in);
 
@@ -74,7 +79,7 @@ public:
     static ScriptVariant defaultValue(std::int32_t typeCode);
 
 private:
-    ScriptInstruction made(std::int32_t opcode, std::vector<ScriptVariant> operands) const;
-    ScriptInstruction &add(std::int32_t opcode, std::vector<ScriptVariant> operands);
+    ScriptInstruction made(std::int32_t opcode, InstructionOperands operands) const;
+    ScriptInstruction &add(std::int32_t opcode, InstructionOperands operands);
     void patchMarkers(const char *marker, std::int32_t target);
 };

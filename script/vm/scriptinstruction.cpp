@@ -4,9 +4,74 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 
+namespace {
+
+const std::string noText;
+
+} // namespace
+
+ScriptInstruction::ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args)
+    : opcode(op), operands(args)
+{
+}
+
+ScriptInstruction::ScriptInstruction(std::int32_t op, InstructionOperands args)
+    : opcode(op), operands(std::move(args))
+{
+}
+
+ScriptInstruction::ScriptInstruction(const ScriptInstruction &other)
+    : opcode(other.opcode), column(other.column), line(other.line), block(other.block), scope(other.scope),
+      operands(other.operands), texts_(other.texts_ ? std::make_unique<Texts>(*other.texts_) : nullptr)
+{
+}
+
+ScriptInstruction &ScriptInstruction::operator=(const ScriptInstruction &other)
+{
+    if (this != &other) {
+        ScriptInstruction copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ScriptInstruction::Texts &ScriptInstruction::texts()
+{
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    return *texts_;
+}
+
+const std::string &ScriptInstruction::label() const
+{
+    return texts_ ? texts_->label : noText;
+}
+
+void ScriptInstruction::setLabel(const std::string &text)
+{
+    if (texts_ || !text.empty())
+        texts().label = text;
+}
+
+const std::string &ScriptInstruction::callTarget() const
+{
+    return texts_ ? texts_->callTarget : noText;
+}
+
+void ScriptInstruction::setCallTarget(const std::string &text)
+{
+    if (texts_ || !text.empty())
+        texts().callTarget = text;
+}
+
 std::int32_t ScriptInstruction::operandInt(std::size_t i) const
 {
-    return i < operands.size() ? operands[i].toInt32() : 0;
+    return i < operands.size() ? operands.toInt32(i) : 0;
+}
+
+const ScriptVariant &ScriptInstruction::pushValue() const
+{
+    return operands.empty() ? ScriptVariant::emptyValue() : operands.whole(0);
 }
 
 std::string ScriptInstruction::toText(bool labels) const
@@ -39,8 +104,7 @@ std::string ScriptInstruction::toText(bool labels) const
         t += " [" + n(0) + "]";
         break;
     case PUSH: {
-        const ScriptVariant &v = operands.empty() ? ScriptVariant::emptyValue() : operands[0];
-        t += " (" + v.toText(labels) + ")";
+        t += " (" + pushValue().toText(labels) + ")";
         if (operandInt(1) > 1)
             t += " *" + n(1);
         break;
@@ -89,10 +153,10 @@ std::string ScriptInstruction::toText(bool labels) const
         break;
     }
     if (labels) {
-        if (!callTarget.empty())
-            t += " GOTO " + callTarget + ";";
-        if (!label.empty())
-            t += " @<- " + label + "; ";
+        if (!callTarget().empty())
+            t += " GOTO " + callTarget() + ";";
+        if (!label().empty())
+            t += " @<- " + label() + "; ";
     }
     return t;
 }
@@ -103,8 +167,7 @@ void ScriptInstruction::writeToByteStream(ByteStream &stream) const
     // The record holds at most 255 operands; the generator never comes near.
     const std::size_t k = operands.size() < 255 ? operands.size() : 255;
     stream.put8(static_cast<std::uint8_t>(k));
-    for (std::size_t i = 0; i < k; ++i)
-        operands[i].writeToByteStream(stream);
+    operands.writeToByteStream(stream, k);
 }
 
 bool ScriptInstruction::readFromByteStream(ByteStream &stream)
@@ -118,9 +181,12 @@ bool ScriptInstruction::readFromByteStream(ByteStream &stream)
     // Every operand takes at least its tag byte.
     if (static_cast<std::ptrdiff_t>(k) > stream.buffer()->readable())
         return false;
-    operands.resize(k);
-    for (auto &v : operands)
+    operands.clear();
+    for (std::size_t i = 0; i < k; ++i) {
+        ScriptVariant v;
         if (!v.readFromByteStream(stream) || stream.failed())
             return false;
+        operands.push_back(v);
+    }
     return true;
 }

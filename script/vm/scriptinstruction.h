@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/values/scriptvariant.h"
+#include "script/vm/instructionoperands.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,30 +13,43 @@ class Scope;
 
 // One instruction of a bytecode module. Only the opcode and the operands go
 // into the bytecode stream; the position, scope and texts serve the editor
-// and the compile driver while the module is in memory.
+// and the compile driver while the module is in memory. Kept small (a
+// compile holds several per statement): the operands compact, the two
+// texts, which few instructions have, out of line.
 class ScriptInstruction
 {
 public:
     std::int32_t opcode = 0;
-    std::vector<ScriptVariant> operands;
     std::int32_t column = -1;
     std::int32_t line = -1;
     std::int32_t block = -1;
     // The symbol-table scope current when the instruction was generated;
     // owned by the symbol table, valid until its next reset.
     const Scope *scope = nullptr;
-    // A label defined here ("__start", a routine's link name, or the
-    // generator's own "__break"/"__continue" markers).
-    std::string label;
-    // The link name of a CALL or CALLX callee, resolved by the driver.
-    std::string callTarget;
+    InstructionOperands operands;
 
     ScriptInstruction() = default;
-    explicit ScriptInstruction(std::int32_t op, std::vector<ScriptVariant> args = {})
-        : opcode(op), operands(std::move(args)) {}
+    explicit ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args = {});
+    ScriptInstruction(std::int32_t op, InstructionOperands args);
+    ScriptInstruction(const ScriptInstruction &other);
+    ScriptInstruction(ScriptInstruction &&other) noexcept = default;
+    ScriptInstruction &operator=(const ScriptInstruction &other);
+    ScriptInstruction &operator=(ScriptInstruction &&other) noexcept = default;
+    ~ScriptInstruction() = default;
+
+    // A label defined here ("__start", a routine's link name, or the
+    // generator's own "__break"/"__continue" markers); empty for none.
+    const std::string &label() const;
+    void setLabel(const std::string &text);
+    // The link name of a CALL or CALLX callee, resolved by the driver.
+    const std::string &callTarget() const;
+    void setCallTarget(const std::string &text);
 
     // Operand i read as a 32-bit integer; 0 when absent.
     std::int32_t operandInt(std::size_t i) const;
+    // A PUSH's value (operand 0), or the empty value when it has none. The
+    // machine keeps its address: the operand is held whole from then on.
+    const ScriptVariant &pushValue() const;
 
     // The one-line listing text; with labels the PUSH value carries its type
     // and the label and call-target texts follow.
@@ -43,4 +58,14 @@ public:
     void writeToByteStream(ByteStream &stream) const;
     // False when the record is cut short or an operand cannot be decoded.
     bool readFromByteStream(ByteStream &stream);
+
+private:
+    struct Texts
+    {
+        std::string label;
+        std::string callTarget;
+    };
+    Texts &texts();
+
+    std::unique_ptr<Texts> texts_;
 };

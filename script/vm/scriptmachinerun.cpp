@@ -33,15 +33,15 @@ void ScriptMachine::decode()
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
-                d.value = ops.empty() ? &ScriptVariant::emptyValue() : &ops[0];
+                d.value = &in.pushValue();
             else if (!ops.empty())
-                d.a = ops[0].toInt32();
+                d.a = ops.toInt32(0);
             if (ops.size() > 1)
-                d.b = ops[1].toInt32();
+                d.b = ops.toInt32(1);
             if (ops.size() > 2)
-                d.c = ops[2].toInt32();
+                d.c = ops.toInt32(2);
             if (ops.size() > 3)
-                d.d = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops[3].toInt32();
+                d.d = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops.toInt32(3);
         } catch (const std::exception &) {
             d.op = badOperands;
         }

@@ -56,17 +56,20 @@ V defaultOfKind(int which)
 // own move or swap of a heap-held alternative moves the node member by
 // member, and a node's members hold further variants: for an operator chain
 // that walks (and recurses down) the whole chain. A heap-held alternative is
-// no more than its pointer, so two variants holding the same kind exchange
-// their bytes instead; nothing in a variant points into itself.
+// no more than its pointer and the empty one holds nothing, so when both
+// sides hold one of those the two variants exchange their bytes (index
+// included) and from then drops what to held; nothing in a variant points
+// into itself. No node is made or copied on the way.
 template <class V>
 void takeVariant(V &to, V &from)
 {
     if (&to == &from)
         return;
-    const int which = from.which();
     constexpr std::size_t count = boost::mpl::size<typename V::types>::value;
-    if (which != 0 && detail::heldOnHeap<V>(which, std::make_index_sequence<count>())) {
-        to = defaultOfKind<V>(which);
+    auto relocatable = [](int which) {
+        return which == 0 || detail::heldOnHeap<V>(which, std::make_index_sequence<count>());
+    };
+    if (relocatable(from.which()) && relocatable(to.which())) {
         alignas(V) unsigned char spare[sizeof(V)];
         std::memcpy(spare, static_cast<void *>(&to), sizeof(V));
         std::memcpy(static_cast<void *>(&to), static_cast<const void *>(&from), sizeof(V));

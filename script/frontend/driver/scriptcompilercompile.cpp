@@ -65,6 +65,8 @@ bool ScriptCompiler::compile(const DataTree& entries)
     try {
         ++d->generation;
         d->generator->reset();
+        // Only the tree dump reads the tree after the compile.
+        d->generator->setReleaseStatements(!(d->options & DumpTreeOption));
         importDeclarations();
         d->parser->setStructuredText(d->mode == StructuredTextMode);
         d->machine->entryPc = 0;
@@ -145,21 +147,22 @@ void ScriptCompiler::link()
     ScriptMachine& m = *d->machine;
     std::map<std::string, std::int32_t> labels;
     for (std::size_t i = 0; i < m.instructions.size(); ++i)
-        if (!m.instructions[i].label.empty())
-            labels[m.instructions[i].label] = static_cast<std::int32_t>(i);
+        if (!m.instructions[i].label().empty())
+            labels[m.instructions[i].label()] = static_cast<std::int32_t>(i);
 
     std::map<std::string, std::int32_t> externals;
     QSet<QString> unresolved;
     for (ScriptInstruction& in : m.instructions) {
-        if (in.callTarget.empty())
+        const std::string& callTarget = in.callTarget();
+        if (callTarget.empty())
             continue;
         std::int32_t index = -1;
         if (in.opcode == CALL) {
-            const auto it = labels.find(in.callTarget);
+            const auto it = labels.find(callTarget);
             if (it != labels.end()) {
                 index = it->second;
             } else {
-                const QString name = QString::fromStdString(in.callTarget);
+                const QString name = QString::fromStdString(callTarget);
                 // One error per name, however many calls.
                 if (!unresolved.contains(name)) {
                     unresolved.insert(name);
@@ -167,23 +170,24 @@ void ScriptCompiler::link()
                 }
             }
         } else if (in.opcode == CALLX) {
-            const auto it = externals.find(in.callTarget);
+            const auto it = externals.find(callTarget);
             if (it != externals.end()) {
                 index = it->second;
             } else {
-                index = m.addFunction(in.callTarget);
-                externals[in.callTarget] = index;
+                index = m.addFunction(callTarget);
+                externals[callTarget] = index;
             }
         } else {
             continue;
         }
         if (in.operands.empty())
             in.operands.resize(1);
-        ScriptVariant& operand = in.operands[0];
+        ScriptVariant operand = in.operands[0];
         if (operand.type() == SVT_UNDEFINED)
             operand.setValue(index, SVT_INT32);
         else
             operand.setValue(index);
+        in.operands.set(0, operand);
     }
 
     const std::string entry = d->generator->entryLabel();

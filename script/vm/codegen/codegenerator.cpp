@@ -86,7 +86,7 @@ ScriptInstruction &CodeGenerator::emitCall(CodeBlock &code, int opcode, const Fu
     ScriptVariant level;
     level.setValue(std::int32_t(callee->scopeLevel()), SVT_INT32);
     in.operands.push_back(level);
-    in.callTarget = callee->linkName().toStdString();
+    in.setCallTarget(callee->linkName().toStdString());
     return in;
 }
 
@@ -95,7 +95,7 @@ void CodeGenerator::pushDefaults(CodeBlock &code, int typeCode, int count) const
     ScriptInstruction &in = code.emitPushDefault(typeCode, count);
     // A new text starts empty, not as the digit the value setter makes of 0.
     if (typeCode == SVT_STRING && !in.operands.empty())
-        in.operands[0] = ScriptVariant(SVT_STRING);
+        in.operands.set(0, ScriptVariant(SVT_STRING));
 }
 
 void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
@@ -123,7 +123,7 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
             q.append(std::move(program.code));
             q.append(std::move(program.init));
             if (q.size() > 0) {
-                q.instruction(0).label = "__start";
+                q.instruction(0).setLabel("__start");
                 m_entryLabel = "__start";
             }
             result.append(std::move(q));
@@ -146,7 +146,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     DeclCode d = compileDeclList(b._decl_part_list);
     CodeBlock q = compileSequence(b._compoundst._sequence, std::move(d.init));
     if (q.size() > 0 && wasProgram) {
-        q.instruction(0).label = "__start";
+        q.instruction(0).setLabel("__start");
         m_entryLabel = "__start";
     }
     CodeBlock result = std::move(d.code);
@@ -157,12 +157,25 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
 
 DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
 {
-    DeclCode result;
-    for (const AST::decl_part &part : list._parts) {
-        DeclCode d = compileDeclPart(part);
-        result.code.append(std::move(d.code));
-        result.init.append(std::move(d.init));
+    // Gathered and joined at the exact size, as a sequence's statements.
+    std::vector<CodeBlock> code;
+    std::vector<CodeBlock> init;
+    code.reserve(static_cast<std::size_t>(list._parts.size()));
+    init.reserve(static_cast<std::size_t>(list._parts.size()));
+    for (int i = 0; i < list._parts.size(); ++i) {
+        DeclCode d = compileDeclPart(list._parts.at(i));
+        d.code.instructions.shrink_to_fit();
+        d.init.instructions.shrink_to_fit();
+        code.push_back(std::move(d.code));
+        init.push_back(std::move(d.init));
+        // As for statements (setReleaseStatements): the symbols keep no
+        // pointer into the tree.
+        if (m_releaseStatements)
+            const_cast<AST::decl_part_list &>(list)._parts[i] = AST::decl_part();
     }
+    DeclCode result;
+    result.code.appendAll(code);
+    result.init.appendAll(init);
     return result;
 }
 
@@ -405,7 +418,7 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_symbols->leaveScope();
         m_currentFunction = savedFunction;
         m_loopDepth = savedLoops;
-        body.instruction(0).label = f->linkName().toStdString();
+        body.instruction(0).setLabel(f->linkName().toStdString());
     }
     m_resolver->currentClass = nullptr;
     result.code.append(std::move(body));

@@ -100,6 +100,11 @@ public:
     std::uint32_t options() const { return m_options; }
     void setOptions(std::uint32_t bits) { m_options = bits; }
     void setOption(std::uint32_t bits, bool on) { m_options = on ? (m_options | bits) : (m_options & ~bits); }
+    // When on, each statement's and declaration part's subtree is emptied
+    // once its code is made: a long script's tree and its code are then
+    // never held whole at once.
+    // For a caller that does not read the tree after the compile.
+    void setReleaseStatements(bool on) { m_releaseStatements = on; }
     // "__start" once a main part has been compiled, else empty.
     const std::string &entryLabel() const { return m_entryLabel; }
     SymbolTable *symbolTable() const { return m_symbols.get(); }
@@ -157,6 +162,7 @@ private:
     QList<ExprCode> m_withStack;
     ScriptMachine *m_machine;
     bool m_isProgram = false;
+    bool m_releaseStatements = false;
     FuncObj *m_currentFunction = nullptr;
     CompilerMessages *m_messages;
     std::unique_ptr<SymbolTable> m_symbols;

@@ -69,7 +69,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedUnary(const AST::unary 
 {
     auto operand = compileTyped(u._expr);
     CodeBlock code = block(u);
-    code.append(operand.first);
+    code.append(std::move(operand.first));
     const TypeDesc *t = descOf(operand.second);
     int type = t->baseType();
     if (u._op == AST::UnComplement) {
@@ -104,7 +104,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
     // Take the left operand's instructions over rather than copying them:
     // a long left-leaning chain would otherwise be copied once per level.
     code.instructions = std::move(left.first.instructions);
-    code.append(right.first);
+    code.append(std::move(right.first));
     if (b._op == AST::BinEq || b._op == AST::BinNe) {
         const int flags = (b._op == AST::BinNe ? 4 : 0) | (lt.isReference() ? 1 : 0) | (rt.isReference() ? 2 : 0);
         code.emit(CMPS, flags, td->size());
@@ -305,7 +305,7 @@ void CodeGenerator::emitReference(CodeBlock &code, const VarObj *var) const
     const TypeDesc *t = descOf(var->typeRef());
     ScriptInstruction &in =
         code.emit((var->isStatic() || var->isExternal()) ? REFEX : REF, var->address(), var->scopeLevel(), t->size());
-    in.operands.emplace_back(!t->isPointer());
+    in.operands.push_back(ScriptVariant(!t->isPointer()));
 }
 
 CodeBlock CodeGenerator::compileInternal(const AST::internalexpr &e)
@@ -349,7 +349,7 @@ CodeBlock CodeGenerator::compileInternal(const AST::internalexpr &e)
         if (lt->isPointer()) {
             CodeBlock moved = args.front();
             if (moved.size() > 0 && moved.instruction(0).operands.size() > 3)
-                moved.instruction(0).operands[3] = ScriptVariant(true);
+                moved.instruction(0).operands.set(3, ScriptVariant(true));
             const int step = descOf(TypeRef(lt->elementType()))->size();
             code.append(args.front());
             code.append(moved);

@@ -31,20 +31,17 @@ CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
     // by statement would hold up to three times its size while it moves.
     std::vector<CodeBlock> parts;
     parts.reserve(static_cast<std::size_t>(s._statements.size()));
-    std::size_t total = 0;
-    for (const AST::statement &st : s._statements) {
-        parts.push_back(compileStatement(st));
+    for (int i = 0; i < s._statements.size(); ++i) {
+        parts.push_back(compileStatement(s._statements.at(i)));
         parts.back().instructions.shrink_to_fit();
-        total += parts.back().instructions.size();
+        // The tree is the parser's, handed over as const for the walk; the
+        // non-const list access detaches a list shared with a copy.
+        if (m_releaseStatements)
+            const_cast<AST::sequence &>(s)._statements[i] = AST::statement();
     }
     CodeBlock code = block(s);
     code.instructions = std::move(head.instructions);
-    code.instructions.reserve(code.instructions.size() + total);
-    for (CodeBlock &part : parts) {
-        code.instructions.insert(code.instructions.end(), std::make_move_iterator(part.instructions.begin()),
-                                 std::make_move_iterator(part.instructions.end()));
-        std::vector<ScriptInstruction>().swap(part.instructions);
-    }
+    code.appendAll(parts);
     return code;
 }
 
@@ -137,8 +134,8 @@ CodeBlock CodeGenerator::compileAssignment(const AST::assignmentst &node)
         error(node, QStringLiteral("Assignment to constant is not allowed."));
         return code;
     }
-    code.append(left.first);
-    code.append(right.first);
+    code.append(std::move(left.first));
+    code.append(std::move(right.first));
     if (!lt.isReference()) {
         error(node, QStringLiteral("Left side of assignment must be reference."));
         return code;
@@ -361,7 +358,7 @@ CodeBlock CodeGenerator::compileInternalStatement(const AST::internalfst &s)
                                                : QStringLiteral("CONTINUE outside a loop."));
             return code;
         }
-        code.emit(JMP, 0).label = s._type == AST::StmtBreak ? "__break" : "__continue";
+        code.emit(JMP, 0).setLabel(s._type == AST::StmtBreak ? "__break" : "__continue");
         break;
     case AST::StmtExit:
         code.emit(RET);
