@@ -462,6 +462,24 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"StringBuilding",
                  "program p; var s, t: string; i: int; begin s := ''; t := 'x'; for i := 1 to 30 do begin "
                  "if i mod 3 = 0 then s := s + t else s := s + 'ab'; t := t + 'y' end; writeln(s); writeln(t) end."},
+        LeanCase{"EqualityOfSlotsAndConstants",
+                 "program p; var a, b, t, i, j, s: int; n: lint; k: int8; u: uint8; w: bool; c: array[1..4] of int16; "
+                 "begin s := 0; for i := 1 to 40 do begin a := i * 7 + 3; b := i * 11 + 5; "
+                 "while b <> 0 do begin t := a mod b; a := b; b := t end; s := s + a end; "
+                 "n := 27; while n <> 1 do begin if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1; s := s + 1 end; "
+                 "k := -5; u := 250; w := false; for i := 1 to 4 do c[i] := i - 2; "
+                 "for i := 1 to 12 do begin k := k + 1; u := u + 1; if i mod 2 = 0 then w := true else w := false; j := i mod 4 + 1; "
+                 "if k = 0 then s := s + 100; if u = 2 then s := s + 1000; if w = true then s := s + 3; "
+                 "if c[j] <> 0 then s := s + c[j]; if a = i then s := s - 1 end; "
+                 "writeln(s); writeln(n); writeln(k); writeln(u) end."},
+        LeanCase{"EqualityOfOtherTagsAndReals",
+                 "program p; var i, s: int; n: lint; r: real; begin s := 0; n := 0; r := 0.0; "
+                 "for i := 1 to 20 do begin n := n + 2; if n = i + 10 then s := s + 7; r := r + 0.1; "
+                 "if r = 1.0 then s := s + 100; if r <> 2.0 then s := s + 1 end; writeln(s) end."},
+        LeanCase{"EqualityReadingPastTheHighBound",
+                 "program p; var a: array[1..4] of int; after, j, s: int; begin after := 5; s := 0; "
+                 "for j := 1 to 4 do a[j] := j * 3; j := 1; while a[j] <> after do begin s := s + a[j]; "
+                 "j := j + 1 end; writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

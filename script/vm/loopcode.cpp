@@ -242,6 +242,29 @@ bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVari
     return true;
 }
 
+bool LoopCode::compareConstant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType tag)
+{
+    Reg k;
+    switch (tag) {
+    case SVT_BOOL: k.u = value.toBool() ? 1 : 0; break;
+    case SVT_INT8: k.i = value.toInt8(); break;
+    case SVT_UINT8: k.u = value.toUInt8(); break;
+    case SVT_INT16: k.i = value.toInt16(); break;
+    case SVT_UINT16: k.u = value.toUInt16(); break;
+    case SVT_INT32: k.i = value.toInt32(); break;
+    case SVT_UINT32: k.u = value.toUInt32(); break;
+    case SVT_INT64: k.i = value.toInt64(); break;
+    case SVT_UINT64: k.u = value.toUInt64(); break;
+    default: return false;
+    }
+    if (reg >= maxRegisters)
+        return false;
+    Op &op = addOp(KConstant);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.k = k;
+    return true;
+}
+
 bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,
                       const ScriptVariant *right)
 {

@@ -68,6 +68,9 @@ public:
     // type or SVT_FLOAT64).
     bool load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type);
     bool constant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType type);
+    // reg := the constant converted to an integer or truth `tag` as CMPS
+    // converts its right side, then extended as a slot of `tag` loads.
+    bool compareConstant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType tag);
     // reg := reg op reg+1 (or op the constant `right`), the BINOP of
     // `type`; `pc` is its statement.
     bool binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,

@@ -179,6 +179,7 @@ private:
         FormTest,
         FormTruth,
         FormCompare,
+        FormEqual,
         FormStep,
         FormJump,
         FormCall,
@@ -329,6 +330,7 @@ private:
     template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
+    std::int32_t equalForm(const Decoded *in);
     template <typename T> std::int32_t compareForm(const Decoded *in);
     template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
@@ -354,6 +356,8 @@ private:
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
+                    std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary);

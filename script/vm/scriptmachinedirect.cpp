@@ -12,6 +12,7 @@
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
+#include "script/vm/valueoperations.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -445,6 +446,18 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], value->plainScalar<bool>(), in->formLength);
 }
 
+// slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
+[[gnu::flatten]] std::int32_t ScriptMachine::equalForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    const ScriptVariant *left = directSlot(in, t);
+    const ScriptVariant *right = operandValue(in + in->operandLength, t);
+    if (!left || !right || !left->plainScalarValue() || !right->plainScalarValue())
+        return 0;
+    const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
+    return branchTo(in[in->formLength - 1], equal, in->formLength);
+}
+
 // value of BINOPs of type T, one operand, CMPS, FJMP|TJMP: a case label.
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(const Decoded *in)
 {
@@ -547,6 +560,7 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
     case FormCopy: return &ScriptMachine::copyForm;
     case FormTruth: return &ScriptMachine::truthForm;
+    case FormEqual: return &ScriptMachine::equalForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
@@ -677,9 +691,11 @@ void ScriptMachine::decodeDirectForms()
             } else {
                 const Value v = scan(at);
                 const Decoded *movs = v.end < n ? &decoded_[v.end] : nullptr;
-                if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
+                const bool oneOperand = movs && v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
+                // A slot copied from a slot moves through two pointers.
+                const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
+                if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    const bool oneOperand = v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
                     form = v.binops + v.unops ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
@@ -689,6 +705,18 @@ void ScriptMachine::decodeDirectForms()
                     if (mixed && !widensOnly(at, v.end))
                         form = FormNone;
                 }
+            }
+        }
+        if (form == FormNone && d.op == REF) {
+            // One slot compared with one operand.
+            const std::size_t right = i + static_cast<std::size_t>(d.operandLength);
+            const std::size_t cmps = right + (opAt(right) == REF ? static_cast<std::size_t>(decoded_[right].operandLength)
+                                                                  : pushOperand(right) ? 1 : n);
+            if (cmps < n && opAt(cmps) == CMPS && decoded_[cmps].b == 1 && jumpAt(cmps + 1)) {
+                form = FormEqual;
+                split = static_cast<std::int32_t>(cmps - i);
+                end = cmps + 2;
+                depth = 3;
             }
         }
         if (form == FormNone) {

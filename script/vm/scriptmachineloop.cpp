@@ -70,7 +70,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             return false;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
         if ((d.form == FormJump || d.jumpAfter || d.form == FormTest || d.form == FormTruth ||
-             d.form == FormCompare) &&
+             d.form == FormCompare || d.form == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             return false;
         for (std::int32_t k = pc; k < pc + length;) {

@@ -365,6 +365,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     }
     case FormCompare:
         return evaluate(0, in->formSplit, depth) && depth == 2 && !truth[0] && branch(0, true);
+    case FormEqual:
+        return buildEqual(region, pc, temporary, targets);
     case FormStep: {
         std::int32_t pointer = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
@@ -379,6 +381,34 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     default:
         return false;
     }
+}
+
+// slot, operand, CMPS, FJMP|TJMP on integers or truths: both sides as 64
+// bits of the slot's own type, as the compare converts the right side to
+// the left's type. A float compares approximately and stays a plain form.
+bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
+                               std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    LoopCode &code = region.code;
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    std::int32_t left = 0, right = 0;
+    ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
+    if (!buildTarget(region, pc, pc, false, left, tag, temporary) || tag > SVT_UINT64 || tag == SVT_FLOAT32 ||
+        tag == SVT_FLOAT64 || !code.load(0, left, tag, SVT_INT64))
+        return false;
+    const Decoded &operand = in[in->operandLength];
+    if (operand.op == PUSH) {
+        if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
+            return false;
+    } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary) ||
+               rightTag != tag || !code.load(1, right, rightTag, SVT_INT64)) {
+        return false;
+    }
+    const Decoded &jump = in[in->formLength - 1];
+    const bool negate = (in[in->formSplit].a & 4) != 0;
+    const std::int32_t at = code.branchEqual(0, SVT_INT64, (jump.op == TJMP) != negate, in->formLength);
+    targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
+    return at >= 0;
 }
 
 // Whether the call statement calls a function of one real for a double
