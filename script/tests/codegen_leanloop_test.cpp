@@ -480,6 +480,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var a: array[1..4] of int; after, j, s: int; begin after := 5; s := 0; "
                  "for j := 1 to 4 do a[j] := j * 3; j := 1; while a[j] <> after do begin s := s + a[j]; "
                  "j := j + 1 end; writeln(s) end."},
+        LeanCase{"ComputedIndices",
+                 "program p; var a, b: array[0..35] of lint; c: array[1..8] of int16; i, j, k: int; g: lint; "
+                 "w: uint32; s: lint; moving: bool; begin for i := 0 to 35 do begin a[(i * 7) mod 36] := i - 9; "
+                 "b[35 - i] := i * i end; g := 2; w := 1; s := 0; for i := 0 to 5 do for j := 0 to 5 do "
+                 "for k := 0 to 5 do s := s + a[i * 6 + k] * b[k * 6 + j]; for i := 1 to 33 do begin "
+                 "s := s + a[g + i - 1] - b[w * 2 + 1]; c[i mod 8 + 1] := c[(i + 3) mod 8 + 1] + i end; "
+                 "for i := 1 to 35 do begin g := a[i]; j := i - 1; moving := true; while moving do "
+                 "if j < 0 then moving := false else if a[j] <= g then moving := false "
+                 "else begin a[j + 1] := a[j]; j := j - 1 end; a[j + 1] := g end; "
+                 "writeln(s); writeln(a[0]); writeln(a[35]); writeln(c[3]) end."},
+        LeanCase{"ComputedIndexPastTheHighBound",
+                 "program p; var a: array[1..4] of int; after, i, s: int; begin after := 7; s := 0; "
+                 "for i := 1 to 6 do begin a[i - 1 + 1] := i * 2; s := s + a[i + 0 - 0] end; writeln(s) end."},
+        LeanCase{"ComputedIndexBelowTheLowBound",
+                 "program p; var before: int; a: array[2..9] of int; i, s: int; begin before := 5; s := 0; "
+                 "for i := 9 downto 0 do begin s := s + a[i * 2 - 9]; a[i - 1] := s end; writeln(s) end."},
+        LeanCase{"ComputedIndexDividingByZero",
+                 "program p; var a: array[-10..10] of int; i, s: int; begin s := 0; "
+                 "for i := 1 to 8 do s := s + a[9 div (5 - i)] + i; writeln(s) end."},
+        LeanCase{"ComputedIndexOfWideValues",
+                 "program p; var a: array[0..9] of int; g: lint; h: uint32; i, s: int; begin g := 4294967296; "
+                 "h := 4294967295; s := 0; for i := 0 to 9 do begin a[g + i - 4294967296] := i; "
+                 "s := s + a[(h + i + 1) mod 10] end; for i := 1 to 3 do s := s + a[g * i + 2]; writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

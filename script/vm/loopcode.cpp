@@ -685,7 +685,9 @@ l_KElementRead:
 l_KElementWrite : {
     const Element &e = elements_[static_cast<std::size_t>(ip->other)];
     std::int32_t i = e.index;
-    if (e.indexSlot >= 0) {
+    if (e.indexRegister >= 0) {
+        i = as<std::int32_t>(r[e.indexRegister]);
+    } else if (e.indexSlot >= 0) {
         const ScriptVariant &index = *pointers[e.indexSlot];
         if (e.indexInt32)
             i = index.plainScalar<std::int32_t>();

@@ -51,6 +51,7 @@ public:
         std::int32_t stride = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
         bool indexInt32 = false; // the index slot holds an int32
+        std::int32_t indexRegister = -1; // else a value register holds it
     };
     static constexpr std::int32_t maxRegisters = 16;
     // The most instructions one entry runs, so that the counts stay within

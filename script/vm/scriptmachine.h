@@ -362,7 +362,13 @@ private:
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
-                     ScriptVariantType &tag, std::int32_t &temporary);
+                     ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
+    // Whether the REF at `pc` starts an array element: base, index, IDX.
+    bool elementOperand(std::int32_t pc) const
+    {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF;
+    }
     std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).

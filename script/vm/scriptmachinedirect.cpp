@@ -155,6 +155,8 @@ template <typename T>
         return &stack_[moved];
     }
     // REF, index, IDX: the index is a PUSH or a REF to a scalar slot.
+    if (in->operandLength != 3)
+        return nullptr;
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
         const std::int64_t at = refAddress(in[1]);
@@ -590,6 +592,36 @@ void ScriptMachine::decodeDirectForms()
         }
         d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
+    // An element whose index is a value of one integer type over single
+    // slots and constants (a[i + 1], a[i * n + j]): only the loop code
+    // reads it, so the forms holding one are left to the loops.
+    for (std::size_t i = 0; i < n; ++i) {
+        Decoded &d = decoded_[i];
+        if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
+            continue;
+        std::int32_t depth = 0, type = -1;
+        std::size_t j = i + 1;
+        for (; j < n && j - i < static_cast<std::size_t>(maxFormLength); ++j) {
+            const Decoded &e = decoded_[j];
+            if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
+                ++depth;
+            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type) &&
+                     (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
+                --depth, type = e.b;
+            else
+                break;
+        }
+        if (type >= 0 && depth == 1 && opAt(j) == IDX)
+            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+    }
+    // The most slots the single steps of the operand at `i` stack: an
+    // element's index takes one more than its instructions at most.
+    auto operandPeak = [&](std::size_t i) -> std::int32_t {
+        const Decoded &e = decoded_[i];
+        if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
+            return 1;
+        return e.operandLength == 3 ? 2 : e.operandLength;
+    };
     // The operands and BINOPs of one type from `from` on.
     struct Value
     {
@@ -608,7 +640,7 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
                 const std::int32_t length = e.op == REF ? e.operandLength : 1;
-                v.peak = std::max(v.peak, v.depth + (length == 3 ? 2 : 1));
+                v.peak = std::max(v.peak, v.depth + operandPeak(j));
                 ++v.depth;
                 before = last;
                 last = PUSH;
@@ -673,6 +705,19 @@ void ScriptMachine::decodeDirectForms()
         return true;
     };
     auto jumpAt = [&](std::size_t i) { return opAt(i) == FJMP || opAt(i) == TJMP; };
+    std::vector<bool> jumpTarget(n + 1, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t target = static_cast<std::int64_t>(i) + decoded_[i].a;
+        if ((opAt(i) == JMP || jumpAt(i)) && target >= 0 && target <= static_cast<std::int64_t>(n))
+            jumpTarget[static_cast<std::size_t>(target)] = true;
+    }
+    // Whether in[from..end) holds an element only the loop code reads.
+    auto computedOperand = [&](std::size_t from, std::size_t end) {
+        for (std::size_t j = from; j < end; ++j)
+            if (opAt(j) == REF && decoded_[j].operandLength > 3 && opAt(j + 1) != ADDRF)
+                return true;
+        return false;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
         std::int32_t form = FormNone;
@@ -680,7 +725,7 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t split = 0, depth = 1, type = -1;
         bool binaryOnly = false; // the value is two operands and one BINOP
         bool mixed = false;
-        const std::int32_t targetDepth = d.operandLength == 3 ? 2 : 1;
+        const std::int32_t targetDepth = operandPeak(i);
         if (d.op == REF) {
             const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
             split = d.operandLength;
@@ -750,7 +795,10 @@ void ScriptMachine::decodeDirectForms()
         if (form == FormNone)
             continue;
         d.formLength = static_cast<std::int32_t>(end - i);
-        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP;
+        // A JMP that other jumps go to stays a form of its own, so that the
+        // loop code can branch to it.
+        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP &&
+                      !jumpTarget[end];
         d.formDepth = depth;
         d.formType = type;
         d.formSplit = split;
@@ -760,6 +808,8 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct) {
             d.formLength = 0;
             d.form = FormNone;
+        } else if (computedOperand(i, end)) {
+            d.direct = nullptr;
         }
     }
 }

@@ -79,11 +79,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 ++k;
                 continue;
             }
-            if (e.operandLength == 3) {
+            if (elementOperand(k)) {
                 region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
                 region.elementOperands.push_back(k);
-                if (decoded_[static_cast<std::size_t>(k + 1)].op == REF)
-                    slotOperand(k + 1);
+                for (std::int32_t m = k + 1; m < k + e.operandLength - 1; ++m)
+                    if (decoded_[static_cast<std::size_t>(m)].op == REF)
+                        slotOperand(m);
             } else {
                 slotOperand(k);
             }
@@ -101,7 +102,7 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in.
-    if (d.direct && d.form != FormNone && d.form != FormCall && d.form != FormReturn)
+    if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
     return findCall(pc, shape) ? shape.length : 0;

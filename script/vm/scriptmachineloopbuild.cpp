@@ -59,14 +59,15 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
         return d.value && region.code.constant(reg, *d.value, t);
     std::int32_t pointer = 0;
     ScriptVariantType tag = SVT_UNDEFINED;
-    return buildTarget(region, pc, formPc, false, pointer, tag, temporary) && region.code.load(reg, pointer, tag, t);
+    return buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg) &&
+           region.code.load(reg, pointer, tag, t);
 }
 
 // The slot or element at `pc` as a pointer register and its tag; an element
 // gets the next temporary register. An element to be written or copied must
 // be a plain scalar, one only read needs its tag.
 bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain,
-                                std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary)
+                                std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg)
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     if (inlining_ && (pc < region.head || pc >= region.end)) {
@@ -80,7 +81,7 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     }
     const std::size_t slots = region.slotOperands.size();
     const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
-    if (d.operandLength != 3) {
+    if (!elementOperand(pc)) {
         pointer = index;
         tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(index)]);
         return true;
@@ -91,8 +92,30 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     e.base = index;
     e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(index)]);
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
-    const Decoded &idx = decoded_[static_cast<std::size_t>(pc + 2)];
-    if (at.op == PUSH) {
+    const Decoded &idx = decoded_[static_cast<std::size_t>(pc + d.operandLength - 1)];
+    if (d.operandLength > 3) {
+        // The index's value into registers from `reg` on, all of its
+        // BINOPs' type.
+        const auto type = static_cast<ScriptVariantType>(decoded_[static_cast<std::size_t>(pc + d.operandLength - 2)].b);
+        std::int32_t depth = reg;
+        for (std::int32_t k = pc + 1; k < pc + d.operandLength - 1; ++k) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
+            if (e.op == BINOP) {
+                if (!region.code.binary(depth - 2, e.a, type, formPc))
+                    return false;
+                --depth;
+            } else if (depth + 1 >= LoopCode::maxRegisters ||
+                       !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
+                                      : region.code.load(depth, static_cast<std::int32_t>(slot),
+                                                         static_cast<ScriptVariantType>(region.tags[slot]), type))) {
+                return false;
+            } else {
+                ++depth;
+            }
+        }
+        e.indexRegister = reg;
+    } else if (at.op == PUSH) {
         if (!at.value || !plainarithmetic::readPlain(*at.value, e.index))
             return false;
     } else {
@@ -120,7 +143,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
-    const bool callStatement = !(in->direct && in->form != FormNone) && findCall(pc, shape);
+    const bool callStatement = in->form == FormNone && findCall(pc, shape);
     const std::int32_t type = callStatement ? shape.type : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
@@ -400,7 +423,7 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
     if (operand.op == PUSH) {
         if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
             return false;
-    } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary) ||
+    } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary, 1) ||
                rightTag != tag || !code.load(1, right, rightTag, SVT_INT64)) {
         return false;
     }

@@ -17,7 +17,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         static const Decoded none;
         return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
     };
-    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && at(k).operandLength != 3; };
+    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && (k >= codeSize_ || !elementOperand(k)); };
     auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
     std::int32_t k = pc;
     while (operandRef(k) && k - pc <= maxFormLength) {
