@@ -503,6 +503,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var a: array[0..9] of int; g: lint; h: uint32; i, s: int; begin g := 4294967296; "
                  "h := 4294967295; s := 0; for i := 0 to 9 do begin a[g + i - 4294967296] := i; "
                  "s := s + a[(h + i + 1) mod 10] end; for i := 1 to 3 do s := s + a[g * i + 2]; writeln(s) end."},
+        LeanCase{"NegatedTruths",
+                 "program p; var f: array[0..20] of bool; done, t: bool; i, k, s: int; begin s := 0; "
+                 "for i := 0 to 20 do if i mod 3 = 0 then f[i] := true else f[i] := false; done := false; k := 0; "
+                 "while not done do begin k := k + 1; if not f[k] then s := s + k; if not f[k * 2 - 1] then s := s - 1; "
+                 "t := f[k]; if not t then s := s * 2; if k = 10 then done := true end; writeln(s); writeln(k) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -438,14 +438,14 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
 }
 
-// one bool operand, FJMP|TJMP.
+// one bool operand, its negation (UNOP !) if split, FJMP|TJMP.
 [[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     const ScriptVariant *value = operandValue(in, t);
     if (!value || value->type() != SVT_BOOL)
         return 0;
-    return branchTo(in[in->formLength - 1], value->plainScalar<bool>(), in->formLength);
+    return branchTo(in[in->formLength - 1], value->plainScalar<bool>() != (in->formSplit > 0), in->formLength);
 }
 
 // slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
@@ -751,6 +751,15 @@ void ScriptMachine::decodeDirectForms()
                         form = FormNone;
                 }
             }
+        }
+        const std::size_t afterOperand = i + static_cast<std::size_t>(d.op == REF ? d.operandLength : 1);
+        if (form == FormNone && (d.op == REF || pushOperand(i)) && opAt(afterOperand) == UNOP &&
+            decoded_[afterOperand].a == UnNot && decoded_[afterOperand].b == SVT_BOOL && jumpAt(afterOperand + 1)) {
+            // while not done
+            form = FormTruth;
+            split = static_cast<std::int32_t>(afterOperand - i);
+            end = afterOperand + 2;
+            depth = operandPeak(i);
         }
         if (form == FormNone && d.op == REF) {
             // One slot compared with one operand.

@@ -236,9 +236,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         depth = 0;
         return evaluateFrom(from, to, depth, pc);
     };
-    auto branch = [&](std::int32_t reg, bool equality) {
+    auto branch = [&](std::int32_t reg, bool equality, bool negated = false) {
         const Decoded &jump = in[in->formLength - 1];
-        const bool when = jump.op == TJMP;
+        const bool when = (jump.op == TJMP) != negated;
         const std::int32_t target = pc + in->formLength - 1 + jump.a;
         const std::int32_t at = equality ? code.branchEqual(reg, static_cast<ScriptVariantType>(type), when, count)
                                          : code.branch(reg, when, count);
@@ -379,12 +379,12 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         if (in->op == PUSH) {
             if (!in->value || in->value->type() != SVT_BOOL || !code.constant(0, *in->value, SVT_INT32))
                 return false;
-            return branch(0, false);
+            return branch(0, false, in->formSplit > 0);
         }
         std::int32_t pointer = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
         return buildTarget(region, pc, pc, false, pointer, tag, temporary) && tag == SVT_BOOL &&
-               code.load(0, pointer, tag, SVT_INT32) && branch(0, false);
+               code.load(0, pointer, tag, SVT_INT32) && branch(0, false, in->formSplit > 0);
     }
     case FormCompare:
         return evaluate(0, in->formSplit, depth) && depth == 2 && !truth[0] && branch(0, true);
