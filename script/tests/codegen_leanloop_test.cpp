@@ -508,6 +508,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 20 do if i mod 3 = 0 then f[i] := true else f[i] := false; done := false; k := 0; "
                  "while not done do begin k := k + 1; if not f[k] then s := s + k; if not f[k * 2 - 1] then s := s - 1; "
                  "t := f[k]; if not t then s := s * 2; if k = 10 then done := true end; writeln(s); writeln(k) end."},
+        LeanCase{"FieldsOfRecordElements",
+                 "program p; type Pt = record x, y: int; r: real; n: lint; end; var before: int; q: array[1..6] of Pt; "
+                 "after, i, j, s: int; begin before := 3; after := 4; for i := 1 to 6 do begin q[i].x := i; q[i].y := -i; "
+                 "q[i].r := i * 0.5; q[i].n := i * 1000000000 end; s := 0; for j := 1 to 5 do for i := 1 to 6 do begin "
+                 "q[i].x := q[i].x + q[i].y * j; q[i].r := q[i].r + q[i].x; if q[i].x < 0 then q[i].y := -q[i].y; "
+                 "q[i].n := q[i].n * 3 + q[(i mod 6) + 1].x; s := s + q[7 - i].x end; writeln(s); writeln(q[2].r); "
+                 "writeln(q[5].n); i := 7; while i > 0 do begin s := s + q[i].y; i := i - 1 end; writeln(s); "
+                 "writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

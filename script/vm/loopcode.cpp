@@ -700,9 +700,16 @@ l_KElementWrite : {
     if (offset > INT32_MAX)
         goto leave;
     const ElementBase &b = state.bases[e.base];
-    const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
+    std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
     if (moved > b.maxOffset || moved >= state.top)
         goto leave;
+    if (e.field) {
+        if (state.stack[moved].type() == SVT_POINTER)
+            goto leave;
+        moved += e.field;
+        if (moved > b.maxOffset || moved >= state.top)
+            goto leave;
+    }
     ScriptVariant *v = state.stack + moved;
     if (v->type() != e.tag || (ip->kind == KElementWrite && !v->plainScalarValue()))
         goto leave;

@@ -52,6 +52,7 @@ public:
         ScriptVariantType tag = SVT_UNDEFINED;
         bool indexInt32 = false; // the index slot holds an int32
         std::int32_t indexRegister = -1; // else a value register holds it
+        std::uint32_t field = 0;          // the offset of the record element's field
     };
     static constexpr std::int32_t maxRegisters = 16;
     // The most instructions one entry runs, so that the counts stay within

@@ -369,6 +369,18 @@ private:
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF;
     }
+    // The IDX of the element operand at `pc`, and the offset of the field
+    // its ADDRFs after it reach.
+    std::int32_t indexAt(std::int32_t pc, std::uint32_t *field = nullptr) const
+    {
+        std::int32_t at = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
+        std::uint32_t sum = 0;
+        for (; decoded_[static_cast<std::size_t>(at)].op == ADDRF; --at)
+            sum += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at)].a);
+        if (field)
+            *field = sum;
+        return at;
+    }
     std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).

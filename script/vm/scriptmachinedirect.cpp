@@ -154,8 +154,9 @@ template <typename T>
         }
         return &stack_[moved];
     }
-    // REF, index, IDX: the index is a PUSH or a REF to a scalar slot.
-    if (in->operandLength != 3)
+    // REF, index, IDX, ADDRF...: the index is a PUSH or a REF to a scalar
+    // slot.
+    if (in[2].op != IDX)
         return nullptr;
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
@@ -174,6 +175,11 @@ template <typename T>
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
     if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
         return nullptr;
+    for (std::int32_t k = 3; k < in->operandLength; ++k) {
+        moved += static_cast<std::uint32_t>(in[k].a);
+        if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
+            return nullptr;
+    }
     return &stack_[moved];
 }
 
@@ -589,6 +595,9 @@ void ScriptMachine::decodeDirectForms()
             d.operandLength = static_cast<std::int32_t>(k - i);
         } else if ((pushOperand(i + 1) || opAt(i + 1) == REF) && opAt(i + 2) == IDX) {
             d.operandLength = 3;
+            // A field of a record element: a[i].x.
+            while (opAt(i + static_cast<std::size_t>(d.operandLength)) == ADDRF && d.operandLength < 8)
+                ++d.operandLength;
         }
         d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
@@ -611,8 +620,11 @@ void ScriptMachine::decodeDirectForms()
             else
                 break;
         }
-        if (type >= 0 && depth == 1 && opAt(j) == IDX)
+        if (type >= 0 && depth == 1 && opAt(j) == IDX) {
+            while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
+                ++j;
             d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+        }
     }
     // The most slots the single steps of the operand at `i` stack: an
     // element's index takes one more than its instructions at most.
@@ -620,7 +632,7 @@ void ScriptMachine::decodeDirectForms()
         const Decoded &e = decoded_[i];
         if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
             return 1;
-        return e.operandLength == 3 ? 2 : e.operandLength;
+        return opAt(i + 2) == IDX ? 2 : e.operandLength;
     };
     // The operands and BINOPs of one type from `from` on.
     struct Value
@@ -714,7 +726,7 @@ void ScriptMachine::decodeDirectForms()
     // Whether in[from..end) holds an element only the loop code reads.
     auto computedOperand = [&](std::size_t from, std::size_t end) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == REF && decoded_[j].operandLength > 3 && opAt(j + 1) != ADDRF)
+            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX)
                 return true;
         return false;
     };

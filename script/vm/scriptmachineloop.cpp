@@ -160,8 +160,13 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             return 0;
         const auto offset = static_cast<std::uint32_t>(address);
         const std::uint32_t maxOffset = directBound(ref, offset);
-        const ScriptVariantType tag = stack_[offset].type();
-        if (offset > maxOffset || tag > SVT_UINT64)
+        std::uint32_t field = 0;
+        indexAt(region.elementOperands[i], &field);
+        if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
+            static_cast<std::int64_t>(offset) + field >= top)
+            return 0;
+        const ScriptVariantType tag = stack_[offset + field].type();
+        if (tag > SVT_UINT64)
             return 0;
         loopBases_[i] = {offset, maxOffset};
         same = same && region.tags[slots + i] == tag;

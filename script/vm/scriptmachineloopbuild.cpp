@@ -92,13 +92,20 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     e.base = index;
     e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(index)]);
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
-    const Decoded &idx = decoded_[static_cast<std::size_t>(pc + d.operandLength - 1)];
-    if (d.operandLength > 3) {
+    std::uint32_t field = 0;
+    const std::int32_t idxPc = indexAt(pc, &field);
+    const Decoded &idx = decoded_[static_cast<std::size_t>(idxPc)];
+    // One field of a record element at most: each further ADDRF checks
+    // its own slot.
+    if (idxPc + 2 < pc + d.operandLength)
+        return false;
+    e.field = field;
+    if (idxPc > pc + 2) {
         // The index's value into registers from `reg` on, all of its
         // BINOPs' type.
-        const auto type = static_cast<ScriptVariantType>(decoded_[static_cast<std::size_t>(pc + d.operandLength - 2)].b);
+        const auto type = static_cast<ScriptVariantType>(decoded_[static_cast<std::size_t>(idxPc - 1)].b);
         std::int32_t depth = reg;
-        for (std::int32_t k = pc + 1; k < pc + d.operandLength - 1; ++k) {
+        for (std::int32_t k = pc + 1; k < idxPc; ++k) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
             if (e.op == BINOP) {
