@@ -516,6 +516,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "q[i].n := q[i].n * 3 + q[(i mod 6) + 1].x; s := s + q[7 - i].x end; writeln(s); writeln(q[2].r); "
                  "writeln(q[5].n); i := 7; while i > 0 do begin s := s + q[i].y; i := i - 1 end; writeln(s); "
                  "writeln(after) end."},
+        LeanCase{"JoinedTruths",
+                 "program p; var i, k, s: int; g: lint; r: real; t: bool; begin s := 0; g := 5; r := 0.5; t := true; "
+                 "for i := 1 to 30 do begin if (i < 10) or (r > 3.0) then s := s + 1; "
+                 "if (i mod 3 < 1) and (g < 40) and (r < 100.0) then s := s + 2; "
+                 "if ((i > 5) and (i < 20)) or ((g >= 7) and (i > 25)) then s := s + 4; r := r * 1.2; g := g + 1 end; "
+                 "k := 0; while (k < 8) and (100 div (5 - k) > -200) do k := k + 1; writeln(s); writeln(k) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -77,6 +77,7 @@ enum Kind : std::uint16_t {
     KNegateU32,
     KNegate64,
     KNegateF64,
+    KTruthOfDouble,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -474,6 +475,11 @@ bool LoopCode::widen(std::int32_t reg, ScriptVariantType type)
     return true;
 }
 
+void LoopCode::truthOfDouble(std::int32_t reg)
+{
+    addOp(KTruthOfDouble).reg = static_cast<std::uint8_t>(reg);
+}
+
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
 {
     std::uint16_t kind = 0;
@@ -503,7 +509,7 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
     X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
-    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64)
+    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -622,6 +628,10 @@ l_KNegate64:
     LOOP_NEXT;
 l_KNegateF64:
     r[ip->reg].d = -r[ip->reg].d;
+    ++ip;
+    LOOP_NEXT;
+l_KTruthOfDouble:
+    r[ip->reg].u = r[ip->reg].d != 0 ? 1 : 0;
     ++ip;
     LOOP_NEXT;
 l_KJump:

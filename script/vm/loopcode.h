@@ -112,6 +112,8 @@ public:
     // reg := reg, an integer of `type`, as a double: an integer value going
     // into double arithmetic.
     bool widen(std::int32_t reg, ScriptVariantType type);
+    // reg := a truth held as a double, as 0 or 1 of an integer.
+    void truthOfDouble(std::int32_t reg);
     // reg := -reg as UNOP's minus of `type` gives it.
     bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.

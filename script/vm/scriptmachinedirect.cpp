@@ -634,6 +634,9 @@ void ScriptMachine::decodeDirectForms()
             return 1;
         return opAt(i + 2) == IDX ? 2 : e.operandLength;
     };
+    auto logicalOperation = [](const Decoded &e) {
+        return e.b == SVT_BOOL && (e.a == OpLogicalAnd || e.a == OpLogicalOr);
+    };
     // The operands and BINOPs of one type from `from` on.
     struct Value
     {
@@ -641,6 +644,7 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
         bool lastIsOperandAfterBinop = false;
         bool mixed = false;
+        bool logical = false; // it joins truths with a bool and/or
         std::int32_t unops = 0;
     };
     auto scan = [&](std::size_t from) {
@@ -658,6 +662,15 @@ void ScriptMachine::decodeDirectForms()
                 last = PUSH;
                 ++v.items;
                 j += static_cast<std::size_t>(length);
+            } else if (e.op == BINOP && v.depth >= 2 && logicalOperation(e)) {
+                // The truths of two comparisons joined: (i < n) and (k = 0).
+                --v.depth;
+                ++v.binops;
+                v.logical = true;
+                before = last;
+                last = e.op;
+                ++v.items;
+                ++j;
             } else if ((e.op == UNOP && e.a == UnMinus && v.depth >= 1) || (e.op == BINOP && v.depth >= 2)) {
                 // A BINOP, or a negation, of the typed operations. One
                 // integer type may mix with doubles: the integer one is the
@@ -707,7 +720,7 @@ void ScriptMachine::decodeDirectForms()
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
-                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64 && !logicalOperation(e))
                     return false;
                 types.pop_back();
             }
@@ -737,6 +750,7 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t split = 0, depth = 1, type = -1;
         bool binaryOnly = false; // the value is two operands and one BINOP
         bool mixed = false;
+        bool logical = false; // a test only the loop code runs
         const std::int32_t targetDepth = operandPeak(i);
         if (d.op == REF) {
             const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
@@ -759,7 +773,7 @@ void ScriptMachine::decodeDirectForms()
                     type = v.type;
                     binaryOnly = v.binops == 1 && v.items == 3;
                     mixed = v.mixed;
-                    if (mixed && !widensOnly(at, v.end))
+                    if ((mixed && !widensOnly(at, v.end)) || v.logical)
                         form = FormNone;
                 }
             }
@@ -797,8 +811,9 @@ void ScriptMachine::decodeDirectForms()
                 form = v.binops ? FormTest : v.unops ? FormNone : FormTruth;
                 binaryOnly = v.binops == 1 && v.items == 3;
                 mixed = v.mixed;
+                logical = v.logical;
             }
-            else if (!v.mixed && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
+            else if (!v.mixed && !v.logical && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
@@ -829,7 +844,7 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (computedOperand(i, end)) {
+        } else if (logical || computedOperand(i, end)) {
             d.direct = nullptr;
         }
     }

@@ -198,6 +198,22 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
+            if (e.op == BINOP && e.b == SVT_BOOL) {
+                // A bool and/or of two truths, as integers: a truth held
+                // as a double becomes one first.
+                if (depth < 2 || !truth[depth - 2] || !truth[depth - 1])
+                    return false;
+                for (std::int32_t r = depth - 2; r < depth; ++r)
+                    if (held[r] == SVT_FLOAT64)
+                        code.truthOfDouble(r);
+                if (!code.binary(depth - 2, e.a, SVT_INT32, failure))
+                    return false;
+                held[depth - 2] = SVT_INT32;
+                truth[depth - 2] = true;
+                --depth;
+                ++k;
+                continue;
+            }
             if (e.op == BINOP) {
                 const std::int32_t operation = mixed ? e.b : type;
                 if (depth < 2 || !widenFor(depth - 2, operation) || !widenFor(depth - 1, operation) ||
