@@ -6,7 +6,10 @@
 // is known to succeed, so a form that declines leaves the machine untouched
 // and the instructions run one by one. The slots above the top that the
 // single steps use as scratch are left as they are: nothing reads a slot
-// above the top before pushing over it.
+// above the top before pushing over it. A form holding what only the
+// loop code computes (an element indexed by a value, truths joined by a
+// bool and/or) is found here but has no direct run: outside a translated
+// loop its instructions run one by one.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"

@@ -1,5 +1,6 @@
-// Loops as register code. A loop whose every statement and test is a direct
-// form or a call statement (scriptmachineloopcall.cpp), and whose jumps
+// Loops as register code. A loop whose every statement and test is a form
+// (scriptmachinedirect.cpp) or a call statement (scriptmachineloopcall.cpp),
+// and whose jumps
 // stay inside it or leave it for a place in the program, is found when the
 // code is decoded. On entry the machine finds
 // the loop's slots as the direct forms would, checks that each holds a
