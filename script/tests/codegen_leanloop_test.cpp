@@ -522,6 +522,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "if (i mod 3 < 1) and (g < 40) and (r < 100.0) then s := s + 2; "
                  "if ((i > 5) and (i < 20)) or ((g >= 7) and (i > 25)) then s := s + 4; r := r * 1.2; g := g + 1 end; "
                  "k := 0; while (k < 8) and (100 div (5 - k) > -200) do k := k + 1; writeln(s); writeln(k) end."},
+        LeanCase{"ElementsAfterACallResult",
+                 "program p; var a: array[1..4] of int; b: array[0..9] of real; after, i, s: int; r: real; "
+                 "function f(x: int): int; begin Result := x * 3 end; function g(x: int): real; begin Result := x * 0.5 end; "
+                 "begin after := 9; s := 0; r := 0.0; for i := 1 to 4 do a[i] := i; for i := 0 to 9 do b[i] := i; "
+                 "for i := 0 to 9 do r := r + g(i) * b[9 - i]; for i := 1 to 6 do s := s + f(i) * a[i]; "
+                 "writeln(r); writeln(s); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -247,7 +247,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
-            if (depth >= LoopCode::maxRegisters - 1 || !buildOperand(region, pc + k, pc, depth, readAs, temporary))
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !buildOperand(region, pc + k, failure, depth, readAs, temporary))
                 return false;
             held[depth] = static_cast<ScriptVariantType>(readAs);
             truth[depth++] = false;

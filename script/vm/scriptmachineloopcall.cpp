@@ -52,7 +52,8 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         if (pushOperand(k)) {
             ++depth;
             ++k;
-        } else if (operandRef(k)) {
+        } else if (e.op == REF) {
+            // A slot, field or element read after the result.
             ++depth;
             k += e.operandLength;
         } else if (e.op == BINOP && depth >= 2 && (shape.type < 0 || e.b == shape.type) &&
