@@ -464,6 +464,72 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"StringBuilding",
                  "program p; var s, t: string; i: int; begin s := ''; t := 'x'; for i := 1 to 30 do begin "
                  "if i mod 3 = 0 then s := s + t else s := s + 'ab'; t := t + 'y' end; writeln(s); writeln(t) end."},
+        LeanCase{"EqualityOfSlotsAndConstants",
+                 "program p; var a, b, t, i, j, s: int; n: lint; k: int8; u: uint8; w: bool; c: array[1..4] of int16; "
+                 "begin s := 0; for i := 1 to 40 do begin a := i * 7 + 3; b := i * 11 + 5; "
+                 "while b <> 0 do begin t := a mod b; a := b; b := t end; s := s + a end; "
+                 "n := 27; while n <> 1 do begin if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1; s := s + 1 end; "
+                 "k := -5; u := 250; w := false; for i := 1 to 4 do c[i] := i - 2; "
+                 "for i := 1 to 12 do begin k := k + 1; u := u + 1; if i mod 2 = 0 then w := true else w := false; j := i mod 4 + 1; "
+                 "if k = 0 then s := s + 100; if u = 2 then s := s + 1000; if w = true then s := s + 3; "
+                 "if c[j] <> 0 then s := s + c[j]; if a = i then s := s - 1 end; "
+                 "writeln(s); writeln(n); writeln(k); writeln(u) end."},
+        LeanCase{"EqualityOfOtherTagsAndReals",
+                 "program p; var i, s: int; n: lint; r: real; begin s := 0; n := 0; r := 0.0; "
+                 "for i := 1 to 20 do begin n := n + 2; if n = i + 10 then s := s + 7; r := r + 0.1; "
+                 "if r = 1.0 then s := s + 100; if r <> 2.0 then s := s + 1 end; writeln(s) end."},
+        LeanCase{"EqualityReadingPastTheHighBound",
+                 "program p; var a: array[1..4] of int; after, j, s: int; begin after := 5; s := 0; "
+                 "for j := 1 to 4 do a[j] := j * 3; j := 1; while a[j] <> after do begin s := s + a[j]; "
+                 "j := j + 1 end; writeln(s) end."},
+        LeanCase{"ComputedIndices",
+                 "program p; var a, b: array[0..35] of lint; c: array[1..8] of int16; i, j, k: int; g: lint; "
+                 "w: uint32; s: lint; moving: bool; begin for i := 0 to 35 do begin a[(i * 7) mod 36] := i - 9; "
+                 "b[35 - i] := i * i end; g := 2; w := 1; s := 0; for i := 0 to 5 do for j := 0 to 5 do "
+                 "for k := 0 to 5 do s := s + a[i * 6 + k] * b[k * 6 + j]; for i := 1 to 33 do begin "
+                 "s := s + a[g + i - 1] - b[w * 2 + 1]; c[i mod 8 + 1] := c[(i + 3) mod 8 + 1] + i end; "
+                 "for i := 1 to 35 do begin g := a[i]; j := i - 1; moving := true; while moving do "
+                 "if j < 0 then moving := false else if a[j] <= g then moving := false "
+                 "else begin a[j + 1] := a[j]; j := j - 1 end; a[j + 1] := g end; "
+                 "writeln(s); writeln(a[0]); writeln(a[35]); writeln(c[3]) end."},
+        LeanCase{"ComputedIndexPastTheHighBound",
+                 "program p; var a: array[1..4] of int; after, i, s: int; begin after := 7; s := 0; "
+                 "for i := 1 to 6 do begin a[i - 1 + 1] := i * 2; s := s + a[i + 0 - 0] end; writeln(s) end."},
+        LeanCase{"ComputedIndexBelowTheLowBound",
+                 "program p; var before: int; a: array[2..9] of int; i, s: int; begin before := 5; s := 0; "
+                 "for i := 9 downto 0 do begin s := s + a[i * 2 - 9]; a[i - 1] := s end; writeln(s) end."},
+        LeanCase{"ComputedIndexDividingByZero",
+                 "program p; var a: array[-10..10] of int; i, s: int; begin s := 0; "
+                 "for i := 1 to 8 do s := s + a[9 div (5 - i)] + i; writeln(s) end."},
+        LeanCase{"ComputedIndexOfWideValues",
+                 "program p; var a: array[0..9] of int; g: lint; h: uint32; i, s: int; begin g := 4294967296; "
+                 "h := 4294967295; s := 0; for i := 0 to 9 do begin a[g + i - 4294967296] := i; "
+                 "s := s + a[(h + i + 1) mod 10] end; for i := 1 to 3 do s := s + a[g * i + 2]; writeln(s) end."},
+        LeanCase{"NegatedTruths",
+                 "program p; var f: array[0..20] of bool; done, t: bool; i, k, s: int; begin s := 0; "
+                 "for i := 0 to 20 do if i mod 3 = 0 then f[i] := true else f[i] := false; done := false; k := 0; "
+                 "while not done do begin k := k + 1; if not f[k] then s := s + k; if not f[k * 2 - 1] then s := s - 1; "
+                 "t := f[k]; if not t then s := s * 2; if k = 10 then done := true end; writeln(s); writeln(k) end."},
+        LeanCase{"FieldsOfRecordElements",
+                 "program p; type Pt = record x, y: int; r: real; n: lint; end; var before: int; q: array[1..6] of Pt; "
+                 "after, i, j, s: int; begin before := 3; after := 4; for i := 1 to 6 do begin q[i].x := i; q[i].y := -i; "
+                 "q[i].r := i * 0.5; q[i].n := i * 1000000000 end; s := 0; for j := 1 to 5 do for i := 1 to 6 do begin "
+                 "q[i].x := q[i].x + q[i].y * j; q[i].r := q[i].r + q[i].x; if q[i].x < 0 then q[i].y := -q[i].y; "
+                 "q[i].n := q[i].n * 3 + q[(i mod 6) + 1].x; s := s + q[7 - i].x end; writeln(s); writeln(q[2].r); "
+                 "writeln(q[5].n); i := 7; while i > 0 do begin s := s + q[i].y; i := i - 1 end; writeln(s); "
+                 "writeln(after) end."},
+        LeanCase{"JoinedTruths",
+                 "program p; var i, k, s: int; g: lint; r: real; t: bool; begin s := 0; g := 5; r := 0.5; t := true; "
+                 "for i := 1 to 30 do begin if (i < 10) or (r > 3.0) then s := s + 1; "
+                 "if (i mod 3 < 1) and (g < 40) and (r < 100.0) then s := s + 2; "
+                 "if ((i > 5) and (i < 20)) or ((g >= 7) and (i > 25)) then s := s + 4; r := r * 1.2; g := g + 1 end; "
+                 "k := 0; while (k < 8) and (100 div (5 - k) > -200) do k := k + 1; writeln(s); writeln(k) end."},
+        LeanCase{"ElementsAfterACallResult",
+                 "program p; var a: array[1..4] of int; b: array[0..9] of real; after, i, s: int; r: real; "
+                 "function f(x: int): int; begin Result := x * 3 end; function g(x: int): real; begin Result := x * 0.5 end; "
+                 "begin after := 9; s := 0; r := 0.0; for i := 1 to 4 do a[i] := i; for i := 0 to 9 do b[i] := i; "
+                 "for i := 0 to 9 do r := r + g(i) * b[9 - i]; for i := 1 to 6 do s := s + f(i) * a[i]; "
+                 "writeln(r); writeln(s); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -1,3 +1,4 @@
+#include "script/tests/slotstext.h"
 #include "script/tests/vmvalues.h"
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
@@ -6,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -273,17 +278,19 @@ TEST(ScriptMachine, StaticsMovesAndIndexing)
     EXPECT_EQ(statics.findMember("x").toText(), "[ 0 ]") << "the module's values, not the area's";
 }
 
-TEST(ScriptMachine, RunTimeErrors)
+struct ErrorCase
 {
-    struct Case
-    {
-        const char *name;
-        std::vector<ScriptInstruction> code;
-        const char *error;
-    };
+    const char *name;
+    std::vector<ScriptInstruction> code;
+    const char *error;
+};
+
+// Hand-built programs that end in a run-time error, and the error.
+std::vector<ErrorCase> runTimeErrorCases()
+{
     auto in = [](std::int32_t op, V ops = {}) { return ScriptInstruction(op, std::move(ops)); };
     auto push = [&](ScriptVariant v) { return in(PUSH, V{std::move(v), vmInt(1)}); };
-    const Case cases[] = {
+    return {
         {"ref beyond", {push(vmInt(1)), in(REF, V{vmInt(1), vmInt(0), vmInt(1)})},
          "[pc=1] Runtime error:Trying to reference address beyond stack size.\n"},
         {"ref below", {push(vmInt(1)), in(REF, V{vmInt(-1), vmInt(0), vmInt(1)})},
@@ -321,7 +328,11 @@ TEST(ScriptMachine, RunTimeErrors)
         {"address of non-pointer", {push(vmInt(1)), push(vmInt(2)), in(MOVS, V{vmInt(4), vmInt(1)})},
          "[pc=2] Runtime error:trying to set address of non-pointer!\n"},
     };
-    for (const auto &c : cases) {
+}
+
+TEST(ScriptMachine, RunTimeErrors)
+{
+    for (const auto &c : runTimeErrorCases()) {
         SCOPED_TRACE(c.name);
         Machine t;
         t.m.instructions = c.code;
@@ -331,15 +342,21 @@ TEST(ScriptMachine, RunTimeErrors)
     }
 }
 
-TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
+// arr[0] := 5 over an array with low bound 1, a variable before it.
+void indexBelowTheLowBound(Machine &t)
 {
-    Machine t;
     t.m.addInitializedVariable("before", V{vmInt(666)});
     t.m.addInitializedVariable("arr", V{vmInt(10), vmInt(20)});
     t.add(REFEX, V{vmInt(1)}).push(vmInt(0)).add(IDX, V{vmInt(1), vmInt(1)})
         .push(vmInt(5)).add(MOVS, V{vmInt(1), vmInt(1)});
     t.m.link();
     t.m.allocateStatics();
+}
+
+TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
+{
+    Machine t;
+    indexBelowTheLowBound(t);
     t.m.run();
     EXPECT_EQ(t.err.str(), "[pc=2] Runtime error:index 0 outside the bounds 1..2\n");
     EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 666");
@@ -537,6 +554,118 @@ TEST(ScriptMachine, CopiesAreIndependent)
     EXPECT_EQ(copy.runState(), 0);
     EXPECT_EQ(copy.statics()[0].toText(true), "int32: 2");
     EXPECT_EQ(t.m.statics()[0].toText(true), "int32: 1") << "the copy wrote its own static area";
+}
+
+// Every hand-built program runs alike on the fast path and in the general
+// interpreter: output, errors, counts, frames, stack and statics, also when
+// the run is sliced by an instruction limit or stopped at breakpoints.
+TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
+{
+    using Build = std::function<void(Machine &)>;
+    const auto ref = [](int slot) { return V{vmInt(slot), vmInt(0), vmInt(1)}; };
+    // slot 0 counts up by one until it equals the constant (CMPS 5,1 and
+    // TJMP: while slot <> constant), the constant converted to the slot's
+    // type as the compare converts it.
+    const auto countTo = [ref](ScriptVariant start, ScriptVariant stop) {
+        return [ref, start, stop](Machine &t) {
+            t.push(start)
+                .add(REF, ref(0)).add(UNOP, V{vmInt(UnIncrement), vmInt(start.type())}).add(POP, V{vmInt(1)})
+                .add(REF, ref(0)).push(stop).add(CMPS, V{vmInt(5), vmInt(1)}).add(TJMP, V{vmInt(-6)});
+        };
+    };
+    std::vector<std::pair<std::string, Build>> programs = {
+        {"counting loop", [](Machine &t) { countingLoop(t, 300); }},
+        {"write forms",
+         [](Machine &t) {
+             t.push(vmInt(1)).push(vmText("b")).push(vmValue(2.5, SVT_FLOAT64))
+                 .add(REF, V{vmInt(0), vmInt(0), vmInt(3)}).add(WRITE, V{vmInt(3), ScriptVariant(true)})
+                 .push(vmInt(7)).add(WRITE, V{vmInt(1), ScriptVariant(false)}).add(RET).push(vmInt(99));
+         }},
+        {"call and return",
+         [](Machine &t) {
+             t.push(vmInt(0)).push(vmInt(20)).add(CALL, V{vmInt(5), vmInt(1), vmInt(1), vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(0)}).add(JMP, V{vmInt(6)})
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
+                 .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
+        {"multo",
+         [](Machine &t) {
+             t.push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)})
+                 .push(vmInt(5)).push(vmInt(6)).add(MULTO, V{vmInt(OpMax), vmInt(SVT_INT32), vmInt(3)});
+         }},
+        {"statics, moves and indexing",
+         [](Machine &t) {
+             t.m.addInitializedVariable("x", V{vmValue<std::int16_t>(0, SVT_INT16)});
+             t.m.addInitializedVariable("arr", V{vmInt(10), vmInt(20), vmInt(30)});
+             t.add(REFEX, V{vmInt(0)}).push(vmInt(300)).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(REFEX, V{vmInt(1)}).push(vmInt(3)).add(IDX, V{vmInt(1), vmInt(1)})
+                 .add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)})
+                 .add(REFEX, V{vmInt(1)}).add(REFEX, V{vmInt(1)}).add(CMPS, V{vmInt(3), vmInt(3)});
+             t.m.link();
+             t.m.allocateStatics();
+         }},
+        {"index below the low bound", indexBelowTheLowBound},
+        {"pushed reference",
+         [ref](Machine &t) {
+             t.push(vmInt(1)).push(vmInt(2)).add(REF, ref(1)).push(vmInt(7)).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(REF, ref(1)).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(2)})
+                 .add(REF, ref(0));
+         }},
+        {"unknown scope level",
+         [](Machine &t) {
+             t.push(vmInt(5)).push(vmInt(0)).add(CALL, V{vmInt(4), vmInt(0), vmInt(0), vmInt(2)})
+                 .add(JMP, V{vmInt(4)}).add(REF, V{vmInt(0), vmInt(9), vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)})
+                 .add(RET);
+         }},
+        {"int32 slot against an int32", countTo(vmInt(0), vmInt(200))},
+        {"uint8 slot against an int32 beyond its range", countTo(vmValue<std::uint8_t>(0, SVT_UINT8), vmInt(300))},
+        {"int64 slot against a bool", countTo(vmValue<std::int64_t>(-3, SVT_INT64), ScriptVariant(true))},
+        {"slot copied from a slot",
+         [ref](Machine &t) {
+             t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))
+                 .add(REF, ref(0)).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(1)})
+                 .add(REF, ref(1)).add(REF, ref(0)).add(MOVS, V{vmInt(3), vmInt(1)})
+                 .add(REF, ref(1)).push(vmInt(40)).add(CMPS, V{vmInt(5), vmInt(1)}).add(TJMP, V{vmInt(-9)});
+         }},
+    };
+    for (const auto &c : runTimeErrorCases()) {
+        const std::vector<ScriptInstruction> code = c.code;
+        programs.emplace_back(c.name, [code](Machine &t) { t.m.instructions = code; });
+    }
+    struct Stops
+    {
+        std::int32_t limit;
+        std::set<std::int32_t> breakpoints;
+    };
+    const Stops stops[] = {{-1, {}}, {0, {}}, {3, {}}, {50, {}}, {-1, {2, 5}}, {7, {1, 4, 6}}};
+    for (const auto &[name, build] : programs) {
+        for (const Stops &stop : stops) {
+            SCOPED_TRACE(name + " limit " + std::to_string(stop.limit) + " breakpoints " +
+                         std::to_string(stop.breakpoints.size()));
+            std::string seen[2];
+            for (const bool general : {false, true}) {
+                Machine t;
+                build(t);
+                t.m.instructionLimit = stop.limit;
+                t.m.breakpointsOn = !stop.breakpoints.empty();
+                t.m.breakpoints = stop.breakpoints;
+                if (general)
+                    t.m.traceFlags = ScriptMachine::TraceGeneral;
+                std::string &s = seen[general ? 1 : 0];
+                t.m.run();
+                for (int slice = 0; t.m.runState() == 1 && slice < 5000; ++slice) {
+                    s += std::to_string(t.m.executedCount()) + "@" + std::to_string(t.m.pc()) + " ";
+                    t.m.run();
+                }
+                s += "\nout " + t.out.str() + "\nerr " + t.err.str() + "\nexecuted " +
+                     std::to_string(t.m.executedCount()) + " pc " + std::to_string(t.m.pc()) + " state " +
+                     std::to_string(t.m.runState()) + " frames " + std::to_string(t.m.frames().size()) +
+                     "\nstack\n" + slotsText(t.m.stack(), static_cast<std::size_t>(std::max(0, t.m.stackTop()))) +
+                     "statics\n" + slotsText(t.m.statics(), t.m.statics().size());
+            }
+            EXPECT_EQ(seen[0], seen[1]);
+        }
+    }
 }
 
 } // namespace

@@ -77,6 +77,7 @@ enum Kind : std::uint16_t {
     KNegateU32,
     KNegate64,
     KNegateF64,
+    KTruthOfDouble,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -235,6 +236,29 @@ bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVari
 {
     Reg k;
     if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, k))
+        return false;
+    Op &op = addOp(KConstant);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.k = k;
+    return true;
+}
+
+bool LoopCode::compareConstant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType tag)
+{
+    Reg k;
+    switch (tag) {
+    case SVT_BOOL: k.u = value.toBool() ? 1 : 0; break;
+    case SVT_INT8: k.i = value.toInt8(); break;
+    case SVT_UINT8: k.u = value.toUInt8(); break;
+    case SVT_INT16: k.i = value.toInt16(); break;
+    case SVT_UINT16: k.u = value.toUInt16(); break;
+    case SVT_INT32: k.i = value.toInt32(); break;
+    case SVT_UINT32: k.u = value.toUInt32(); break;
+    case SVT_INT64: k.i = value.toInt64(); break;
+    case SVT_UINT64: k.u = value.toUInt64(); break;
+    default: return false;
+    }
+    if (reg >= maxRegisters)
         return false;
     Op &op = addOp(KConstant);
     op.reg = static_cast<std::uint8_t>(reg);
@@ -451,6 +475,11 @@ bool LoopCode::widen(std::int32_t reg, ScriptVariantType type)
     return true;
 }
 
+void LoopCode::truthOfDouble(std::int32_t reg)
+{
+    addOp(KTruthOfDouble).reg = static_cast<std::uint8_t>(reg);
+}
+
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
 {
     std::uint16_t kind = 0;
@@ -480,7 +509,7 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
     X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
-    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64)
+    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -601,6 +630,10 @@ l_KNegateF64:
     r[ip->reg].d = -r[ip->reg].d;
     ++ip;
     LOOP_NEXT;
+l_KTruthOfDouble:
+    r[ip->reg].u = r[ip->reg].d != 0 ? 1 : 0;
+    ++ip;
+    LOOP_NEXT;
 l_KJump:
     LOOP_BRANCH(true);
 l_KBranchTrue:
@@ -662,7 +695,9 @@ l_KElementRead:
 l_KElementWrite : {
     const Element &e = elements_[static_cast<std::size_t>(ip->other)];
     std::int32_t i = e.index;
-    if (e.indexSlot >= 0) {
+    if (e.indexRegister >= 0) {
+        i = as<std::int32_t>(r[e.indexRegister]);
+    } else if (e.indexSlot >= 0) {
         const ScriptVariant &index = *pointers[e.indexSlot];
         if (e.indexInt32)
             i = index.plainScalar<std::int32_t>();
@@ -675,9 +710,16 @@ l_KElementWrite : {
     if (offset > INT32_MAX)
         goto leave;
     const ElementBase &b = state.bases[e.base];
-    const std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
+    std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
     if (moved > b.maxOffset || moved >= state.top)
         goto leave;
+    if (e.field) {
+        if (state.stack[moved].type() == SVT_POINTER)
+            goto leave;
+        moved += e.field;
+        if (moved > b.maxOffset || moved >= state.top)
+            goto leave;
+    }
     ScriptVariant *v = state.stack + moved;
     if (v->type() != e.tag || (ip->kind == KElementWrite && !v->plainScalarValue()))
         goto leave;

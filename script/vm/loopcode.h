@@ -51,6 +51,8 @@ public:
         std::int32_t stride = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
         bool indexInt32 = false; // the index slot holds an int32
+        std::int32_t indexRegister = -1; // else a value register holds it
+        std::uint32_t field = 0;          // the offset of the record element's field
     };
     static constexpr std::int32_t maxRegisters = 16;
     // The most instructions one entry runs, so that the counts stay within
@@ -68,6 +70,9 @@ public:
     // type or SVT_FLOAT64).
     bool load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type);
     bool constant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType type);
+    // reg := the constant converted to an integer or truth `tag` as CMPS
+    // converts its right side, then extended as a slot of `tag` loads.
+    bool compareConstant(std::int32_t reg, const ScriptVariant &value, ScriptVariantType tag);
     // reg := reg op reg+1 (or op the constant `right`), the BINOP of
     // `type`; `pc` is its statement.
     bool binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,
@@ -107,6 +112,8 @@ public:
     // reg := reg, an integer of `type`, as a double: an integer value going
     // into double arithmetic.
     bool widen(std::int32_t reg, ScriptVariantType type);
+    // reg := a truth held as a double, as 0 or 1 of an integer.
+    void truthOfDouble(std::int32_t reg);
     // reg := -reg as UNOP's minus of `type` gives it.
     bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.

@@ -184,6 +184,7 @@ private:
         FormTest,
         FormTruth,
         FormCompare,
+        FormEqual,
         FormStep,
         FormJump,
         FormCall,
@@ -334,6 +335,7 @@ private:
     template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
+    std::int32_t equalForm(const Decoded *in);
     template <typename T> std::int32_t compareForm(const Decoded *in);
     template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
@@ -359,11 +361,31 @@ private:
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
+                    std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
-                     ScriptVariantType &tag, std::int32_t &temporary);
+                     ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
+    // Whether the REF at `pc` starts an array element: base, index, IDX.
+    bool elementOperand(std::int32_t pc) const
+    {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF;
+    }
+    // The IDX of the element operand at `pc`, and the offset of the field
+    // its ADDRFs after it reach.
+    std::int32_t indexAt(std::int32_t pc, std::uint32_t *field = nullptr) const
+    {
+        std::int32_t at = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
+        std::uint32_t sum = 0;
+        for (; decoded_[static_cast<std::size_t>(at)].op == ADDRF; --at)
+            sum += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at)].a);
+        if (field)
+            *field = sum;
+        return at;
+    }
     std::int32_t finish(const Decoded *in);
     // The stack index a REF designates (frame base of its scope level plus
     // its address).

@@ -6,12 +6,16 @@
 // is known to succeed, so a form that declines leaves the machine untouched
 // and the instructions run one by one. The slots above the top that the
 // single steps use as scratch are left as they are: nothing reads a slot
-// above the top before pushing over it.
+// above the top before pushing over it. A form holding what only the
+// loop code computes (an element indexed by a value, truths joined by a
+// bool and/or) is found here but has no direct run: outside a translated
+// loop its instructions run one by one.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
+#include "script/vm/valueoperations.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -153,7 +157,10 @@ template <typename T>
         }
         return &stack_[moved];
     }
-    // REF, index, IDX: the index is a PUSH or a REF to a scalar slot.
+    // REF, index, IDX, ADDRF...: the index is a PUSH or a REF to a scalar
+    // slot.
+    if (in[2].op != IDX)
+        return nullptr;
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
         const std::int64_t at = refAddress(in[1]);
@@ -171,6 +178,11 @@ template <typename T>
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
     if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
         return nullptr;
+    for (std::int32_t k = 3; k < in->operandLength; ++k) {
+        moved += static_cast<std::uint32_t>(in[k].a);
+        if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
+            return nullptr;
+    }
     return &stack_[moved];
 }
 
@@ -435,14 +447,26 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
 }
 
-// one bool operand, FJMP|TJMP.
+// one bool operand, its negation (UNOP !) if split, FJMP|TJMP.
 [[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     const ScriptVariant *value = operandValue(in, t);
     if (!value || value->type() != SVT_BOOL)
         return 0;
-    return branchTo(in[in->formLength - 1], value->plainScalar<bool>(), in->formLength);
+    return branchTo(in[in->formLength - 1], value->plainScalar<bool>() != (in->formSplit > 0), in->formLength);
+}
+
+// slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
+[[gnu::flatten]] std::int32_t ScriptMachine::equalForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    const ScriptVariant *left = directSlot(in, t);
+    const ScriptVariant *right = operandValue(in + in->operandLength, t);
+    if (!left || !right || !left->plainScalarValue() || !right->plainScalarValue())
+        return 0;
+    const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
+    return branchTo(in[in->formLength - 1], equal, in->formLength);
 }
 
 // value of BINOPs of type T, one operand, CMPS, FJMP|TJMP: a case label.
@@ -547,6 +571,7 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
     case FormCopy: return &ScriptMachine::copyForm;
     case FormTruth: return &ScriptMachine::truthForm;
+    case FormEqual: return &ScriptMachine::equalForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
@@ -573,9 +598,48 @@ void ScriptMachine::decodeDirectForms()
             d.operandLength = static_cast<std::int32_t>(k - i);
         } else if ((pushOperand(i + 1) || opAt(i + 1) == REF) && opAt(i + 2) == IDX) {
             d.operandLength = 3;
+            // A field of a record element: a[i].x.
+            while (opAt(i + static_cast<std::size_t>(d.operandLength)) == ADDRF && d.operandLength < 8)
+                ++d.operandLength;
         }
         d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
+    // An element whose index is a value of one integer type over single
+    // slots and constants (a[i + 1], a[i * n + j]): only the loop code
+    // reads it, so the forms holding one are left to the loops.
+    for (std::size_t i = 0; i < n; ++i) {
+        Decoded &d = decoded_[i];
+        if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
+            continue;
+        std::int32_t depth = 0, type = -1;
+        std::size_t j = i + 1;
+        for (; j < n && j - i < static_cast<std::size_t>(maxFormLength); ++j) {
+            const Decoded &e = decoded_[j];
+            if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
+                ++depth;
+            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type) &&
+                     (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
+                --depth, type = e.b;
+            else
+                break;
+        }
+        if (type >= 0 && depth == 1 && opAt(j) == IDX) {
+            while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
+                ++j;
+            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+        }
+    }
+    // The most slots the single steps of the operand at `i` stack: an
+    // element's index takes one more than its instructions at most.
+    auto operandPeak = [&](std::size_t i) -> std::int32_t {
+        const Decoded &e = decoded_[i];
+        if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
+            return 1;
+        return opAt(i + 2) == IDX ? 2 : e.operandLength;
+    };
+    auto logicalOperation = [](const Decoded &e) {
+        return e.b == SVT_BOOL && (e.a == OpLogicalAnd || e.a == OpLogicalOr);
+    };
     // The operands and BINOPs of one type from `from` on.
     struct Value
     {
@@ -583,6 +647,7 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
         bool lastIsOperandAfterBinop = false;
         bool mixed = false;
+        bool logical = false; // it joins truths with a bool and/or
         std::int32_t unops = 0;
     };
     auto scan = [&](std::size_t from) {
@@ -594,12 +659,21 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
                 const std::int32_t length = e.op == REF ? e.operandLength : 1;
-                v.peak = std::max(v.peak, v.depth + (length == 3 ? 2 : 1));
+                v.peak = std::max(v.peak, v.depth + operandPeak(j));
                 ++v.depth;
                 before = last;
                 last = PUSH;
                 ++v.items;
                 j += static_cast<std::size_t>(length);
+            } else if (e.op == BINOP && v.depth >= 2 && logicalOperation(e)) {
+                // The truths of two comparisons joined: (i < n) and (k = 0).
+                --v.depth;
+                ++v.binops;
+                v.logical = true;
+                before = last;
+                last = e.op;
+                ++v.items;
+                ++j;
             } else if ((e.op == UNOP && e.a == UnMinus && v.depth >= 1) || (e.op == BINOP && v.depth >= 2)) {
                 // A BINOP, or a negation, of the typed operations. One
                 // integer type may mix with doubles: the integer one is the
@@ -649,7 +723,7 @@ void ScriptMachine::decodeDirectForms()
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
-                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64 && !logicalOperation(e))
                     return false;
                 types.pop_back();
             }
@@ -659,6 +733,19 @@ void ScriptMachine::decodeDirectForms()
         return true;
     };
     auto jumpAt = [&](std::size_t i) { return opAt(i) == FJMP || opAt(i) == TJMP; };
+    std::vector<bool> jumpTarget(n + 1, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t target = static_cast<std::int64_t>(i) + decoded_[i].a;
+        if ((opAt(i) == JMP || jumpAt(i)) && target >= 0 && target <= static_cast<std::int64_t>(n))
+            jumpTarget[static_cast<std::size_t>(target)] = true;
+    }
+    // Whether in[from..end) holds an element only the loop code reads.
+    auto computedOperand = [&](std::size_t from, std::size_t end) {
+        for (std::size_t j = from; j < end; ++j)
+            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX)
+                return true;
+        return false;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
         std::int32_t form = FormNone;
@@ -666,7 +753,8 @@ void ScriptMachine::decodeDirectForms()
         std::int32_t split = 0, depth = 1, type = -1;
         bool binaryOnly = false; // the value is two operands and one BINOP
         bool mixed = false;
-        const std::int32_t targetDepth = d.operandLength == 3 ? 2 : 1;
+        bool logical = false; // a test only the loop code runs
+        const std::int32_t targetDepth = operandPeak(i);
         if (d.op == REF) {
             const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
             split = d.operandLength;
@@ -677,18 +765,41 @@ void ScriptMachine::decodeDirectForms()
             } else {
                 const Value v = scan(at);
                 const Decoded *movs = v.end < n ? &decoded_[v.end] : nullptr;
-                if (v.depth == 1 && movs && movs->op == MOVS && movs->a == 1 && movs->b == 1 &&
+                const bool oneOperand = movs && v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
+                // A slot copied from a slot moves through two pointers.
+                const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
+                if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    const bool oneOperand = v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
                     form = v.binops + v.unops ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
                     binaryOnly = v.binops == 1 && v.items == 3;
                     mixed = v.mixed;
-                    if (mixed && !widensOnly(at, v.end))
+                    if ((mixed && !widensOnly(at, v.end)) || v.logical)
                         form = FormNone;
                 }
+            }
+        }
+        const std::size_t afterOperand = i + static_cast<std::size_t>(d.op == REF ? d.operandLength : 1);
+        if (form == FormNone && (d.op == REF || pushOperand(i)) && opAt(afterOperand) == UNOP &&
+            decoded_[afterOperand].a == UnNot && decoded_[afterOperand].b == SVT_BOOL && jumpAt(afterOperand + 1)) {
+            // while not done
+            form = FormTruth;
+            split = static_cast<std::int32_t>(afterOperand - i);
+            end = afterOperand + 2;
+            depth = operandPeak(i);
+        }
+        if (form == FormNone && d.op == REF) {
+            // One slot compared with one operand.
+            const std::size_t right = i + static_cast<std::size_t>(d.operandLength);
+            const std::size_t cmps = right + (opAt(right) == REF ? static_cast<std::size_t>(decoded_[right].operandLength)
+                                                                  : pushOperand(right) ? 1 : n);
+            if (cmps < n && opAt(cmps) == CMPS && decoded_[cmps].b == 1 && jumpAt(cmps + 1)) {
+                form = FormEqual;
+                split = static_cast<std::int32_t>(cmps - i);
+                end = cmps + 2;
+                depth = 3;
             }
         }
         if (form == FormNone) {
@@ -703,8 +814,9 @@ void ScriptMachine::decodeDirectForms()
                 form = v.binops ? FormTest : v.unops ? FormNone : FormTruth;
                 binaryOnly = v.binops == 1 && v.items == 3;
                 mixed = v.mixed;
+                logical = v.logical;
             }
-            else if (!v.mixed && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
+            else if (!v.mixed && !v.logical && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
@@ -722,7 +834,10 @@ void ScriptMachine::decodeDirectForms()
         if (form == FormNone)
             continue;
         d.formLength = static_cast<std::int32_t>(end - i);
-        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP;
+        // A JMP that other jumps go to stays a form of its own, so that the
+        // loop code can branch to it.
+        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP &&
+                      !jumpTarget[end];
         d.formDepth = depth;
         d.formType = type;
         d.formSplit = split;
@@ -732,6 +847,8 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct) {
             d.formLength = 0;
             d.form = FormNone;
+        } else if (logical || computedOperand(i, end)) {
+            d.direct = nullptr;
         }
     }
 }

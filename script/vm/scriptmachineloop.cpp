@@ -1,5 +1,6 @@
-// Loops as register code. A loop whose every statement and test is a direct
-// form or a call statement (scriptmachineloopcall.cpp), and whose jumps
+// Loops as register code. A loop whose every statement and test is a form
+// (scriptmachinedirect.cpp) or a call statement (scriptmachineloopcall.cpp),
+// and whose jumps
 // stay inside it or leave it for a place in the program, is found when the
 // code is decoded. On entry the machine finds
 // the loop's slots as the direct forms would, checks that each holds a
@@ -70,7 +71,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             return false;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
         if ((d.form == FormJump || d.jumpAfter || d.form == FormTest || d.form == FormTruth ||
-             d.form == FormCompare) &&
+             d.form == FormCompare || d.form == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             return false;
         for (std::int32_t k = pc; k < pc + length;) {
@@ -79,11 +80,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 ++k;
                 continue;
             }
-            if (e.operandLength == 3) {
+            if (elementOperand(k)) {
                 region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
                 region.elementOperands.push_back(k);
-                if (decoded_[static_cast<std::size_t>(k + 1)].op == REF)
-                    slotOperand(k + 1);
+                for (std::int32_t m = k + 1; m < k + e.operandLength - 1; ++m)
+                    if (decoded_[static_cast<std::size_t>(m)].op == REF)
+                        slotOperand(m);
             } else {
                 slotOperand(k);
             }
@@ -101,7 +103,7 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in.
-    if (d.direct && d.form != FormNone && d.form != FormCall && d.form != FormReturn)
+    if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
     return findCall(pc, shape) ? shape.length : 0;
@@ -159,8 +161,13 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             return 0;
         const auto offset = static_cast<std::uint32_t>(address);
         const std::uint32_t maxOffset = directBound(ref, offset);
-        const ScriptVariantType tag = stack_[offset].type();
-        if (offset > maxOffset || tag > SVT_UINT64)
+        std::uint32_t field = 0;
+        indexAt(region.elementOperands[i], &field);
+        if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
+            static_cast<std::int64_t>(offset) + field >= top)
+            return 0;
+        const ScriptVariantType tag = stack_[offset + field].type();
+        if (tag > SVT_UINT64)
             return 0;
         loopBases_[i] = {offset, maxOffset};
         same = same && region.tags[slots + i] == tag;

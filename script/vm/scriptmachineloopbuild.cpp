@@ -59,14 +59,15 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
         return d.value && region.code.constant(reg, *d.value, t);
     std::int32_t pointer = 0;
     ScriptVariantType tag = SVT_UNDEFINED;
-    return buildTarget(region, pc, formPc, false, pointer, tag, temporary) && region.code.load(reg, pointer, tag, t);
+    return buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg) &&
+           region.code.load(reg, pointer, tag, t);
 }
 
 // The slot or element at `pc` as a pointer register and its tag; an element
 // gets the next temporary register. An element to be written or copied must
 // be a plain scalar, one only read needs its tag.
 bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain,
-                                std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary)
+                                std::int32_t &pointer, ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg)
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     if (inlining_ && (pc < region.head || pc >= region.end)) {
@@ -80,7 +81,7 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     }
     const std::size_t slots = region.slotOperands.size();
     const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
-    if (d.operandLength != 3) {
+    if (!elementOperand(pc)) {
         pointer = index;
         tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(index)]);
         return true;
@@ -91,8 +92,37 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     e.base = index;
     e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(index)]);
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
-    const Decoded &idx = decoded_[static_cast<std::size_t>(pc + 2)];
-    if (at.op == PUSH) {
+    std::uint32_t field = 0;
+    const std::int32_t idxPc = indexAt(pc, &field);
+    const Decoded &idx = decoded_[static_cast<std::size_t>(idxPc)];
+    // One field of a record element at most: each further ADDRF checks
+    // its own slot.
+    if (idxPc + 2 < pc + d.operandLength)
+        return false;
+    e.field = field;
+    if (idxPc > pc + 2) {
+        // The index's value into registers from `reg` on, all of its
+        // BINOPs' type.
+        const auto type = static_cast<ScriptVariantType>(decoded_[static_cast<std::size_t>(idxPc - 1)].b);
+        std::int32_t depth = reg;
+        for (std::int32_t k = pc + 1; k < idxPc; ++k) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
+            if (e.op == BINOP) {
+                if (!region.code.binary(depth - 2, e.a, type, formPc))
+                    return false;
+                --depth;
+            } else if (depth + 1 >= LoopCode::maxRegisters ||
+                       !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
+                                      : region.code.load(depth, static_cast<std::int32_t>(slot),
+                                                         static_cast<ScriptVariantType>(region.tags[slot]), type))) {
+                return false;
+            } else {
+                ++depth;
+            }
+        }
+        e.indexRegister = reg;
+    } else if (at.op == PUSH) {
         if (!at.value || !plainarithmetic::readPlain(*at.value, e.index))
             return false;
     } else {
@@ -120,7 +150,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
-    const bool callStatement = !(in->direct && in->form != FormNone) && findCall(pc, shape);
+    const bool callStatement = in->form == FormNone && findCall(pc, shape);
     const std::int32_t type = callStatement ? shape.type : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
@@ -168,6 +198,22 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
+            if (e.op == BINOP && e.b == SVT_BOOL) {
+                // A bool and/or of two truths, as integers: a truth held
+                // as a double becomes one first.
+                if (depth < 2 || !truth[depth - 2] || !truth[depth - 1])
+                    return false;
+                for (std::int32_t r = depth - 2; r < depth; ++r)
+                    if (held[r] == SVT_FLOAT64)
+                        code.truthOfDouble(r);
+                if (!code.binary(depth - 2, e.a, SVT_INT32, failure))
+                    return false;
+                held[depth - 2] = SVT_INT32;
+                truth[depth - 2] = true;
+                --depth;
+                ++k;
+                continue;
+            }
             if (e.op == BINOP) {
                 const std::int32_t operation = mixed ? e.b : type;
                 if (depth < 2 || !widenFor(depth - 2, operation) || !widenFor(depth - 1, operation) ||
@@ -201,7 +247,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
-            if (depth >= LoopCode::maxRegisters - 1 || !buildOperand(region, pc + k, pc, depth, readAs, temporary))
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !buildOperand(region, pc + k, failure, depth, readAs, temporary))
                 return false;
             held[depth] = static_cast<ScriptVariantType>(readAs);
             truth[depth++] = false;
@@ -213,9 +260,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         depth = 0;
         return evaluateFrom(from, to, depth, pc);
     };
-    auto branch = [&](std::int32_t reg, bool equality) {
+    auto branch = [&](std::int32_t reg, bool equality, bool negated = false) {
         const Decoded &jump = in[in->formLength - 1];
-        const bool when = jump.op == TJMP;
+        const bool when = (jump.op == TJMP) != negated;
         const std::int32_t target = pc + in->formLength - 1 + jump.a;
         const std::int32_t at = equality ? code.branchEqual(reg, static_cast<ScriptVariantType>(type), when, count)
                                          : code.branch(reg, when, count);
@@ -356,15 +403,17 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         if (in->op == PUSH) {
             if (!in->value || in->value->type() != SVT_BOOL || !code.constant(0, *in->value, SVT_INT32))
                 return false;
-            return branch(0, false);
+            return branch(0, false, in->formSplit > 0);
         }
         std::int32_t pointer = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
         return buildTarget(region, pc, pc, false, pointer, tag, temporary) && tag == SVT_BOOL &&
-               code.load(0, pointer, tag, SVT_INT32) && branch(0, false);
+               code.load(0, pointer, tag, SVT_INT32) && branch(0, false, in->formSplit > 0);
     }
     case FormCompare:
         return evaluate(0, in->formSplit, depth) && depth == 2 && !truth[0] && branch(0, true);
+    case FormEqual:
+        return buildEqual(region, pc, temporary, targets);
     case FormStep: {
         std::int32_t pointer = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
@@ -379,6 +428,34 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     default:
         return false;
     }
+}
+
+// slot, operand, CMPS, FJMP|TJMP on integers or truths: both sides as 64
+// bits of the slot's own type, as the compare converts the right side to
+// the left's type. A float compares approximately and stays a plain form.
+bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
+                               std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    LoopCode &code = region.code;
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    std::int32_t left = 0, right = 0;
+    ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
+    if (!buildTarget(region, pc, pc, false, left, tag, temporary) || tag > SVT_UINT64 || tag == SVT_FLOAT32 ||
+        tag == SVT_FLOAT64 || !code.load(0, left, tag, SVT_INT64))
+        return false;
+    const Decoded &operand = in[in->operandLength];
+    if (operand.op == PUSH) {
+        if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
+            return false;
+    } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary, 1) ||
+               rightTag != tag || !code.load(1, right, rightTag, SVT_INT64)) {
+        return false;
+    }
+    const Decoded &jump = in[in->formLength - 1];
+    const bool negate = (in[in->formSplit].a & 4) != 0;
+    const std::int32_t at = code.branchEqual(0, SVT_INT64, (jump.op == TJMP) != negate, in->formLength);
+    targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
+    return at >= 0;
 }
 
 // Whether the call statement calls a function of one real for a double

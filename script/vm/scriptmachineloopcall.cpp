@@ -17,7 +17,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         static const Decoded none;
         return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
     };
-    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && at(k).operandLength != 3; };
+    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && (k >= codeSize_ || !elementOperand(k)); };
     auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
     std::int32_t k = pc;
     while (operandRef(k) && k - pc <= maxFormLength) {
@@ -52,7 +52,8 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         if (pushOperand(k)) {
             ++depth;
             ++k;
-        } else if (operandRef(k)) {
+        } else if (e.op == REF) {
+            // A slot, field or element read after the result.
             ++depth;
             k += e.operandLength;
         } else if (e.op == BINOP && depth >= 2 && (shape.type < 0 || e.b == shape.type) &&
