@@ -4,7 +4,9 @@
 
 #include "core/values/scriptvariant.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,27 @@ struct ScriptVariant::MapData
     std::map<std::string, ScriptVariant> members;
     // Names in the order they were first added (or as the byte form had them).
     std::vector<std::string> order;
+};
+
+// Counted like a shared pointer's block: copies on several threads may
+// share a text.
+struct ScriptVariant::SharedText
+{
+    explicit SharedText(std::string t) : text(std::move(t)) {}
+    std::atomic<long> uses{1};
+    std::string text;
+};
+
+struct ScriptVariant::Aggregate
+{
+    Aggregate() = default;
+    Aggregate(const Aggregate &other);
+    Aggregate &operator=(const Aggregate &) = delete;
+    ~Aggregate();
+
+    SharedText *text = nullptr;
+    std::vector<ScriptVariant> elements;
+    std::unique_ptr<MapData> map;
 };
 
 namespace scriptvariant_detail {
@@ -32,7 +55,7 @@ ScriptVariant *ScriptVariant::followChain(ScriptVariant *v, int follows, int lev
         if (++follows > defaultDepth)
             scriptvariant_detail::throwCyclic();
         visit(v);
-        v = &v->pointer_.target(0);
+        v = &v->pointer().target(0);
     }
     return v;
 }
