@@ -47,22 +47,10 @@ void throwCyclic()
 
 // --- Owned parts --------------------------------------------------------------
 
-void ScriptVariant::retainText(SharedText *text)
-{
-    if (text)
-        text->uses.fetch_add(1, std::memory_order_relaxed);
-}
-
-void ScriptVariant::releaseText(SharedText *text)
-{
-    if (text && text->uses.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete text;
-}
-
 ScriptVariant::Aggregate::Aggregate(const Aggregate &other)
     : text(other.text),
       elements(other.elements),
-      map(other.map ? std::make_unique<MapData>(*other.map) : nullptr)
+      map(other.map)
 {
     retainText(text);
 }
@@ -145,7 +133,7 @@ std::vector<ScriptVariant> &ScriptVariant::ownElements()
 const ScriptVariant::MapData *ScriptVariant::mapIfAny() const
 {
     const Aggregate *a = aggregate();
-    return a ? a->map.get() : nullptr;
+    return a ? &a->map : nullptr;
 }
 
 void ScriptVariant::releaseOwned()
@@ -327,10 +315,7 @@ const ScriptVariant &ScriptVariant::element(std::size_t i) const
 
 ScriptVariant::MapData &ScriptVariant::mapData()
 {
-    Aggregate &a = ownAggregate();
-    if (!a.map)
-        a.map = std::make_unique<MapData>();
-    return *a.map;
+    return ownAggregate().map;
 }
 
 ScriptVariant &ScriptVariant::member(const std::string &name)
@@ -369,9 +354,9 @@ std::size_t ScriptVariant::memberCount() const
 void ScriptVariant::clearMap()
 {
     tag_ = SVT_MAP;
-    if (Aggregate *a = aggregate(); a && a->map) {
-        a->map->members.clear();
-        a->map->order.clear();
+    if (Aggregate *a = aggregate()) {
+        a->map.members.clear();
+        a->map.order.clear();
     }
 }
 
@@ -437,7 +422,7 @@ ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels)
 {
     if (levels == 0 || tag_ != SVT_POINTER)
         return *this;
-    return *followChain(&pointer().target(i), 1, levels - 1, passPointer);
+    return *followChain(&pointerTarget(i), 1, levels - 1, passPointer);
 }
 
 const ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels) const
@@ -464,7 +449,7 @@ void ScriptVariant::setStringChar(const ScriptVariant &source, int i)
 void ScriptVariant::detachText()
 {
     const SharedText *text = sharedText();
-    if (tag_ == SVT_STRING && text && text->uses.load(std::memory_order_acquire) > 1)
+    if (tag_ == SVT_STRING && text && __atomic_load_n(&text->uses, __ATOMIC_RELAXED) > 1)
         setText(text->text);
 }
 

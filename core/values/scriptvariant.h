@@ -450,6 +450,7 @@ private:
     void releaseOwned();
     static void retainText(SharedText *text);
     static void releaseText(SharedText *text);
+    ScriptVariant &pointerTarget(std::uint32_t i) const;
     std::size_t encodedSize() const;
     bool readValue(ByteStream &stream, int nesting);
     void writeValue(ByteStream &stream) const;

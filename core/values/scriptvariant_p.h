@@ -4,9 +4,9 @@
 
 #include "core/values/scriptvariant.h"
 
-#include <atomic>
+#include <ext/atomicity.h>
+
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,27 @@ struct ScriptVariant::MapData
     std::vector<std::string> order;
 };
 
-// Counted like a shared pointer's block: copies on several threads may
-// share a text.
+// Counted as the standard library counts a shared pointer's owners: copies
+// on several threads may share a text, and a process with one thread is
+// spared the atomic operations.
 struct ScriptVariant::SharedText
 {
     explicit SharedText(std::string t) : text(std::move(t)) {}
-    std::atomic<long> uses{1};
+    _Atomic_word uses = 1;
     std::string text;
 };
+
+inline void ScriptVariant::retainText(SharedText *text)
+{
+    if (text)
+        __gnu_cxx::__atomic_add_dispatch(&text->uses, 1);
+}
+
+inline void ScriptVariant::releaseText(SharedText *text)
+{
+    if (text && __gnu_cxx::__exchange_and_add_dispatch(&text->uses, -1) == 1)
+        delete text;
+}
 
 struct ScriptVariant::Aggregate
 {
@@ -35,8 +48,21 @@ struct ScriptVariant::Aggregate
 
     SharedText *text = nullptr;
     std::vector<ScriptVariant> elements;
-    std::unique_ptr<MapData> map;
+    MapData map;
 };
+
+// The target of a pointer part at offset + i: directly for a vector of
+// values, through AddressPtr::target (its checks and errors) otherwise.
+inline ScriptVariant &ScriptVariant::pointerTarget(std::uint32_t i) const
+{
+    if (parts_ & valuesPart) {
+        auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
+        const std::uint32_t index = offset_ + i;
+        if (values && index < values->size())
+            return (*values)[index];
+    }
+    return pointer().target(i);
+}
 
 namespace scriptvariant_detail {
 
@@ -55,7 +81,7 @@ ScriptVariant *ScriptVariant::followChain(ScriptVariant *v, int follows, int lev
         if (++follows > defaultDepth)
             scriptvariant_detail::throwCyclic();
         visit(v);
-        v = &v->pointer().target(0);
+        v = &v->pointerTarget(0);
     }
     return v;
 }

@@ -210,7 +210,7 @@ const std::string *ScriptVariant::stringText(int depth) const
 // made without collapse ends in "cyclic reference." after defaultDepth steps.
 ScriptVariant &ScriptVariant::writeTarget()
 {
-    return *followChain(&pointer().target(0), 1, -1, passPointer);
+    return *followChain(&pointerTarget(0), 1, -1, passPointer);
 }
 
 template <typename T> void ScriptVariant::set(T v, std::uint8_t tag)
@@ -291,7 +291,7 @@ void ScriptVariant::assign(const ScriptVariant &other)
     case SVT_UINT64: storeScalar(other.toUInt64()); break;
     case SVT_POINTER: {
         // Every pointer of the chain is marked changed, as each assigns on.
-        followChain(&pointer().target(0), 1, -1, [](ScriptVariant *p) { p->changed_ = true; })->assign(other);
+        followChain(&pointerTarget(0), 1, -1, [](ScriptVariant *p) { p->changed_ = true; })->assign(other);
         break;
     }
     case SVT_STRING: {
