@@ -146,6 +146,11 @@ void ScriptVariant::releaseOwned()
         delete static_cast<Aggregate *>(heavy_);
 }
 
+ScriptVariant &ScriptVariant::checkedTarget(std::uint32_t i) const
+{
+    return pointer().target(i);
+}
+
 // --- Construction and copying ------------------------------------------------
 
 ScriptVariant::ScriptVariant() = default;

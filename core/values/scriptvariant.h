@@ -451,6 +451,9 @@ private:
     static void retainText(SharedText *text);
     static void releaseText(SharedText *text);
     ScriptVariant &pointerTarget(std::uint32_t i) const;
+    // AddressPtr::target of the pointer part, its checks and errors: out of
+    // line, so that the walks inlining pointerTarget stay small.
+    ScriptVariant &checkedTarget(std::uint32_t i) const;
     std::size_t encodedSize() const;
     bool readValue(ByteStream &stream, int nesting);
     void writeValue(ByteStream &stream) const;

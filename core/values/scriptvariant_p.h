@@ -52,7 +52,7 @@ struct ScriptVariant::Aggregate
 };
 
 // The target of a pointer part at offset + i: directly for a vector of
-// values, through AddressPtr::target (its checks and errors) otherwise.
+// values, through checkedTarget otherwise.
 inline ScriptVariant &ScriptVariant::pointerTarget(std::uint32_t i) const
 {
     if (parts_ & valuesPart) {
@@ -61,7 +61,7 @@ inline ScriptVariant &ScriptVariant::pointerTarget(std::uint32_t i) const
         if (values && index < values->size())
             return (*values)[index];
     }
-    return pointer().target(i);
+    return checkedTarget(i);
 }
 
 namespace scriptvariant_detail {

@@ -103,7 +103,7 @@ template <typename T> T extract(const std::string &text)
 
 // --- Scalars -----------------------------------------------------------------
 
-template <typename T> T ScriptVariant::scalarAs() const
+template <typename T> inline T ScriptVariant::scalarAs() const
 {
     switch (tag_) {
     case SVT_BOOL: return convertNumber<T>(overlay_.scalar.b != 0);
@@ -146,7 +146,7 @@ template <typename T> void ScriptVariant::storeScalar(T v)
 
 // Reads follow pointers; each costs one of `depth`, and a read that starts
 // below 0 reports a cycle.
-const ScriptVariant &ScriptVariant::readTarget(int depth) const
+inline const ScriptVariant &ScriptVariant::readTarget(int depth) const
 {
     if (depth < 0)
         throwCyclic();
