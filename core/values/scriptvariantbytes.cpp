@@ -201,6 +201,8 @@ bool ScriptVariant::readValue(ByteStream &stream, int nesting)
 
 std::size_t ScriptVariant::encodedSize() const
 {
+    if (tag_ <= SVT_UINT64) // the common element: no call on
+        return scalarSizes[tag_] + 1;
     switch (tag_) {
     case SVT_STRING: {
         const std::string *text = textObject();
