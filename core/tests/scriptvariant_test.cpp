@@ -218,6 +218,9 @@ TEST(ScriptVariant, ReferencesTakePrecedenceOverValues)
     ScriptVariant v;
     v.setPointerChecked(p);
     EXPECT_EQ(v.toInt32(), 2);
+    // The value keeps the one container that counts.
+    EXPECT_EQ(v.pointer().refs, &refs);
+    EXPECT_EQ(v.pointer().values, nullptr);
     bound.setValue(5);
     EXPECT_EQ(v.toInt32(), 5);
     EXPECT_EQ(domainErrorOf([&] { v.deref(1); }), "No valid container found!"); // empty slot
@@ -387,6 +390,72 @@ TEST(ScriptVariant, StringCharacterDesignatesAndKeepsTheText)
     self.setValue(std::string("q"));
     self.setStringChar(self, 0);
     EXPECT_EQ(self.charValue(), 'q');
+}
+
+// A moved-from value keeps its kind and plain fields; its text, character
+// source and elements went with the move, and it shares nothing any more.
+TEST(ScriptVariant, MovedFromValueKeepsItsKindButOwnsNothing)
+{
+    ScriptVariant text;
+    text.setValue(std::string("abc"));
+    ScriptVariant sharer = text;
+    ScriptVariant taken(std::move(text));
+    EXPECT_EQ(text.type(), SVT_STRING);
+    EXPECT_EQ(text.toString(), "");
+    taken.assign(int32Value(7));
+    EXPECT_EQ(sharer.toString(), "7");
+    text.assign(int32Value(9));
+    EXPECT_EQ(sharer.toString(), "7");
+    EXPECT_EQ(text.toString(), "9");
+
+    ScriptVariant array;
+    array.appendElement(int32Value(1));
+    ScriptVariant array2 = std::move(array);
+    EXPECT_EQ(array.type(), SVT_ARRAY);
+    EXPECT_EQ(array.arraySize(), 0u);
+    EXPECT_EQ(array2.element(0).toInt32(), 1);
+
+    ScriptVariant c;
+    c.setStringChar(sharer, 0);
+    ScriptVariant c2;
+    c2 = std::move(c);
+    EXPECT_EQ(c.type(), SVT_STRING_CHAR);
+    EXPECT_FALSE(c.hasChar());
+    EXPECT_EQ(c2.charValue(), '7');
+
+    ScriptVariant number = int32Value(4);
+    ScriptVariant number2 = std::move(number);
+    EXPECT_EQ(number.toInt32(), 4);
+    EXPECT_EQ(number2.toInt32(), 4);
+}
+
+// Scalar, pointer part and character designation are one storage: what one
+// kind wrote is never read as another's.
+TEST(ScriptVariant, ScalarPointerAndCharacterShareOneStorage)
+{
+    ScriptVariant v = int32Value(5);
+    EXPECT_EQ(domainErrorOf([&] { v.convertTo(SVT_POINTER); }), "No valid container found!");
+    EXPECT_EQ(v.pointer().values, nullptr);
+    EXPECT_EQ(v.pointer().refs, nullptr);
+    EXPECT_EQ(v.directTarget(), nullptr);
+
+    std::vector<ScriptVariant> stack{int32Value(65)};
+    ScriptVariant p;
+    p.setPointer(&stack, 0);
+    p.convertTo(SVT_STRING_CHAR);
+    EXPECT_FALSE(p.hasChar());
+    EXPECT_EQ(p.toText(), "");
+
+    ScriptVariant s;
+    s.setValue(std::string("xy"));
+    ScriptVariant c;
+    c.setStringChar(s, 1);
+    EXPECT_EQ(domainErrorOf([&] { c.convertTo(SVT_POINTER); }), "No valid container found!");
+    EXPECT_EQ(c.pointer().values, nullptr);
+    EXPECT_EQ(c.pointerOffset(), 0u);
+    c.setValue(3, SVT_INT32);
+    EXPECT_TRUE(c.plainScalarValue());
+    EXPECT_EQ(c.toInt32(), 3);
 }
 
 TEST(ScriptVariant, DetachedTextTakesCharacterWritesAlone)

@@ -45,6 +45,112 @@ void throwCyclic()
 
 } // namespace scriptvariant_detail
 
+// --- Owned parts --------------------------------------------------------------
+
+ScriptVariant::Aggregate::Aggregate(const Aggregate &other)
+    : text(other.text),
+      elements(other.elements),
+      map(other.map)
+{
+    retainText(text);
+}
+
+ScriptVariant::Aggregate::~Aggregate()
+{
+    releaseText(text);
+}
+
+ScriptVariant::SharedText *ScriptVariant::sharedText() const
+{
+    if (parts_ & textPart)
+        return static_cast<SharedText *>(heavy_);
+    if (parts_ & aggregatePart)
+        return static_cast<Aggregate *>(heavy_)->text;
+    return nullptr;
+}
+
+const std::string *ScriptVariant::textObject() const
+{
+    const SharedText *text = sharedText();
+    return text ? &text->text : nullptr;
+}
+
+void ScriptVariant::replaceText(SharedText *text)
+{
+    if (parts_ & aggregatePart) {
+        Aggregate *a = static_cast<Aggregate *>(heavy_);
+        releaseText(a->text);
+        a->text = text;
+        return;
+    }
+    if (parts_ & textPart)
+        releaseText(static_cast<SharedText *>(heavy_));
+    heavy_ = text;
+    parts_ = text ? (parts_ | textPart) : (parts_ & ~textPart);
+}
+
+void ScriptVariant::setText(std::string text)
+{
+    replaceText(new SharedText(std::move(text)));
+}
+
+std::string &ScriptVariant::ownText()
+{
+    if (!sharedText())
+        setText(std::string());
+    return sharedText()->text;
+}
+
+ScriptVariant::Aggregate *ScriptVariant::aggregate() const
+{
+    return (parts_ & aggregatePart) ? static_cast<Aggregate *>(heavy_) : nullptr;
+}
+
+ScriptVariant::Aggregate &ScriptVariant::ownAggregate()
+{
+    if (Aggregate *a = aggregate())
+        return *a;
+    auto *a = new Aggregate;
+    if (parts_ & textPart)
+        a->text = static_cast<SharedText *>(heavy_);
+    heavy_ = a;
+    parts_ = (parts_ & ~textPart) | aggregatePart;
+    return *a;
+}
+
+const std::vector<ScriptVariant> &ScriptVariant::elements() const
+{
+    static const std::vector<ScriptVariant> none;
+    const Aggregate *a = aggregate();
+    return a ? a->elements : none;
+}
+
+std::vector<ScriptVariant> &ScriptVariant::ownElements()
+{
+    return ownAggregate().elements;
+}
+
+const ScriptVariant::MapData *ScriptVariant::mapIfAny() const
+{
+    const Aggregate *a = aggregate();
+    return a ? &a->map : nullptr;
+}
+
+void ScriptVariant::releaseOwned()
+{
+    if (parts_ & charPart)
+        releaseText(overlay_.charText);
+    if (parts_ & textPart)
+        releaseText(static_cast<SharedText *>(heavy_));
+    else if (parts_ & aggregatePart)
+        delete static_cast<Aggregate *>(heavy_);
+}
+
+ScriptVariant &ScriptVariant::checkedTarget(std::uint32_t i) const
+{
+    return pointer().target(i);
+}
+
 // --- Construction and copying ------------------------------------------------
 
 ScriptVariant::ScriptVariant() = default;
@@ -52,23 +158,25 @@ ScriptVariant::ScriptVariant() = default;
 ScriptVariant::ScriptVariant(ScriptVariantType tag) : tag_(tag)
 {
     if (tag == SVT_STRING)
-        text_ = std::make_shared<std::string>();
+        setText(std::string());
 }
 
-ScriptVariant::ScriptVariant(const ScriptVariant &other)
-    : tag_(other.tag_),
-      changed_(other.changed_),
-      charIndex_(other.charIndex_),
-      scalar_(other.scalar_),
-      pointer_(other.pointer_),
-      charText_(other.charText_),
-      text_(other.text_),
-      elements_(other.elements_),
-      map_(other.map_ ? std::make_unique<MapData>(*other.map_) : nullptr)
+void ScriptVariant::copyOwned(const ScriptVariant &other)
 {
+    // Elements and members are copied, texts shared. The overlay's count is
+    // taken last: nothing after it can throw.
+    parts_ &= ~(textPart | aggregatePart);
+    if (other.parts_ & aggregatePart) {
+        heavy_ = new Aggregate(*static_cast<const Aggregate *>(other.heavy_));
+        parts_ |= aggregatePart;
+    } else if (other.parts_ & textPart) {
+        heavy_ = other.heavy_;
+        retainText(static_cast<SharedText *>(heavy_));
+        parts_ |= textPart;
+    }
+    if (parts_ & charPart)
+        retainText(overlay_.charText);
 }
-
-ScriptVariant::ScriptVariant(ScriptVariant &&other) noexcept = default;
 
 ScriptVariant &ScriptVariant::assignShared(const ScriptVariant &other)
 {
@@ -89,19 +197,16 @@ ScriptVariant &ScriptVariant::operator=(ScriptVariant &&other) noexcept
     return *this;
 }
 
-ScriptVariant::~ScriptVariant() = default;
-
 void ScriptVariant::swap(ScriptVariant &other) noexcept
 {
     std::swap(tag_, other.tag_);
     std::swap(changed_, other.changed_);
-    std::swap(scalar_, other.scalar_);
-    std::swap(pointer_, other.pointer_);
-    charText_.swap(other.charText_);
+    std::swap(parts_, other.parts_);
     std::swap(charIndex_, other.charIndex_);
-    text_.swap(other.text_);
-    elements_.swap(other.elements_);
-    map_.swap(other.map_);
+    std::swap(overlay_, other.overlay_);
+    std::swap(offset_, other.offset_);
+    std::swap(maxOffset_, other.maxOffset_);
+    std::swap(heavy_, other.heavy_);
 }
 
 std::string ScriptVariant::typeName(int tag)
@@ -118,12 +223,12 @@ ScriptVariantType ScriptVariant::typeFromName(const std::string &name)
 
 void *ScriptVariant::scalarData()
 {
-    return tag_ <= SVT_UINT64 ? &scalar_ : nullptr;
+    return tag_ <= SVT_UINT64 ? &overlay_.scalar : nullptr;
 }
 
 const void *ScriptVariant::scalarData() const
 {
-    return tag_ <= SVT_UINT64 ? &scalar_ : nullptr;
+    return tag_ <= SVT_UINT64 ? &overlay_.scalar : nullptr;
 }
 
 const ScriptVariant &ScriptVariant::emptyValue()
@@ -134,10 +239,28 @@ const ScriptVariant &ScriptVariant::emptyValue()
 
 void ScriptVariant::clearOverlay()
 {
-    scalar_ = Scalar{};
-    pointer_ = AddressPtr{};
-    charText_.reset();
+    if (parts_ & charPart)
+        releaseText(overlay_.charText);
+    parts_ &= ~(valuesPart | refsPart | charPart);
+    overlay_ = Overlay{};
+    offset_ = 0;
+    maxOffset_ = 0;
     charIndex_ = 0;
+}
+
+// A pointer with both containers keeps the references, which win.
+void ScriptVariant::storePointer(const AddressPtr &pointer)
+{
+    clearOverlay();
+    if (pointer.refs) {
+        parts_ |= refsPart;
+        overlay_.container = pointer.refs;
+    } else {
+        parts_ |= valuesPart;
+        overlay_.container = pointer.values;
+    }
+    offset_ = pointer.offset;
+    maxOffset_ = pointer.maxOffset;
 }
 
 // --- Arrays ------------------------------------------------------------------
@@ -159,26 +282,37 @@ ScriptVariant &scratchValue()
 void ScriptVariant::appendElement(const ScriptVariant &value)
 {
     tag_ = SVT_ARRAY;
-    elements_.push_back(value);
+    if (aggregate()) {
+        ownElements().push_back(value); // `value` may be one of them
+        return;
+    }
+    ScriptVariant copy(value); // `value` may be this very value
+    ownElements().push_back(std::move(copy));
 }
 
 void ScriptVariant::resizeArray(std::size_t n)
 {
     tag_ = SVT_ARRAY;
-    elements_.resize(n);
+    if (n > 0 || aggregate())
+        ownElements().resize(n);
+}
+
+std::size_t ScriptVariant::arraySize() const
+{
+    return elements().size();
 }
 
 ScriptVariant &ScriptVariant::element(std::size_t i)
 {
-    if (tag_ == SVT_ARRAY && i < elements_.size())
-        return elements_[i];
+    if (tag_ == SVT_ARRAY && i < arraySize())
+        return ownElements()[i];
     return scratchValue();
 }
 
 const ScriptVariant &ScriptVariant::element(std::size_t i) const
 {
-    if (tag_ == SVT_ARRAY && i < elements_.size())
-        return elements_[i];
+    if (tag_ == SVT_ARRAY && i < arraySize())
+        return elements()[i];
     return emptyValue();
 }
 
@@ -186,9 +320,7 @@ const ScriptVariant &ScriptVariant::element(std::size_t i) const
 
 ScriptVariant::MapData &ScriptVariant::mapData()
 {
-    if (!map_)
-        map_ = std::make_unique<MapData>();
-    return *map_;
+    return ownAggregate().map;
 }
 
 ScriptVariant &ScriptVariant::member(const std::string &name)
@@ -204,9 +336,9 @@ ScriptVariant &ScriptVariant::member(const std::string &name)
 
 const ScriptVariant &ScriptVariant::findMember(const std::string &name) const
 {
-    if (map_) {
-        auto found = map_->members.find(name);
-        if (found != map_->members.end())
+    if (const MapData *m = mapIfAny()) {
+        auto found = m->members.find(name);
+        if (found != m->members.end())
             return found->second;
     }
     return emptyValue();
@@ -214,20 +346,22 @@ const ScriptVariant &ScriptVariant::findMember(const std::string &name) const
 
 const std::vector<std::string> &ScriptVariant::memberNames() const
 {
-    return map_ ? map_->order : noNames;
+    const MapData *m = mapIfAny();
+    return m ? m->order : noNames;
 }
 
 std::size_t ScriptVariant::memberCount() const
 {
-    return map_ ? map_->members.size() : 0;
+    const MapData *m = mapIfAny();
+    return m ? m->members.size() : 0;
 }
 
 void ScriptVariant::clearMap()
 {
     tag_ = SVT_MAP;
-    if (map_) {
-        map_->members.clear();
-        map_->order.clear();
+    if (Aggregate *a = aggregate()) {
+        a->map.members.clear();
+        a->map.order.clear();
     }
 }
 
@@ -261,13 +395,12 @@ void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
         // that leads back here goes on through this value's old pointer; a
         // value that was no pointer would end up designating itself.
         followChain(t, 0, -1, [&](ScriptVariant *p) {
-            chosen = p->pointer_;
+            chosen = p->pointer();
             if (&chosen.target(0) == this && !wasPointer)
                 throwCyclic();
         });
     }
-    clearOverlay();
-    pointer_ = chosen;
+    storePointer(chosen);
 }
 
 void ScriptVariant::setAddressOf(const ScriptVariant &other)
@@ -275,18 +408,17 @@ void ScriptVariant::setAddressOf(const ScriptVariant &other)
     changed_ = true;
     if (other.tag_ != SVT_POINTER)
         throw std::domain_error("trying to set address of non-pointer!");
-    AddressPtr chosen = other.pointer_;
-    followChain(&chosen.target(0), 0, -1, [&](ScriptVariant *p) { chosen = p->pointer_; });
+    AddressPtr chosen = other.pointer();
+    followChain(&chosen.target(0), 0, -1, [&](ScriptVariant *p) { chosen = p->pointer(); });
     tag_ = SVT_POINTER;
-    clearOverlay();
-    pointer_ = chosen;
+    storePointer(chosen);
 }
 
 void ScriptVariant::offsetPointer(int n)
 {
     if (tag_ != SVT_POINTER)
         return;
-    AddressPtr moved = pointer_;
+    AddressPtr moved = pointer();
     moved.offset += static_cast<std::uint32_t>(n);
     setPointerChecked(moved, true);
 }
@@ -295,7 +427,7 @@ ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels)
 {
     if (levels == 0 || tag_ != SVT_POINTER)
         return *this;
-    return *followChain(&pointer_.target(i), 1, levels - 1, passPointer);
+    return *followChain(&pointerTarget(i), 1, levels - 1, passPointer);
 }
 
 const ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels) const
@@ -306,39 +438,41 @@ const ScriptVariant &ScriptVariant::deref(std::uint32_t i, int levels) const
 void ScriptVariant::setStringChar(const ScriptVariant &source, int i)
 {
     // Read the source first: it may be this very value.
-    std::shared_ptr<std::string> text;
-    if (source.tag_ == SVT_STRING && source.text_ && i >= 0 &&
-        static_cast<std::size_t>(i) < source.text_->size())
-        text = source.text_;
+    SharedText *text = source.tag_ == SVT_STRING ? source.sharedText() : nullptr;
+    if (!text || i < 0 || static_cast<std::size_t>(i) >= text->text.size())
+        text = nullptr;
+    retainText(text);
     tag_ = SVT_STRING_CHAR;
     clearOverlay();
     if (text) {
-        charText_ = std::move(text);
+        parts_ |= charPart;
+        overlay_.charText = text;
         charIndex_ = static_cast<std::uint32_t>(i);
     }
 }
 
 void ScriptVariant::detachText()
 {
-    if (tag_ == SVT_STRING && text_ && text_.use_count() > 1)
-        text_ = std::make_shared<std::string>(*text_);
+    const SharedText *text = sharedText();
+    if (tag_ == SVT_STRING && text && __atomic_load_n(&text->uses, __ATOMIC_RELAXED) > 1)
+        setText(text->text);
 }
 
 bool ScriptVariant::hasChar() const
 {
     // The text may have been shortened in place since.
-    return charText_ && charIndex_ < charText_->size();
+    return (parts_ & charPart) && charIndex_ < overlay_.charText->text.size();
 }
 
 char ScriptVariant::charValue() const
 {
-    return hasChar() ? (*charText_)[charIndex_] : 0;
+    return hasChar() ? overlay_.charText->text[charIndex_] : 0;
 }
 
 void ScriptVariant::setChar(char c)
 {
     if (hasChar())
-        (*charText_)[charIndex_] = c;
+        overlay_.charText->text[charIndex_] = c;
 }
 
 // --- Equality ----------------------------------------------------------------
@@ -351,34 +485,38 @@ bool ScriptVariant::operator==(const ScriptVariant &other) const
     case SVT_BOOL:
     case SVT_INT8:
     case SVT_UINT8:
-        return scalar_.u8 == other.scalar_.u8;
+        return overlay_.scalar.u8 == other.overlay_.scalar.u8;
     case SVT_FLOAT32:
-        return scalar_.f == other.scalar_.f;
+        return overlay_.scalar.f == other.overlay_.scalar.f;
     case SVT_FLOAT64:
-        return scalar_.d == other.scalar_.d;
+        return overlay_.scalar.d == other.overlay_.scalar.d;
     case SVT_INT16:
     case SVT_UINT16:
-        return scalar_.u16 == other.scalar_.u16;
+        return overlay_.scalar.u16 == other.overlay_.scalar.u16;
     case SVT_INT32:
     case SVT_UINT32:
-        return scalar_.u32 == other.scalar_.u32;
+        return overlay_.scalar.u32 == other.overlay_.scalar.u32;
     case SVT_INT64:
     case SVT_UINT64:
-        return scalar_.u64 == other.scalar_.u64;
+        return overlay_.scalar.u64 == other.overlay_.scalar.u64;
     case SVT_STRING: {
         static const std::string none;
-        return (text_ ? *text_ : none) == (other.text_ ? *other.text_ : none);
+        const std::string *mine = textObject();
+        const std::string *theirs = other.textObject();
+        return (mine ? *mine : none) == (theirs ? *theirs : none);
     }
     case SVT_STRING_CHAR:
         return hasChar() && other.hasChar() && charValue() == other.charValue();
     case SVT_ARRAY:
-        return elements_ == other.elements_;
+        return elements() == other.elements();
     case SVT_MAP: {
         if (memberCount() != other.memberCount())
             return false;
-        if (!map_ || !other.map_)
+        const MapData *mine = mapIfAny();
+        const MapData *theirs = other.mapIfAny();
+        if (!mine || !theirs)
             return true; // both empty
-        return map_->members == other.map_->members;
+        return mine->members == theirs->members;
     }
     default:
         return false;

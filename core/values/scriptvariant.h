@@ -45,6 +45,11 @@ enum ScriptVariantType : std::uint8_t {
 // while assign() of another kind into a text value writes into the shared
 // text object itself, which every copy sees.
 //
+// Scalars, pointers and string characters share one storage and owned
+// parts (texts, elements, members) sit behind one pointer: a value is 32
+// bytes, since every stack slot and array element of the script machine is
+// one.
+//
 // Misuse throws std::domain_error with fixed texts ("cyclic reference.",
 // "Too large AddressPtr index!", "No valid container found!",
 // "trying to set address of non-pointer!", "Pointer has offset N with max
@@ -70,8 +75,22 @@ public:
     {
         setValue(static_cast<bool>(value));
     }
-    ScriptVariant(const ScriptVariant &other);
-    ScriptVariant(ScriptVariant &&other) noexcept;
+    ScriptVariant(const ScriptVariant &other)
+    {
+        copyPlain(other);
+        if (!other.ownsNothing())
+            copyOwned(other);
+    }
+    // The source keeps its tag and plain fields; its owned parts move.
+    ScriptVariant(ScriptVariant &&other) noexcept
+    {
+        copyPlain(other);
+        heavy_ = other.heavy_;
+        if (other.parts_ & charPart)
+            other.overlay_ = Overlay{};
+        other.parts_ &= ~ownedParts;
+        other.heavy_ = nullptr;
+    }
     ScriptVariant &operator=(const ScriptVariant &other)
     {
         if (ownsNothing() && other.ownsNothing()) {
@@ -84,7 +103,11 @@ public:
         return assignShared(other);
     }
     ScriptVariant &operator=(ScriptVariant &&other) noexcept;
-    ~ScriptVariant();
+    ~ScriptVariant()
+    {
+        if (!ownsNothing())
+            releaseOwned();
+    }
 
     void swap(ScriptVariant &other) noexcept;
 
@@ -109,7 +132,7 @@ public:
     void appendElement(const ScriptVariant &value);
     void resizeArray(std::size_t n);
     // Elements held, whatever the tag.
-    std::size_t arraySize() const { return elements_.size(); }
+    std::size_t arraySize() const;
     // Element i of an array; otherwise an undefined value (writes to it are
     // lost: the changing form hands out a per-thread scratch value).
     ScriptVariant &element(std::size_t i);
@@ -148,8 +171,20 @@ public:
     // "cyclic reference.".
     ScriptVariant &deref(std::uint32_t i = 0, int levels = -1);
     const ScriptVariant &deref(std::uint32_t i = 0, int levels = -1) const;
-    std::uint32_t pointerOffset() const { return tag_ == SVT_POINTER ? pointer_.offset : 0; }
-    const AddressPtr &pointer() const { return pointer_; }
+    std::uint32_t pointerOffset() const { return tag_ == SVT_POINTER ? offset_ : 0; }
+    // The pointer part: one container (references when it was given both),
+    // the offset and its bound; no container when the value holds none.
+    AddressPtr pointer() const
+    {
+        AddressPtr p;
+        if (parts_ & valuesPart)
+            p.values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
+        else if (parts_ & refsPart)
+            p.refs = static_cast<std::vector<ScriptVariant *> *>(overlay_.container);
+        p.offset = offset_;
+        p.maxOffset = maxOffset_;
+        return p;
+    }
     // Makes the value designate character i of source's text (it keeps that
     // text alive); a null character unless source is a text and
     // 0 <= i < its length.
@@ -247,25 +282,28 @@ public:
 
     // True when the value holds no text, character source, elements or
     // members: copying it copies plain fields only.
-    bool ownsNothing() const { return !text_ && !charText_ && elements_.empty() && !map_; }
+    bool ownsNothing() const { return (parts_ & ownedParts) == 0; }
     // The value a pointer designates at its offset when that is an element
     // of a vector of values; null for other kinds, reference tables and an
     // offset past the end (the checked walk decides those).
     ScriptVariant *directTarget() const
     {
-        if (tag_ != SVT_POINTER || pointer_.refs || !pointer_.values || pointer_.offset >= pointer_.values->size())
+        if (tag_ != SVT_POINTER || !(parts_ & valuesPart))
             return nullptr;
-        return &(*pointer_.values)[pointer_.offset];
+        auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
+        if (!values || offset_ >= values->size())
+            return nullptr;
+        return &(*values)[offset_];
     }
     // The scalar of a value whose tag is T's own (bool, float, double or
     // the fixed-width integer of that tag).
     template <typename T> T plainScalar() const
     {
         if constexpr (std::is_same<T, bool>::value) {
-            return scalar_.b != 0;
+            return overlay_.scalar.b != 0;
         } else {
             T v;
-            std::memcpy(&v, &scalar_, sizeof v);
+            std::memcpy(&v, &overlay_.scalar, sizeof v);
             return v;
         }
     }
@@ -274,8 +312,8 @@ public:
     // setPlainScalar() with its own tag does.
     bool plainScalarValue() const
     {
-        return tag_ <= SVT_UINT64 && charIndex_ == 0 && !pointer_.values && !pointer_.refs && pointer_.offset == 0 &&
-               pointer_.maxOffset == 0 && ownsNothing();
+        // Without a pointer part the offset and its bound are zero.
+        return tag_ <= SVT_UINT64 && parts_ == 0 && charIndex_ == 0;
     }
     // For a plainScalarValue() whose tag is T's own: setPlainScalar(v,
     // type()) with a single store. The changed flag is not touched.
@@ -288,20 +326,18 @@ public:
             bits = v ? 1 : 0;
         else
             std::memcpy(&bits, &v, sizeof v);
-        std::memcpy(&scalar_, &bits, sizeof bits);
+        std::memcpy(&overlay_.scalar, &bits, sizeof bits);
     }
     // For a value that ownsNothing(): what setValue(v, tag) gives, with T
     // the native type of `tag` (0 to 10). The changed flag is not touched.
     template <typename T> void setPlainScalar(T v, ScriptVariantType tag)
     {
         tag_ = tag;
+        parts_ = 0;
         charIndex_ = 0;
-        scalar_ = Scalar{};
-        if constexpr (std::is_same<T, bool>::value)
-            scalar_.b = v ? 1 : 0;
-        else
-            std::memcpy(&scalar_, &v, sizeof v);
-        pointer_ = AddressPtr{};
+        offset_ = 0;
+        maxOffset_ = 0;
+        storePlainScalar(v);
     }
     // For a value that ownsNothing(): what setPointer(values, offset, ...)
     // gives when offset <= maxOffset, offset < values->size() and the
@@ -310,38 +346,43 @@ public:
     void setPlainPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, std::uint32_t maxOffset)
     {
         tag_ = SVT_POINTER;
+        parts_ = valuesPart;
         charIndex_ = 0;
-        scalar_ = Scalar{};
-        pointer_.values = values;
-        pointer_.refs = nullptr;
-        pointer_.offset = offset;
-        pointer_.maxOffset = maxOffset;
+        overlay_.container = values;
+        offset_ = offset;
+        maxOffset_ = maxOffset;
     }
     // offsetPointer(n) for a pointer into a vector of values whose new
     // offset stays within its bounds and lands on a non-pointer other than
     // this value; false, and nothing changed, otherwise.
     bool offsetPlainPointer(int n)
     {
-        if (tag_ != SVT_POINTER || pointer_.refs || !pointer_.values || charText_)
+        if (tag_ != SVT_POINTER || !(parts_ & valuesPart) || !overlay_.container)
             return false;
-        const std::uint32_t moved = pointer_.offset + static_cast<std::uint32_t>(n);
-        if (moved > pointer_.maxOffset || moved >= pointer_.values->size())
+        auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
+        const std::uint32_t moved = offset_ + static_cast<std::uint32_t>(n);
+        if (moved > maxOffset_ || moved >= values->size())
             return false;
-        const ScriptVariant &t = (*pointer_.values)[moved];
+        const ScriptVariant &t = (*values)[moved];
         if (&t == this || t.tag_ == SVT_POINTER)
             return false;
-        // The general path also clears the overlay; a pointer that owns no
-        // character source has nothing else in it.
+        // The general path also clears the character designation; the
+        // pointer part holds all else.
         charIndex_ = 0;
-        scalar_ = Scalar{};
-        pointer_.offset = moved;
+        offset_ = moved;
         return true;
     }
 
 private:
     struct MapData;
+    // A text shared between copies, counted.
+    struct SharedText;
+    // Elements, members and the text of a value that holds more than a
+    // text (see scriptvariant_p.h).
+    struct Aggregate;
     union Scalar {
-        std::uint8_t b; // bool, kept as 0 or 1
+        std::uint64_t u64; // first: Scalar{} clears all eight bytes
+        std::uint8_t b;    // bool, kept as 0 or 1
         float f;
         double d;
         std::int8_t i8;
@@ -351,23 +392,42 @@ private:
         std::int32_t i32;
         std::uint32_t u32;
         std::int64_t i64;
-        std::uint64_t u64;
     };
+    // What the overlay holds: the scalar (no bit), a pointer's container,
+    // a counted character source. Scalars, pointers and characters share
+    // one storage in the value's model: writing one clears the others.
+    union Overlay {
+        Scalar scalar;
+        void *container;
+        SharedText *charText;
+    };
+    // Bits of parts_.
+    static constexpr std::uint8_t valuesPart = 1; // overlay: vector of values
+    static constexpr std::uint8_t refsPart = 2;   // overlay: vector of references
+    static constexpr std::uint8_t charPart = 4;   // overlay: counted character source
+    static constexpr std::uint8_t textPart = 8;   // heavy_: a SharedText
+    static constexpr std::uint8_t aggregatePart = 16; // heavy_: an Aggregate
+    static constexpr std::uint8_t ownedParts = charPart | textPart | aggregatePart;
 
     template <typename T> T get(int depth) const;
     template <typename T> void set(T v, std::uint8_t tag);
     template <typename T> void storeScalar(T v);
     template <typename T> T scalarAs() const;
     void clearOverlay();
+    void storePointer(const AddressPtr &pointer);
     void copyPlain(const ScriptVariant &other)
     {
         tag_ = other.tag_;
         changed_ = other.changed_;
+        parts_ = other.parts_;
         charIndex_ = other.charIndex_;
-        scalar_ = other.scalar_;
-        pointer_ = other.pointer_;
+        overlay_ = other.overlay_;
+        offset_ = other.offset_;
+        maxOffset_ = other.maxOffset_;
     }
     ScriptVariant &assignShared(const ScriptVariant &other);
+    // The copy constructor's part for owned parts, after copyPlain().
+    void copyOwned(const ScriptVariant &other);
     const ScriptVariant &readTarget(int depth) const;
     ScriptVariant &writeTarget();
     // The one bounded walk along a chain of pointers (see scriptvariant_p.h).
@@ -375,6 +435,25 @@ private:
     static ScriptVariant *followChain(ScriptVariant *v, int follows, int levels, Visit visit);
     void setChar(char c);
     MapData &mapData();
+    // The owned parts (null or empty when there are none).
+    const std::string *textObject() const;
+    SharedText *sharedText() const;
+    // Takes over one count of `text` (may be null) as the value's text.
+    void replaceText(SharedText *text);
+    void setText(std::string text);
+    std::string &ownText();
+    Aggregate *aggregate() const;
+    Aggregate &ownAggregate();
+    const std::vector<ScriptVariant> &elements() const;
+    std::vector<ScriptVariant> &ownElements();
+    const MapData *mapIfAny() const;
+    void releaseOwned();
+    static void retainText(SharedText *text);
+    static void releaseText(SharedText *text);
+    ScriptVariant &pointerTarget(std::uint32_t i) const;
+    // AddressPtr::target of the pointer part, its checks and errors: out of
+    // line, so that the walks inlining pointerTarget stay small.
+    ScriptVariant &checkedTarget(std::uint32_t i) const;
     std::size_t encodedSize() const;
     bool readValue(ByteStream &stream, int nesting);
     void writeValue(ByteStream &stream) const;
@@ -384,16 +463,19 @@ private:
 
     ScriptVariantType tag_ = SVT_UNDEFINED;
     bool changed_ = false;
-    // The scalar, the pointer part and the character designation share one
-    // storage in the value's model: writing one of them clears the others.
+    std::uint8_t parts_ = 0;
     std::uint32_t charIndex_ = 0;
-    Scalar scalar_{};
-    AddressPtr pointer_;
-    std::shared_ptr<std::string> charText_;
-    std::shared_ptr<std::string> text_;
-    std::vector<ScriptVariant> elements_;
-    std::unique_ptr<MapData> map_;
+    Overlay overlay_{};
+    // The pointer part's offset and bound; zero without a pointer part.
+    std::uint32_t offset_ = 0;
+    std::uint32_t maxOffset_ = 0;
+    // A SharedText or an Aggregate, as parts_ says.
+    void *heavy_ = nullptr;
 };
+
+// Stack slots and array elements of the script machine are values: their
+// size is the memory of every script array.
+static_assert(sizeof(ScriptVariant) <= 32, "a ScriptVariant must stay within 32 bytes");
 
 // writeToByteStream and readFromByteStream; a value the writer refuses
 // leaves the stream as it was.

@@ -4,6 +4,8 @@
 
 #include "core/values/scriptvariant.h"
 
+#include <ext/atomicity.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,53 @@ struct ScriptVariant::MapData
     // Names in the order they were first added (or as the byte form had them).
     std::vector<std::string> order;
 };
+
+// Counted as the standard library counts a shared pointer's owners: copies
+// on several threads may share a text, and a process with one thread is
+// spared the atomic operations.
+struct ScriptVariant::SharedText
+{
+    explicit SharedText(std::string t) : text(std::move(t)) {}
+    _Atomic_word uses = 1;
+    std::string text;
+};
+
+inline void ScriptVariant::retainText(SharedText *text)
+{
+    if (text)
+        __gnu_cxx::__atomic_add_dispatch(&text->uses, 1);
+}
+
+inline void ScriptVariant::releaseText(SharedText *text)
+{
+    if (text && __gnu_cxx::__exchange_and_add_dispatch(&text->uses, -1) == 1)
+        delete text;
+}
+
+struct ScriptVariant::Aggregate
+{
+    Aggregate() = default;
+    Aggregate(const Aggregate &other);
+    Aggregate &operator=(const Aggregate &) = delete;
+    ~Aggregate();
+
+    SharedText *text = nullptr;
+    std::vector<ScriptVariant> elements;
+    MapData map;
+};
+
+// The target of a pointer part at offset + i: directly for a vector of
+// values, through checkedTarget otherwise.
+inline ScriptVariant &ScriptVariant::pointerTarget(std::uint32_t i) const
+{
+    if (parts_ & valuesPart) {
+        auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
+        const std::uint32_t index = offset_ + i;
+        if (values && index < values->size())
+            return (*values)[index];
+    }
+    return checkedTarget(i);
+}
 
 namespace scriptvariant_detail {
 
@@ -32,7 +81,7 @@ ScriptVariant *ScriptVariant::followChain(ScriptVariant *v, int follows, int lev
         if (++follows > defaultDepth)
             scriptvariant_detail::throwCyclic();
         visit(v);
-        v = &v->pointer_.target(0);
+        v = &v->pointerTarget(0);
     }
     return v;
 }

@@ -55,7 +55,7 @@ bool ScriptVariant::fitsByteForm(int nesting) const
     case SVT_ARRAY:
         if (nesting >= maxNesting)
             return false;
-        for (const ScriptVariant &e : elements_)
+        for (const ScriptVariant &e : elements())
             if (!e.fitsByteForm(nesting + 1))
                 return false;
         return true;
@@ -75,26 +75,27 @@ void ScriptVariant::writeValue(ByteStream &stream) const
 {
     stream.put8(tag_);
     switch (tag_) {
-    case SVT_BOOL: stream.put8(scalar_.b ? 1 : 0); break;
-    case SVT_FLOAT32: stream.putFloat(scalar_.f); break;
-    case SVT_FLOAT64: stream.putDouble(scalar_.d); break;
+    case SVT_BOOL: stream.put8(overlay_.scalar.b ? 1 : 0); break;
+    case SVT_FLOAT32: stream.putFloat(overlay_.scalar.f); break;
+    case SVT_FLOAT64: stream.putDouble(overlay_.scalar.d); break;
     case SVT_INT8:
-    case SVT_UINT8: stream.put8(scalar_.u8); break;
+    case SVT_UINT8: stream.put8(overlay_.scalar.u8); break;
     case SVT_INT16:
-    case SVT_UINT16: stream.put16(scalar_.u16); break;
+    case SVT_UINT16: stream.put16(overlay_.scalar.u16); break;
     case SVT_INT32:
-    case SVT_UINT32: stream.put32(scalar_.u32); break;
+    case SVT_UINT32: stream.put32(overlay_.scalar.u32); break;
     case SVT_INT64:
-    case SVT_UINT64: stream.put64(scalar_.u64); break;
+    case SVT_UINT64: stream.put64(overlay_.scalar.u64); break;
     case SVT_STRING: {
         static const std::string none;
-        stream.writeString(text_ ? *text_ : none, 4, true);
+        const std::string *text = textObject();
+        stream.writeString(text ? *text : none, 4, true);
         break;
     }
     case SVT_STRING_CHAR: stream.put8(static_cast<std::uint8_t>(charValue())); break;
     case SVT_ARRAY:
-        stream.put32(static_cast<std::uint32_t>(elements_.size()));
-        for (const ScriptVariant &e : elements_)
+        stream.put32(static_cast<std::uint32_t>(elements().size()));
+        for (const ScriptVariant &e : elements())
             e.writeValue(stream);
         break;
     case SVT_MAP: {
@@ -120,9 +121,8 @@ bool ScriptVariant::readFromByteStream(ByteStream &stream)
 // pointer read from bytes points nowhere.
 bool ScriptVariant::readValue(ByteStream &stream, int nesting)
 {
-    const bool pristine = tag_ == SVT_UNDEFINED && !text_ && elements_.empty() && !map_ &&
-                          !charText_ && !pointer_.values && !pointer_.refs &&
-                          scalar_.u64 == 0;
+    const bool pristine = tag_ == SVT_UNDEFINED && parts_ == 0 && overlay_.scalar.u64 == 0 &&
+                          offset_ == 0 && maxOffset_ == 0 && charIndex_ == 0;
     if (!pristine) {
         ScriptVariant fresh;
         fresh.changed_ = changed_;
@@ -135,24 +135,24 @@ bool ScriptVariant::readValue(ByteStream &stream, int nesting)
     case SVT_BOOL: {
         std::uint8_t b = 0;
         stream.get8(b);
-        scalar_.b = b != 0 ? 1 : 0;
+        overlay_.scalar.b = b != 0 ? 1 : 0;
         return true;
     }
-    case SVT_FLOAT32: stream.getFloat(scalar_.f); return true;
-    case SVT_FLOAT64: stream.getDouble(scalar_.d); return true;
+    case SVT_FLOAT32: stream.getFloat(overlay_.scalar.f); return true;
+    case SVT_FLOAT64: stream.getDouble(overlay_.scalar.d); return true;
     case SVT_INT8:
-    case SVT_UINT8: stream.get8(scalar_.u8); return true;
+    case SVT_UINT8: stream.get8(overlay_.scalar.u8); return true;
     case SVT_INT16:
-    case SVT_UINT16: stream.get16(scalar_.u16); return true;
+    case SVT_UINT16: stream.get16(overlay_.scalar.u16); return true;
     case SVT_INT32:
-    case SVT_UINT32: stream.get32(scalar_.u32); return true;
+    case SVT_UINT32: stream.get32(overlay_.scalar.u32); return true;
     case SVT_INT64:
-    case SVT_UINT64: stream.get64(scalar_.u64); return true;
+    case SVT_UINT64: stream.get64(overlay_.scalar.u64); return true;
     case SVT_STRING: {
         std::string text;
         if (!stream.readString(text, 4, true))
             return false;
-        text_ = std::make_shared<std::string>(std::move(text));
+        setText(std::move(text));
         return true;
     }
     case SVT_STRING_CHAR:
@@ -165,10 +165,11 @@ bool ScriptVariant::readValue(ByteStream &stream, int nesting)
             !stream.buffer()->require(static_cast<std::ptrdiff_t>(n) * minElementSize))
             return brokenInput(stream);
         // Grown as elements arrive, so memory follows the bytes really read.
-        elements_.reserve(std::min<std::uint32_t>(n, 1024));
+        std::vector<ScriptVariant> &read = ownElements();
+        read.reserve(std::min<std::uint32_t>(n, 1024));
         for (std::uint32_t i = 0; i < n; ++i) {
-            elements_.emplace_back();
-            if (!elements_.back().readValue(stream, nesting + 1) || stream.failed())
+            read.emplace_back();
+            if (!read.back().readValue(stream, nesting + 1) || stream.failed())
                 return brokenInput(stream);
         }
         return true;
@@ -200,12 +201,17 @@ bool ScriptVariant::readValue(ByteStream &stream, int nesting)
 
 std::size_t ScriptVariant::encodedSize() const
 {
+    if (tag_ <= SVT_UINT64) // the common element: no call on
+        return scalarSizes[tag_] + 1;
     switch (tag_) {
-    case SVT_STRING: return 1 + stringFormSize(text_ ? *text_ : std::string());
+    case SVT_STRING: {
+        const std::string *text = textObject();
+        return 1 + stringFormSize(text ? *text : std::string());
+    }
     case SVT_STRING_CHAR: return 2;
     case SVT_ARRAY: {
         std::size_t size = 1 + 4;
-        for (const ScriptVariant &e : elements_)
+        for (const ScriptVariant &e : elements())
             size += e.encodedSize();
         return size;
     }
@@ -223,8 +229,9 @@ std::size_t ScriptVariant::byteSize() const
 {
     if (tag_ <= SVT_STRING_CHAR) {
         std::size_t size = scalarSizes[tag_] + 1;
-        if (tag_ == SVT_STRING && text_)
-            size += text_->size();
+        const std::string *text = tag_ == SVT_STRING ? textObject() : nullptr;
+        if (text)
+            size += text->size();
         return size;
     }
     if (tag_ == SVT_ARRAY || tag_ == SVT_MAP)

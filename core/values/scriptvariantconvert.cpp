@@ -103,20 +103,20 @@ template <typename T> T extract(const std::string &text)
 
 // --- Scalars -----------------------------------------------------------------
 
-template <typename T> T ScriptVariant::scalarAs() const
+template <typename T> inline T ScriptVariant::scalarAs() const
 {
     switch (tag_) {
-    case SVT_BOOL: return convertNumber<T>(scalar_.b != 0);
-    case SVT_FLOAT32: return convertNumber<T>(scalar_.f);
-    case SVT_FLOAT64: return convertNumber<T>(scalar_.d);
-    case SVT_INT8: return convertNumber<T>(scalar_.i8);
-    case SVT_UINT8: return convertNumber<T>(scalar_.u8);
-    case SVT_INT16: return convertNumber<T>(scalar_.i16);
-    case SVT_UINT16: return convertNumber<T>(scalar_.u16);
-    case SVT_INT32: return convertNumber<T>(scalar_.i32);
-    case SVT_UINT32: return convertNumber<T>(scalar_.u32);
-    case SVT_INT64: return convertNumber<T>(scalar_.i64);
-    case SVT_UINT64: return convertNumber<T>(scalar_.u64);
+    case SVT_BOOL: return convertNumber<T>(overlay_.scalar.b != 0);
+    case SVT_FLOAT32: return convertNumber<T>(overlay_.scalar.f);
+    case SVT_FLOAT64: return convertNumber<T>(overlay_.scalar.d);
+    case SVT_INT8: return convertNumber<T>(overlay_.scalar.i8);
+    case SVT_UINT8: return convertNumber<T>(overlay_.scalar.u8);
+    case SVT_INT16: return convertNumber<T>(overlay_.scalar.i16);
+    case SVT_UINT16: return convertNumber<T>(overlay_.scalar.u16);
+    case SVT_INT32: return convertNumber<T>(overlay_.scalar.i32);
+    case SVT_UINT32: return convertNumber<T>(overlay_.scalar.u32);
+    case SVT_INT64: return convertNumber<T>(overlay_.scalar.i64);
+    case SVT_UINT64: return convertNumber<T>(overlay_.scalar.u64);
     default: return T(0);
     }
 }
@@ -127,17 +127,17 @@ template <typename T> void ScriptVariant::storeScalar(T v)
     ScriptVariantType tag = tag_;
     clearOverlay();
     switch (tag) {
-    case SVT_BOOL: scalar_.b = convertNumber<bool>(v) ? 1 : 0; break;
-    case SVT_FLOAT32: scalar_.f = convertNumber<float>(v); break;
-    case SVT_FLOAT64: scalar_.d = convertNumber<double>(v); break;
-    case SVT_INT8: scalar_.i8 = convertNumber<std::int8_t>(v); break;
-    case SVT_UINT8: scalar_.u8 = convertNumber<std::uint8_t>(v); break;
-    case SVT_INT16: scalar_.i16 = convertNumber<std::int16_t>(v); break;
-    case SVT_UINT16: scalar_.u16 = convertNumber<std::uint16_t>(v); break;
-    case SVT_INT32: scalar_.i32 = convertNumber<std::int32_t>(v); break;
-    case SVT_UINT32: scalar_.u32 = convertNumber<std::uint32_t>(v); break;
-    case SVT_INT64: scalar_.i64 = convertNumber<std::int64_t>(v); break;
-    case SVT_UINT64: scalar_.u64 = convertNumber<std::uint64_t>(v); break;
+    case SVT_BOOL: overlay_.scalar.b = convertNumber<bool>(v) ? 1 : 0; break;
+    case SVT_FLOAT32: overlay_.scalar.f = convertNumber<float>(v); break;
+    case SVT_FLOAT64: overlay_.scalar.d = convertNumber<double>(v); break;
+    case SVT_INT8: overlay_.scalar.i8 = convertNumber<std::int8_t>(v); break;
+    case SVT_UINT8: overlay_.scalar.u8 = convertNumber<std::uint8_t>(v); break;
+    case SVT_INT16: overlay_.scalar.i16 = convertNumber<std::int16_t>(v); break;
+    case SVT_UINT16: overlay_.scalar.u16 = convertNumber<std::uint16_t>(v); break;
+    case SVT_INT32: overlay_.scalar.i32 = convertNumber<std::int32_t>(v); break;
+    case SVT_UINT32: overlay_.scalar.u32 = convertNumber<std::uint32_t>(v); break;
+    case SVT_INT64: overlay_.scalar.i64 = convertNumber<std::int64_t>(v); break;
+    case SVT_UINT64: overlay_.scalar.u64 = convertNumber<std::uint64_t>(v); break;
     default: break;
     }
 }
@@ -146,7 +146,7 @@ template <typename T> void ScriptVariant::storeScalar(T v)
 
 // Reads follow pointers; each costs one of `depth`, and a read that starts
 // below 0 reports a cycle.
-const ScriptVariant &ScriptVariant::readTarget(int depth) const
+inline const ScriptVariant &ScriptVariant::readTarget(int depth) const
 {
     if (depth < 0)
         throwCyclic();
@@ -161,8 +161,8 @@ template <typename T> T ScriptVariant::get(int depth) const
         return v->scalarAs<T>();
     if (v->tag_ == SVT_STRING) {
         ScriptVariant parsed(nativeTag<T>());
-        if (v->text_)
-            parsed.fromText(*v->text_);
+        if (const std::string *text = v->textObject())
+            parsed.fromText(*text);
         return parsed.scalarAs<T>();
     }
     if (v->tag_ == SVT_STRING_CHAR)
@@ -185,8 +185,10 @@ std::uint64_t ScriptVariant::toUInt64(int depth) const { return get<std::uint64_
 std::string ScriptVariant::toString(int depth) const
 {
     const ScriptVariant *v = &readTarget(depth);
-    if (v->tag_ == SVT_STRING)
-        return v->text_ ? *v->text_ : std::string();
+    if (v->tag_ == SVT_STRING) {
+        const std::string *text = v->textObject();
+        return text ? *text : std::string();
+    }
     if (v->tag_ >= SVT_ARRAY)
         return std::string();
     return v->toText(false, false);
@@ -198,7 +200,8 @@ const std::string *ScriptVariant::stringText(int depth) const
     if (v->tag_ != SVT_STRING)
         return nullptr;
     static const std::string empty;
-    return v->text_ ? v->text_.get() : &empty;
+    const std::string *text = v->textObject();
+    return text ? text : &empty;
 }
 
 // --- Setters -----------------------------------------------------------------
@@ -207,7 +210,7 @@ const std::string *ScriptVariant::stringText(int depth) const
 // made without collapse ends in "cyclic reference." after defaultDepth steps.
 ScriptVariant &ScriptVariant::writeTarget()
 {
-    return *followChain(&pointer_.target(0), 1, -1, passPointer);
+    return *followChain(&pointerTarget(0), 1, -1, passPointer);
 }
 
 template <typename T> void ScriptVariant::set(T v, std::uint8_t tag)
@@ -223,7 +226,7 @@ template <typename T> void ScriptVariant::set(T v, std::uint8_t tag)
     } else if (tag_ == SVT_STRING) {
         ScriptVariant native;
         native.set(v, SVT_KEEP);
-        text_ = std::make_shared<std::string>(native.toString());
+        setText(native.toString());
     }
 }
 
@@ -252,14 +255,15 @@ void ScriptVariant::setValue(const std::string &v, std::uint8_t tag)
     else if (tag_ == SVT_POINTER)
         writeTarget().setValue(v, SVT_KEEP);
     else if (tag_ == SVT_STRING)
-        text_ = std::make_shared<std::string>(v);
+        setText(v);
 }
 
 void ScriptVariant::takeText(std::string &&text)
 {
     const bool wasChanged = changed_;
-    *this = ScriptVariant(SVT_STRING);
-    text_ = std::make_shared<std::string>(std::move(text));
+    *this = ScriptVariant();
+    tag_ = SVT_STRING;
+    setText(std::move(text));
     changed_ = wasChanged;
 }
 
@@ -287,21 +291,22 @@ void ScriptVariant::assign(const ScriptVariant &other)
     case SVT_UINT64: storeScalar(other.toUInt64()); break;
     case SVT_POINTER: {
         // Every pointer of the chain is marked changed, as each assigns on.
-        followChain(&pointer_.target(0), 1, -1, [](ScriptVariant *p) { p->changed_ = true; })->assign(other);
+        followChain(&pointerTarget(0), 1, -1, [](ScriptVariant *p) { p->changed_ = true; })->assign(other);
         break;
     }
     case SVT_STRING: {
         // In place: every value sharing this text object sees the new text.
         std::string text = other.toText(false, false);
-        if (!text_)
-            text_ = std::make_shared<std::string>();
-        *text_ = std::move(text);
+        ownText() = std::move(text);
         break;
     }
     case SVT_STRING_CHAR:
         if (hasChar()) {
             if (other.tag_ == SVT_STRING)
-                setChar(other.text_ && !other.text_->empty() ? (*other.text_)[0] : 0);
+            {
+                const std::string *text = other.textObject();
+                setChar(text && !text->empty() ? (*text)[0] : 0);
+            }
             else
                 setChar(static_cast<char>(other.toInt8()));
         }
@@ -366,24 +371,24 @@ void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress,
         out += ": ";
     }
     switch (tag_) {
-    case SVT_BOOL: out += scalar_.b ? "true" : "false"; break;
-    case SVT_FLOAT32: appendNumberText(out, static_cast<double>(scalar_.f)); break;
-    case SVT_FLOAT64: appendNumberText(out, scalar_.d); break;
-    case SVT_INT8: appendNumberText(out, static_cast<int>(scalar_.i8)); break;
-    case SVT_UINT8: appendNumberText(out, static_cast<unsigned>(scalar_.u8)); break;
-    case SVT_INT16: appendNumberText(out, scalar_.i16); break;
-    case SVT_UINT16: appendNumberText(out, scalar_.u16); break;
-    case SVT_INT32: appendNumberText(out, scalar_.i32); break;
-    case SVT_UINT32: appendNumberText(out, scalar_.u32); break;
-    case SVT_INT64: appendNumberText(out, scalar_.i64); break;
-    case SVT_UINT64: appendNumberText(out, scalar_.u64); break;
+    case SVT_BOOL: out += overlay_.scalar.b ? "true" : "false"; break;
+    case SVT_FLOAT32: appendNumberText(out, static_cast<double>(overlay_.scalar.f)); break;
+    case SVT_FLOAT64: appendNumberText(out, overlay_.scalar.d); break;
+    case SVT_INT8: appendNumberText(out, static_cast<int>(overlay_.scalar.i8)); break;
+    case SVT_UINT8: appendNumberText(out, static_cast<unsigned>(overlay_.scalar.u8)); break;
+    case SVT_INT16: appendNumberText(out, overlay_.scalar.i16); break;
+    case SVT_UINT16: appendNumberText(out, overlay_.scalar.u16); break;
+    case SVT_INT32: appendNumberText(out, overlay_.scalar.i32); break;
+    case SVT_UINT32: appendNumberText(out, overlay_.scalar.u32); break;
+    case SVT_INT64: appendNumberText(out, overlay_.scalar.i64); break;
+    case SVT_UINT64: appendNumberText(out, overlay_.scalar.u64); break;
     case SVT_POINTER: {
         if (withType) {
             out += '[';
-            appendNumberText(out, pointer_.offset);
+            appendNumberText(out, offset_);
             out += ']';
         }
-        const ScriptVariant &t = pointer_.target(0);
+        const ScriptVariant &t = pointer().target(0);
         if (withAddress) {
             out += '{';
             appendAddress(out, &t);
@@ -397,8 +402,8 @@ void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress,
         break;
     }
     case SVT_STRING:
-        if (text_)
-            out += *text_;
+        if (const std::string *text = textObject())
+            out += *text;
         break;
     case SVT_STRING_CHAR:
         if (hasChar())
@@ -415,7 +420,7 @@ void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress,
         bool first = true;
         if (tag_ == SVT_ARRAY) {
             out += "[ ";
-            for (const ScriptVariant &e : elements_) {
+            for (const ScriptVariant &e : elements()) {
                 out += first ? "" : ", ";
                 first = false;
                 e.writeText(out, false, false, defaultDepth, walk);
@@ -467,7 +472,7 @@ bool ScriptVariant::fromText(const std::string &text)
     case SVT_INT64: storeScalar(extract<std::int64_t>(text)); return true;
     case SVT_UINT64: storeScalar(extract<std::uint64_t>(text)); return true;
     case SVT_POINTER: return writeTarget().fromText(text);
-    case SVT_STRING: text_ = std::make_shared<std::string>(text); return true;
+    case SVT_STRING: setText(text); return true;
     case SVT_STRING_CHAR:
         if (hasChar()) {
             std::istringstream in = textInput(text);
