@@ -560,6 +560,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure down(var x: array[1..6] of int); var j: int; begin j := 4; "
                  "while j > last do begin s := s + x[j]; x[j + 1] := s; j := j - 1 end end; "
                  "begin before := 5; last := 0 - 3; for i := 1 to 6 do a[i] := i; s := 0; down(a); writeln(s) end."},
+        LeanCase{"NarrowIntegersIntoWideOperations",
+                 "program p; var a: array[0..9] of lint; i, j, k, m: int; g: lint; r: real; "
+                 "function f(x, y: int): real; begin Result := 1.0 / ((x + y) * (x + y + 1) div 2 + x + 1) end; "
+                 "begin g := 0; r := 0.0; for i := 0 to 9 do a[i] := i * 3 - 5; "
+                 "for i := 1 to 30 do begin j := i * 100000; g := g + j * j + 2147483647; k := j * j; "
+                 "g := g + (i + j) * (i - j + 1) div 3 + a[i mod 10]; "
+                 "if (i + j) * 1000 > 2147483648 then g := g + 1; m := i + 2; "
+                 "r := r + f(i, m); r := r + (i * i + 1) / 7 end; "
+                 "writeln(g); writeln(r); writeln(k) end."},
+        LeanCase{"WideOperationDividingByZeroMidLoop",
+                 "program p; var i, s: int; g: lint; begin g := 0; s := 0; "
+                 "for i := 1 to 9 do begin g := g + 4294967296 div (i - 5) + i * 3; s := s + 1 end; "
+                 "writeln(g); writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "
