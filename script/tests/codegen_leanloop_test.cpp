@@ -530,6 +530,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin after := 9; s := 0; r := 0.0; for i := 1 to 4 do a[i] := i; for i := 0 to 9 do b[i] := i; "
                  "for i := 0 to 9 do r := r + g(i) * b[9 - i]; for i := 1 to 6 do s := s + f(i) * a[i]; "
                  "writeln(r); writeln(s); writeln(after) end."},
+        LeanCase{"VarArrayParameters",
+                 "program p; type Pt = record x: int; r: real; end; var u, v: array[0..7] of real; "
+                 "q: array[1..4] of Pt; after, m, k: int; total: real; "
+                 "procedure mult(var src: array[0..7] of real; var dst: array[0..7] of real; f: real); "
+                 "var i, j: int; s: real; begin for i := 0 to 7 do begin s := 0.0; "
+                 "for j := 0 to 7 do s := s + src[j] * (i + j + f); dst[i] := s / 64.0 end end; "
+                 "procedure pass(var w: array[0..7] of real; var z: array[0..7] of real); "
+                 "begin mult(w, z, 0.5); mult(z, z, 1.0) end; "
+                 "procedure bump(var e: array[1..4] of Pt; n: int); var i: int; begin for i := 1 to 4 do begin "
+                 "e[i].x := e[i].x + n * i; e[i].r := e[i].r + e[i].x; e[5 - i].r := e[5 - i].r * 0.5 end end; "
+                 "begin after := 3; for m := 0 to 7 do u[m] := m * 0.25; for k := 1 to 3 do begin mult(u, v, k); "
+                 "pass(v, u) end; for k := 1 to 5 do bump(q, k); total := 0.0; "
+                 "for m := 0 to 7 do total := total + u[m] + v[m]; "
+                 "writeln(total); writeln(q[3].x); writeln(q[4].r); writeln(after) end."},
+        LeanCase{"VarArrayParameterReadPastItsBound",
+                 "program p; var a: array[0..5] of int; after, s, i: int; "
+                 "procedure sum(var x: array[0..5] of int; n: int); var j: int; begin "
+                 "for j := 0 to n do s := s + x[j] end; "
+                 "begin after := 77; for i := 0 to 5 do a[i] := i * 2; s := 0; sum(a, 5); writeln(s); "
+                 "sum(a, 7); writeln(s); writeln(after) end."},
+        LeanCase{"VarArrayParameterWrittenPastItsBound",
+                 "program p; var a: array[0..5] of int; after, s, i: int; "
+                 "procedure fill(var x: array[0..5] of int; n: int); var j: int; begin "
+                 "for j := 0 to n do x[j] := j * 3 end; "
+                 "begin after := 77; fill(a, 5); s := a[5]; writeln(s); fill(a, 6); writeln(after) end."},
+        LeanCase{"VarArrayParameterBelowItsLowBound",
+                 "program p; var before: int; a: array[1..6] of int; s, i, last: int; "
+                 "procedure down(var x: array[1..6] of int); var j: int; begin j := 4; "
+                 "while j > last do begin s := s + x[j]; x[j + 1] := s; j := j - 1 end end; "
+                 "begin before := 5; last := 0 - 3; for i := 1 to 6 do a[i] := i; s := 0; down(a); writeln(s) end."},
+        LeanCase{"NarrowIntegersIntoWideOperations",
+                 "program p; var a: array[0..9] of lint; i, j, k, m: int; g: lint; r: real; "
+                 "function f(x, y: int): real; begin Result := 1.0 / ((x + y) * (x + y + 1) div 2 + x + 1) end; "
+                 "begin g := 0; r := 0.0; for i := 0 to 9 do a[i] := i * 3 - 5; "
+                 "for i := 1 to 30 do begin j := i * 100000; g := g + j * j + 2147483647; k := j * j; "
+                 "g := g + (i + j) * (i - j + 1) div 3 + a[i mod 10]; "
+                 "if (i + j) * 1000 > 2147483648 then g := g + 1; m := i + 2; "
+                 "r := r + f(i, m); r := r + (i * i + 1) / 7 end; "
+                 "writeln(g); writeln(r); writeln(k) end."},
+        LeanCase{"WideOperationDividingByZeroMidLoop",
+                 "program p; var i, s: int; g: lint; begin g := 0; s := 0; "
+                 "for i := 1 to 9 do begin g := g + 4294967296 div (i - 5) + i * 3; s := s + 1 end; "
+                 "writeln(g); writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -8,8 +8,9 @@
 // single steps use as scratch are left as they are: nothing reads a slot
 // above the top before pushing over it. A form holding what only the
 // loop code computes (an element indexed by a value, truths joined by a
-// bool and/or) is found here but has no direct run: outside a translated
-// loop its instructions run one by one.
+// bool and/or, 32-bit integers going into 64-bit operations) is found here
+// but has no direct run: outside a translated loop its instructions run one
+// by one.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
@@ -40,6 +41,11 @@ template <typename T> constexpr ScriptVariantType tagOf()
 bool typedOperation(std::int32_t type)
 {
     return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 || type == SVT_FLOAT64;
+}
+
+bool wideInteger(std::int32_t type)
+{
+    return type == SVT_INT64 || type == SVT_UINT64;
 }
 
 } // namespace
@@ -648,6 +654,10 @@ void ScriptMachine::decodeDirectForms()
         bool lastIsOperandAfterBinop = false;
         bool mixed = false;
         bool logical = false; // it joins truths with a bool and/or
+        // A 64-bit integer operation taking the form's 32-bit integers:
+        // only the loop code, whose registers hold every integer extended
+        // to 64 bits, runs that.
+        std::int32_t wide = -1;
         std::int32_t unops = 0;
     };
     auto scan = [&](std::size_t from) {
@@ -678,9 +688,12 @@ void ScriptMachine::decodeDirectForms()
                 // A BINOP, or a negation, of the typed operations. One
                 // integer type may mix with doubles: the integer one is the
                 // form's type then.
+                if (v.wide < 0 && typedOperation(v.type) && v.type != SVT_FLOAT64 && !wideInteger(v.type) &&
+                    wideInteger(e.b))
+                    v.wide = e.b;
                 if (!typedOperation(e.b) ||
-                    !(v.type < 0 || e.b == v.type || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) ||
-                    (v.mixed && e.b != SVT_FLOAT64 && e.b != v.type))
+                    !(v.type < 0 || e.b == v.type || e.b == v.wide || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) ||
+                    (v.mixed && e.b != SVT_FLOAT64 && e.b != v.type && e.b != v.wide))
                     break;
                 if (v.type >= 0 && e.b != v.type)
                     v.mixed = true;
@@ -704,14 +717,18 @@ void ScriptMachine::decodeDirectForms()
         v.lastIsOperandAfterBinop = last == PUSH && before == BINOP;
         return v;
     };
-    // A mixed value never takes a double into an integer operation: that
-    // would truncate, which the held forms do not do.
+    // A mixed value never takes a double into an integer operation, nor a
+    // 64-bit integer into a 32-bit one: that would truncate, which the held
+    // forms do not do.
+    auto narrows = [](std::int32_t from, std::int32_t to) {
+        return (from == SVT_FLOAT64 && to != SVT_FLOAT64) || (wideInteger(from) && !wideInteger(to) && to != SVT_FLOAT64);
+    };
     auto widensOnly = [&](std::size_t from, std::size_t end) {
         std::vector<std::int32_t> types;
         for (std::size_t j = from; j < end;) {
             const Decoded &e = decoded_[j];
             if (e.op == UNOP) {
-                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64)
+                if (narrows(types.back(), e.b))
                     return false;
                 types.back() = e.b;
                 ++j;
@@ -723,7 +740,7 @@ void ScriptMachine::decodeDirectForms()
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
-                if (types.back() == SVT_FLOAT64 && e.b != SVT_FLOAT64 && !logicalOperation(e))
+                if (narrows(types.back(), e.b) && !logicalOperation(e))
                     return false;
                 types.pop_back();
             }
@@ -754,6 +771,7 @@ void ScriptMachine::decodeDirectForms()
         bool binaryOnly = false; // the value is two operands and one BINOP
         bool mixed = false;
         bool logical = false; // a test only the loop code runs
+        bool widening = false; // a value only the loop code computes
         const std::int32_t targetDepth = operandPeak(i);
         if (d.op == REF) {
             const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
@@ -776,6 +794,7 @@ void ScriptMachine::decodeDirectForms()
                     type = v.type;
                     binaryOnly = v.binops == 1 && v.items == 3;
                     mixed = v.mixed;
+                    widening = v.wide >= 0;
                     if ((mixed && !widensOnly(at, v.end)) || v.logical)
                         form = FormNone;
                 }
@@ -815,6 +834,7 @@ void ScriptMachine::decodeDirectForms()
                 binaryOnly = v.binops == 1 && v.items == 3;
                 mixed = v.mixed;
                 logical = v.logical;
+                widening = v.wide >= 0;
             }
             else if (!v.mixed && !v.logical && v.depth == 2 && opAt(v.end) == CMPS && decoded_[v.end].a == 0 && decoded_[v.end].b == 1 &&
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
@@ -847,7 +867,7 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (logical || computedOperand(i, end)) {
+        } else if (logical || widening || computedOperand(i, end)) {
             d.direct = nullptr;
         }
     }

@@ -159,8 +159,22 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         const std::int64_t address = refAddress(ref);
         if (address < 0 || address >= top)
             return 0;
-        const auto offset = static_cast<std::uint32_t>(address);
-        const std::uint32_t maxOffset = directBound(ref, offset);
+        auto offset = static_cast<std::uint32_t>(address);
+        std::uint32_t maxOffset = directBound(ref, offset);
+        if (offset > maxOffset)
+            return 0;
+        if (stack_[offset].type() == SVT_POINTER) {
+            // A var array parameter: the collapsing REF takes the caller's
+            // pointer as it stands, bounds included, when it designates a
+            // slot of the stack that is no pointer itself.
+            const ScriptVariant &p = stack_[offset];
+            const ScriptVariant *t = p.directTarget();
+            if (!ref.d || !t || p.pointerOffset() >= stack_.size() || t != &stack_[p.pointerOffset()] ||
+                t->type() == SVT_POINTER)
+                return 0;
+            offset = p.pointerOffset();
+            maxOffset = p.pointer().maxOffset;
+        }
         std::uint32_t field = 0;
         indexAt(region.elementOperands[i], &field);
         if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
