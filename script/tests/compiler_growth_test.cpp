@@ -2,73 +2,16 @@
 // peak and the number of allocations per statement stay the same whether a
 // script is short or four times longer, and the peak stays bounded.
 #include "script/frontend/driver/scriptcompiler.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own; its header is not installed everywhere.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
-                                                         void (*free_hook)(const volatile void *));
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
-#endif
 
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-struct HeapCounts
-{
-    std::atomic<long long> live{0};
-    std::atomic<long long> peak{0};
-    std::atomic<long long> allocations{0};
-    std::atomic<bool> watching{false};
-};
-HeapCounts counts;
-
-// Bytes requested and still held, their high-water mark and the number of
-// allocations, counted while one lives.
-class HeapWatch
-{
-public:
-    HeapWatch()
-    {
-        static const int installed = __sanitizer_install_malloc_and_free_hooks(&allocated, &freed);
-        EXPECT_NE(installed, 0);
-        counts.live = 0;
-        counts.peak = 0;
-        counts.allocations = 0;
-        counts.watching = true;
-    }
-    ~HeapWatch() { counts.watching = false; }
-    HeapWatch(const HeapWatch &) = delete;
-    HeapWatch &operator=(const HeapWatch &) = delete;
-
-    long long peakBytes() const { return counts.peak; }
-    long long allocations() const { return counts.allocations; }
-
-private:
-    static void allocated(const volatile void *, size_t size)
-    {
-        if (!counts.watching)
-            return;
-        ++counts.allocations;
-        const long long now = counts.live += static_cast<long long>(size);
-        long long seen = counts.peak;
-        while (now > seen && !counts.peak.compare_exchange_weak(seen, now)) {
-        }
-    }
-    // A block made before the watch began may be freed inside it: live
-    // then dips below zero, which only lowers the peak's base.
-    static void freed(const volatile void *p)
-    {
-        if (counts.watching && p)
-            counts.live -= static_cast<long long>(__sanitizer_get_allocated_size(p));
-    }
-};
-
 struct Growth
 {
     double peakPerStatement = 0;

@@ -1,6 +1,7 @@
 #include "apps/repository/packagearchive.h"
 #include "apps/repository/sevenzipsizes.h"
 #include "apps/repository/tests/archivetestsupport.h"
+#include "testsupport/heapwatch.h"
 #include "testsupport/tempfolder.h"
 
 #include <QFileInfo>
@@ -9,14 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <lzma.h>
-
-#include <atomic>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own; its header is not installed everywhere.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
-                                                         void (*free_hook)(const volatile void *));
-#endif
 
 namespace {
 
@@ -128,47 +121,6 @@ QByteArray oneFolderHeader(quint64 packSize, quint64 unpackSize, const QByteArra
         + fromHex("00") + subStreams + fromHex("00") + files + fromHex("0000");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// The largest single allocation made while one lives, from the sanitizer's
-// allocator, which sees the libraries' allocations too.
-class LargestAllocation
-{
-public:
-    LargestAllocation()
-    {
-        static const int installed = __sanitizer_install_malloc_and_free_hooks(&allocated, &freed);
-        EXPECT_NE(installed, 0);
-        largest() = 0;
-        watching() = true;
-    }
-    ~LargestAllocation() { watching() = false; }
-    LargestAllocation(const LargestAllocation &) = delete;
-    LargestAllocation &operator=(const LargestAllocation &) = delete;
-
-    size_t bytes() const { return largest(); }
-
-private:
-    static std::atomic<size_t> &largest()
-    {
-        static std::atomic<size_t> value{0};
-        return value;
-    }
-    static std::atomic<bool> &watching()
-    {
-        static std::atomic<bool> value{false};
-        return value;
-    }
-    static void allocated(const volatile void *, size_t size)
-    {
-        if (!watching())
-            return;
-        size_t seen = largest();
-        while (size > seen && !largest().compare_exchange_weak(seen, size)) {
-        }
-    }
-    static void freed(const volatile void *) {}
-};
-#endif
 
 class SevenZipHeadersTest : public ::testing::Test
 {
@@ -255,7 +207,7 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
     {
 #if defined(__SANITIZE_ADDRESS__)
         // Refused before K7Zip, which would hold the unpacked data.
-        LargestAllocation memory;
+        HeapWatch memory;
 #endif
         QString why;
         EXPECT_FALSE(unpackArchive(archive, target, nullptr, smallLimits(), &why));
@@ -266,12 +218,12 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
         EXPECT_TRUE(why.contains("times its own size")) << why.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
 #if defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(memory.bytes(), 128u * 1024);
+        EXPECT_LT(memory.largestBytes(), 128u * 1024);
 #endif
     }
     {
 #if defined(__SANITIZE_ADDRESS__)
-        LargestAllocation memory;
+        HeapWatch memory;
 #endif
         // Within the limits it unpacks, and K7Zip's memory shows.
         ArchiveLimits roomy = smallLimits();
@@ -280,7 +232,7 @@ TEST_F(SevenZipHeadersTest, BombsAreRefusedFromTheirHeadersBeforeK7ZipOpensThem)
         EXPECT_TRUE(unpackArchive(archive, roomyTarget, nullptr, roomy));
         EXPECT_EQ(QFileInfo(roomyTarget + "/zeros.bin").size(), 512 * 1024);
 #if defined(__SANITIZE_ADDRESS__)
-        EXPECT_GE(memory.bytes(), 512u * 1024);
+        EXPECT_GE(memory.largestBytes(), 512u * 1024);
 #endif
     }
     // K7Zip would hold it all in memory: unpacking obeys the memory bound
