@@ -89,8 +89,11 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
         if (depth >= DocumentLimits::maxDepth)
             return;
         // Room for every item at once: growing step by step asks the heap
-        // for ever larger blocks.
-        children_.reserve(children_.size() + int(std::min<std::size_t>(node.items().size(), budget)));
+        // for ever larger blocks. Only into an empty list: a repeated key
+        // converts into its node again, and an exact reserve each time would
+        // copy the whole list per repeat.
+        if (children_.isEmpty())
+            children_.reserve(int(std::min<std::size_t>(node.items().size(), budget)));
         for (const YamlNode &item : node.items()) {
             if (budget == 0)
                 return;
@@ -102,7 +105,8 @@ void DataTree::fromYamlNode(const YamlNode &node, int depth, std::size_t &budget
         kind_ = Map;
         if (depth >= DocumentLimits::maxDepth)
             return;
-        keyOrder_.reserve(keyOrder_.size() + int(std::min<std::size_t>(node.keyOrder().size(), budget)));
+        if (keyOrder_.isEmpty())
+            keyOrder_.reserve(int(std::min<std::size_t>(node.keyOrder().size(), budget)));
         for (std::string_view key : node.keyOrder()) {
             if (budget == 0)
                 return;

@@ -2,6 +2,7 @@
 #include "config/tests/datatreetestdump.h"
 #include "config/tests/stationtree.h"
 #include "config/yaml/yamlnode.h"
+#include "testsupport/heapwatch.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -180,6 +181,46 @@ TEST(DataTreeText, ConversionBudgetStopsRepeatedKeyBlowUp)
     bounded.fromYamlNode(node);
     EXPECT_LE(countNodes(bounded), 8 * 200 + 1024);
     EXPECT_EQ(yamlTree(text), bounded);
+}
+
+// A key given again converts into the node it named before, so n repeats of
+// a key whose value holds n keys or items give that node n * n of them, up
+// to the conversion's budget. The node grows without being copied whole at
+// each repeat: the heap asked for per key or item stays the same at twice n.
+TEST(DataTreeText, RepeatedKeysGrowTheirNodeWithoutCopyingItEachTime)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "counted through the address sanitizer's allocator hooks";
+    const struct
+    {
+        const char *name;
+        const char *block;
+        bool list;
+    } cases[] = {{"map", "a:\n  k: x\n", false}, {"list", "a:\n  - x\n", true}};
+    for (const auto &c : cases) {
+        double perEntry[2] = {};
+        const int repeats[2] = {100, 200};
+        for (int i = 0; i < 2; ++i) {
+            std::string text;
+            for (int r = 0; r < repeats[i]; ++r)
+                text += c.block;
+            YamlNode node;
+            node.parseText(text.c_str());
+            DataTree tree;
+            long long bytes = 0;
+            {
+                HeapWatch heap;
+                tree.fromYamlNode(node, std::size_t(1) << 20);
+                bytes = heap.allocatedBytes();
+            }
+            DataTree &a = tree["a"];
+            const int entries = c.list ? a.size() : int(a.keys().size());
+            EXPECT_EQ(entries, repeats[i] * repeats[i]) << c.name;
+            perEntry[i] = double(bytes) / entries;
+        }
+        EXPECT_LT(perEntry[1], perEntry[0] * 1.5)
+            << c.name << ": " << perEntry[0] << " bytes an entry at 100 repeats, " << perEntry[1] << " at 200";
+    }
 }
 
 // Texts and keys are trimmed and unescaped exactly as unescapeText does it,

@@ -5,4 +5,4 @@ korvex_test(config_document_tests LABEL config
   SOURCES ${dir}/datatree_test.cpp ${dir}/datatreetext_test.cpp ${dir}/datatreeubjson_test.cpp
   ${dir}/datatreefile_test.cpp ${dir}/scalartext_test.cpp ${dir}/utf8buffer_test.cpp
   ${dir}/yamltreeconverter_test.cpp
-  LIBS korvex_config)
+  LIBS korvex_config korvex_heap_watch)
