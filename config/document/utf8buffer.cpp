@@ -409,6 +409,7 @@ void Utf8Buffer::appendYamlQuoted(const QString &text)
 
 void Utf8Buffer::appendJsonQuoted(const QString &text)
 {
+    const std::size_t start = size_;
     appendQuoted(text, 6, [](char16_t u, char *out) {
         static const char hex[] = "0123456789abcdef";
         const char escape = u == '\t' ? 't' : escapeLetter(u);
@@ -425,4 +426,16 @@ void Utf8Buffer::appendJsonQuoted(const QString &text)
         std::memcpy(out, code, sizeof code);
         return int(sizeof code);
     });
+    // U+FEFF goes escaped: a reader may take it at the start of a string for
+    // a byte order mark and drop it, as Qt's JSON reader does.
+    static const char mark[] = "\xEF\xBB\xBF";
+    for (std::size_t from = start;;) {
+        const void *found = memmem(data_ + from, size_ - from, mark, 3);
+        if (!found)
+            break;
+        const std::size_t at = std::size_t(static_cast<const char *>(found) - data_);
+        openGap(at + 3, 3);
+        std::memcpy(data_ + at, "\\ufeff", 6);
+        from = at + 6;
+    }
 }

@@ -363,6 +363,26 @@ TEST(DataTreeText, JsonForm)
     EXPECT_EQ(QJsonDocument::fromJson(yamlText(list, true).toUtf8()).array().size(), 2);
 }
 
+// U+FEFF in a key or text is written escaped: Qt's JSON reader takes it at
+// the start of a string for a byte order mark and drops it.
+TEST(DataTreeText, ByteOrderMarksInTextsComeBackFromQtsJsonReader)
+{
+    const QString mark(QChar(0xFEFF));
+    const QString texts[] = {mark + "5e3mA", "a" + mark + "b", mark, mark + mark + "x",
+                             QString::fromUtf8("\xC3\xA9") + mark};
+    for (const QString &t : texts) {
+        DataTree tree;
+        tree[mark + "k"] = DataTree(t);
+        const QString json = yamlText(tree, true);
+        EXPECT_FALSE(json.contains(mark)) << json.toStdString();
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(json.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
+        EXPECT_EQ(object.keys(), QStringList{mark + "k"});
+        EXPECT_EQ(object.value(mark + "k").toString(), t) << json.toStdString();
+    }
+}
+
 // A configuration document of typed scalars in both text forms: the
 // fingerprints pin the bytes, and the JSON form reads back as strict JSON
 // with its numbers as they were.
