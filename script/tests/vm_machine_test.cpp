@@ -371,14 +371,21 @@ TEST(ScriptMachine, IndexBelowTheLowBoundIsAnError)
 // that stops with it on the stack shows the same flags either way.
 TEST(ScriptMachine, APushedReferenceStartsUnchanged)
 {
+    for (const bool external : {false, true})
     for (const bool checked : {false, true}) {
-        SCOPED_TRACE(checked ? "checked loop" : "lean loop");
+        SCOPED_TRACE(std::string(external ? "REFEX, " : "REF, ") + (checked ? "checked loop" : "lean loop"));
         Machine t;
+        std::vector<ScriptVariant> area;
+        t.m.addVariable("x", 1, 3);
+        t.m.allocateExternals(area);
         t.push(vmInt(1)).push(vmInt(2))
             .add(REF, V{vmInt(1), vmInt(0), vmInt(1)}).push(vmInt(7)).add(MOVS, V{vmInt(1), vmInt(1)}) // b := 7
             .add(REF, V{vmInt(1), vmInt(0), vmInt(1)}).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)})
-            .add(POP, V{vmInt(2)})
-            .add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+            .add(POP, V{vmInt(2)});
+        if (external)
+            t.add(REFEX, V{vmInt(0)});
+        else
+            t.add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
         if (checked)
             t.m.traceFlags = ScriptMachine::TraceGeneral;
         t.m.run();

@@ -667,6 +667,8 @@ bool ScriptMachine::execute(const Decoded &in)
             --top_;
             throw;
         }
+        // Unchanged whatever the slot held before, as a pointer REF pushes.
+        p.setChanged(false);
         break;
     }
     case DEREF: {
