@@ -350,7 +350,8 @@ void Utf8Buffer::appendUtf8(const QString &text)
 }
 
 template <typename Escape>
-void Utf8Buffer::appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape)
+void Utf8Buffer::appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape,
+                              const char *markEscape)
 {
     const QChar *units = text.constData();
     const int length = text.size();
@@ -376,8 +377,13 @@ void Utf8Buffer::appendQuoted(const QString &text, std::size_t bytesPerUnit, Esc
         while (i < stop && units[i].unicode() < 0x80)
             out += escape(units[i++].unicode(), out);
         size_ = std::size_t(out - data_);
-        if (i < length && units[i].unicode() >= 0x80)
+        if (i < length && units[i].unicode() == 0xFEFF && markEscape) {
+            std::memcpy(data_ + size_, markEscape, 6);
+            size_ += 6;
+            ++i;
+        } else if (i < length && units[i].unicode() >= 0x80) {
             i += appendWide(units, i, length);
+        }
     }
     data_[size_++] = '"';
 }
@@ -409,7 +415,8 @@ void Utf8Buffer::appendYamlQuoted(const QString &text)
 
 void Utf8Buffer::appendJsonQuoted(const QString &text)
 {
-    const std::size_t start = size_;
+    // U+FEFF goes escaped: a reader may take it at the start of a string for
+    // a byte order mark and drop it, as Qt's JSON reader does.
     appendQuoted(text, 6, [](char16_t u, char *out) {
         static const char hex[] = "0123456789abcdef";
         const char escape = u == '\t' ? 't' : escapeLetter(u);
@@ -425,17 +432,5 @@ void Utf8Buffer::appendJsonQuoted(const QString &text)
         const char code[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 0xF]};
         std::memcpy(out, code, sizeof code);
         return int(sizeof code);
-    });
-    // U+FEFF goes escaped: a reader may take it at the start of a string for
-    // a byte order mark and drop it, as Qt's JSON reader does.
-    static const char mark[] = "\xEF\xBB\xBF";
-    for (std::size_t from = start;;) {
-        const void *found = memmem(data_ + from, size_ - from, mark, 3);
-        if (!found)
-            break;
-        const std::size_t at = std::size_t(static_cast<const char *>(found) - data_);
-        openGap(at + 3, 3);
-        std::memcpy(data_ + at, "\\ufeff", 6);
-        from = at + 6;
-    }
+    }, "\\ufeff");
 }

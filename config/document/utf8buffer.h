@@ -99,10 +99,12 @@ private:
     // Appends one unit that is not ASCII (and, for a surrogate pair, the
     // unit after it); returns how many units it took.
     int appendWide(const QChar *text, int index, int length);
-    // Between double quotes: units from 0x80 up as UTF-8, the others as
-    // escape writes them (at most bytesPerUnit bytes each).
+    // Between double quotes: units from 0x80 up as UTF-8, except U+FEFF as
+    // markEscape when one is given (six bytes); the others as escape writes
+    // them (at most bytesPerUnit bytes each, at least six with markEscape).
     template <typename Escape>
-    void appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape);
+    void appendQuoted(const QString &text, std::size_t bytesPerUnit, Escape escape,
+                      const char *markEscape = nullptr);
 
     static constexpr std::size_t kBlock = 64 * 1024;
 
