@@ -7,6 +7,7 @@
 // scratch: nothing reads them before pushing over them, so they are not
 // compared.
 
+#include "breakpointrows.h"
 #include "codegenfixture.h"
 
 #include <gtest/gtest.h>
@@ -199,14 +200,7 @@ TEST_P(LeanLoop, StopsAtTheBreakpointsTheGeneralInterpreterStopsAt)
     // One breakpoint in the middle, one in the first routines, and rows of
     // them.
     for (const std::int32_t stride : {0, -3, -7, 5, 11, 29}) {
-        std::set<std::int32_t> stops;
-        if (stride == 0)
-            stops.insert(size / 2);
-        else if (stride < 0)
-            stops.insert(-stride);
-        else
-            for (std::int32_t pc = stride / 2; pc < size; pc += stride)
-                stops.insert(pc);
+        const std::set<std::int32_t> stops = breakpointRows(stride, size);
         for (const std::int32_t limit : {-1, 40}) {
             SCOPED_TRACE("stride " + std::to_string(stride) + " limit " + std::to_string(limit));
             std::string trails[2];

@@ -1,0 +1,183 @@
+// Every benchmark program (bench/scripts/*.pas), compiled and linked as a
+// host does, must run alike on the machine's fast path and in its general
+// interpreter (forced by TraceGeneral): the same output, errors, executed
+// count, pc, stack top, call frames, stack slots and statics, at every
+// stop of a run sliced by instruction limits, at the end of it, and at
+// every stop at breakpoints. The programs are the ones the speed work is
+// measured on, so they are the ones its translations must not change.
+
+#include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/scriptmachine.h"
+#include "script/vm/standardlibrary.h"
+#include "breakpointrows.h"
+#include "breakpointrows.h"
+#include "slotstext.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Program
+{
+    std::string name;
+    std::string text;
+};
+
+void PrintTo(const Program &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+std::vector<Program> benchmarkPrograms()
+{
+    std::vector<Program> out;
+    const QDir dir(QString::fromLocal8Bit(qgetenv("KORVEX_SOURCE_ROOT")) + QStringLiteral("/bench/scripts"));
+    for (const QString &file : dir.entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (f.open(QIODevice::ReadOnly))
+            out.push_back({file.chopped(4).toStdString(), f.readAll().toStdString()});
+    }
+    return out;
+}
+
+// One compiled and linked program with its own streams.
+struct ProgramRun
+{
+    std::unique_ptr<ScriptCompiler> compiler = std::make_unique<ScriptCompiler>();
+    std::ostringstream output, errors;
+    ScriptMachine *machine = nullptr;
+
+    ProgramRun(const std::string &text, bool general)
+    {
+        compiler->addFunctionDeclarations(builtinSignatures(), QString());
+        if (!compiler->compileText(QString::fromStdString(text), false)) {
+            ADD_FAILURE() << "the program does not compile";
+            return;
+        }
+        if (!compiler->prepareRun(true, nullptr, &output, &errors)) {
+            ADD_FAILURE() << "the program does not link: " << errors.str();
+            return;
+        }
+        machine = compiler->machine();
+        if (general)
+            machine->traceFlags |= ScriptMachine::TraceGeneral;
+    }
+
+    static QStringList builtinSignatures();
+
+    // Where the last run() stopped.
+    std::string stop() const
+    {
+        return std::to_string(machine->executedCount()) + "@" + std::to_string(machine->pc()) + " top " +
+               std::to_string(machine->stackTop()) + " frames " + std::to_string(machine->frames().size()) +
+               " state " + std::to_string(machine->runState());
+    }
+
+    // Everything a user can see of the machine.
+    std::string state() const
+    {
+        return stop() + "\noutput\n" + output.str() + "errors\n" + errors.str() + "stack\n" +
+               slotsText(machine->stack(), static_cast<std::size_t>(std::max(0, machine->stackTop()))) +
+               "statics\n" + slotsText(machine->statics(), machine->statics().size());
+    }
+};
+
+QStringList ProgramRun::builtinSignatures()
+{
+    QStringList out;
+    for (const std::string &s : StandardLibrary::signatures())
+        out << QString::fromStdString(s);
+    return out;
+}
+
+// Two suites, so that the runner can take them side by side.
+class ProgramsSlicedByLimits : public ::testing::TestWithParam<Program>
+{
+};
+
+class ProgramsStoppedAtBreakpoints : public ::testing::TestWithParam<Program>
+{
+};
+
+// Limits of growing width, from single steps to slices that hold whole
+// loops and calls; the last slice runs to the end.
+TEST_P(ProgramsSlicedByLimits, RunAlikeOnBothPaths)
+{
+    ProgramRun fast(GetParam().text, false), general(GetParam().text, true);
+    ASSERT_TRUE(fast.machine && general.machine);
+    const std::vector<std::int32_t> limits = {0, 1, 3, 7, 50, 211, 997, 4099, 65537, 1000003, -1};
+    for (std::size_t k = 0; k < limits.size(); ++k) {
+        SCOPED_TRACE("slice " + std::to_string(k) + " limit " + std::to_string(limits[k]));
+        for (ProgramRun *r : {&fast, &general}) {
+            r->machine->instructionLimit = limits[k];
+            r->machine->run();
+        }
+        ASSERT_EQ(fast.stop(), general.stop());
+        // Whole states where the stack is still small, and at the end.
+        if (k == 2 || k == 5 || k == 8 || k + 1 == limits.size())
+            ASSERT_EQ(fast.state(), general.state());
+        if (fast.machine->runState() != 1)
+            break;
+    }
+    EXPECT_EQ(fast.machine->runState(), 0) << "the run ended";
+    EXPECT_TRUE(fast.errors.str().empty()) << fast.errors.str();
+    EXPECT_FALSE(fast.output.str().empty());
+}
+
+// A debugger's breakpoints: in the middle of the code, near the start of
+// the first routines and in rows across it, alone or under a limit; the
+// first stops are compared, the whole state at the first and the last.
+TEST_P(ProgramsStoppedAtBreakpoints, RunAlikeOnBothPaths)
+{
+    const std::int32_t size = [&] {
+        ProgramRun probe(GetParam().text, false);
+        return probe.machine ? static_cast<std::int32_t>(probe.machine->instructions.size()) : 0;
+    }();
+    ASSERT_GT(size, 0);
+    for (const auto &[stride, limit] : {std::pair{0, -1}, {-5, 40}, {13, -1}, {37, 40}}) {
+        const std::set<std::int32_t> stops = breakpointRows(stride, size);
+        SCOPED_TRACE("stride " + std::to_string(stride) + " limit " + std::to_string(limit));
+        ProgramRun fast(GetParam().text, false), general(GetParam().text, true);
+        for (ProgramRun *r : {&fast, &general}) {
+            r->machine->breakpointsOn = true;
+            r->machine->breakpoints = stops;
+            r->machine->instructionLimit = limit;
+        }
+        for (int stop = 0; stop < 60; ++stop) {
+            for (ProgramRun *r : {&fast, &general})
+                r->machine->run();
+            ASSERT_EQ(fast.stop(), general.stop()) << "stop " << stop;
+            const bool last = stop == 59 || fast.machine->runState() != 1;
+            if (stop == 0 || last)
+                ASSERT_EQ(fast.state(), general.state()) << "stop " << stop;
+            if (last)
+                break;
+        }
+    }
+}
+
+std::string programName(const ::testing::TestParamInfo<Program> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, ProgramsSlicedByLimits, ::testing::ValuesIn(benchmarkPrograms()), programName);
+INSTANTIATE_TEST_SUITE_P(Bench, ProgramsStoppedAtBreakpoints, ::testing::ValuesIn(benchmarkPrograms()),
+                         programName);
+
+TEST(BenchmarkProgramSet, IsFound)
+{
+    EXPECT_GE(benchmarkPrograms().size(), 20u) << "KORVEX_SOURCE_ROOT must name the source tree";
+}
+
+} // namespace
