@@ -551,6 +551,30 @@ bool ScriptMachine::stepChecked()
     return !atEnd();
 }
 
+void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
+{
+    // Room for the temporaries that follow a declaration, so that the first
+    // of them does not move a large array once more.
+    constexpr std::size_t temporariesMargin = 1024;
+    const auto from = static_cast<std::size_t>(top_);
+    const std::size_t to = from + static_cast<std::size_t>(count);
+    if (to > stack_.capacity())
+        growStack(to, temporariesMargin);
+    const std::size_t kept = std::min(to, stack_.size());
+    if (from < kept)
+        std::fill(stack_.begin() + static_cast<std::ptrdiff_t>(from), stack_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  value);
+    if (to > stack_.size())
+        stack_.resize(to, value);
+    top_ = static_cast<std::int32_t>(to);
+}
+
+void ScriptMachine::growStack(std::size_t need, std::size_t margin)
+{
+    const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
+    stack_.reserve(std::min(need + margin, limit));
+}
+
 bool ScriptMachine::underflow()
 {
     return fail("stack underflow");
@@ -694,8 +718,7 @@ bool ScriptMachine::execute(const Decoded &in)
     case PUSH: {
         if (b < 0 || static_cast<std::int64_t>(top_) + b > maxStackSlots)
             return fail("stack overflow");
-        for (std::int32_t i = 0; i < b; ++i)
-            pushSlot() = *in.value;
+        pushCopies(*in.value, b);
         break;
     }
     case CALL: {
