@@ -554,12 +554,13 @@ bool ScriptMachine::stepChecked()
 void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
 {
     // Room for the temporaries that follow a declaration, so that the first
-    // of them does not move a large array once more.
+    // of them does not move a large array once more; half the slots at most,
+    // as a push of one slot grows, so that a small script stays small.
     constexpr std::size_t temporariesMargin = 1024;
     const auto from = static_cast<std::size_t>(top_);
     const std::size_t to = from + static_cast<std::size_t>(count);
     if (to > stack_.capacity())
-        growStack(to, temporariesMargin);
+        growStack(to, std::min(std::max<std::size_t>(to / 2, 16), temporariesMargin));
     const std::size_t kept = std::min(to, stack_.size());
     if (from < kept)
         std::fill(stack_.begin() + static_cast<std::ptrdiff_t>(from), stack_.begin() + static_cast<std::ptrdiff_t>(kept),
