@@ -517,8 +517,8 @@ TEST(ScriptMachine, ALargeArrayTakesItsSlotsInOneStep)
 }
 
 // Slot by slot or by a count, the stack grows in bounded steps: it holds at
-// most half again the slots a run took, or 1,024 more, where a doubling
-// holds up to twice them (4,096 after 2,049 slots).
+// most half again the slots a run took, or 16 more, where a doubling holds
+// up to twice them (4,096 after 2,049 slots).
 TEST(ScriptMachine, TheStackGrowsInBoundedSteps)
 {
     const struct
@@ -526,7 +526,7 @@ TEST(ScriptMachine, TheStackGrowsInBoundedSteps)
         const char *name;
         int pushes;
         int copies;
-    } cases[] = {{"slot by slot", 2049, 1}, {"after a count", 3, 600000}, {"counts", 5, 3000}};
+    } cases[] = {{"slot by slot", 2049, 1}, {"after a count", 3, 600000}, {"counts", 5, 3000}, {"a small count", 1, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Machine t;
@@ -536,7 +536,7 @@ TEST(ScriptMachine, TheStackGrowsInBoundedSteps)
         EXPECT_EQ(t.err.str(), "");
         const auto slots = static_cast<std::size_t>(t.m.stackTop());
         ASSERT_EQ(slots, static_cast<std::size_t>(c.copies + c.pushes - 1));
-        EXPECT_LE(t.m.stack().capacity(), slots + std::max<std::size_t>(slots / 2, 1024));
+        EXPECT_LE(t.m.stack().capacity(), slots + std::max<std::size_t>(slots / 2, 16));
     }
 }
 

@@ -561,10 +561,11 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
     const std::size_t to = from + static_cast<std::size_t>(count);
     if (to > stack_.capacity())
         growStack(to, std::min(std::max<std::size_t>(to / 2, 16), temporariesMargin));
+    // The slots earlier pushes left above the top take the value, then the
+    // vector grows by copies of it.
     const std::size_t kept = std::min(to, stack_.size());
-    if (from < kept)
-        std::fill(stack_.begin() + static_cast<std::ptrdiff_t>(from), stack_.begin() + static_cast<std::ptrdiff_t>(kept),
-                  value);
+    for (std::size_t i = from; i < kept; ++i)
+        stack_[i] = value;
     if (to > stack_.size())
         stack_.resize(to, value);
     top_ = static_cast<std::int32_t>(to);
