@@ -516,6 +516,30 @@ TEST(ScriptMachine, ALargeArrayTakesItsSlotsInOneStep)
     EXPECT_LE(allocations, 4) << "the stack grew in steps";
 }
 
+// The static area takes the module's initial values in one allocation at
+// their size: three arrays inserted one by one would grow it by doublings.
+TEST(ScriptMachine, StaticsTakeTheirValuesInOneStep)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    constexpr int elements = 100000;
+    Machine t;
+    for (const char *name : {"a", "b", "c"})
+        t.m.addInitializedVariable(name, V(elements, vmInt(1)));
+    long long peak = 0;
+    long long allocations = 0;
+    {
+        HeapWatch watch;
+        EXPECT_TRUE(t.m.allocateStatics());
+        peak = watch.peakBytes();
+        allocations = watch.allocations();
+    }
+    ASSERT_EQ(t.m.statics().size(), 3u * elements);
+    const double needed = 3.0 * elements * sizeof(ScriptVariant);
+    EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
+    EXPECT_LE(allocations, 1);
+}
+
 // Slot by slot or by a count, the stack grows in bounded steps: it holds at
 // most half again the slots a run took, or 16 more, where a doubling holds
 // up to twice them (4,096 after 2,049 slots).
