@@ -487,33 +487,45 @@ TEST(ScriptMachine, PushOfACountFillsKeptAndNewSlots)
     }
 }
 
-// Declaring a large array takes the stack to its size in one allocation,
-// with room for the temporaries after it: no doubling holds the slots twice
-// nor both copies while they move.
-TEST(ScriptMachine, ALargeArrayTakesItsSlotsInOneStep)
+// Declaring large arrays takes the stack to their size in one allocation,
+// with room for the temporaries after them: no doubling holds the slots
+// twice, nor do both copies live while they move, nor does each of several
+// arrays declared in a row move the ones before it.
+TEST(ScriptMachine, LargeArraysTakeTheirSlotsInOneStep)
 {
     if (!HeapWatch::available)
         GTEST_SKIP() << "needs the address sanitizer's allocator";
-    constexpr int elements = 1000001;
-    Machine t;
-    t.push(ScriptVariant(false), elements);
-    for (int i = 0; i < 8; ++i)
-        t.push(vmInt(i));
-    t.add(POP, V{vmInt(8)}).push(vmInt(3), 100);
-    t.m.reset();
-    long long peak = 0;
-    long long allocations = 0;
+    const struct
     {
-        HeapWatch watch;
-        t.m.run();
-        peak = watch.peakBytes();
-        allocations = watch.allocations();
+        const char *name;
+        std::vector<int> arrays;
+    } cases[] = {{"one array", {1000001}}, {"three arrays in a row", {300000, 300000, 300000}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine t;
+        int elements = 0;
+        for (const int n : c.arrays) {
+            t.push(ScriptVariant(false), n);
+            elements += n;
+        }
+        for (int i = 0; i < 8; ++i)
+            t.push(vmInt(i));
+        t.add(POP, V{vmInt(8)}).push(vmInt(3), 100);
+        t.m.reset();
+        long long peak = 0;
+        long long allocations = 0;
+        {
+            HeapWatch watch;
+            t.m.run();
+            peak = watch.peakBytes();
+            allocations = watch.allocations();
+        }
+        EXPECT_EQ(t.err.str(), "");
+        ASSERT_EQ(t.m.stackTop(), elements + 100);
+        const double needed = double(elements + 100) * sizeof(ScriptVariant);
+        EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
+        EXPECT_LE(allocations, 4) << "the stack grew in steps";
     }
-    EXPECT_EQ(t.err.str(), "");
-    ASSERT_EQ(t.m.stackTop(), elements + 100);
-    const double needed = double(elements + 100) * sizeof(ScriptVariant);
-    EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
-    EXPECT_LE(allocations, 4) << "the stack grew in steps";
 }
 
 // The static area takes the module's initial values in one allocation at

@@ -559,8 +559,19 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
     constexpr std::size_t temporariesMargin = 1024;
     const auto from = static_cast<std::size_t>(top_);
     const std::size_t to = from + static_cast<std::size_t>(count);
-    if (to > stack_.capacity())
-        growStack(to, std::min(std::max<std::size_t>(to / 2, 16), temporariesMargin));
+    if (to > stack_.capacity()) {
+        // The declarations pushed right after this one come into the same
+        // allocation, so that each does not move the ones before it.
+        std::size_t need = to;
+        const auto limit = static_cast<std::size_t>(std::max(maxStackSlots, 0));
+        for (auto at = static_cast<std::size_t>(pc_) + 1; at < static_cast<std::size_t>(codeSize_); ++at) {
+            const Decoded &next = decoded_[at];
+            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit)
+                break;
+            need += static_cast<std::size_t>(next.b);
+        }
+        growStack(need, std::min(std::max<std::size_t>(need / 2, 16), temporariesMargin));
+    }
     // The slots earlier pushes left above the top take the value, then the
     // vector grows by copies of it.
     const std::size_t kept = std::min(to, stack_.size());
