@@ -398,6 +398,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var f: array[0..2000] of bool; i, j, n: int; begin for i := 0 to 2000 do f[i] := true; "
                  "n := 0; for i := 2 to 2000 do if f[i] then begin n := n + 1; j := i * i; "
                  "while j <= 2000 do begin f[j] := false; j := j + i end end; writeln(n) end."},
+        LeanCase{"ConstantsIntoSlotsAndElementsOfEveryTag",
+                 "program p; var a: int8; b: uint8; c: int16; d: uint32; g: lint; r: real; t: bool; "
+                 "xs: array[0..3] of real; bs: array[0..3] of bool; gs: array[0..3] of lint; i: int; begin "
+                 "for i := 0 to 3 do begin a := -5; b := 200; c := -300; d := 4000000000; g := -5000000000; "
+                 "r := -2.25; t := false; xs[i] := 0.125; bs[i] := true; gs[i] := 7 end; "
+                 "writeln(a); writeln(b); writeln(c); writeln(d); writeln(g); writeln(r); writeln(t); "
+                 "writeln(xs[2]); writeln(bs[1]); writeln(gs[3]) end."},
         LeanCase{"RecordsInArrays",
                  "program p; type Body = record x, v: real; n: int; end; var b: array[1..8] of Body; i, k: int; "
                  "e: real; begin for i := 1 to 8 do begin b[i].x := i * 0.5; b[i].v := 0.0; b[i].n := i end; "

@@ -71,15 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"FieldsMergeIntoOneOffset",
                   "program p; type inner = record a, c: int32; end; outer = record x, y: int32; b: inner; end; "
                   "var r: outer; v: int32; begin v := r.b.c end.",
-                  "PUSH int32: 0,1 {__start} | PUSH int32: 0,1 | PUSH int32: 0,1 | PUSH int32: 0,1 | "
-                  "PUSH int32: 0,1 | REF 4,1,1,true | REF 0,1,4,true | ADDRF 3 | MOVS 3,1"},
+                  "PUSH int32: 0,4 {__start} | PUSH int32: 0,1 | REF 4,1,1,true | REF 0,1,4,true | ADDRF 3 | "
+                  "MOVS 3,1"},
+        StatementCase{"NeighbouringSlotsOfOneTypeTakeOnePush",
+                  "program p; type pt = record x, y: int32; f: float64; end; var a: array[0..1] of pt; "
+                  "begin a[1].y := 3 end.",
+                  "PUSH int32: 0,2 {__start} | PUSH float64: 0,1 | PUSH int32: 0,2 | PUSH float64: 0,1 | "
+                  "REF 0,1,6,true | PUSH int64: 1,1 | IDX 3,0,1 | ADDRF 1 | PUSH int64: 3,1 | MOVS 1,1"},
         StatementCase{"Complement", "program p; var f: float64; x: int64; begin x := ~f end.",
                   "PUSH float64: 0,1 {__start} | PUSH int64: 0,1 | REF 1,1,1,true | REF 0,1,1,true | DEREF 1 | "
                   "UNOP 3,9 | MOVS 1,1"},
         StatementCase{"WithStatement",
                   "program p; type pt = record x, y: int32; end; var a: pt; begin with a do y := 3 end.",
-                  "PUSH int32: 0,1 {__start} | PUSH int32: 0,1 | REF 0,1,2,true | ADDRF 1 | PUSH int64: 3,1 | "
-                  "MOVS 1,1"},
+                  "PUSH int32: 0,2 {__start} | REF 0,1,2,true | ADDRF 1 | PUSH int64: 3,1 | MOVS 1,1"},
         StatementCase{"PointerIncrement",
                   "program p; var a: array[0..3] of int32; q: ^int32; begin q := @a[1]; inc(q) end.",
                   "PUSH int32: 0,4 {__start} | PUSH int32: 0,1 | REF 4,1,1,false | REF 0,1,4,true | "

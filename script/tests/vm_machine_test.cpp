@@ -4,6 +4,7 @@
 #include "script/vm/operatorcode.h"
 #include "script/vm/scripthostobject.h"
 #include "script/vm/scriptmachine.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,119 @@ TEST(ScriptMachine, DroppingScratchTellsAModuleThatReadsAboveTheTop)
             EXPECT_EQ(t.err.str(), "");
             EXPECT_EQ(t.top().toInt32(), 10);
         }
+    }
+}
+
+// A PUSH of a count over slots that earlier pushes left above the top: the
+// kept slots and the new ones all take the value, flags included.
+TEST(ScriptMachine, PushOfACountFillsKeptAndNewSlots)
+{
+    ScriptVariant changedText = vmText("ab");
+    changedText.setChanged(true);
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general" : "fast");
+        Machine t;
+        t.push(vmInt(1)).push(vmInt(2), 4).add(POP, V{vmInt(3)}).push(changedText, 6).push(vmInt(9), 0);
+        if (general)
+            t.m.traceFlags = ScriptMachine::TraceGeneral;
+        t.m.run();
+        EXPECT_EQ(t.err.str(), "");
+        ASSERT_EQ(t.m.stackTop(), 8);
+        EXPECT_EQ(t.m.stack().size(), 8u);
+        EXPECT_EQ(slotsText(t.m.stack(), 3), slotsText(V{vmInt(1), vmInt(2), changedText}, 3));
+        for (std::size_t i = 2; i < 8; ++i) {
+            EXPECT_EQ(t.m.stack()[i].toText(true), "string: ab") << i;
+            EXPECT_TRUE(t.m.stack()[i].changed()) << i;
+        }
+    }
+}
+
+// Declaring large arrays takes the stack to their size in one allocation,
+// with room for the temporaries after them: no doubling holds the slots
+// twice, nor do both copies live while they move, nor does each of several
+// arrays declared in a row move the ones before it.
+TEST(ScriptMachine, LargeArraysTakeTheirSlotsInOneStep)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    const struct
+    {
+        const char *name;
+        std::vector<int> arrays;
+    } cases[] = {{"one array", {1000001}}, {"three arrays in a row", {300000, 300000, 300000}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine t;
+        int elements = 0;
+        for (const int n : c.arrays) {
+            t.push(ScriptVariant(false), n);
+            elements += n;
+        }
+        for (int i = 0; i < 8; ++i)
+            t.push(vmInt(i));
+        t.add(POP, V{vmInt(8)}).push(vmInt(3), 100);
+        t.m.reset();
+        long long peak = 0;
+        long long allocations = 0;
+        {
+            HeapWatch watch;
+            t.m.run();
+            peak = watch.peakBytes();
+            allocations = watch.allocations();
+        }
+        EXPECT_EQ(t.err.str(), "");
+        ASSERT_EQ(t.m.stackTop(), elements + 100);
+        const double needed = double(elements + 100) * sizeof(ScriptVariant);
+        EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
+        EXPECT_LE(allocations, 4) << "the stack grew in steps";
+    }
+}
+
+// The static area takes the module's initial values in one allocation at
+// their size: three arrays inserted one by one would grow it by doublings.
+TEST(ScriptMachine, StaticsTakeTheirValuesInOneStep)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    constexpr int elements = 100000;
+    Machine t;
+    for (const char *name : {"a", "b", "c"})
+        t.m.addInitializedVariable(name, V(elements, vmInt(1)));
+    long long peak = 0;
+    long long allocations = 0;
+    {
+        HeapWatch watch;
+        EXPECT_TRUE(t.m.allocateStatics());
+        peak = watch.peakBytes();
+        allocations = watch.allocations();
+    }
+    ASSERT_EQ(t.m.statics().size(), 3u * elements);
+    const double needed = 3.0 * elements * sizeof(ScriptVariant);
+    EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
+    EXPECT_LE(allocations, 1);
+}
+
+// Slot by slot or by a count, the stack grows in bounded steps: it holds at
+// most half again the slots a run took, or 16 more, where a doubling holds
+// up to twice them (4,096 after 2,049 slots).
+TEST(ScriptMachine, TheStackGrowsInBoundedSteps)
+{
+    const struct
+    {
+        const char *name;
+        int pushes;
+        int copies;
+    } cases[] = {{"slot by slot", 2049, 1}, {"after a count", 3, 600000}, {"counts", 5, 3000}, {"a small count", 1, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine t;
+        for (int i = 0; i < c.pushes; ++i)
+            t.push(vmInt(i), i == 0 ? c.copies : 1);
+        t.m.run();
+        EXPECT_EQ(t.err.str(), "");
+        const auto slots = static_cast<std::size_t>(t.m.stackTop());
+        ASSERT_EQ(slots, static_cast<std::size_t>(c.copies + c.pushes - 1));
+        EXPECT_LE(t.m.stack().capacity(), slots + std::max<std::size_t>(slots / 2, 16));
     }
 }
 

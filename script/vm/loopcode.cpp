@@ -53,6 +53,7 @@ enum Kind : std::uint16_t {
     KStoreUnsignedAsF64,
     KStoreF64,
     KStoreBool,
+    KStoreConstant, // a constant of the slot's own tag
     KStepI32Up,
     KStepI32Down,
     KStepU32Up,
@@ -334,8 +335,12 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
     if (!value.plainScalarValue())
         return false;
     if (targetTag == value.type()) {
-        addOp(KConstant).k.u = value.plainScalar<std::uint64_t>();
-        return store(target, SVT_UINT64, 0, SVT_UINT64, false, count);
+        // The constant's bits as they stand, in one operation.
+        Op &op = addOp(KStoreConstant);
+        op.slot = target;
+        op.k.u = value.plainScalar<std::uint64_t>();
+        op.count = count;
+        return true;
     }
     return convertingCopy(target, targetTag, value.type(), count, &value, 0);
 }
@@ -506,7 +511,8 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
     X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
-    X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
+    X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up) X(KStepI32Down)              \
+    X(KStepU32Up) X(KStepU32Down)                                                                                      \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
     X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
     X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
@@ -674,6 +680,7 @@ l_KCopySame : {
     LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
     LOOP_STORE(KStoreF64, v.d)
     LOOP_STORE(KStoreBool, v.u != 0)
+    LOOP_STORE(KStoreConstant, ip->k.u)
 #undef LOOP_STORE
 #define LOOP_STEP(kind, T, delta)                                                                                      \
     l_##kind:                                                                                                          \

@@ -286,7 +286,14 @@ bool ScriptMachine::link()
 
 bool ScriptMachine::allocateStatics()
 {
+    // The area at its exact size in one allocation: growing by inserts would
+    // hold up to twice the values, and both copies while they move.
+    std::size_t total = 0;
+    for (const auto &v : variables)
+        if (!v.external)
+            total += v.initialValues.size();
     statics_.clear();
+    statics_.reserve(total);
     for (auto &v : variables) {
         if (v.external || v.initialValues.empty())
             continue;

@@ -10,6 +10,7 @@
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -276,10 +277,19 @@ private:
     bool needSlots(std::int64_t n) { return (n >= 0 && n <= top_) || underflow(); }
     ScriptVariant &pushSlot()
     {
-        if (static_cast<std::size_t>(top_) == stack_.size())
+        if (static_cast<std::size_t>(top_) == stack_.size()) {
+            if (stack_.size() == stack_.capacity())
+                growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
             stack_.emplace_back();
+        }
         return stack_[static_cast<std::size_t>(top_++)];
     }
+    // PUSH of a count: the copies in one fill after at most one reallocation.
+    void pushCopies(const ScriptVariant &value, std::int32_t count);
+    // Room for `need` slots and `margin` more, in one reallocation and never
+    // past maxStackSlots unless `need` is: a vector's doubling would hold
+    // twice a large array's slots, and both copies while it moves them.
+    void growStack(std::size_t need, std::size_t margin);
     bool jumpTo(std::int64_t target)
     {
         if (target < 0 || target > static_cast<std::int64_t>(instructions.size()))

@@ -551,6 +551,43 @@ bool ScriptMachine::stepChecked()
     return !atEnd();
 }
 
+void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
+{
+    // Room for the temporaries that follow a declaration, so that the first
+    // of them does not move a large array once more; half the slots at most,
+    // as a push of one slot grows, so that a small script stays small.
+    constexpr std::size_t temporariesMargin = 1024;
+    const auto from = static_cast<std::size_t>(top_);
+    const std::size_t to = from + static_cast<std::size_t>(count);
+    if (to > stack_.capacity()) {
+        // The declarations pushed right after this one come into the same
+        // allocation, so that each does not move the ones before it.
+        std::size_t need = to;
+        const auto limit = static_cast<std::size_t>(std::max(maxStackSlots, 0));
+        for (auto at = static_cast<std::size_t>(pc_) + 1; at < static_cast<std::size_t>(codeSize_); ++at) {
+            const Decoded &next = decoded_[at];
+            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit)
+                break;
+            need += static_cast<std::size_t>(next.b);
+        }
+        growStack(need, std::min(std::max<std::size_t>(need / 2, 16), temporariesMargin));
+    }
+    // The slots earlier pushes left above the top take the value, then the
+    // vector grows by copies of it.
+    const std::size_t kept = std::min(to, stack_.size());
+    for (std::size_t i = from; i < kept; ++i)
+        stack_[i] = value;
+    if (to > stack_.size())
+        stack_.resize(to, value);
+    top_ = static_cast<std::int32_t>(to);
+}
+
+void ScriptMachine::growStack(std::size_t need, std::size_t margin)
+{
+    const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
+    stack_.reserve(std::min(need + margin, limit));
+}
+
 bool ScriptMachine::underflow()
 {
     return fail("stack underflow");
@@ -694,8 +731,7 @@ bool ScriptMachine::execute(const Decoded &in)
     case PUSH: {
         if (b < 0 || static_cast<std::int64_t>(top_) + b > maxStackSlots)
             return fail("stack overflow");
-        for (std::int32_t i = 0; i < b; ++i)
-            pushSlot() = *in.value;
+        pushCopies(*in.value, b);
         break;
     }
     case CALL: {

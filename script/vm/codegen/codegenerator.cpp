@@ -14,6 +14,9 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -102,8 +105,17 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
 {
     if (!type)
         return;
-    for (const auto &run : type->layoutRuns())
-        pushDefaults(code, run.first, run.second);
+    // Neighbouring runs of one type (a record's fields, an array of such
+    // records) go as one PUSH of their count: one instruction, and the
+    // machine takes the slots in one step.
+    const QList<QPair<int, int>> runs = type->layoutRuns();
+    for (int i = 0; i < runs.size();) {
+        const int typeCode = runs[i].first;
+        std::int64_t count = 0;
+        for (; i < runs.size() && runs[i].first == typeCode; ++i)
+            count += runs[i].second;
+        pushDefaults(code, typeCode, static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)));
+    }
 }
 
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
