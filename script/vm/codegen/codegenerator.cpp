@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 CodeGenerator::CodeGenerator(CompilerMessages *messages, ScriptMachine *machine)
     : m_machine(machine), m_messages(messages), m_symbols(std::make_unique<SymbolTable>(messages)),
@@ -143,25 +144,43 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
     m_symbols->enterScope();
-    DeclCode d = compileDeclList(b._decl_part_list);
-    CodeBlock q = compileSequence(b._compoundst._sequence, std::move(d.init));
+    std::vector<CodeBlock> code;
+    std::vector<CodeBlock> init;
+    gatherDeclParts(b._decl_part_list, code, init);
+    CodeBlock head;
+    head.appendAll(init);
+    CodeBlock q = compileSequence(b._compoundst._sequence, std::move(head));
     if (q.size() > 0 && wasProgram) {
         q.instruction(0).setLabel("__start");
         m_entryLabel = "__start";
     }
-    CodeBlock result = std::move(d.code);
-    result.append(std::move(q));
+    // The routines and the main part joined once, at the exact size: the
+    // routines' run grown by the main part would be copied into twice its
+    // size.
+    code.push_back(std::move(q));
+    CodeBlock result;
+    result.appendAll(code);
     m_symbols->leaveScope();
     return result;
 }
 
 DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
 {
-    // Gathered and joined at the exact size, as a sequence's statements.
     std::vector<CodeBlock> code;
     std::vector<CodeBlock> init;
-    code.reserve(static_cast<std::size_t>(list._parts.size()));
-    init.reserve(static_cast<std::size_t>(list._parts.size()));
+    gatherDeclParts(list, code, init);
+    DeclCode result;
+    result.code.appendAll(code);
+    result.init.appendAll(init);
+    return result;
+}
+
+void CodeGenerator::gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code,
+                                    std::vector<CodeBlock> &init)
+{
+    // Gathered to be joined at the exact size, as a sequence's statements.
+    code.reserve(code.size() + static_cast<std::size_t>(list._parts.size()));
+    init.reserve(init.size() + static_cast<std::size_t>(list._parts.size()));
     for (int i = 0; i < list._parts.size(); ++i) {
         DeclCode d = compileDeclPart(list._parts.at(i));
         d.code.instructions.shrink_to_fit();
@@ -173,10 +192,6 @@ DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
         if (m_releaseStatements)
             const_cast<AST::decl_part_list &>(list)._parts[i] = AST::decl_part();
     }
-    DeclCode result;
-    result.code.appendAll(code);
-    result.init.appendAll(init);
-    return result;
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CompilerMessages;
 class FuncObj;
@@ -141,6 +142,8 @@ private:
 
     CodeBlock compileBlock(const AST::block &b);
     DeclCode compileDeclList(const AST::decl_part_list &list);
+    // Each part's code and initialisation appended, in source order.
+    void gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);
     DeclCode compileDeclPart(const AST::decl_part &part);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
