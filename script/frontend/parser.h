@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CompilerMessages;
 
@@ -140,6 +141,13 @@ public:
     void setBlockIndex(int index) { m_blockIndex = index; }
     int blockIndex() const { return m_blockIndex; }
 
+    // Takes each declaration part of a program's own block once it is
+    // parsed whole, while no error has been reported; the part then leaves
+    // the tree. The compile driver generates a part's code there, so a long
+    // program's tree is never held whole. None by default.
+    using PartSink = std::function<void(const AST::decl_part &)>;
+    void setPartSink(PartSink sink) { m_partSink = std::move(sink); }
+
     // True when the last parse reported an error: its tree is partial and
     // must not be compiled.
     bool failed() const { return m_failed; }
@@ -228,11 +236,12 @@ private:
     void Pascal();
     void Program(AST::program &p);
     void Unit(AST::unit &u);
-    void Block(AST::block &b);
-    void Decl_part_list(AST::decl_part_list &l);
+    // handOn: the parts go to the part sink (the program's block only).
+    void Block(AST::block &b, bool handOn = false);
+    void Decl_part_list(AST::decl_part_list &l, bool handOn = false);
     void Decl_part_list_forward(AST::decl_part_list &l);
     using PartFn = void (Parser::*)(AST::decl_part &);
-    void declParts(AST::decl_part_list &l, PartFn part);
+    void declParts(AST::decl_part_list &l, PartFn part, bool handOn);
     void Decl_part(AST::decl_part &d);
     void Decl_part_forward(AST::decl_part &d);
     void Decl_part_common(AST::decl_part &d);
@@ -297,6 +306,7 @@ private:
     Token *m_la = nullptr; // the lookahead
     int m_errDist = minErrDist;
     AST::pascalSource m_source;
+    PartSink m_partSink;
     bool m_structuredText = false;
     int m_blockIndex = 0;
 

@@ -333,3 +333,42 @@ TEST(ParserDeclarations, ParseReplacesTheTree)
 }
 
 } // namespace
+
+// The program's own parts go to the sink as each is parsed, and leave the
+// tree; a routine's nested parts stay inside it. From the first error on,
+// the parts stay in the tree.
+struct PartSinkCase
+{
+    const char *text;
+    // The first name of each part handed on; a routine's with the number
+    // of parts it holds.
+    QStringList handedOn;
+    int partsLeft;
+};
+
+TEST(ParserDeclarations, TheProgramsPartsGoToThePartSinkUntilAnError)
+{
+    const PartSinkCase cases[] = {
+        {"program p; var x: int; procedure A; var y: int; begin end; const c = 1; begin end.", {"x", "A/1", "c"}, 0},
+        {"program p; var x: int; procedure A; begin y := end; var z: int; begin end.", {"x"}, 2},
+        {"unit u; interface var x: int; implementation var y: int; end.", {}, 0},
+    };
+    for (const PartSinkCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        fixture::ParseRun run;
+        QStringList handedOn;
+        run.parser.setPartSink([&](const decl_part &part) {
+            if (const auto *vars = boost::get<var_decl_part>(&part._decl_part))
+                handedOn << vars->_var_decls.first()._idents.first()._ident;
+            else if (const auto *def = boost::get<proc_def>(&part._decl_part))
+                handedOn << def->_proc_decl._ident._ident + QLatin1Char('/') +
+                                QString::number(def->_block._decl_part_list._parts.size());
+            else if (const auto *consts = boost::get<const_def_part>(&part._decl_part))
+                handedOn << consts->_const_defs.first()._ident._ident;
+        });
+        const pascalSource &s = run.parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(handedOn, c.handedOn);
+        if (const auto *p = boost::get<program>(&s._pascal))
+            EXPECT_EQ(p->_block._decl_part_list._parts.size(), c.partsLeft);
+    }
+}

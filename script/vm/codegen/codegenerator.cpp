@@ -15,6 +15,7 @@
 #include <boost/variant/get.hpp>
 
 #include <exception>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ void CodeGenerator::reset()
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
     m_frameSlots = 0;
+    m_partCode.clear();
+    m_partInit.clear();
+    m_partsOpen = false;
 }
 
 void CodeGenerator::error(const AST::_node &node, const QString &text)
@@ -143,21 +147,29 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
 {
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
-    m_symbols->enterScope();
-    std::vector<CodeBlock> code;
-    std::vector<CodeBlock> init;
+    // Only a program's block has parts compiled ahead.
+    std::vector<CodeBlock> code = std::move(m_partCode);
+    std::vector<CodeBlock> init = std::move(m_partInit);
+    m_partCode.clear();
+    m_partInit.clear();
+    if (!m_partsOpen)
+        m_symbols->enterScope();
+    m_partsOpen = false;
     gatherDeclParts(b._decl_part_list, code, init);
-    CodeBlock head;
-    head.appendAll(init);
-    CodeBlock q = compileSequence(b._compoundst._sequence, std::move(head));
-    if (q.size() > 0 && wasProgram) {
-        q.instruction(0).setLabel("__start");
+    // The routines, the variables' initial values and the statements are
+    // joined once, at the exact size: each run grown by the next would be
+    // copied into twice its size.
+    const std::size_t mainPart = code.size();
+    code.insert(code.end(), std::make_move_iterator(init.begin()), std::make_move_iterator(init.end()));
+    init.clear();
+    gatherStatements(b._compoundst._sequence, code);
+    for (std::size_t i = mainPart; i < code.size() && wasProgram; ++i) {
+        if (code[i].size() == 0)
+            continue;
+        code[i].instruction(0).setLabel("__start");
         m_entryLabel = "__start";
+        break;
     }
-    // The routines and the main part joined once, at the exact size: the
-    // routines' run grown by the main part would be copied into twice its
-    // size.
-    code.push_back(std::move(q));
     CodeBlock result;
     result.appendAll(code);
     m_symbols->leaveScope();
@@ -182,16 +194,36 @@ void CodeGenerator::gatherDeclParts(const AST::decl_part_list &list, std::vector
     code.reserve(code.size() + static_cast<std::size_t>(list._parts.size()));
     init.reserve(init.size() + static_cast<std::size_t>(list._parts.size()));
     for (int i = 0; i < list._parts.size(); ++i) {
-        DeclCode d = compileDeclPart(list._parts.at(i));
-        d.code.instructions.shrink_to_fit();
-        d.init.instructions.shrink_to_fit();
-        code.push_back(std::move(d.code));
-        init.push_back(std::move(d.init));
+        gatherDeclPart(list._parts.at(i), code, init);
         // As for statements (setReleaseStatements): the symbols keep no
         // pointer into the tree.
         if (m_releaseStatements)
             const_cast<AST::decl_part_list &>(list)._parts[i] = AST::decl_part();
     }
+}
+
+void CodeGenerator::gatherDeclPart(const AST::decl_part &part, std::vector<CodeBlock> &code,
+                                   std::vector<CodeBlock> &init)
+{
+    DeclCode d = compileDeclPart(part);
+    // Most parts have code or initialisation, not both.
+    if (d.code.size() > 0) {
+        d.code.instructions.shrink_to_fit();
+        code.push_back(std::move(d.code));
+    }
+    if (d.init.size() > 0) {
+        d.init.instructions.shrink_to_fit();
+        init.push_back(std::move(d.init));
+    }
+}
+
+void CodeGenerator::compileProgramPart(const AST::decl_part &part)
+{
+    // The scope compileBlock would open for the block.
+    if (!m_partsOpen)
+        m_symbols->enterScope();
+    m_partsOpen = true;
+    gatherDeclPart(part, m_partCode, m_partInit);
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)

@@ -82,6 +82,10 @@ public:
     void reset();
 
     CodeBlock compileSource(const AST::pascalSource &source);
+    // One declaration part of a program's own block, compiled while the
+    // rest is still being parsed (the parser's part sink); compileSource
+    // then takes the parts' code before the block's remaining parts.
+    void compileProgramPart(const AST::decl_part &part);
     CodeBlock compileAssignment(const AST::assignmentst &node);
     DeclCode compile(const AST::proc_def &definition) override;
     ExprCode processBlock(const AST::primary &node) override;
@@ -144,12 +148,15 @@ private:
     DeclCode compileDeclList(const AST::decl_part_list &list);
     // Each part's code and initialisation appended, in source order.
     void gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);
+    void gatherDeclPart(const AST::decl_part &part, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);
     DeclCode compileDeclPart(const AST::decl_part &part);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
     // The statements' code after head's instructions (which it takes).
     CodeBlock compileSequence(const AST::sequence &s, CodeBlock head = CodeBlock());
+    // Each statement's code appended, at its exact size.
+    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts);
     CodeBlock compileBody(const AST::statement &s);
     CodeBlock loopBody(const AST::statement &s);
     CodeBlock compileIf(const AST::ifst &s);
@@ -174,6 +181,11 @@ private:
     std::uint32_t m_options = 0;
     // The default expression of each parameter, by function, "self" included.
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
+    // The program block's parts compiled ahead (compileProgramPart), and
+    // whether its scope is open.
+    std::vector<CodeBlock> m_partCode;
+    std::vector<CodeBlock> m_partInit;
+    bool m_partsOpen = false;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's
