@@ -141,11 +141,16 @@ public:
     void setBlockIndex(int index) { m_blockIndex = index; }
     int blockIndex() const { return m_blockIndex; }
 
-    // Takes each declaration part of a program's own block once it is
-    // parsed whole, while no error has been reported; the part then leaves
-    // the tree. The compile driver generates a part's code there, so a long
-    // program's tree is never held whole. None by default.
-    using PartSink = std::function<void(const AST::decl_part &)>;
+    // Takes the pieces of a program's own block once each is parsed whole,
+    // while no error has been reported: its declaration parts, then the
+    // statements of its main part; each piece then leaves the tree. The
+    // compile driver generates a piece's code there, so a long program's
+    // tree is never held whole. None by default.
+    struct PartSink
+    {
+        std::function<void(const AST::decl_part &)> declarationPart;
+        std::function<void(const AST::statement &)> statement;
+    };
     void setPartSink(PartSink sink) { m_partSink = std::move(sink); }
 
     // True when the last parse reported an error: its tree is partial and
@@ -206,8 +211,9 @@ private:
     void Assignmentst(AST::assignmentst &a);
 
     // Statements (parserstatements.cpp).
-    void Compoundst(AST::compoundst &c);
-    void Sequence(AST::sequence &s);
+    // handOn: the statements go to the part sink (a program's main part).
+    void Compoundst(AST::compoundst &c, bool handOn = false);
+    void Sequence(AST::sequence &s, bool handOn = false);
     void Statement(AST::statement &s);
     void Labelst(AST::labelst &l);
     void Procst(AST::procst &p);
@@ -236,7 +242,7 @@ private:
     void Pascal();
     void Program(AST::program &p);
     void Unit(AST::unit &u);
-    // handOn: the parts go to the part sink (the program's block only).
+    // handOn: the pieces go to the part sink (a program's block only).
     void Block(AST::block &b, bool handOn = false);
     void Decl_part_list(AST::decl_part_list &l, bool handOn = false);
     void Decl_part_list_forward(AST::decl_part_list &l);

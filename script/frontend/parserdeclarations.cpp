@@ -77,7 +77,7 @@ void Parser::Block(AST::block &b, bool handOn)
     b = AST::block(pos());
     if (StartOf(DeclPartStarts))
         Decl_part_list(b._decl_part_list, handOn);
-    Compoundst(b._compoundst);
+    Compoundst(b._compoundst, handOn);
 }
 
 void Parser::Decl_part_list(AST::decl_part_list &l, bool handOn)
@@ -98,8 +98,8 @@ void Parser::declParts(AST::decl_part_list &l, PartFn part, bool handOn)
         (this->*part)(l._parts.last());
         // From the first error on the parts stay: that tree is only walked
         // for its symbols.
-        if (handOn && m_partSink && !m_failed) {
-            m_partSink(l._parts.last());
+        if (handOn && m_partSink.declarationPart && !m_failed) {
+            m_partSink.declarationPart(l._parts.last());
             l._parts.removeLast();
         }
     } while (StartOf(DeclPartStarts));

@@ -14,6 +14,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <utility>
@@ -42,6 +43,7 @@ void CodeGenerator::reset()
     m_frameSlots = 0;
     m_partCode.clear();
     m_partInit.clear();
+    m_partStatements.clear();
     m_partsOpen = false;
 }
 
@@ -150,8 +152,10 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     // Only a program's block has parts compiled ahead.
     std::vector<CodeBlock> code = std::move(m_partCode);
     std::vector<CodeBlock> init = std::move(m_partInit);
+    std::vector<CodeBlock> statements = std::move(m_partStatements);
     m_partCode.clear();
     m_partInit.clear();
+    m_partStatements.clear();
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
@@ -160,8 +164,11 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.
     const std::size_t mainPart = code.size();
+    code.reserve(code.size() + init.size() + statements.size());
     code.insert(code.end(), std::make_move_iterator(init.begin()), std::make_move_iterator(init.end()));
+    code.insert(code.end(), std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
     init.clear();
+    statements.clear();
     gatherStatements(b._compoundst._sequence, code);
     for (std::size_t i = mainPart; i < code.size() && wasProgram; ++i) {
         if (code[i].size() == 0)
@@ -217,13 +224,25 @@ void CodeGenerator::gatherDeclPart(const AST::decl_part &part, std::vector<CodeB
     }
 }
 
-void CodeGenerator::compileProgramPart(const AST::decl_part &part)
+void CodeGenerator::openProgramBlock()
 {
     // The scope compileBlock would open for the block.
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = true;
+}
+
+void CodeGenerator::compileProgramPart(const AST::decl_part &part)
+{
+    openProgramBlock();
     gatherDeclPart(part, m_partCode, m_partInit);
+}
+
+void CodeGenerator::compileProgramStatement(const AST::statement &statement)
+{
+    openProgramBlock();
+    m_partStatements.push_back(compileStatement(statement));
+    m_partStatements.back().instructions.shrink_to_fit();
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
@@ -439,8 +458,12 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_resolver->currentClass = nullptr;
         return result;
     }
+    // Most routines have no defaults: their list stays empty, as a call
+    // reads no default from it either way.
+    const bool anyDefault =
+        std::any_of(defaults.cbegin(), defaults.cend(), [](const AST::expr &e) { return e._expr.which() != 0; });
     if (!m_paramDefaults.contains(f))
-        m_paramDefaults.insert(f, defaults);
+        m_paramDefaults.insert(f, anyDefault ? defaults : QList<AST::expr>());
     CodeBlock body;
     if (!definition._isForward) {
         FuncObj *savedFunction = m_currentFunction;
