@@ -75,7 +75,7 @@ struct GrowthCase
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 900.0, 40.0},
+    const GrowthCase cases[] = {{"statements", statementsScript, 820.0, 40.0},
                                 {"routines", routinesScript, 1700.0, 90.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);

@@ -167,8 +167,9 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     code.reserve(code.size() + init.size() + statements.size());
     code.insert(code.end(), std::make_move_iterator(init.begin()), std::make_move_iterator(init.end()));
     code.insert(code.end(), std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
-    init.clear();
-    statements.clear();
+    // Their lists go before the join, which holds the code twice.
+    std::vector<CodeBlock>().swap(init);
+    std::vector<CodeBlock>().swap(statements);
     gatherStatements(b._compoundst._sequence, code);
     for (std::size_t i = mainPart; i < code.size() && wasProgram; ++i) {
         if (code[i].size() == 0)
