@@ -218,7 +218,9 @@ TEST(ScriptCompilerEndToEnd, ASyntaxErrorIsTheOnlyMessage)
         {0, {"program p; var x: int; begin x := 2 * ; writeln(x) end."}, "1:39: "},
         // Routines before the error are compiled while the rest is parsed;
         // what the generator said of them goes.
-        {0, {"program p; procedure A; begin nowhere := 1 end;\nvar x: int; begin x := 2 * ; writeln(x) end."}, "2:28: "},
+        {0,
+         {"program p; procedure A; begin nowhere := 1 end;\nvar x: int; begin x := 2 * ; writeln(x) end."},
+         "2:28: "},
         {0, {"program p; begin x := ; end.", "program q; procedure A; begin nowhere := 1 end; begin A() end."},
          "1:23: "},
         {1, {"PROGRAM main VAR i : INT; END_VAR i := 2 * ; END_PROGRAM"}, "1:44: "},

@@ -332,8 +332,6 @@ TEST(ParserDeclarations, ParseReplacesTheTree)
     EXPECT_EQ(as<assignmentst>(p._block._compoundst._sequence._statements[0]._statement)._left._pos.block, 1);
 }
 
-} // namespace
-
 // The program's own declaration parts and main statements go to the sink
 // as each is parsed, and leave the tree; a routine's nested parts and a
 // compound statement's statements stay inside them. From the first error
@@ -386,3 +384,5 @@ TEST(ParserDeclarations, TheProgramsPiecesGoToThePartSinkUntilAnError)
         }
     }
 }
+
+} // namespace

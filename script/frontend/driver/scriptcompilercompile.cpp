@@ -55,10 +55,11 @@ template <typename Fn> void walkSilentlyWith(CompilerMessages& messages, Fn gene
     messages = kept;
 }
 
-// The messages of pieces compiled while the text was still being parsed come before any syntax error, which lies further on in the text.
-// After a syntax error they go, as walkSilentlyWith drops the generator's
-// messages: before is the list as the parse began, aheadEnd the end of the
-// parts' messages.
+// The messages of pieces compiled while the text was still being parsed
+// come before any syntax error, which lies further on in the text. After a
+// syntax error they go, as walkSilentlyWith drops the generator's messages:
+// before is the list as the parse began, aheadEnd the end of the pieces'
+// messages.
 void dropMessagesAhead(CompilerMessages& messages, const CompilerMessages& before, int aheadEnd)
 {
     CompilerMessages kept = before;
