@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CompilerMessages;
 
@@ -140,6 +141,18 @@ public:
     void setBlockIndex(int index) { m_blockIndex = index; }
     int blockIndex() const { return m_blockIndex; }
 
+    // Takes the pieces of a program's own block once each is parsed whole,
+    // while no error has been reported: its declaration parts, then the
+    // statements of its main part; each piece then leaves the tree. The
+    // compile driver generates a piece's code there, so a long program's
+    // tree is never held whole. None by default.
+    struct PartSink
+    {
+        std::function<void(const AST::decl_part &)> declarationPart;
+        std::function<void(const AST::statement &)> statement;
+    };
+    void setPartSink(PartSink sink) { m_partSink = std::move(sink); }
+
     // True when the last parse reported an error: its tree is partial and
     // must not be compiled.
     bool failed() const { return m_failed; }
@@ -198,8 +211,9 @@ private:
     void Assignmentst(AST::assignmentst &a);
 
     // Statements (parserstatements.cpp).
-    void Compoundst(AST::compoundst &c);
-    void Sequence(AST::sequence &s);
+    // handOn: the statements go to the part sink (a program's main part).
+    void Compoundst(AST::compoundst &c, bool handOn = false);
+    void Sequence(AST::sequence &s, bool handOn = false);
     void Statement(AST::statement &s);
     void Labelst(AST::labelst &l);
     void Procst(AST::procst &p);
@@ -228,11 +242,12 @@ private:
     void Pascal();
     void Program(AST::program &p);
     void Unit(AST::unit &u);
-    void Block(AST::block &b);
-    void Decl_part_list(AST::decl_part_list &l);
+    // handOn: the pieces go to the part sink (a program's block only).
+    void Block(AST::block &b, bool handOn = false);
+    void Decl_part_list(AST::decl_part_list &l, bool handOn = false);
     void Decl_part_list_forward(AST::decl_part_list &l);
     using PartFn = void (Parser::*)(AST::decl_part &);
-    void declParts(AST::decl_part_list &l, PartFn part);
+    void declParts(AST::decl_part_list &l, PartFn part, bool handOn);
     void Decl_part(AST::decl_part &d);
     void Decl_part_forward(AST::decl_part &d);
     void Decl_part_common(AST::decl_part &d);
@@ -297,6 +312,7 @@ private:
     Token *m_la = nullptr; // the lookahead
     int m_errDist = minErrDist;
     AST::pascalSource m_source;
+    PartSink m_partSink;
     bool m_structuredText = false;
     int m_blockIndex = 0;
 

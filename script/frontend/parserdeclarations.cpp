@@ -31,7 +31,7 @@ void Parser::Program(AST::program &p)
     Expect(Tok::PROGRAM);
     Ident(p._ident);
     Expect(Tok::semicol);
-    Block(p._block);
+    Block(p._block, true);
 }
 
 void Parser::Unit(AST::unit &u)
@@ -69,33 +69,39 @@ void Parser::Unit(AST::unit &u)
     Expect(Tok::END_);
 }
 
-void Parser::Block(AST::block &b)
+void Parser::Block(AST::block &b, bool handOn)
 {
     Nest nest(*this);
     if (!nest)
         return;
     b = AST::block(pos());
     if (StartOf(DeclPartStarts))
-        Decl_part_list(b._decl_part_list);
-    Compoundst(b._compoundst);
+        Decl_part_list(b._decl_part_list, handOn);
+    Compoundst(b._compoundst, handOn);
 }
 
-void Parser::Decl_part_list(AST::decl_part_list &l)
+void Parser::Decl_part_list(AST::decl_part_list &l, bool handOn)
 {
-    declParts(l, &Parser::Decl_part);
+    declParts(l, &Parser::Decl_part, handOn);
 }
 
 void Parser::Decl_part_list_forward(AST::decl_part_list &l)
 {
-    declParts(l, &Parser::Decl_part_forward);
+    declParts(l, &Parser::Decl_part_forward, false);
 }
 
-void Parser::declParts(AST::decl_part_list &l, PartFn part)
+void Parser::declParts(AST::decl_part_list &l, PartFn part, bool handOn)
 {
     l = AST::decl_part_list(pos());
     do {
         l._parts.append(AST::decl_part());
         (this->*part)(l._parts.last());
+        // From the first error on the parts stay: that tree is only walked
+        // for its symbols.
+        if (handOn && m_partSink.declarationPart && !m_failed) {
+            m_partSink.declarationPart(l._parts.last());
+            l._parts.removeLast();
+        }
     } while (StartOf(DeclPartStarts));
 }
 

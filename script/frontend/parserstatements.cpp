@@ -8,15 +8,15 @@
 
 namespace PascalLike {
 
-void Parser::Compoundst(AST::compoundst &c)
+void Parser::Compoundst(AST::compoundst &c, bool handOn)
 {
     c = AST::compoundst(pos());
     Expect(Tok::BEGIN);
-    Sequence(c._sequence);
+    Sequence(c._sequence, handOn);
     Expect(Tok::END_);
 }
 
-void Parser::Sequence(AST::sequence &s)
+void Parser::Sequence(AST::sequence &s, bool handOn)
 {
     s = AST::sequence(pos());
     for (;;) {
@@ -24,8 +24,12 @@ void Parser::Sequence(AST::sequence &s)
         s._statements.append(AST::statement());
         Statement(s._statements.last());
         // Empty statements and a semicolon before the end leave no trace.
-        if (s._statements.last()._statement.which() == 0)
+        if (s._statements.last()._statement.which() == 0) {
             s._statements.removeLast();
+        } else if (handOn && m_partSink.statement && !m_failed) {
+            m_partSink.statement(s._statements.last());
+            s._statements.removeLast();
+        }
         if (!la(Tok::semicol))
             break;
         Get();

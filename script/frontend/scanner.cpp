@@ -332,14 +332,14 @@ void Scanner::buildKeywords()
 
 void Scanner::setText(const QString& text)
 {
-    setText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    m_text = text;
+    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.constData()), m_text.size());
+    reset();
 }
 
 void Scanner::setText(const std::u16string& text)
 {
-    m_text = text;
-    m_buffer = StringBuffer(m_text.data(), int(m_text.size()));
-    reset();
+    setText(QString::fromUtf16(text.data(), int(text.size())));
 }
 
 void Scanner::reset()

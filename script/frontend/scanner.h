@@ -90,7 +90,8 @@ private:
     int m_col = 0;
     int m_oldEols = 0; // line ends of the last comment still to hand out
 
-    std::u16string m_text;
+    // Shared with the caller's text, not copied.
+    QString m_text;
     StringBuffer m_buffer;
 };
 

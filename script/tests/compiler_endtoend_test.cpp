@@ -216,6 +216,13 @@ TEST(ScriptCompilerEndToEnd, ASyntaxErrorIsTheOnlyMessage)
         {2, {"_Result:=sin(1) + 2 *"}, "1:22: "},
         {2, {"_Result:=(1 + 2"}, "1:16: "},
         {0, {"program p; var x: int; begin x := 2 * ; writeln(x) end."}, "1:39: "},
+        // Routines before the error are compiled while the rest is parsed;
+        // what the generator said of them goes.
+        {0,
+         {"program p; procedure A; begin nowhere := 1 end;\nvar x: int; begin x := 2 * ; writeln(x) end."},
+         "2:28: "},
+        {0, {"program p; begin x := ; end.", "program q; procedure A; begin nowhere := 1 end; begin A() end."},
+         "1:23: "},
         {1, {"PROGRAM main VAR i : INT; END_VAR i := 2 * ; END_PROGRAM"}, "1:44: "},
         // The library block is partial; the program using it is not compiled.
         {1, {"FUNCTION Twice : INT VAR_INPUT x : INT; END_VAR Twice := x + ; END_FUNCTION",

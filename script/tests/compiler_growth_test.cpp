@@ -2,6 +2,8 @@
 // peak and the number of allocations per statement stay the same whether a
 // script is short or four times longer, and the peak stays bounded.
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/scriptinstruction.h"
+#include "script/vm/scriptmachine.h"
 #include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,9 @@ struct Growth
 {
     double peakPerStatement = 0;
     double allocationsPerStatement = 0;
+    // The largest single allocation, and the bytes of the module's code.
+    std::size_t largestBytes = 0;
+    std::size_t codeBytes = 0;
 };
 
 std::string statementsScript(int statements)
@@ -48,7 +53,9 @@ Growth compileMeasured(std::string (*script)(int), int statements)
         EXPECT_TRUE(compiler.compileText(text, false));
         g.peakPerStatement = double(watch.peakBytes()) / statements;
         g.allocationsPerStatement = double(watch.allocations()) / statements;
+        g.largestBytes = watch.largestBytes();
     }
+    g.codeBytes = compiler.machine()->instructions.size() * sizeof(ScriptInstruction);
     return g;
 }
 #endif
@@ -59,6 +66,8 @@ struct GrowthCase
     std::string (*script)(int);
     // Bytes requested and allocations made a statement, at most; a routine
     // holds three statements besides its declarations, scope and call code.
+    // The peak is the code joined while its parts are still held, the
+    // symbols and the tree of one piece: never the whole tree.
     double peakBound;
     double allocationBound;
 };
@@ -66,8 +75,8 @@ struct GrowthCase
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 1024.0, 40.0},
-                                {"routines", routinesScript, 2800.0, 90.0}};
+    const GrowthCase cases[] = {{"statements", statementsScript, 820.0, 40.0},
+                                {"routines", routinesScript, 1700.0, 90.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);
         const Growth large = compileMeasured(c.script, 6000);
@@ -79,6 +88,9 @@ TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
             << large.allocationsPerStatement << " at 6000";
         EXPECT_LT(large.peakPerStatement, c.peakBound) << c.name;
         EXPECT_LT(large.allocationsPerStatement, c.allocationBound) << c.name;
+        // The module's code is joined once at its exact size; no step
+        // holds a copy grown past it.
+        EXPECT_LE(large.largestBytes, large.codeBytes) << c.name;
     }
 #else
     GTEST_SKIP() << "counted through the address sanitizer's allocator hooks";

@@ -332,4 +332,57 @@ TEST(ParserDeclarations, ParseReplacesTheTree)
     EXPECT_EQ(as<assignmentst>(p._block._compoundst._sequence._statements[0]._statement)._left._pos.block, 1);
 }
 
+// The program's own declaration parts and main statements go to the sink
+// as each is parsed, and leave the tree; a routine's nested parts and a
+// compound statement's statements stay inside them. From the first error
+// on, the pieces stay in the tree.
+struct PartSinkCase
+{
+    const char *text;
+    // The first name of each part handed on, a routine's with the number
+    // of parts it holds; "st/n" for a statement of kind n.
+    QStringList handedOn;
+    int partsLeft;
+    int statementsLeft;
+};
+
+TEST(ParserDeclarations, TheProgramsPiecesGoToThePartSinkUntilAnError)
+{
+    // Kinds in the order of statement::variant_type.
+    const int compound = 1;
+    const int assignment = 2;
+    const QString st = QStringLiteral("st/%1");
+    const PartSinkCase cases[] = {
+        {"program p; var x: int; procedure A; var y: int; begin end; const c = 1;\n"
+         "begin x := 1; ; begin x := 2; x := 3 end end.",
+         {"x", "A/1", "c", st.arg(assignment), st.arg(compound)}, 0, 0},
+        {"program p; var x: int; procedure A; begin y := end; var z: int; begin x := 1 end.", {"x"}, 2, 1},
+        {"program p; var x: int; begin x := 1; x := ; x := 2 end.", {"x", st.arg(assignment)}, 0, 2},
+        {"unit u; interface var x: int; implementation var y: int; begin x := 1 end.", {}, 0, 0},
+    };
+    for (const PartSinkCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        fixture::ParseRun run;
+        QStringList handedOn;
+        PascalLike::Parser::PartSink sink;
+        sink.declarationPart = [&](const decl_part &part) {
+            if (const auto *vars = boost::get<var_decl_part>(&part._decl_part))
+                handedOn << vars->_var_decls.first()._idents.first()._ident;
+            else if (const auto *def = boost::get<proc_def>(&part._decl_part))
+                handedOn << def->_proc_decl._ident._ident + QLatin1Char('/') +
+                                QString::number(def->_block._decl_part_list._parts.size());
+            else if (const auto *consts = boost::get<const_def_part>(&part._decl_part))
+                handedOn << consts->_const_defs.first()._ident._ident;
+        };
+        sink.statement = [&](const statement &s) { handedOn << st.arg(s._statement.which()); };
+        run.parser.setPartSink(sink);
+        const pascalSource &s = run.parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(handedOn, c.handedOn);
+        if (const auto *p = boost::get<program>(&s._pascal)) {
+            EXPECT_EQ(p->_block._decl_part_list._parts.size(), c.partsLeft);
+            EXPECT_EQ(p->_block._compoundst._sequence._statements.size(), c.statementsLeft);
+        }
+    }
+}
+
 } // namespace

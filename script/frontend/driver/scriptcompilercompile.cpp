@@ -55,6 +55,36 @@ template <typename Fn> void walkSilentlyWith(CompilerMessages& messages, Fn gene
     messages = kept;
 }
 
+// The messages of pieces compiled while the text was still being parsed
+// come before any syntax error, which lies further on in the text. After a
+// syntax error they go, as walkSilentlyWith drops the generator's messages:
+// before is the list as the parse began, aheadEnd the end of the pieces'
+// messages.
+void dropMessagesAhead(CompilerMessages& messages, const CompilerMessages& before, int aheadEnd)
+{
+    CompilerMessages kept = before;
+    for (int i = aheadEnd; i < messages.messages.size(); ++i)
+        kept.add(messages.messages.at(i));
+    messages = kept;
+}
+
+// Whether the text holds nothing but white space (without the copy that
+// trimming makes).
+bool blank(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// Clears the parser's part sink however the compile ends.
+struct PartSinkScope
+{
+    PascalLike::Parser& parser;
+    ~PartSinkScope() { parser.setPartSink({}); }
+};
+
 } // namespace
 
 bool ScriptCompiler::compile(const DataTree& entries)
@@ -98,20 +128,43 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
     // Whatever the declaration import reported is the host's concern, not
     // the script's.
     d->messages.clear();
+    // A program's declaration parts and main statements are compiled as
+    // the parser finishes them, so that a long program's tree is never held
+    // whole; not when the tree is to be dumped.
+    int aheadEnd = 0;
+    if (!(d->options & DumpTreeOption)) {
+        PascalLike::Parser::PartSink sink;
+        sink.declarationPart = [this, &aheadEnd](const AST::decl_part& part) {
+            d->generator->compileProgramPart(part);
+            aheadEnd = d->messages.messages.size();
+        };
+        sink.statement = [this, &aheadEnd](const AST::statement& statement) {
+            d->generator->compileProgramStatement(statement);
+            aheadEnd = d->messages.messages.size();
+        };
+        d->parser->setPartSink(std::move(sink));
+    }
+    const PartSinkScope sinkScope{*d->parser};
     for (const DataTree& entry : entries.list()) {
-        const QString text = preprocess(entryText(entry));
-        if (text.trimmed().isEmpty())
+        QString text = preprocess(entryText(entry));
+        if (blank(text))
             continue;
-        lastText = text;
+        // The text goes once it is parsed; the listing keeps the last.
+        if (d->options & DumpListingOption)
+            lastText = text;
         d->parser->setBlockIndex(blockIndex++);
         d->scanner->setText(text);
-        d->scanner->reset();
+        text.clear();
+        const CompilerMessages beforeParse = d->messages;
+        aheadEnd = d->messages.messages.size();
         d->parser->Parse();
+        d->scanner->setText(QString());
         // A partial tree gives only follow-on errors, and the blocks after
         // it may miss its declarations: from the first syntax error on,
         // blocks are only walked for the symbols that completion reads.
         syntaxFailed = syntaxFailed || d->parser->failed();
         if (syntaxFailed) {
+            dropMessagesAhead(d->messages, beforeParse, aheadEnd);
             walkSilentlyWith(d->messages, [&] { d->generator->compileSource(d->parser->source()); });
             continue;
         }

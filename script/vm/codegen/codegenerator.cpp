@@ -18,7 +18,9 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 CodeGenerator::CodeGenerator(CompilerMessages *messages, ScriptMachine *machine)
     : m_machine(machine), m_messages(messages), m_symbols(std::make_unique<SymbolTable>(messages)),
@@ -41,6 +43,10 @@ void CodeGenerator::reset()
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
     m_frameSlots = 0;
+    m_partCode.clear();
+    m_partInit.clear();
+    m_partStatements.clear();
+    m_partsOpen = false;
 }
 
 void CodeGenerator::error(const AST::_node &node, const QString &text)
@@ -154,41 +160,101 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
 {
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
-    m_symbols->enterScope();
-    DeclCode d = compileDeclList(b._decl_part_list);
-    CodeBlock q = compileSequence(b._compoundst._sequence, std::move(d.init));
-    if (q.size() > 0 && wasProgram) {
-        q.instruction(0).setLabel("__start");
+    // Only a program's block has parts compiled ahead.
+    std::vector<CodeBlock> code = std::move(m_partCode);
+    std::vector<CodeBlock> init = std::move(m_partInit);
+    std::vector<CodeBlock> statements = std::move(m_partStatements);
+    m_partCode.clear();
+    m_partInit.clear();
+    m_partStatements.clear();
+    if (!m_partsOpen)
+        m_symbols->enterScope();
+    m_partsOpen = false;
+    gatherDeclParts(b._decl_part_list, code, init);
+    // The routines, the variables' initial values and the statements are
+    // joined once, at the exact size: each run grown by the next would be
+    // copied into twice its size.
+    const std::size_t mainPart = code.size();
+    code.reserve(code.size() + init.size() + statements.size());
+    code.insert(code.end(), std::make_move_iterator(init.begin()), std::make_move_iterator(init.end()));
+    code.insert(code.end(), std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
+    // Their lists go before the join, which holds the code twice.
+    std::vector<CodeBlock>().swap(init);
+    std::vector<CodeBlock>().swap(statements);
+    gatherStatements(b._compoundst._sequence, code);
+    for (std::size_t i = mainPart; i < code.size() && wasProgram; ++i) {
+        if (code[i].size() == 0)
+            continue;
+        code[i].instruction(0).setLabel("__start");
         m_entryLabel = "__start";
+        break;
     }
-    CodeBlock result = std::move(d.code);
-    result.append(std::move(q));
+    CodeBlock result;
+    result.appendAll(code);
     m_symbols->leaveScope();
     return result;
 }
 
 DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)
 {
-    // Gathered and joined at the exact size, as a sequence's statements.
     std::vector<CodeBlock> code;
     std::vector<CodeBlock> init;
-    code.reserve(static_cast<std::size_t>(list._parts.size()));
-    init.reserve(static_cast<std::size_t>(list._parts.size()));
+    gatherDeclParts(list, code, init);
+    DeclCode result;
+    result.code.appendAll(code);
+    result.init.appendAll(init);
+    return result;
+}
+
+void CodeGenerator::gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code,
+                                    std::vector<CodeBlock> &init)
+{
+    // Gathered to be joined at the exact size, as a sequence's statements.
+    code.reserve(code.size() + static_cast<std::size_t>(list._parts.size()));
+    init.reserve(init.size() + static_cast<std::size_t>(list._parts.size()));
     for (int i = 0; i < list._parts.size(); ++i) {
-        DeclCode d = compileDeclPart(list._parts.at(i));
-        d.code.instructions.shrink_to_fit();
-        d.init.instructions.shrink_to_fit();
-        code.push_back(std::move(d.code));
-        init.push_back(std::move(d.init));
+        gatherDeclPart(list._parts.at(i), code, init);
         // As for statements (setReleaseStatements): the symbols keep no
         // pointer into the tree.
         if (m_releaseStatements)
             const_cast<AST::decl_part_list &>(list)._parts[i] = AST::decl_part();
     }
-    DeclCode result;
-    result.code.appendAll(code);
-    result.init.appendAll(init);
-    return result;
+}
+
+void CodeGenerator::gatherDeclPart(const AST::decl_part &part, std::vector<CodeBlock> &code,
+                                   std::vector<CodeBlock> &init)
+{
+    DeclCode d = compileDeclPart(part);
+    // Most parts have code or initialisation, not both.
+    if (d.code.size() > 0) {
+        d.code.instructions.shrink_to_fit();
+        code.push_back(std::move(d.code));
+    }
+    if (d.init.size() > 0) {
+        d.init.instructions.shrink_to_fit();
+        init.push_back(std::move(d.init));
+    }
+}
+
+void CodeGenerator::openProgramBlock()
+{
+    // The scope compileBlock would open for the block.
+    if (!m_partsOpen)
+        m_symbols->enterScope();
+    m_partsOpen = true;
+}
+
+void CodeGenerator::compileProgramPart(const AST::decl_part &part)
+{
+    openProgramBlock();
+    gatherDeclPart(part, m_partCode, m_partInit);
+}
+
+void CodeGenerator::compileProgramStatement(const AST::statement &statement)
+{
+    openProgramBlock();
+    m_partStatements.push_back(compileStatement(statement));
+    m_partStatements.back().instructions.shrink_to_fit();
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
@@ -404,8 +470,12 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_resolver->currentClass = nullptr;
         return result;
     }
+    // Most routines have no defaults: their list stays empty, as a call
+    // reads no default from it either way.
+    const bool anyDefault =
+        std::any_of(defaults.cbegin(), defaults.cend(), [](const AST::expr &e) { return e._expr.which() != 0; });
     if (!m_paramDefaults.contains(f))
-        m_paramDefaults.insert(f, defaults);
+        m_paramDefaults.insert(f, anyDefault ? defaults : QList<AST::expr>());
     CodeBlock body;
     if (!definition._isForward) {
         FuncObj *savedFunction = m_currentFunction;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CompilerMessages;
 class FuncObj;
@@ -81,6 +82,12 @@ public:
     void reset();
 
     CodeBlock compileSource(const AST::pascalSource &source);
+    // One declaration part, or one statement of the main part, of a
+    // program's own block, compiled while the rest is still being parsed
+    // (the parser's part sink); compileSource then takes their code ahead
+    // of the block's remaining pieces.
+    void compileProgramPart(const AST::decl_part &part);
+    void compileProgramStatement(const AST::statement &statement);
     CodeBlock compileAssignment(const AST::assignmentst &node);
     DeclCode compile(const AST::proc_def &definition) override;
     ExprCode processBlock(const AST::primary &node) override;
@@ -141,12 +148,19 @@ private:
 
     CodeBlock compileBlock(const AST::block &b);
     DeclCode compileDeclList(const AST::decl_part_list &list);
+    // Each part's code and initialisation appended, in source order.
+    void gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);
+    void gatherDeclPart(const AST::decl_part &part, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);
+    // Opens the program block's scope for the pieces compiled ahead.
+    void openProgramBlock();
     DeclCode compileDeclPart(const AST::decl_part &part);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
     // The statements' code after head's instructions (which it takes).
     CodeBlock compileSequence(const AST::sequence &s, CodeBlock head = CodeBlock());
+    // Each statement's code appended, at its exact size.
+    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts);
     CodeBlock compileBody(const AST::statement &s);
     CodeBlock loopBody(const AST::statement &s);
     CodeBlock compileIf(const AST::ifst &s);
@@ -171,6 +185,12 @@ private:
     std::uint32_t m_options = 0;
     // The default expression of each parameter, by function, "self" included.
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
+    // The program block's pieces compiled ahead (compileProgramPart and
+    // compileProgramStatement), and whether its scope is open.
+    std::vector<CodeBlock> m_partCode;
+    std::vector<CodeBlock> m_partInit;
+    std::vector<CodeBlock> m_partStatements;
+    bool m_partsOpen = false;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's

@@ -30,7 +30,16 @@ CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
     // and moved into one run of the exact size: growing the run statement
     // by statement would hold up to three times its size while it moves.
     std::vector<CodeBlock> parts;
-    parts.reserve(static_cast<std::size_t>(s._statements.size()));
+    gatherStatements(s, parts);
+    CodeBlock code = block(s);
+    code.instructions = std::move(head.instructions);
+    code.appendAll(parts);
+    return code;
+}
+
+void CodeGenerator::gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts)
+{
+    parts.reserve(parts.size() + static_cast<std::size_t>(s._statements.size()));
     for (int i = 0; i < s._statements.size(); ++i) {
         parts.push_back(compileStatement(s._statements.at(i)));
         parts.back().instructions.shrink_to_fit();
@@ -39,10 +48,6 @@ CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
         if (m_releaseStatements)
             const_cast<AST::sequence &>(s)._statements[i] = AST::statement();
     }
-    CodeBlock code = block(s);
-    code.instructions = std::move(head.instructions);
-    code.appendAll(parts);
-    return code;
 }
 
 CodeBlock CodeGenerator::compileStatement(const AST::statement &s)
