@@ -266,9 +266,15 @@ static_assert(sizeof(structuredTextKeywords) / sizeof(structuredTextKeywords[0])
 // No keyword is longer; longer identifiers skip the lookup.
 constexpr int LongestKeyword = 18;
 
+// Only the look-ahead chain is in use at any time, a few tokens: small heap
+// blocks keep a short script's compile small, and a long one frees them as
+// it goes.
+constexpr std::size_t tokenBlockBytes = 2048;
+
 } // namespace
 
 Scanner::Scanner()
+    : m_heap(tokenBlockBytes)
 {
     m_tval = new char16_t[m_tvalCapacity];
     buildStartTable();
