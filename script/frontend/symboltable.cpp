@@ -48,6 +48,7 @@ void SymbolTable::reset(bool withBuiltIns)
 {
     completionNames.clear();
     completionReady = false;
+    m_functionSource = nullptr;
     m_globalScope->clear();
     m_currentScope = m_globalScope.get();
     m_scopeStack.clear();
@@ -200,10 +201,39 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (const Scope *s = start ? start : m_currentScope; s; s = s->parent())
+    const Scope *last = nullptr;
+    for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
         if (NamedObj *symbol = s->lookup(name))
             return symbol;
-    return nullptr;
+        last = s;
+    }
+    if (last != m_globalScope.get() || !m_functionSource || m_declaringFromSource)
+        return nullptr;
+    // Declaring on first use changes no answer the table gives, so a const
+    // lookup may do it.
+    return const_cast<SymbolTable *>(this)->declareFromSource(name);
+}
+
+void SymbolTable::setFunctionSource(FunctionSource source)
+{
+    m_functionSource = std::move(source);
+}
+
+NamedObj *SymbolTable::declareFromSource(const QString &name)
+{
+    FuncDecl decl;
+    if (!m_functionSource(name, decl))
+        return nullptr;
+    m_declaringFromSource = true;
+    CompilerMessages *messages = m_messages;
+    Scope *current = m_currentScope;
+    m_messages = nullptr;
+    m_currentScope = m_globalScope.get();
+    FuncObj *f = declareFunction(nullptr, decl, false, false, true);
+    m_currentScope = current;
+    m_messages = messages;
+    m_declaringFromSource = false;
+    return f;
 }
 
 VarObj *SymbolTable::findVariable(const QString &name, Scope *start) const

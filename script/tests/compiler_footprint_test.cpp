@@ -1,0 +1,86 @@
+// The fixed heap of a short script, from the sanitizer's allocator: what a
+// new compiler holds, what the host's built-in declarations add to it, and
+// the peak of compiling, linking and running a short program that calls
+// built-ins, with the declarations in place.
+#include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/scriptmachine.h"
+#include "script/vm/standardlibrary.h"
+#include "testsupport/heapwatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+struct Footprint
+{
+    long long made = 0;
+    long long declared = 0;
+    long long ran = 0;
+};
+
+const char* const shortScript = "program short;\n"
+                                "function Half(x: real): real;\n"
+                                "begin\n"
+                                "  Result := x / 2\n"
+                                "end;\n"
+                                "var i: int; s: real;\n"
+                                "begin\n"
+                                "  s := 0;\n"
+                                "  for i := 1 to 10 do s := s + Sqrt(i * i) + Half(2);\n"
+                                "  writeln(Trunc(s))\n"
+                                "end.\n";
+
+Footprint measure()
+{
+    QStringList signatures;
+    for (const std::string& s : StandardLibrary::signatures())
+        signatures << QString::fromStdString(s);
+    const QString text = QString::fromLatin1(shortScript);
+    std::ostringstream output;
+    std::ostringstream errors;
+    Footprint f;
+    std::unique_ptr<ScriptCompiler> compiler;
+    {
+        HeapWatch watch;
+        compiler = std::make_unique<ScriptCompiler>();
+        f.made = watch.peakBytes();
+    }
+    {
+        HeapWatch watch;
+        compiler->addFunctionDeclarations(signatures, QString());
+        f.declared = watch.peakBytes();
+    }
+    {
+        HeapWatch watch;
+        EXPECT_TRUE(compiler->compileText(text, false)) << compiler->messageList().messages.value(0).toString(true).toStdString();
+        EXPECT_TRUE(compiler->prepareRun(true, nullptr, &output, &errors));
+        compiler->machine()->run();
+        f.ran = watch.peakBytes();
+    }
+    EXPECT_EQ(output.str(), "65 \n");
+    EXPECT_EQ(errors.str(), "");
+    return f;
+}
+#endif
+
+TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    measure(); // once for what a process sets up on first use
+    const Footprint f = measure();
+    std::printf("compiler %lld, declarations %lld, compile and run %lld bytes\n", f.made, f.declared, f.ran);
+    EXPECT_LT(f.made, 24 * 1024);
+    EXPECT_LT(f.declared, 8 * 1024);
+    EXPECT_LT(f.ran, 32 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+} // namespace
