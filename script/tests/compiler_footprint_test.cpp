@@ -77,7 +77,34 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     std::printf("compiler %lld, declarations %lld, compile and run %lld bytes\n", f.made, f.declared, f.ran);
     EXPECT_LT(f.made, 24 * 1024);
     EXPECT_LT(f.declared, 8 * 1024);
-    EXPECT_LT(f.ran, 32 * 1024);
+    EXPECT_LT(f.ran, 24 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// The link decodes every instruction once into a copy the run reads; that
+// copy, with its end marker, is made at its exact size.
+TEST(CompilerFootprint, LinkDecodesAtTheExactSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program long;\nvar x: int;\nbegin\n";
+    for (int i = 0; i < 400; ++i)
+        text += "x := x + " + std::to_string(i % 7) + ";\n";
+    text += "writeln(x)\nend.\n";
+    ScriptCompiler compiler;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
+    std::ostringstream output;
+    std::ostringstream errors;
+    long long linked = 0;
+    {
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+        linked = watch.peakBytes();
+    }
+    const double perInstruction = double(linked) / double(compiler.machine()->instructions.size());
+    std::printf("link: %.1f bytes an instruction\n", perInstruction);
+    EXPECT_LT(perInstruction, 140.0);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
