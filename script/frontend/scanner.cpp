@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace PascalLike {
@@ -328,6 +329,7 @@ void Scanner::buildStartTable()
 
 void Scanner::buildKeywords()
 {
+    m_keywords.reserve(std::size(pascalKeywords) + std::size(structuredTextKeywords));
     int kind = Tok::ABSTRACT;
     for (const char16_t* k : pascalKeywords)
         m_keywords.set(k, kind++);
