@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,16 +85,19 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 }
 
 // The link decodes every instruction once into a copy the run reads; that
-// copy, with its end marker, is made at its exact size.
-TEST(CompilerFootprint, LinkDecodesAtTheExactSize)
+// copy, with its end marker, is made at its exact size, and the code itself
+// keeps no room the compile's joins left.
+TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    std::string text = "program long;\nvar x: int;\nbegin\n";
+    // A long routine and a short main part: their join leaves room.
+    std::string text = "program long;\nvar x: int;\nprocedure Grow;\nbegin\n";
     for (int i = 0; i < 400; ++i)
         text += "x := x + " + std::to_string(i % 7) + ";\n";
-    text += "writeln(x)\nend.\n";
+    text += "end;\nbegin\nGrow();\nwriteln(x)\nend.\n";
     ScriptCompiler compiler;
-    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
     std::ostringstream output;
     std::ostringstream errors;
     long long linked = 0;
@@ -102,7 +106,9 @@ TEST(CompilerFootprint, LinkDecodesAtTheExactSize)
         ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
         linked = watch.peakBytes();
     }
-    const double perInstruction = double(linked) / double(compiler.machine()->instructions.size());
+    const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
+    EXPECT_EQ(code.capacity(), code.size());
+    const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction\n", perInstruction);
     EXPECT_LT(perInstruction, 140.0);
 #else

@@ -120,6 +120,7 @@ void fillFunctionTrees(ScriptCompilerData& d)
 // script's compile parses just the ones it names.
 void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass)
 {
+    d->functionTexts.reserve(d->functionTexts.size() + std::size_t(signatures.size()));
     for (const QString& text : signatures) {
         const QRegularExpressionMatch m = signaturePattern().match(text);
         if (!m.hasMatch())
