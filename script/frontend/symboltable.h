@@ -121,7 +121,9 @@ private:
     CompilerMessages *m_messages;
     // A deque never moves its elements, so handed-out pointers stay valid.
     std::deque<TypeDesc> m_types;
+    // Registered and renamed types; the built-in names are looked up apart.
     QHash<QString, int> m_typeIndex;
+    bool m_builtIns = false;
     TypeDesc m_undefinedType{TypeDesc::UndefinedCode, TypeDesc::Scalar};
     FunctionSource m_functionSource;
     bool m_declaringFromSource = false;

@@ -76,7 +76,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     measure(); // once for what a process sets up on first use
     const Footprint f = measure();
     std::printf("compiler %lld, declarations %lld, compile and run %lld bytes\n", f.made, f.declared, f.ran);
-    EXPECT_LT(f.made, 13 * 1024);
+    EXPECT_LT(f.made, 10 * 1024 + 512);
     EXPECT_LT(f.declared, 8 * 1024);
     EXPECT_LT(f.ran, 24 * 1024);
 #else
