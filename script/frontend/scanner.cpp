@@ -280,7 +280,6 @@ Scanner::Scanner()
     m_tval = new char16_t[m_tvalCapacity];
     buildStartTable();
     buildKeywords();
-    setText(std::u16string());
 }
 
 Scanner::~Scanner()
@@ -340,7 +339,9 @@ void Scanner::buildKeywords()
 
 void Scanner::setText(const QString& text)
 {
-    setText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    m_text.assign(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    m_buffer = StringBuffer(m_text.data(), int(m_text.size()));
+    reset();
 }
 
 void Scanner::setText(const std::u16string& text)
@@ -583,8 +584,19 @@ Token* Scanner::nextToken()
     return t;
 }
 
+void Scanner::release()
+{
+    m_head = m_previousHead = m_peek = nullptr;
+    m_heap.release();
+    std::u16string().swap(m_text);
+    m_buffer = StringBuffer();
+}
+
 Token* Scanner::scan()
 {
+    // A released scanner (or a new one) reads as an empty text.
+    if (!m_head)
+        reset();
     // Scanned while the old head is still the head, so the heap keeps it.
     if (!m_head->next)
         m_head->next = nextToken();
@@ -596,6 +608,8 @@ Token* Scanner::scan()
 
 Token* Scanner::peek()
 {
+    if (!m_head)
+        reset();
     if (!m_peek->next)
         m_peek->next = nextToken();
     m_peek = m_peek->next;

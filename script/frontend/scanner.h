@@ -41,6 +41,9 @@ public:
     // Back to the start of the current text: line 1, a fresh empty chain
     // head. Heap blocks are not freed here.
     void reset();
+    // Frees the text copy and every token once the parser is done with
+    // them; scanning goes on as over an empty text until the next setText.
+    void release();
 
     // The token after the chain head (scanned now unless a peek already
     // did); it becomes the head and the peek pointer.

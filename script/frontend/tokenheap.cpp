@@ -18,12 +18,14 @@ struct alignas(std::max_align_t) TokenHeap::Block
 TokenHeap::TokenHeap(std::size_t blockBytes)
     : m_blockBytes(std::min(std::max<std::size_t>(blockBytes, 1), BlockSize))
 {
-    m_first = m_current = newBlock(m_blockBytes);
-    m_top = bytesOf(m_current);
-    m_end = m_top + m_current->size;
 }
 
 TokenHeap::~TokenHeap()
+{
+    release();
+}
+
+void TokenHeap::release()
 {
     Block* block = m_first;
     while (block) {
@@ -31,6 +33,8 @@ TokenHeap::~TokenHeap()
         std::free(block);
         block = next;
     }
+    m_first = m_current = nullptr;
+    m_top = m_end = nullptr;
 }
 
 TokenHeap::Block* TokenHeap::newBlock(std::size_t bytes)
@@ -81,11 +85,14 @@ void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep
         const auto a = reinterpret_cast<std::uintptr_t>(p);
         return p + (((a + align - 1) & ~std::uintptr_t(align - 1)) - a);
     };
-    char* at = alignUp(m_top);
-    if (at > m_end || std::size_t(m_end - at) < bytes) {
+    char* at = m_current ? alignUp(m_top) : nullptr;
+    if (!m_current || at > m_end || std::size_t(m_end - at) < bytes) {
         freeInFrontOf(keep);
         Block* block = newBlock(std::max(bytes, m_blockBytes));
-        m_current->next = block;
+        if (m_current)
+            m_current->next = block;
+        else
+            m_first = block;
         m_current = block;
         m_end = bytesOf(block) + block->size;
         at = alignUp(bytesOf(block));

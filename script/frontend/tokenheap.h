@@ -4,7 +4,8 @@
 
 namespace PascalLike {
 
-// Bump allocation of tokens and their values in blocks of a fixed size,
+// Bump allocation of tokens and their values in blocks of a fixed size, the
+// first made by the first request,
 // chained one after another; a request larger than that size (at most
 // BlockSize bytes) gets a block of its own size. When a request does not fit
 // below the end of the current block a new block is chained on; before
@@ -25,6 +26,9 @@ public:
     // bytes <= BlockSize (more throws std::length_error); align a power of two. Blocks in front of the one
     // holding keep may be freed (none when keep lies in no block).
     void* allocate(std::size_t bytes, std::size_t align, const void* keep);
+
+    // Frees every block; the next request starts a new chain.
+    void release();
 
     int blockCount() const;
 

@@ -23,6 +23,7 @@ struct Footprint
     long long made = 0;
     long long declared = 0;
     long long ran = 0;
+    long long held = 0; // by the compiler and the module after the run
 };
 
 const char* const shortScript = "program short;\n"
@@ -63,6 +64,7 @@ Footprint measure()
         EXPECT_TRUE(compiler->prepareRun(true, nullptr, &output, &errors));
         compiler->machine()->run();
         f.ran = watch.peakBytes();
+        f.held = watch.liveBytes();
     }
     EXPECT_EQ(output.str(), "65 \n");
     EXPECT_EQ(errors.str(), "");
@@ -75,10 +77,12 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 #if defined(__SANITIZE_ADDRESS__)
     measure(); // once for what a process sets up on first use
     const Footprint f = measure();
-    std::printf("compiler %lld, declarations %lld, compile and run %lld bytes\n", f.made, f.declared, f.ran);
-    EXPECT_LT(f.made, 10 * 1024 + 512);
+    std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
+                f.declared, f.ran, f.held);
+    EXPECT_LT(f.made, 8 * 1024 + 512);
     EXPECT_LT(f.declared, 8 * 1024);
     EXPECT_LT(f.ran, 24 * 1024);
+    EXPECT_LT(f.held, 12 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

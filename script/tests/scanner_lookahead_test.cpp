@@ -88,6 +88,25 @@ TEST(ScannerLookahead, ParserTokensSurviveHeapGrowth)
     }
 }
 
+// A new or released scanner reads as an empty text; the next text scans
+// as ever.
+TEST(ScannerLookahead, ReleasedScannerReadsAsEmptyUntilTheNextText)
+{
+    Scanner scanner;
+    EXPECT_EQ(scanner.scan()->kind, int(Tok::EOF_));
+    scanner.setText(QString("a b"));
+    EXPECT_EQ(describe(scanner.scan()).value, "a");
+    scanner.release();
+    EXPECT_EQ(scanner.peek()->kind, int(Tok::EOF_));
+    EXPECT_EQ(scanner.scan()->kind, int(Tok::EOF_));
+    scanner.setText(QString("c d"));
+    EXPECT_EQ(describe(scanner.scan()).value, "c");
+    EXPECT_EQ(describe(scanner.peek()).value, "d");
+    scanner.release();
+    scanner.resetPeek();
+    EXPECT_EQ(scanner.peek()->kind, int(Tok::EOF_));
+}
+
 TEST(TokenHeap, FreesTheBlocksInFrontOfTheKeptOne)
 {
     TokenHeap heap;
