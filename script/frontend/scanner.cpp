@@ -339,16 +339,16 @@ void Scanner::buildKeywords()
 
 void Scanner::setText(const QString& text)
 {
-    m_text.assign(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    m_buffer = StringBuffer(m_text.data(), int(m_text.size()));
+    // Shared, not copied: a later change to the caller's string detaches
+    // it from this one.
+    m_text = text;
+    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.utf16()), m_text.size());
     reset();
 }
 
 void Scanner::setText(const std::u16string& text)
 {
-    m_text = text;
-    m_buffer = StringBuffer(m_text.data(), int(m_text.size()));
-    reset();
+    setText(QString::fromUtf16(text.data(), int(text.size())));
 }
 
 void Scanner::reset()
@@ -588,7 +588,7 @@ void Scanner::release()
 {
     m_head = m_previousHead = m_peek = nullptr;
     m_heap.release();
-    std::u16string().swap(m_text);
+    m_text = QString();
     m_buffer = StringBuffer();
 }
 

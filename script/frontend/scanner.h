@@ -35,7 +35,8 @@ public:
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
 
-    // Replaces the input with a copy of text and resets.
+    // Replaces the input with text (a QString is shared, not copied) and
+    // resets.
     void setText(const QString& text);
     void setText(const std::u16string& text);
     // Back to the start of the current text: line 1, a fresh empty chain
@@ -93,7 +94,7 @@ private:
     int m_col = 0;
     int m_oldEols = 0; // line ends of the last comment still to hand out
 
-    std::u16string m_text;
+    QString m_text;
     StringBuffer m_buffer;
 };
 

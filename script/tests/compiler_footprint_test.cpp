@@ -3,6 +3,7 @@
 // the peak of compiling, linking and running a short program that calls
 // built-ins, with the declarations in place.
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/frontend/scanner.h"
 #include "script/vm/scriptmachine.h"
 #include "script/vm/standardlibrary.h"
 #include "testsupport/heapwatch.h"
@@ -115,6 +116,25 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction\n", perInstruction);
     EXPECT_LT(perInstruction, 140.0);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// The scanner reads the compile's text where it stands: a 100 KB text costs
+// it no copy.
+TEST(CompilerFootprint, ScannerSharesTheTextItReads)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QString text;
+    for (int i = 0; i < 10000; ++i)
+        text += QStringLiteral("abcd ");
+    PascalLike::Scanner scanner;
+    HeapWatch watch;
+    scanner.setText(text);
+    for (int i = 0; i < 100; ++i)
+        scanner.scan();
+    EXPECT_LT(watch.peakBytes(), 16 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
