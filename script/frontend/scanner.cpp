@@ -270,7 +270,7 @@ constexpr int LongestKeyword = 18;
 // Only the look-ahead chain is in use at any time, a few tokens: small heap
 // blocks keep a short script's compile small, and a long one frees them as
 // it goes.
-constexpr std::size_t tokenBlockBytes = 2048;
+constexpr std::size_t tokenBlockBytes = 1024;
 
 } // namespace
 

@@ -82,7 +82,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
                 f.declared, f.ran, f.held);
     EXPECT_LT(f.made, 8 * 1024 + 512);
     EXPECT_LT(f.declared, 8 * 1024);
-    EXPECT_LT(f.ran, 24 * 1024);
+    EXPECT_LT(f.ran, 20 * 1024);
     EXPECT_LT(f.held, 12 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
@@ -122,7 +122,7 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 }
 
 // The scanner reads the compile's text where it stands: a 100 KB text costs
-// it no copy.
+// it no copy, and the look-ahead chain's heap stays within two small blocks.
 TEST(CompilerFootprint, ScannerSharesTheTextItReads)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -132,9 +132,10 @@ TEST(CompilerFootprint, ScannerSharesTheTextItReads)
     PascalLike::Scanner scanner;
     HeapWatch watch;
     scanner.setText(text);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 1000; ++i)
         scanner.scan();
-    EXPECT_LT(watch.peakBytes(), 16 * 1024);
+    std::printf("scanner: %lld bytes\n", watch.peakBytes());
+    EXPECT_LT(watch.peakBytes(), 3 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
