@@ -91,7 +91,8 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 
 // The link decodes every instruction once into a copy the run reads; that
 // copy, with its end marker, is made at its exact size, and the code itself
-// keeps no room the compile's joins left.
+// keeps no room the compile's joins left (the compile leaves none here: a
+// long routine before a short main part).
 TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -103,6 +104,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     ScriptCompiler compiler;
     ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
         << compiler.messageList().messages.value(0).toString(true).toStdString();
+    // Joined at the exact size already by the compile, while its tree lives.
+    EXPECT_EQ(compiler.machine()->instructions.capacity(), compiler.machine()->instructions.size());
     std::ostringstream output;
     std::ostringstream errors;
     long long linked = 0;
@@ -119,6 +122,32 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
+}
+
+// Blocks compiled one after another (the libraries, then the text) are
+// joined as they come; the run's code gives back the room that left.
+TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
+{
+    ScriptCompiler compiler;
+    compiler.setMode(ScriptCompiler::StructuredTextMode);
+    QString library;
+    for (int i = 0; i < 60; ++i)
+        library += QStringLiteral("FUNCTION Two%1 : INT Two%1 := 2; END_FUNCTION\n").arg(i);
+    DataTree libraries;
+    libraries.setKind(DataTree::List);
+    libraries.append(DataTree());
+    libraries[0]["text"] = DataTree(library);
+    compiler.setLibraries(libraries);
+    ASSERT_TRUE(compiler.compileText("PROGRAM main writeln(Two7() + Two9()); END_PROGRAM", false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
+    ASSERT_GT(code.capacity(), code.size()); // what the joins left
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    EXPECT_EQ(code.capacity(), code.size());
+    compiler.machine()->run();
+    EXPECT_EQ(output.str(), "4 \n");
 }
 
 // The scanner reads the compile's text where it stands: a 100 KB text costs

@@ -150,6 +150,11 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
         m_entryLabel = "__start";
     }
     CodeBlock result = std::move(d.code);
+    // The routines' code and the body joined at their exact size (a body
+    // longer than the routines' code lends its own block when it has room):
+    // growth would double the module's code while the tree is still held.
+    if (q.size() <= result.size())
+        result.instructions.reserve(result.instructions.size() + q.instructions.size());
     result.append(std::move(q));
     m_symbols->leaveScope();
     return result;
