@@ -75,6 +75,11 @@ long long HeapWatch::peakBytes() const
     return counts.peak;
 }
 
+long long HeapWatch::liveBytes() const
+{
+    return counts.live;
+}
+
 long long HeapWatch::allocations() const
 {
     return counts.allocations;

@@ -23,6 +23,8 @@ public:
     HeapWatch &operator=(const HeapWatch &) = delete;
 
     long long peakBytes() const;
+    // Held now, beyond what was held when the watch began.
+    long long liveBytes() const;
     long long allocations() const;
     long long allocatedBytes() const;
     std::size_t largestBytes() const;

@@ -2,26 +2,20 @@
 
 #include "script/frontend/widestring.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace PascalLike {
 
-KeywordMap::Elem::Elem(const char16_t* key, int kind) : key(wideCopy(key)), kind(kind) {}
-
-KeywordMap::Elem::~Elem()
+KeywordMap::KeywordMap()
 {
-    wideRelease(key);
+    std::fill(std::begin(m_heads), std::end(m_heads), -1);
 }
 
-KeywordMap::~KeywordMap()
+void KeywordMap::reserve(std::size_t n)
 {
-    for (Elem* e : m_buckets) {
-        while (e) {
-            Elem* next = e->next;
-            delete e;
-            e = next;
-        }
-    }
+    m_elems.reserve(n);
 }
 
 int KeywordMap::bucketOf(const char16_t* key)
@@ -33,17 +27,17 @@ int KeywordMap::bucketOf(const char16_t* key)
 
 void KeywordMap::set(const char16_t* key, int kind)
 {
-    Elem* e = new Elem(key, kind);
-    Elem*& head = m_buckets[bucketOf(key)];
-    e->next = head;
-    head = e;
+    int& head = m_heads[bucketOf(key)];
+    m_elems.push_back({key, kind, head});
+    head = int(m_elems.size()) - 1;
 }
 
 int KeywordMap::get(const char16_t* key, int defaultKind) const
 {
-    for (const Elem* e = m_buckets[bucketOf(key)]; e; e = e->next) {
-        if (wideEqual(e->key, key))
-            return e->kind;
+    for (int i = m_heads[bucketOf(key)]; i >= 0; i = m_elems[std::size_t(i)].next) {
+        const Elem& e = m_elems[std::size_t(i)];
+        if (wideEqual(e.key, key))
+            return e.kind;
     }
     return defaultKind;
 }

@@ -1,30 +1,21 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace PascalLike {
 
 // Keyword text -> token kind, hashed into 128 buckets by wideHash. The
-// scanner looks identifiers up in lower case; texts compare exactly.
+// scanner looks identifiers up in lower case; texts compare exactly. The
+// map keeps the key pointers, not copies: a key must outlive the map (the
+// scanner's come from static tables).
 class KeywordMap
 {
 public:
-    class Elem
-    {
-    public:
-        Elem(const char16_t* key, int kind);
-        ~Elem();
-        Elem(const Elem&) = delete;
-        Elem& operator=(const Elem&) = delete;
+    KeywordMap();
 
-        char16_t* key; // own copy
-        int kind;
-        Elem* next = nullptr;
-    };
-
-    KeywordMap() = default;
-    ~KeywordMap();
-    KeywordMap(const KeywordMap&) = delete;
-    KeywordMap& operator=(const KeywordMap&) = delete;
-
+    // Room for n entries, so that filling the map allocates once.
+    void reserve(std::size_t n);
     // The new entry goes to the front of its bucket.
     void set(const char16_t* key, int kind);
     int get(const char16_t* key, int defaultKind) const;
@@ -32,8 +23,15 @@ public:
     static int bucketOf(const char16_t* key);
 
 private:
+    struct Elem
+    {
+        const char16_t* key;
+        int kind;
+        int next; // index of the next entry of the bucket, -1 at its end
+    };
     static constexpr int Buckets = 128;
-    Elem* m_buckets[Buckets] = {};
+    std::vector<Elem> m_elems;
+    int m_heads[Buckets] = {};
 };
 
 } // namespace PascalLike

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace PascalLike {
@@ -266,14 +267,19 @@ static_assert(sizeof(structuredTextKeywords) / sizeof(structuredTextKeywords[0])
 // No keyword is longer; longer identifiers skip the lookup.
 constexpr int LongestKeyword = 18;
 
+// Only the look-ahead chain is in use at any time, a few tokens: small heap
+// blocks keep a short script's compile small, and a long one frees them as
+// it goes.
+constexpr std::size_t tokenBlockBytes = 1024;
+
 } // namespace
 
 Scanner::Scanner()
+    : m_heap(tokenBlockBytes)
 {
     m_tval = new char16_t[m_tvalCapacity];
     buildStartTable();
     buildKeywords();
-    setText(std::u16string());
 }
 
 Scanner::~Scanner()
@@ -322,6 +328,7 @@ void Scanner::buildStartTable()
 
 void Scanner::buildKeywords()
 {
+    m_keywords.reserve(std::size(pascalKeywords) + std::size(structuredTextKeywords));
     int kind = Tok::ABSTRACT;
     for (const char16_t* k : pascalKeywords)
         m_keywords.set(k, kind++);
@@ -332,8 +339,10 @@ void Scanner::buildKeywords()
 
 void Scanner::setText(const QString& text)
 {
+    // Shared, not copied: a later change to the caller's string detaches
+    // it from this one.
     m_text = text;
-    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.constData()), m_text.size());
+    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.utf16()), m_text.size());
     reset();
 }
 
@@ -575,8 +584,19 @@ Token* Scanner::nextToken()
     return t;
 }
 
+void Scanner::release()
+{
+    m_head = m_previousHead = m_peek = nullptr;
+    m_heap.release();
+    m_text = QString();
+    m_buffer = StringBuffer();
+}
+
 Token* Scanner::scan()
 {
+    // A released scanner (or a new one) reads as an empty text.
+    if (!m_head)
+        reset();
     // Scanned while the old head is still the head, so the heap keeps it.
     if (!m_head->next)
         m_head->next = nextToken();
@@ -588,6 +608,8 @@ Token* Scanner::scan()
 
 Token* Scanner::peek()
 {
+    if (!m_head)
+        reset();
     if (!m_peek->next)
         m_peek->next = nextToken();
     m_peek = m_peek->next;

@@ -35,12 +35,16 @@ public:
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
 
-    // Replaces the input with a copy of text and resets.
+    // Replaces the input with text (a QString is shared, not copied) and
+    // resets.
     void setText(const QString& text);
     void setText(const std::u16string& text);
     // Back to the start of the current text: line 1, a fresh empty chain
     // head. Heap blocks are not freed here.
     void reset();
+    // Frees the text copy and every token once the parser is done with
+    // them; scanning goes on as over an empty text until the next setText.
+    void release();
 
     // The token after the chain head (scanned now unless a peek already
     // did); it becomes the head and the peek pointer.
@@ -90,7 +94,6 @@ private:
     int m_col = 0;
     int m_oldEols = 0; // line ends of the last comment still to hand out
 
-    // Shared with the caller's text, not copied.
     QString m_text;
     StringBuffer m_buffer;
 };

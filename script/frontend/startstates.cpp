@@ -4,24 +4,31 @@ namespace PascalLike {
 
 StartStates::~StartStates()
 {
-    for (Elem* e : m_buckets) {
-        while (e) {
-            Elem* next = e->next;
-            delete e;
-            e = next;
-        }
+    while (m_others) {
+        Elem* next = m_others->next;
+        delete m_others;
+        m_others = next;
     }
 }
 
 void StartStates::set(int code, int state)
 {
-    Elem*& head = m_buckets[bucketOf(code)];
-    head = new Elem{code, state, head};
+    if (unsigned(code) < unsigned(Direct)) {
+        m_direct[code] = state;
+        return;
+    }
+    for (Elem* e = m_others; e; e = e->next) {
+        if (e->code == code) {
+            e->state = state;
+            return;
+        }
+    }
+    m_others = new Elem{code, state, m_others};
 }
 
-int StartStates::state(int code) const
+int StartStates::otherState(int code) const
 {
-    for (const Elem* e = m_buckets[bucketOf(code)]; e; e = e->next) {
+    for (const Elem* e = m_others; e; e = e->next) {
         if (e->code == code)
             return e->state;
     }

@@ -2,9 +2,9 @@
 
 namespace PascalLike {
 
-// First character of a token -> the scanner state that reads it, hashed by
-// the code modulo 128. Codes without an entry answer 0 (no token starts
-// there).
+// First character of a token -> the scanner state that reads it. Codes
+// below 128 are looked up in a table; the few others (the end of input)
+// in a list. Codes without an entry answer 0 (no token starts there).
 class StartStates
 {
 public:
@@ -13,9 +13,12 @@ public:
     StartStates(const StartStates&) = delete;
     StartStates& operator=(const StartStates&) = delete;
 
-    // The new entry goes to the front of its bucket.
+    // Replaces the state of code, if it had one.
     void set(int code, int state);
-    int state(int code) const;
+    int state(int code) const
+    {
+        return unsigned(code) < unsigned(Direct) ? m_direct[code] : otherState(code);
+    }
 
 private:
     struct Elem
@@ -24,9 +27,10 @@ private:
         int state;
         Elem* next;
     };
-    static constexpr int Buckets = 128;
-    static int bucketOf(int code) { return int(unsigned(code) % Buckets); }
-    Elem* m_buckets[Buckets] = {};
+    static constexpr int Direct = 128;
+    int otherState(int code) const;
+    int m_direct[Direct] = {};
+    Elem* m_others = nullptr;
 };
 
 } // namespace PascalLike

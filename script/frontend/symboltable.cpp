@@ -5,6 +5,8 @@
 #include "script/frontend/funcobj.h"
 #include "script/frontend/varobj.h"
 
+#include <iterator>
+
 namespace {
 
 // The built-in scalar types by base code, each with every name it answers
@@ -31,6 +33,18 @@ const BuiltIn builtIns[] = {
     {13, {"__string_char"}},
 };
 
+// The position in builtIns of the type a lower-case name stands for, or -1.
+// Looked up here rather than entered in every table's index: a compile
+// names few of them.
+int builtInIndex(const QString &lowerName)
+{
+    for (std::size_t i = 0; i < std::size(builtIns); ++i)
+        for (const char *alias : builtIns[i].names)
+            if (lowerName == QLatin1String(alias))
+                return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
 SymbolTable::SymbolTable(CompilerMessages *messages)
@@ -48,22 +62,21 @@ void SymbolTable::reset(bool withBuiltIns)
 {
     completionNames.clear();
     completionReady = false;
+    m_functionSource = nullptr;
     m_globalScope->clear();
     m_currentScope = m_globalScope.get();
     m_scopeStack.clear();
     lastCall = nullptr;
     m_types.clear();
     m_typeIndex.clear();
+    m_builtIns = withBuiltIns;
     if (!withBuiltIns)
         return;
+    // The first types, in the order of builtIns, so that a built-in name's
+    // position there is its type's index.
     for (const BuiltIn &b : builtIns) {
-        QString name;
-        for (const char *alias : b.names) {
-            name = QString::fromLatin1(alias);
-            m_typeIndex.insert(name, static_cast<int>(m_types.size()));
-        }
         m_types.emplace_back(b.code, TypeDesc::Scalar);
-        m_types.back().setName(name);
+        m_types.back().setName(QString::fromLatin1(*std::prev(b.names.end())));
     }
 }
 
@@ -200,10 +213,39 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (const Scope *s = start ? start : m_currentScope; s; s = s->parent())
+    const Scope *last = nullptr;
+    for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
         if (NamedObj *symbol = s->lookup(name))
             return symbol;
-    return nullptr;
+        last = s;
+    }
+    if (last != m_globalScope.get() || !m_functionSource || m_declaringFromSource)
+        return nullptr;
+    // Declaring on first use changes no answer the table gives, so a const
+    // lookup may do it.
+    return const_cast<SymbolTable *>(this)->declareFromSource(name);
+}
+
+void SymbolTable::setFunctionSource(FunctionSource source)
+{
+    m_functionSource = std::move(source);
+}
+
+NamedObj *SymbolTable::declareFromSource(const QString &name)
+{
+    FuncDecl decl;
+    if (!m_functionSource(name, decl))
+        return nullptr;
+    m_declaringFromSource = true;
+    CompilerMessages *messages = m_messages;
+    Scope *current = m_currentScope;
+    m_messages = nullptr;
+    m_currentScope = m_globalScope.get();
+    FuncObj *f = declareFunction(nullptr, decl, false, false, true);
+    m_currentScope = current;
+    m_messages = messages;
+    m_declaringFromSource = false;
+    return f;
 }
 
 VarObj *SymbolTable::findVariable(const QString &name, Scope *start) const
@@ -266,10 +308,16 @@ Scope *SymbolTable::leaveScope()
 
 TypeDesc *SymbolTable::typeByName(const QString &name) const
 {
-    const auto it = m_typeIndex.constFind(name.toLower());
-    if (name.isEmpty() || it == m_typeIndex.constEnd())
+    if (name.isEmpty())
         return const_cast<TypeDesc *>(&m_undefinedType);
-    return const_cast<TypeDesc *>(&m_types[it.value()]);
+    const QString key = name.toLower();
+    const auto it = m_typeIndex.constFind(key);
+    if (it != m_typeIndex.constEnd())
+        return const_cast<TypeDesc *>(&m_types[std::size_t(it.value())]);
+    const int builtIn = m_builtIns ? builtInIndex(key) : -1;
+    if (builtIn < 0)
+        return const_cast<TypeDesc *>(&m_undefinedType);
+    return const_cast<TypeDesc *>(&m_types[std::size_t(builtIn)]);
 }
 
 TypeDesc *SymbolTable::registerType(const TypeDesc &type, bool add, bool imported)
@@ -299,5 +347,11 @@ bool SymbolTable::renameType(const TypeDesc *type, const QString &name)
 
 QStringList SymbolTable::typeNames() const
 {
-    return m_typeIndex.keys();
+    QStringList names = m_typeIndex.keys();
+    if (m_builtIns)
+        for (const BuiltIn &b : builtIns)
+            for (const char *alias : b.names)
+                if (!m_typeIndex.contains(QLatin1String(alias)))
+                    names << QString::fromLatin1(alias);
+    return names;
 }

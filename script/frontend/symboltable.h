@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class ClassObj;
@@ -46,6 +47,15 @@ public:
     FuncObj *declareFunction(ClassObj *classSymbol, const FuncDecl &decl, bool forward, bool isStatic,
                              bool external);
     ClassObj *declareClass(const QString &name, const TypeRef &classType, const QString &parentName);
+
+    // Host functions declared in the global scope when first looked for: a
+    // name no scope up to the global one knows is offered to the source,
+    // which fills decl and answers true when it has a function of that name.
+    // The table then behaves as if the function had been declared before
+    // everything else; what the declaration would report is the host's
+    // concern and is not reported. Cleared by reset.
+    using FunctionSource = std::function<bool(const QString &name, FuncDecl &decl)>;
+    void setFunctionSource(FunctionSource source);
 
     // From start (the current scope when null) outward; the first scope that
     // knows the name answers, so the kind-restricted forms give null when
@@ -103,6 +113,7 @@ private:
     // Gives a parameter without a valid type the one its type name names;
     // false, with the reason reported, for an array type that may not be built.
     bool resolveParam(ParamDecl &param);
+    NamedObj *declareFromSource(const QString &name);
 
     std::unique_ptr<Scope> m_globalScope;
     Scope *m_currentScope = nullptr;
@@ -110,6 +121,10 @@ private:
     CompilerMessages *m_messages;
     // A deque never moves its elements, so handed-out pointers stay valid.
     std::deque<TypeDesc> m_types;
+    // Registered and renamed types; the built-in names are looked up apart.
     QHash<QString, int> m_typeIndex;
+    bool m_builtIns = false;
     TypeDesc m_undefinedType{TypeDesc::UndefinedCode, TypeDesc::Scalar};
+    FunctionSource m_functionSource;
+    bool m_declaringFromSource = false;
 };

@@ -1,5 +1,6 @@
 #include "script/frontend/tokenheap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -7,50 +8,61 @@
 
 namespace PascalLike {
 
-TokenHeap::TokenHeap()
+// A block's bytes follow its header, aligned for any token.
+struct alignas(std::max_align_t) TokenHeap::Block
 {
-    m_first = m_current = newBlock();
-    m_top = m_current;
-    m_end = m_current + BlockSize;
+    Block* next;
+    std::size_t size;
+};
+
+TokenHeap::TokenHeap(std::size_t blockBytes)
+    : m_blockBytes(std::min(std::max<std::size_t>(blockBytes, 1), BlockSize))
+{
 }
 
 TokenHeap::~TokenHeap()
 {
-    char* block = m_first;
+    release();
+}
+
+void TokenHeap::release()
+{
+    Block* block = m_first;
     while (block) {
-        char* next = nextOf(block);
+        Block* next = block->next;
         std::free(block);
         block = next;
     }
+    m_first = m_current = nullptr;
+    m_top = m_end = nullptr;
 }
 
-char* TokenHeap::newBlock()
+TokenHeap::Block* TokenHeap::newBlock(std::size_t bytes)
 {
-    char* block = static_cast<char*>(std::malloc(BlockSize + sizeof(char*)));
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + bytes));
     if (!block)
         throw std::bad_alloc();
-    nextOf(block) = nullptr;
+    block->next = nullptr;
+    block->size = bytes;
     return block;
 }
 
-char*& TokenHeap::nextOf(char* block)
+char* TokenHeap::bytesOf(Block* block)
 {
-    // The link sits right behind the block's bytes, pointer-aligned because
-    // BlockSize is a multiple of the pointer size.
-    return *reinterpret_cast<char**>(block + BlockSize);
+    return reinterpret_cast<char*>(block + 1);
 }
 
-bool TokenHeap::holds(const char* block, const void* p) const
+bool TokenHeap::holds(Block* block, const void* p)
 {
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const auto b = reinterpret_cast<std::uintptr_t>(block);
-    return a >= b && a < b + BlockSize;
+    const auto b = reinterpret_cast<std::uintptr_t>(bytesOf(block));
+    return a >= b && a < b + block->size;
 }
 
 void TokenHeap::freeInFrontOf(const void* keep)
 {
     bool found = false;
-    for (char* block = m_first; block; block = nextOf(block)) {
+    for (Block* block = m_first; block; block = block->next) {
         if (holds(block, keep)) {
             found = true;
             break;
@@ -59,7 +71,7 @@ void TokenHeap::freeInFrontOf(const void* keep)
     if (!found)
         return;
     while (!holds(m_first, keep)) {
-        char* next = nextOf(m_first);
+        Block* next = m_first->next;
         std::free(m_first);
         m_first = next;
     }
@@ -73,14 +85,17 @@ void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep
         const auto a = reinterpret_cast<std::uintptr_t>(p);
         return p + (((a + align - 1) & ~std::uintptr_t(align - 1)) - a);
     };
-    char* at = alignUp(m_top);
-    if (at > m_end || std::size_t(m_end - at) < bytes) {
+    char* at = m_current ? alignUp(m_top) : nullptr;
+    if (!m_current || at > m_end || std::size_t(m_end - at) < bytes) {
         freeInFrontOf(keep);
-        char* block = newBlock();
-        nextOf(m_current) = block;
+        Block* block = newBlock(std::max(bytes, m_blockBytes));
+        if (m_current)
+            m_current->next = block;
+        else
+            m_first = block;
         m_current = block;
-        m_end = block + BlockSize;
-        at = alignUp(block);
+        m_end = bytesOf(block) + block->size;
+        at = alignUp(bytesOf(block));
     }
     m_top = at + bytes;
     return at;
@@ -89,7 +104,7 @@ void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep
 int TokenHeap::blockCount() const
 {
     int n = 0;
-    for (char* block = m_first; block; block = nextOf(block))
+    for (Block* block = m_first; block; block = block->next)
         ++n;
     return n;
 }

@@ -4,17 +4,21 @@
 
 namespace PascalLike {
 
-// Bump allocation of tokens and their values in blocks of BlockSize bytes,
-// each block followed by the pointer to the next one. When a request does
-// not fit below the end of the current block a new block is chained on;
-// before that, every block in front of the block holding the `keep` address
-// is freed, so the memory held is bounded by the tokens still in use.
+// Bump allocation of tokens and their values in blocks of a fixed size, the
+// first made by the first request,
+// chained one after another; a request larger than that size (at most
+// BlockSize bytes) gets a block of its own size. When a request does not fit
+// below the end of the current block a new block is chained on; before
+// that, every block in front of the block holding the `keep` address is
+// freed, so the memory held is bounded by the tokens still in use.
 class TokenHeap
 {
 public:
     static constexpr std::size_t BlockSize = 65536;
 
-    TokenHeap();
+    // blockBytes: the usual block size, at most BlockSize. Small blocks keep
+    // the heap of a short text small; the tokens in use are few at any time.
+    explicit TokenHeap(std::size_t blockBytes = BlockSize);
     ~TokenHeap();
     TokenHeap(const TokenHeap&) = delete;
     TokenHeap& operator=(const TokenHeap&) = delete;
@@ -23,16 +27,22 @@ public:
     // holding keep may be freed (none when keep lies in no block).
     void* allocate(std::size_t bytes, std::size_t align, const void* keep);
 
+    // Frees every block; the next request starts a new chain.
+    void release();
+
     int blockCount() const;
 
 private:
-    char* newBlock();
-    static char*& nextOf(char* block);
-    bool holds(const char* block, const void* p) const;
+    struct Block;
+
+    static Block* newBlock(std::size_t bytes);
+    static char* bytesOf(Block* block);
+    static bool holds(Block* block, const void* p);
     void freeInFrontOf(const void* keep);
 
-    char* m_first = nullptr;
-    char* m_current = nullptr;
+    std::size_t m_blockBytes;
+    Block* m_first = nullptr;
+    Block* m_current = nullptr;
     char* m_top = nullptr;
     char* m_end = nullptr;
 };

@@ -3,6 +3,7 @@
 korvex_test(script_compiler_tests LABEL script
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compiler_declarations_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/compiler_endtoend_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/compiler_footprint_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/compiler_golden_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/compiler_growth_test.cpp
   LIBS korvex_script_compiler korvex_heap_watch)

@@ -3,12 +3,19 @@
 
 #include "script/frontend/driver/expressionrewrite.h"
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/frontend/scope.h"
+#include "script/frontend/symboltable.h"
+#include "script/vm/scriptmachine.h"
+#include "script/vm/standardlibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -121,6 +128,76 @@ TEST(ScriptCompilerDeclarations, SignaturesBecomeHostFunctions)
     EXPECT_EQ(functions.at(4).value("className").scalar().toString(), "Pump");
     EXPECT_EQ(compiler.signatures().value("Sin").scalar().toString(), "Sin(a:real):real");
     EXPECT_EQ(compiler.signatures().value("Send").scalar().toString(), "Msg.Send(VAR buf:byte[16]; n : int)");
+}
+
+struct Outcome
+{
+    QStringList messages;
+    std::string output;
+};
+
+// The built-ins, a declaration the symbol table refuses, a function named
+// like a host variable and a host class with a method.
+Outcome compileAndRun(const QString& text, bool declaredUpFront)
+{
+    ScriptCompiler compiler;
+    QStringList signatures;
+    for (const std::string& s : StandardLibrary::signatures())
+        signatures << QString::fromStdString(s);
+    signatures << "Huge(a:int[2000000000]):int" << "Level():real";
+    compiler.addFunctionDeclarations(signatures, QString());
+    compiler.addExternalVariablePairs({"Level", "real"});
+    DataTree fields;
+    fields.setKind(DataTree::Map);
+    fields["count"] = DataTree(QStringLiteral("int"));
+    compiler.addClass("Pump", fields, {"Start(n:int)"});
+    // What the editor's completion asks for: every name declared at once.
+    compiler.symbolTable()->completionRequested = declaredUpFront;
+    Outcome o;
+    if (compiler.compileText(text, false)) {
+        std::ostringstream output;
+        std::ostringstream errors;
+        compiler.prepareRun(true, nullptr, &output, &errors);
+        compiler.machine()->run();
+        o.output = output.str() + errors.str();
+    }
+    for (const CompilerMessage& m : compiler.messageList().messages)
+        o.messages << m.toString(true);
+    if (declaredUpFront)
+        EXPECT_TRUE(compiler.symbolTable()->globalScope()->symbolNames().contains("sqrt", Qt::CaseInsensitive));
+    return o;
+}
+
+// Host functions outside a class are declared when a script first names one;
+// every script compiles and runs as with all of them declared up front.
+TEST(ScriptCompilerDeclarations, FunctionsDeclaredOnFirstUseAnswerAsDeclaredUpFront)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected; // in the messages or the output
+    } cases[] = {
+        {"program p; function F(x: real): real; begin Result := SQRT(x) end;\n"
+         "begin writeln(F(16) + sin(0) + Abs(-1)) end.",
+         "5"},
+        {"program p; var sin: real; begin sin := 1; writeln(sin) end.", "Dublicate ident:sin"},
+        {"program p; function Len(s: string): int; begin Result := 1 end; begin writeln(Len('ab')) end.",
+         "Function exists:Len"},
+        {"program p; procedure Q; var pow: int; begin pow := 1 end; begin Q end.", "Dublicate ident:pow"},
+        {"program p; begin writeln(Huge(1)) end.", "Huge"},
+        {"program p; begin writeln(Level) end.", "Function call expression missing"},
+        {"program p; begin writeln(Nowhere(1)) end.", "Nowhere"},
+        {"program p; var x: real; begin x := Sqrt(Sqrt(16)) + Sqr(3); writeln(x) end.", "11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome onFirstUse = compileAndRun(c.text, false);
+        const Outcome upFront = compileAndRun(c.text, true);
+        EXPECT_EQ(onFirstUse.messages, upFront.messages);
+        EXPECT_EQ(onFirstUse.output, upFront.output);
+        const QString all = onFirstUse.messages.join('\n') + QString::fromStdString(onFirstUse.output);
+        EXPECT_TRUE(all.contains(c.expected)) << all.toStdString();
+    }
 }
 
 TEST(ScriptCompilerDeclarations, DescriptionsForTheEditor)

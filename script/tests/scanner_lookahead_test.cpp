@@ -88,6 +88,25 @@ TEST(ScannerLookahead, ParserTokensSurviveHeapGrowth)
     }
 }
 
+// A new or released scanner reads as an empty text; the next text scans
+// as ever.
+TEST(ScannerLookahead, ReleasedScannerReadsAsEmptyUntilTheNextText)
+{
+    Scanner scanner;
+    EXPECT_EQ(scanner.scan()->kind, int(Tok::EOF_));
+    scanner.setText(QString("a b"));
+    EXPECT_EQ(describe(scanner.scan()).value, "a");
+    scanner.release();
+    EXPECT_EQ(scanner.peek()->kind, int(Tok::EOF_));
+    EXPECT_EQ(scanner.scan()->kind, int(Tok::EOF_));
+    scanner.setText(QString("c d"));
+    EXPECT_EQ(describe(scanner.scan()).value, "c");
+    EXPECT_EQ(describe(scanner.peek()).value, "d");
+    scanner.release();
+    scanner.resetPeek();
+    EXPECT_EQ(scanner.peek()->kind, int(Tok::EOF_));
+}
+
 TEST(TokenHeap, FreesTheBlocksInFrontOfTheKeptOne)
 {
     TokenHeap heap;
@@ -124,6 +143,27 @@ TEST(TokenHeap, WholeBlockAndAlignment)
     heap.allocate(1, 1, nullptr);
     void* aligned = heap.allocate(16, 8, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 8, 0u);
+    EXPECT_THROW(heap.allocate(TokenHeap::BlockSize + 1, 1, nullptr), std::length_error);
+}
+
+// The scanner's small blocks: a request larger than a block gets a block of
+// its own size, and the blocks in front of the kept one still go.
+TEST(TokenHeap, SmallBlocksTakeLargerRequestsWhole)
+{
+    TokenHeap heap(256);
+    void* first = heap.allocate(200, 8, nullptr);
+    heap.allocate(100, 8, first);
+    EXPECT_EQ(heap.blockCount(), 2);
+    char* large = static_cast<char*>(heap.allocate(1000, 8, first));
+    EXPECT_EQ(heap.blockCount(), 3);
+    large[0] = 1;
+    large[999] = 1;
+    char* whole = static_cast<char*>(heap.allocate(TokenHeap::BlockSize, 2, large));
+    whole[TokenHeap::BlockSize - 1] = 1;
+    EXPECT_EQ(heap.blockCount(), 2);
+    // The full block of the kept request stays, the one in front goes.
+    heap.allocate(8, 8, whole);
+    EXPECT_EQ(heap.blockCount(), 2);
     EXPECT_THROW(heap.allocate(TokenHeap::BlockSize + 1, 1, nullptr), std::length_error);
 }
 

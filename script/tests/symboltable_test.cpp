@@ -270,6 +270,14 @@ TEST_F(SymbolTableTest, TypeRegistrationAndRenaming)
     EXPECT_TRUE(table.renameType(&outside, QStringLiteral("nope")));
     EXPECT_EQ(table.typeByName(QStringLiteral("nope")), table.undefinedType());
     EXPECT_TRUE(outside.name().isEmpty());
+    // A type renamed to a built-in name takes that name over; the built-in's
+    // other names stay, and the name is listed once.
+    const int names = table.typeNames().size();
+    EXPECT_TRUE(table.renameType(a1, QStringLiteral("Real")));
+    EXPECT_EQ(table.typeByName(QStringLiteral("REAL")), a1);
+    EXPECT_EQ(table.typeByName(QStringLiteral("lreal"))->baseType(), 2);
+    EXPECT_EQ(table.typeNames().size(), names);
+    EXPECT_EQ(table.typeNames().count(QStringLiteral("real")), 1);
 }
 
 TEST_F(SymbolTableTest, ParameterTypesFromNames)

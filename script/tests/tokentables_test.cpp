@@ -1,6 +1,7 @@
 #include "scannercases.h"
 
 #include "script/frontend/keywordmap.h"
+#include "script/frontend/startstates.h"
 #include "script/frontend/widestring.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,24 @@ TEST(KeywordMap, HashWrapsWithoutOverflow)
     KeywordMap map;
     map.set(minimum, 7);
     EXPECT_EQ(map.get(minimum, 0), 7);
+}
+
+// Codes of the table and of the list beside it: a later state replaces an
+// earlier one, and a code without an entry answers 0.
+TEST(StartStates, TableAndListAnswerAlike)
+{
+    StartStates states;
+    const int codes[] = {0, 'a', 127, 128, 0x10000, -1};
+    for (const int code : codes)
+        EXPECT_EQ(states.state(code), 0) << code;
+    for (const int code : codes)
+        states.set(code, 5);
+    for (const int code : codes)
+        states.set(code, code == 'a' ? 7 : 9);
+    for (const int code : codes)
+        EXPECT_EQ(states.state(code), code == 'a' ? 7 : 9) << code;
+    EXPECT_EQ(states.state('a' + 128), 0);
+    EXPECT_EQ(states.state(0x10000 + 128), 0);
 }
 
 } // namespace

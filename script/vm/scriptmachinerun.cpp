@@ -23,6 +23,9 @@ constexpr std::int32_t badOperands = 1000;
 void ScriptMachine::decode()
 {
     ++decodeCount_;
+    // The sentinel included, so that its append does not double the block.
+    decoded_.clear();
+    decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
@@ -468,7 +471,9 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
-        while (next->direct && !loopBreak_ && (!Stops || !formPassesStop(pc_)) &&
+        // The break is read first: after a decode, next points into the
+        // code that decode replaced.
+        while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
                (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
                top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);

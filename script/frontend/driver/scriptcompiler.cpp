@@ -98,8 +98,11 @@ void ScriptCompiler::clearDeclarations()
 {
     d->variables = emptyMap();
     d->classes = emptyMap();
+    d->functionTexts.clear();
+    d->onDemand.clear();
     d->functions = emptyList();
     d->signatures = emptyMap();
+    d->textsInTrees = 0;
     d->libraries = emptyList();
 }
 
@@ -164,11 +167,13 @@ const DataTree& ScriptCompiler::classes() const
 
 const DataTree& ScriptCompiler::functionDeclarations() const
 {
+    fillFunctionTrees(*d);
     return d->functions;
 }
 
 DataTree ScriptCompiler::signatures() const
 {
+    fillFunctionTrees(*d);
     return d->signatures;
 }
 

@@ -104,6 +104,8 @@ bool ScriptCompiler::compile(const DataTree& entries)
             compileBlocks(entries, lastText);
         else if (d->mode == ExpressionMode)
             compileExpression(entries, lastText);
+        // The tokens and the text copy are of no use to the run.
+        d->scanner->release();
         link();
     } catch (const std::exception& e) {
         // A stage that gives up must not take the editor with it.

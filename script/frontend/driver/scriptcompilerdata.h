@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CodeGenerator;
 class ScriptMachine;
@@ -34,12 +35,30 @@ struct ScriptCompilerData
     QByteArray output;
     QByteArray error;
 
-    // Declaration trees.
+    // A host function as declared: its signature text, the class it belongs
+    // to (from the text, else the default class) and where its name stands
+    // in the text.
+    struct FunctionText
+    {
+        QString text;
+        QString className;
+        int nameStart = 0;
+        int nameLength = 0;
+    };
+    std::vector<FunctionText> functionTexts;
+    // Per import, the indices into functionTexts of the functions outside
+    // any class, declared when a script first names one: most scripts call
+    // few of the host's functions.
+    std::vector<int> onDemand;
+
+    // Declaration trees; `functions` and `signatures` are built from
+    // functionTexts when read (see fillFunctionTrees).
     DataTree variables;  // name -> type name
     DataTree classes;    // name -> {"fields", "parent", "comment"}
     DataTree functions;  // list of {"className", "name", "typeName", "args"}
     DataTree signatures; // name -> signature text
     DataTree libraries;  // list of {"text"}
+    std::size_t textsInTrees = 0;
 
     // Read by the preprocessor; nothing adds to it.
     QSet<QString> defines;
@@ -54,3 +73,6 @@ struct ScriptCompilerData
     int instructionLimit = -1;
     int mode = 0;
 };
+
+// Brings `functions` and `signatures` up to date with functionTexts.
+void fillFunctionTrees(ScriptCompilerData& d);

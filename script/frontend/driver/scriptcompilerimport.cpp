@@ -34,58 +34,100 @@ int toInt(const DataTree& t, int fallback)
     return ok ? v : fallback;
 }
 
-} // namespace
-
-void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass)
+const QRegularExpression& signaturePattern()
 {
     static const QRegularExpression signature(QStringLiteral("((\\w+)\\.)?(\\w+)\\s*\\(([^)]*)\\)(:(\\w+))?"));
+    return signature;
+}
+
+// The declaration tree of a text that matched the signature pattern.
+DataTree declarationTree(const ScriptCompilerData::FunctionText& function)
+{
     static const QRegularExpression arrayParam(QStringLiteral("(\\w+)\\s*\\[(\\d+)\\]"));
+    const QRegularExpressionMatch m = signaturePattern().match(function.text);
+    const QString& className = function.className;
+    DataTree decl;
+    decl.setKind(DataTree::Map);
+    decl[classNameKey] = DataTree(className);
+    decl[nameKey] = DataTree(m.captured(3).trimmed());
+    decl[typeNameKey] = DataTree(m.captured(6).trimmed());
+    DataTree& args = decl[argsKey];
+    args.setKind(DataTree::List);
+    if (!className.isEmpty()) {
+        DataTree self;
+        self.setKind(DataTree::Map);
+        self[nameKey] = DataTree(QStringLiteral("self"));
+        self[refKey] = DataTree(true);
+        self[typeNameKey] = DataTree(className);
+        args.append(self);
+    }
+    const QStringList parts = m.captured(4).trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString part : parts) {
+        part = part.toLower();
+        DataTree arg;
+        arg.setKind(DataTree::Map);
+        if (part.startsWith(QLatin1String("var "))) {
+            arg[refKey] = DataTree(true);
+            part = part.mid(4);
+        }
+        const int colon = part.indexOf(QLatin1Char(':'));
+        // A parameter without ":" has no type name.
+        arg[nameKey] = DataTree((colon < 0 ? part : part.left(colon)).trimmed());
+        QString typeName = colon < 0 ? QString() : part.mid(colon + 1).trimmed();
+        const QRegularExpressionMatch a = arrayParam.match(typeName);
+        if (a.hasMatch()) {
+            arg[arraySizeKey] = DataTree(a.captured(2).toInt());
+            typeName = a.captured(1);
+        }
+        arg[typeNameKey] = DataTree(typeName);
+        args.append(arg);
+    }
+    return decl;
+}
+
+FuncDecl funcDeclOf(const DataTree& entry)
+{
+    FuncDecl decl;
+    decl.name = entry.value(nameKey).scalar().toString();
+    decl.className = entry.value(classNameKey).scalar().toString();
+    decl.typeName = entry.value(typeNameKey).scalar().toString();
+    const DataTree args = entry.value(argsKey);
+    for (const DataTree& a : args.list()) {
+        ParamDecl p;
+        p.name = a.value(nameKey).scalar().toString();
+        p.typeName = a.value(typeNameKey).scalar().toString();
+        p.byReference = a.value(refKey).scalar().toBool();
+        p.arraySize = toInt(a.value(arraySizeKey), 0);
+        decl.params.append(p);
+    }
+    return decl;
+}
+
+} // namespace
+
+void fillFunctionTrees(ScriptCompilerData& d)
+{
+    for (; d.textsInTrees < d.functionTexts.size(); ++d.textsInTrees) {
+        const ScriptCompilerData::FunctionText& function = d.functionTexts[d.textsInTrees];
+        DataTree decl = declarationTree(function);
+        const QString name = decl.value(nameKey).scalar().toString();
+        d.functions.append(decl);
+        d.signatures[name] = DataTree(function.text);
+    }
+}
+
+// Only the texts are kept here; their trees are built when read, and a
+// script's compile parses just the ones it names.
+void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass)
+{
+    d->functionTexts.reserve(d->functionTexts.size() + std::size_t(signatures.size()));
     for (const QString& text : signatures) {
-        const QRegularExpressionMatch m = signature.match(text);
+        const QRegularExpressionMatch m = signaturePattern().match(text);
         if (!m.hasMatch())
             continue;
-        QString className = m.captured(2).trimmed();
-        if (className.isEmpty())
-            className = defaultClass;
-        DataTree decl;
-        decl.setKind(DataTree::Map);
-        decl[classNameKey] = DataTree(className);
-        decl[nameKey] = DataTree(m.captured(3).trimmed());
-        decl[typeNameKey] = DataTree(m.captured(6).trimmed());
-        DataTree& args = decl[argsKey];
-        args.setKind(DataTree::List);
-        if (!className.isEmpty()) {
-            DataTree self;
-            self.setKind(DataTree::Map);
-            self[nameKey] = DataTree(QStringLiteral("self"));
-            self[refKey] = DataTree(true);
-            self[typeNameKey] = DataTree(className);
-            args.append(self);
-        }
-        const QStringList parts = m.captured(4).trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString part : parts) {
-            part = part.toLower();
-            DataTree arg;
-            arg.setKind(DataTree::Map);
-            if (part.startsWith(QLatin1String("var "))) {
-                arg[refKey] = DataTree(true);
-                part = part.mid(4);
-            }
-            const int colon = part.indexOf(QLatin1Char(':'));
-            // A parameter without ":" has no type name.
-            arg[nameKey] = DataTree((colon < 0 ? part : part.left(colon)).trimmed());
-            QString typeName = colon < 0 ? QString() : part.mid(colon + 1).trimmed();
-            const QRegularExpressionMatch a = arrayParam.match(typeName);
-            if (a.hasMatch()) {
-                arg[arraySizeKey] = DataTree(a.captured(2).toInt());
-                typeName = a.captured(1);
-            }
-            arg[typeNameKey] = DataTree(typeName);
-            args.append(arg);
-        }
-        const QString name = decl.value(nameKey).scalar().toString();
-        d->functions.append(decl);
-        d->signatures[name] = DataTree(text);
+        const QString className = m.captured(2).trimmed();
+        d->functionTexts.push_back({text, className.isEmpty() ? defaultClass : className, m.capturedStart(3),
+                                    m.capturedLength(3)});
     }
 }
 
@@ -122,23 +164,31 @@ void ScriptCompiler::importDeclarations()
         symbols.declareClass(className, TypeRef(registered), parent);
     }
 
-    for (const DataTree& entry : d->functions.list()) {
-        FuncDecl decl;
-        decl.name = entry.value(nameKey).scalar().toString();
-        decl.className = entry.value(classNameKey).scalar().toString();
-        decl.typeName = entry.value(typeNameKey).scalar().toString();
-        const DataTree args = entry.value(argsKey);
-        for (const DataTree& a : args.list()) {
-            ParamDecl p;
-            p.name = a.value(nameKey).scalar().toString();
-            p.typeName = a.value(typeNameKey).scalar().toString();
-            p.byReference = a.value(refKey).scalar().toBool();
-            p.arraySize = toInt(a.value(arraySizeKey), 0);
-            decl.params.append(p);
-        }
-        ClassObj* owner = decl.className.isEmpty() ? nullptr : symbols.findClass(decl.className);
-        symbols.declareFunction(owner, decl, false, false, true);
+    // The editor's completion lists every name and the symbol dump shows
+    // every symbol, so both want all functions declared now.
+    const bool everything = symbols.completionRequested || (d->options & DumpSymbolsOption);
+    d->onDemand.clear();
+    d->onDemand.reserve(d->functionTexts.size());
+    for (std::size_t i = 0; i < d->functionTexts.size(); ++i) {
+        const ScriptCompilerData::FunctionText& function = d->functionTexts[i];
+        ClassObj* owner = function.className.isEmpty() ? nullptr : symbols.findClass(function.className);
+        if (owner || everything)
+            symbols.declareFunction(owner, funcDeclOf(declarationTree(function)), false, false, true);
+        else
+            d->onDemand.push_back(static_cast<int>(i));
     }
+    ScriptCompilerData* data = d.get();
+    symbols.setFunctionSource([data](const QString& name, FuncDecl& decl) {
+        for (const int i : data->onDemand) {
+            const ScriptCompilerData::FunctionText& function = data->functionTexts[std::size_t(i)];
+            if (function.nameLength == name.size() &&
+                function.text.midRef(function.nameStart, function.nameLength).compare(name, Qt::CaseInsensitive) == 0) {
+                decl = funcDeclOf(declarationTree(function));
+                return true;
+            }
+        }
+        return false;
+    });
 
     for (const QString& declared : d->variables.keys()) {
         const TypeDesc* type = symbols.typeByName(d->variables.value(declared).scalar().toString());

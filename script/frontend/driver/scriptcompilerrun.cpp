@@ -28,6 +28,9 @@ bool ScriptCompiler::prepareRun(bool registerBuiltins, std::ostream* trace, std:
     }
     if (registerBuiltins)
         StandardLibrary::registerBuiltins(&m);
+    // The code is complete: its block gives back the room the compile's
+    // joins left, before the decoded copy is made beside it.
+    m.instructions.shrink_to_fit();
     const bool linked = m.link();
     // A run stopped at the instruction limit goes on where it stopped: its
     // statics keep the values the first part wrote.

@@ -1,0 +1,173 @@
+// The fixed heap of a short script, from the sanitizer's allocator: what a
+// new compiler holds, what the host's built-in declarations add to it, and
+// the peak of compiling, linking and running a short program that calls
+// built-ins, with the declarations in place.
+#include "script/frontend/driver/scriptcompiler.h"
+#include "script/frontend/scanner.h"
+#include "script/vm/scriptmachine.h"
+#include "script/vm/standardlibrary.h"
+#include "testsupport/heapwatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+struct Footprint
+{
+    long long made = 0;
+    long long declared = 0;
+    long long ran = 0;
+    long long held = 0; // by the compiler and the module after the run
+};
+
+const char* const shortScript = "program short;\n"
+                                "function Half(x: real): real;\n"
+                                "begin\n"
+                                "  Result := x / 2\n"
+                                "end;\n"
+                                "var i: int; s: real;\n"
+                                "begin\n"
+                                "  s := 0;\n"
+                                "  for i := 1 to 10 do s := s + Sqrt(i * i) + Half(2);\n"
+                                "  writeln(Trunc(s))\n"
+                                "end.\n";
+
+Footprint measure()
+{
+    QStringList signatures;
+    for (const std::string& s : StandardLibrary::signatures())
+        signatures << QString::fromStdString(s);
+    const QString text = QString::fromLatin1(shortScript);
+    std::ostringstream output;
+    std::ostringstream errors;
+    Footprint f;
+    std::unique_ptr<ScriptCompiler> compiler;
+    {
+        HeapWatch watch;
+        compiler = std::make_unique<ScriptCompiler>();
+        f.made = watch.peakBytes();
+    }
+    {
+        HeapWatch watch;
+        compiler->addFunctionDeclarations(signatures, QString());
+        f.declared = watch.peakBytes();
+    }
+    {
+        HeapWatch watch;
+        EXPECT_TRUE(compiler->compileText(text, false)) << compiler->messageList().messages.value(0).toString(true).toStdString();
+        EXPECT_TRUE(compiler->prepareRun(true, nullptr, &output, &errors));
+        compiler->machine()->run();
+        f.ran = watch.peakBytes();
+        f.held = watch.liveBytes();
+    }
+    EXPECT_EQ(output.str(), "65 \n");
+    EXPECT_EQ(errors.str(), "");
+    return f;
+}
+#endif
+
+TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    measure(); // once for what a process sets up on first use
+    const Footprint f = measure();
+    std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
+                f.declared, f.ran, f.held);
+    EXPECT_LT(f.made, 8 * 1024 + 512);
+    EXPECT_LT(f.declared, 8 * 1024);
+    EXPECT_LT(f.ran, 20 * 1024);
+    EXPECT_LT(f.held, 12 * 1024 + 512);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// The link decodes every instruction once into a copy the run reads; that
+// copy, with its end marker, is made at its exact size, and the code itself
+// keeps no room the compile's joins left (the compile leaves none here: a
+// long routine before a short main part).
+TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // A long routine and a short main part: their join leaves room.
+    std::string text = "program long;\nvar x: int;\nprocedure Grow;\nbegin\n";
+    for (int i = 0; i < 400; ++i)
+        text += "x := x + " + std::to_string(i % 7) + ";\n";
+    text += "end;\nbegin\nGrow();\nwriteln(x)\nend.\n";
+    ScriptCompiler compiler;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    // Joined at the exact size already by the compile, while its tree lives.
+    EXPECT_EQ(compiler.machine()->instructions.capacity(), compiler.machine()->instructions.size());
+    std::ostringstream output;
+    std::ostringstream errors;
+    long long linked = 0;
+    {
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+        linked = watch.peakBytes();
+    }
+    const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
+    EXPECT_EQ(code.capacity(), code.size());
+    const double perInstruction = double(linked) / double(code.size());
+    std::printf("link: %.1f bytes an instruction\n", perInstruction);
+    EXPECT_LT(perInstruction, 140.0);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// Blocks compiled one after another (the libraries, then the text) are
+// joined as they come; the run's code gives back the room that left.
+TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
+{
+    ScriptCompiler compiler;
+    compiler.setMode(ScriptCompiler::StructuredTextMode);
+    QString library;
+    for (int i = 0; i < 60; ++i)
+        library += QStringLiteral("FUNCTION Two%1 : INT Two%1 := 2; END_FUNCTION\n").arg(i);
+    DataTree libraries;
+    libraries.setKind(DataTree::List);
+    libraries.append(DataTree());
+    libraries[0]["text"] = DataTree(library);
+    compiler.setLibraries(libraries);
+    ASSERT_TRUE(compiler.compileText("PROGRAM main writeln(Two7() + Two9()); END_PROGRAM", false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
+    ASSERT_GT(code.capacity(), code.size()); // what the joins left
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    EXPECT_EQ(code.capacity(), code.size());
+    compiler.machine()->run();
+    EXPECT_EQ(output.str(), "4 \n");
+}
+
+// The scanner reads the compile's text where it stands: a 100 KB text costs
+// it no copy, and the look-ahead chain's heap stays within two small blocks.
+TEST(CompilerFootprint, ScannerSharesTheTextItReads)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QString text;
+    for (int i = 0; i < 10000; ++i)
+        text += QStringLiteral("abcd ");
+    PascalLike::Scanner scanner;
+    HeapWatch watch;
+    scanner.setText(text);
+    for (int i = 0; i < 1000; ++i)
+        scanner.scan();
+    std::printf("scanner: %lld bytes\n", watch.peakBytes());
+    EXPECT_LT(watch.peakBytes(), 3 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+} // namespace
