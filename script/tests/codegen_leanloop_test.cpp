@@ -573,6 +573,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s: int; g: lint; begin g := 0; s := 0; "
                  "for i := 1 to 9 do begin g := g + 4294967296 div (i - 5) + i * 3; s := s + 1 end; "
                  "writeln(g); writeln(s) end."},
+        LeanCase{"ProcedureCallsInsideLoops",
+                 "program p; var col: array[0..7] of bool; a: array[0..9] of int; i, s, n, after: int; "
+                 "procedure Bump(var v: int; by: int); begin v := v + by end; "
+                 "procedure Place(row: int); forward; "
+                 "procedure Probe(row: int); var c: int; begin if row = 4 then n := n + 1 else for c := 0 to 3 do "
+                 "if not col[c] then begin col[c] := true; Place(row + 1); col[c] := false end end; "
+                 "procedure Place(row: int); begin Probe(row) end; "
+                 "begin after := 5; s := 1; for i := 1 to 30 do begin Bump(s, i * 2 - 1); Bump(a[i mod 10], s mod 7) end; "
+                 "n := 0; for i := 1 to 3 do Place(i - 1); writeln(s); writeln(a[3]); writeln(n); writeln(after) end."},
+        LeanCase{"ProcedureFailingInsideALoop",
+                 "program p; var i, s, after: int; procedure D(x: int); begin s := s + 100 div (5 - x) end; "
+                 "begin after := 7; s := 0; for i := 1 to 8 do D(i); writeln(s); writeln(after) end."},
+        LeanCase{"ProcedureFailingInsideANestedLoop",
+                 "program p; var a: array[0..5] of int; i, s, after: int; procedure D(x: int); begin s := s + a[x] + x end; "
+                 "procedure E(x: int); var j: int; begin for j := 1 to 2 do D(x + j) end; "
+                 "begin after := 7; s := 0; for i := 1 to 8 do E(i); writeln(s); writeln(after) end."},
+        LeanCase{"RecursionThroughLoopsPastTheirDepth",
+                 "program p; var s, after: int; procedure Q(d: int); forward; procedure R(d: int); var k: int; begin "
+                 "for k := 1 to 2 do begin s := s + k; if (d < 80) and (k = 2) then Q(d + 1) end end; "
+                 "procedure Q(d: int); begin R(d) end; "
+                 "begin after := 3; s := 0; R(0); writeln(s); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -151,6 +151,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
     const bool callStatement = in->form == FormNone && findCall(pc, shape);
+    if (in->form == FormNone && !callStatement && findProcedureCall(pc, shape)) {
+        LoopCall call;
+        call.statement = pc;
+        call.shape = shape;
+        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+        region.calls.push_back(call);
+        return true;
+    }
     const std::int32_t type = callStatement ? shape.type : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
