@@ -594,6 +594,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "for k := 1 to 2 do begin s := s + k; if (d < 80) and (k = 2) then Q(d + 1) end end; "
                  "procedure Q(d: int); begin R(d) end; "
                  "begin after := 3; s := 0; R(0); writeln(s); writeln(after) end."},
+        LeanCase{"NegatedElementsJoined",
+                 "program p; var col, d1, d2: array[0..15] of bool; i, c, s, y: int; a: array[0..9] of int; begin "
+                 "s := 0; y := 65536; for i := 0 to 15 do begin if i mod 3 = 0 then col[i] := true else col[i] := false; "
+                 "if i mod 4 = 1 then d1[i] := true else d1[i] := false; d2[i] := false end; for i := 0 to 9 do a[i] := i; "
+                 "for i := 0 to 5 do for c := 0 to 7 do if not col[c] and not d1[i + c] and not d2[i - c + 8] "
+                 "then s := s + c * i + a[(c * y * y + 3) mod 7] else s := s - 1; writeln(s); "
+                 "for i := 0 to 7 do if not col[i] or not d2[i * 3 - 2] then s := s + 1; writeln(s) end."},
+        LeanCase{"NegatedElementPastTheHighBound",
+                 "program p; var col, d: array[0..15] of bool; i, c, s: int; begin s := 0; "
+                 "for i := 0 to 5 do for c := 0 to 7 do if not col[c] and not d[i + c + 3] then s := s + 1; "
+                 "writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -377,7 +377,7 @@ private:
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
-                      std::int32_t type, std::int32_t &temporary);
+                      std::int32_t type, std::int32_t &temporary, bool *boolean = nullptr);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
     // Whether the REF at `pc` starts an array element: base, index, IDX.

@@ -623,9 +623,9 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
                 ++depth;
-            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type) &&
+            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
-                --depth, type = e.b;
+                --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits
             else
                 break;
         }
@@ -679,6 +679,13 @@ void ScriptMachine::decodeDirectForms()
                 // The truths of two comparisons joined: (i < n) and (k = 0).
                 --v.depth;
                 ++v.binops;
+                v.logical = true;
+                before = last;
+                last = e.op;
+                ++v.items;
+                ++j;
+            } else if (e.op == UNOP && e.a == UnNot && e.b == SVT_BOOL && v.depth >= 1) {
+                // A negated truth: not f[i] and not g[i].
                 v.logical = true;
                 before = last;
                 last = e.op;
@@ -864,7 +871,8 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly, mixed);
-        if (!d.direct) {
+        // A test of truths only has no type: the loop code runs it.
+        if (!d.direct && !(logical && form == FormTest)) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (logical || widening || computedOperand(i, end)) {
