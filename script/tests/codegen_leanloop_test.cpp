@@ -605,6 +605,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var col, d: array[0..15] of bool; i, c, s: int; begin s := 0; "
                  "for i := 0 to 5 do for c := 0 to 7 do if not col[c] and not d[i + c + 3] then s := s + 1; "
                  "writeln(s) end."},
+        LeanCase{"VarScalarParameters",
+                 "program p; type Pt = record x: int; r: real; end; var s, i, after: int; g: lint; q: Pt; "
+                 "a: array[0..4] of int; t: string; "
+                 "procedure Acc(var v: int; n: int); var k: int; begin for k := 1 to n do v := v + k * 2 end; "
+                 "procedure Twice(var v: int); var k: int; begin for k := 1 to 3 do begin v := v + s; s := s + 1 end end; "
+                 "procedure Wrap(var v: int; var w: lint; var r: real); begin v := v * 1000000; w := w * v + 7; "
+                 "r := r * 0.5 + v; v := v - 1 end; "
+                 "procedure Name(var u: string; n: int); begin u := u + 'x'; n := n + 1 end; "
+                 "begin after := 9; s := 1; g := 3; t := ''; for i := 1 to 4 do Acc(s, i); Twice(s); "
+                 "for i := 0 to 4 do begin a[i] := i; Acc(a[i], i + 1); Wrap(a[i], g, q.r); Wrap(q.x, g, q.r); "
+                 "Name(t, i) end; "
+                 "writeln(s); writeln(a[3]); writeln(g); writeln(q.x); writeln(q.r); writeln(t); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

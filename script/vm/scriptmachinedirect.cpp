@@ -144,8 +144,19 @@ template <typename T>
     const std::int64_t address = refAddress(*in);
     if (address < 0 || address >= top)
         return nullptr;
-    if (in->plainSlot)
-        return &stack_[static_cast<std::size_t>(address)];
+    if (in->plainSlot) {
+        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
+        if (slot->type() != SVT_POINTER || !in->d)
+            return slot;
+        // A var parameter: the collapsing REF pushes the caller's pointer,
+        // which the statement then reads or writes through. One to a live
+        // slot that is no pointer itself is that slot.
+        const std::uint32_t at = slot->pointerOffset();
+        ScriptVariant *target = slot->directTarget();
+        if (!target || at >= top || target != &stack_[at] || target->type() == SVT_POINTER)
+            return nullptr;
+        return target;
+    }
     const auto offset = static_cast<std::uint32_t>(address);
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
