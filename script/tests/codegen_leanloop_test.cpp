@@ -579,8 +579,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Place(row: int); forward; "
                  "procedure Probe(row: int); var c: int; begin if row = 4 then n := n + 1 else for c := 0 to 3 do "
                  "if not col[c] then begin col[c] := true; Place(row + 1); col[c] := false end end; "
-                 "procedure Place(row: int); begin Probe(row) end; "
+                 "procedure Place(row: int); begin Probe(row) end; procedure Tick; begin s := s * 3 mod 1000 end; "
                  "begin after := 5; s := 1; for i := 1 to 30 do begin Bump(s, i * 2 - 1); Bump(a[i mod 10], s mod 7) end; "
+                 "for i := 1 to 6 do Tick(); "
                  "n := 0; for i := 1 to 3 do Place(i - 1); writeln(s); writeln(a[3]); writeln(n); writeln(after) end."},
         LeanCase{"ProcedureFailingInsideALoop",
                  "program p; var i, s, after: int; procedure D(x: int); begin s := s + 100 div (5 - x) end; "

@@ -106,7 +106,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
 std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    // Calls and returns leave the frame the slots were found in.
+    // Calls and returns leave the frame the slots were found in: only a
+    // call statement takes a CALL along.
     if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;

@@ -174,7 +174,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
     const bool callStatement = in->form == FormNone && findCall(pc, shape);
-    if (in->form == FormNone && !callStatement && findProcedureCall(pc, shape)) {
+    if ((in->form == FormNone || in->form == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
         LoopCall call;
         call.statement = pc;
         call.shape = shape;

@@ -105,7 +105,7 @@ bool ScriptMachine::findProcedureCall(std::int32_t pc, CallShape &shape) const
                 return false;
             break;
         case CALL:
-            if (d.c != 0 || d.b != depth || k == pc)
+            if (d.c != 0 || d.b != depth)
                 return false;
             shape.procedure = true;
             shape.callPc = k;
