@@ -574,6 +574,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s: int; g: lint; begin g := 0; s := 0; "
                  "for i := 1 to 9 do begin g := g + 4294967296 div (i - 5) + i * 3; s := s + 1 end; "
                  "writeln(g); writeln(s) end."},
+        LeanCase{"ProcedureCallsInsideLoops",
+                 "program p; var col: array[0..7] of bool; a: array[0..9] of int; i, s, n, after: int; "
+                 "procedure Bump(var v: int; by: int); begin v := v + by end; "
+                 "procedure Place(row: int); forward; "
+                 "procedure Probe(row: int); var c: int; begin if row = 4 then n := n + 1 else for c := 0 to 3 do "
+                 "if not col[c] then begin col[c] := true; Place(row + 1); col[c] := false end end; "
+                 "procedure Place(row: int); begin Probe(row) end; procedure Tick; begin s := s * 3 mod 1000 end; "
+                 "begin after := 5; s := 1; for i := 1 to 30 do begin Bump(s, i * 2 - 1); Bump(a[i mod 10], s mod 7) end; "
+                 "for i := 1 to 6 do Tick(); "
+                 "n := 0; for i := 1 to 3 do Place(i - 1); writeln(s); writeln(a[3]); writeln(n); writeln(after) end."},
+        LeanCase{"ProcedureFailingInsideALoop",
+                 "program p; var i, s, after: int; procedure D(x: int); begin s := s + 100 div (5 - x) end; "
+                 "begin after := 7; s := 0; for i := 1 to 8 do D(i); writeln(s); writeln(after) end."},
+        LeanCase{"ProcedureFailingInsideANestedLoop",
+                 "program p; var a: array[0..5] of int; i, s, after: int; procedure D(x: int); begin s := s + a[x] + x end; "
+                 "procedure E(x: int); var j: int; begin for j := 1 to 2 do D(x + j) end; "
+                 "begin after := 7; s := 0; for i := 1 to 8 do E(i); writeln(s); writeln(after) end."},
+        LeanCase{"RecursionThroughLoopsPastTheirDepth",
+                 "program p; var s, after: int; procedure Q(d: int); forward; procedure R(d: int); var k: int; begin "
+                 "for k := 1 to 2 do begin s := s + k; if (d < 80) and (k = 2) then Q(d + 1) end end; "
+                 "procedure Q(d: int); begin R(d) end; "
+                 "begin after := 3; s := 0; R(0); writeln(s); writeln(after) end."},
+        LeanCase{"NegatedElementsJoined",
+                 "program p; var col, d1, d2: array[0..15] of bool; i, c, s, y: int; a: array[0..9] of int; begin "
+                 "s := 0; y := 65536; for i := 0 to 15 do begin if i mod 3 = 0 then col[i] := true else col[i] := false; "
+                 "if i mod 4 = 1 then d1[i] := true else d1[i] := false; d2[i] := false end; for i := 0 to 9 do a[i] := i; "
+                 "for i := 0 to 5 do for c := 0 to 7 do if not col[c] and not d1[i + c] and not d2[i - c + 8] "
+                 "then s := s + c * i + a[(c * y * y + 3) mod 7] else s := s - 1; writeln(s); "
+                 "for i := 0 to 7 do if not col[i] or not d2[i * 3 - 2] then s := s + 1; writeln(s) end."},
+        LeanCase{"NegatedElementPastTheHighBound",
+                 "program p; var col, d: array[0..15] of bool; i, c, s: int; begin s := 0; "
+                 "for i := 0 to 5 do for c := 0 to 7 do if not col[c] and not d[i + c + 3] then s := s + 1; "
+                 "writeln(s) end."},
+        LeanCase{"VarScalarParameters",
+                 "program p; type Pt = record x: int; r: real; end; var s, i, after: int; g: lint; q: Pt; "
+                 "a: array[0..4] of int; t: string; "
+                 "procedure Acc(var v: int; n: int); var k: int; begin for k := 1 to n do v := v + k * 2 end; "
+                 "procedure Twice(var v: int); var k: int; begin for k := 1 to 3 do begin v := v + s; s := s + 1 end end; "
+                 "procedure Wrap(var v: int; var w: lint; var r: real); begin v := v * 1000000; w := w * v + 7; "
+                 "r := r * 0.5 + v; v := v - 1 end; "
+                 "procedure Name(var u: string; n: int); begin u := u + 'x'; n := n + 1 end; "
+                 "begin after := 9; s := 1; g := 3; t := ''; for i := 1 to 4 do Acc(s, i); Twice(s); "
+                 "for i := 0 to 4 do begin a[i] := i; Acc(a[i], i + 1); Wrap(a[i], g, q.r); Wrap(q.x, g, q.r); "
+                 "Name(t, i) end; "
+                 "writeln(s); writeln(a[3]); writeln(g); writeln(q.x); writeln(q.r); writeln(t); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

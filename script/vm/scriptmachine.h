@@ -197,6 +197,8 @@ private:
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     static constexpr std::int32_t maxLoopMisses = 16;
+    // The most loop entries under way at once; deeper ones run their forms.
+    static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
     // operands] with one CALLX of one result, its arguments values: a loop
     // runs it as register code around the call.
@@ -208,6 +210,9 @@ private:
         std::vector<std::int32_t> pointers;  // the target's REF, then the operand REFs before the result
         std::vector<std::int32_t> arguments; // each argument's PUSH, or its REF before a DEREF
         std::int32_t type = -1;              // the BINOPs' type; -1: x := f(arguments)
+        // A procedure call statement: its arguments are whatever lean
+        // instructions push them, and the machine's own steps run it whole.
+        bool procedure = false;
     };
     // A call statement of a loop as built: the pointer registers of its
     // pointers and arguments (-1: a PUSH) and of the result slot.
@@ -251,6 +256,9 @@ private:
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
+        // Entries under way: a routine called from the loop may enter it
+        // again, and the code it runs must not be rebuilt meanwhile.
+        std::int32_t active = 0;
         std::int32_t misses = 0; // entries in a row that ran nothing
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
@@ -358,6 +366,10 @@ private:
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
+    bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
+    std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
+    bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);
+    bool loopSlotsKept(const LoopCode::State &state) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
@@ -375,7 +387,7 @@ private:
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
-                      std::int32_t type, std::int32_t &temporary);
+                      std::int32_t type, std::int32_t &temporary, bool *boolean = nullptr);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
     // Whether the REF at `pc` starts an array element: base, index, IDX.
@@ -445,8 +457,18 @@ private:
     std::vector<CallFrame> frames_;
     std::vector<Decoded> decoded_;
     std::vector<LoopRegion> loops_;
-    std::vector<ScriptVariant *> loopPointers_;
-    std::vector<LoopCode::ElementBase> loopBases_;
+    // The slot pointers and element bases of each loop entry under way, the
+    // innermost last: a routine a loop calls may run loops of its own.
+    struct LoopBuffers
+    {
+        std::vector<ScriptVariant *> pointers;
+        std::vector<LoopCode::ElementBase> bases;
+    };
+    std::vector<LoopBuffers> loopBuffers_;
+    std::size_t loopDepth_ = 0;
+    // Inside a routine a loop calls: the instructions the entry that called
+    // it may still run (0: no such limit).
+    std::uint32_t routineBudget_ = 0;
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.
     enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };

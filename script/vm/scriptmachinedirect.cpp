@@ -144,8 +144,19 @@ template <typename T>
     const std::int64_t address = refAddress(*in);
     if (address < 0 || address >= top)
         return nullptr;
-    if (in->plainSlot)
-        return &stack_[static_cast<std::size_t>(address)];
+    if (in->plainSlot) {
+        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
+        if (slot->type() != SVT_POINTER || !in->d)
+            return slot;
+        // A var parameter: the collapsing REF pushes the caller's pointer,
+        // which the statement then reads or writes through. One to a live
+        // slot that is no pointer itself is that slot.
+        const std::uint32_t at = slot->pointerOffset();
+        ScriptVariant *target = slot->directTarget();
+        if (!target || at >= top || target != &stack_[at] || target->type() == SVT_POINTER)
+            return nullptr;
+        return target;
+    }
     const auto offset = static_cast<std::uint32_t>(address);
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
@@ -623,9 +634,9 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
                 ++depth;
-            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type) &&
+            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
-                --depth, type = e.b;
+                --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits
             else
                 break;
         }
@@ -679,6 +690,13 @@ void ScriptMachine::decodeDirectForms()
                 // The truths of two comparisons joined: (i < n) and (k = 0).
                 --v.depth;
                 ++v.binops;
+                v.logical = true;
+                before = last;
+                last = e.op;
+                ++v.items;
+                ++j;
+            } else if (e.op == UNOP && e.a == UnNot && e.b == SVT_BOOL && v.depth >= 1) {
+                // A negated truth: not f[i] and not g[i].
                 v.logical = true;
                 before = last;
                 last = e.op;
@@ -864,7 +882,8 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly, mixed);
-        if (!d.direct) {
+        // A test of truths only has no type: the loop code runs it.
+        if (!d.direct && !(logical && form == FormTest)) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (logical || widening || computedOperand(i, end)) {

@@ -74,7 +74,11 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
              d.form == FormCompare || d.form == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             return false;
-        for (std::int32_t k = pc; k < pc + length;) {
+        // A procedure call runs in the machine's own steps: its operands
+        // are none of the loop's.
+        CallShape shape;
+        const bool procedure = d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape);
+        for (std::int32_t k = pc; k < pc + length && !procedure;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != REF) {
                 ++k;
@@ -102,11 +106,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
 std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    // Calls and returns leave the frame the slots were found in.
+    // Calls and returns leave the frame the slots were found in: only a
+    // call statement takes a CALL along.
     if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
-    return findCall(pc, shape) ? shape.length : 0;
+    return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
@@ -116,8 +121,10 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     LoopRegion &region = loops_[static_cast<std::size_t>(in->loop)];
     // Under a limit the loop runs only whole passes that fit in what is
     // left, so that it stops where the forms one by one would.
-    const std::int64_t budget =
+    std::int64_t budget =
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
+    if (routineBudget_)
+        budget = std::min<std::int64_t>(budget, routineBudget_);
     if (budget >= region.pass() && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
         const std::uint32_t decodes = decodeCount_;
@@ -140,8 +147,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     const std::int64_t top = top_;
     const std::size_t slots = region.slotOperands.size();
     const std::size_t elements = region.elementOperands.size();
-    loopPointers_.resize(slots + LoopCode::maxRegisters);
-    loopBases_.resize(elements);
+    if (loopDepth_ >= maxLoopDepth)
+        return 0;
+    if (loopBuffers_.size() <= loopDepth_)
+        loopBuffers_.resize(loopDepth_ + 1);
+    std::vector<ScriptVariant *> &pointers = loopBuffers_[loopDepth_].pointers;
+    std::vector<LoopCode::ElementBase> &bases = loopBuffers_[loopDepth_].bases;
+    pointers.resize(slots + LoopCode::maxRegisters);
+    bases.resize(elements);
     bool same = region.built && region.tags.size() == slots + elements;
     std::uint8_t tags[64];
     const bool fewTags = slots + elements <= sizeof tags;
@@ -149,7 +162,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
         if (!v || !v->plainScalarValue())
             return 0;
-        loopPointers_[i] = v;
+        pointers[i] = v;
         same = same && region.tags[i] == v->type();
         if (fewTags)
             tags[i] = v->type();
@@ -183,13 +196,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         const ScriptVariantType tag = stack_[offset + field].type();
         if (tag > SVT_UINT64)
             return 0;
-        loopBases_[i] = {offset, maxOffset};
+        bases[i] = {offset, maxOffset};
         same = same && region.tags[slots + i] == tag;
         if (fewTags)
             tags[slots + i] = tag;
     }
     if (!same) {
-        if (!fewTags)
+        // An entry under way runs the code as built.
+        if (!fewTags || region.active)
             return 0;
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
@@ -200,8 +214,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     if (!region.usable || budget < static_cast<std::uint32_t>(region.pass()))
         return 0;
     LoopCode::State state;
-    state.pointers = loopPointers_.data();
-    state.bases = loopBases_.data();
+    state.pointers = pointers.data();
+    state.bases = bases.data();
     state.stack = stack_.data();
     state.top = top;
     state.machineTop = &top_;
@@ -220,6 +234,27 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     };
     state.functions = functions.data();
     state.functionCount = functions.size();
+    // A call from the code may enter loops again, this one too: the entry
+    // keeps its buffers, and the region is left alone once the code was
+    // decoded again (it is gone then).
+    LoopRegion *const outer = runningLoop_;
+    const std::uint32_t decodes = decodeCount_;
+    struct Entry
+    {
+        ScriptMachine &m;
+        LoopRegion &region;
+        LoopRegion *outer;
+        std::uint32_t decodes;
+        ~Entry()
+        {
+            --m.loopDepth_;
+            m.runningLoop_ = outer;
+            if (m.decodeCount_ == decodes)
+                --region.active;
+        }
+    } entry{*this, region, outer, decodes};
+    ++loopDepth_;
+    ++region.active;
     runningLoop_ = &region;
     pc_ = region.code.run(state);
     if (state.openCall >= 0)

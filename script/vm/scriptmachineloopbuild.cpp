@@ -3,6 +3,7 @@
 // run inline, and the branches between them.
 
 #include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
 
@@ -51,7 +52,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
 
 // An operand at `pc` read into `reg` for an operation of `type`.
 bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
-                                 std::int32_t type, std::int32_t &temporary)
+                                 std::int32_t type, std::int32_t &temporary, bool *boolean)
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const auto t = static_cast<ScriptVariantType>(type);
@@ -59,8 +60,14 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
         return d.value && region.code.constant(reg, *d.value, t);
     std::int32_t pointer = 0;
     ScriptVariantType tag = SVT_UNDEFINED;
-    return buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg) &&
-           region.code.load(reg, pointer, tag, t);
+    if (!buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg))
+        return false;
+    // Where the caller takes truths, a bool is read as 0 or 1.
+    if (boolean && tag == SVT_BOOL) {
+        *boolean = true;
+        return region.code.load(reg, pointer, tag, SVT_INT32);
+    }
+    return region.code.load(reg, pointer, tag, t);
 }
 
 // The slot or element at `pc` as a pointer register and its tag; an element
@@ -101,13 +108,29 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         return false;
     e.field = field;
     if (idxPc > pc + 2) {
-        // The index's value into registers from `reg` on, all of its
-        // BINOPs' type.
-        const auto type = static_cast<ScriptVariantType>(decoded_[static_cast<std::size_t>(idxPc - 1)].b);
+        // The index's value into registers from `reg` on, each operand read
+        // for the BINOP that takes it: a 32-bit result going on into a
+        // 64-bit operation is held extended, as that operation reads it.
+        std::vector<ScriptVariantType> takenAs(static_cast<std::size_t>(idxPc - pc), SVT_UNDEFINED);
+        std::vector<std::int32_t> items;
+        for (std::int32_t k = pc + 1; k < idxPc; ++k) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            if (e.op != BINOP) {
+                items.push_back(k - pc);
+                continue;
+            }
+            if (items.size() < 2)
+                return false;
+            for (int side = 0; side < 2; ++side, items.pop_back())
+                takenAs[static_cast<std::size_t>(items.back())] = static_cast<ScriptVariantType>(e.b);
+            items.push_back(k - pc);
+        }
         std::int32_t depth = reg;
         for (std::int32_t k = pc + 1; k < idxPc; ++k) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
+            const ScriptVariantType type = e.op == BINOP ? static_cast<ScriptVariantType>(e.b)
+                                                         : takenAs[static_cast<std::size_t>(k - pc)];
             if (e.op == BINOP) {
                 if (!region.code.binary(depth - 2, e.a, type, formPc))
                     return false;
@@ -151,6 +174,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
     const bool callStatement = in->form == FormNone && findCall(pc, shape);
+    if ((in->form == FormNone || in->form == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
+        LoopCall call;
+        call.statement = pc;
+        call.shape = shape;
+        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+        region.calls.push_back(call);
+        return true;
+    }
     const std::int32_t type = callStatement ? shape.type : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
@@ -193,6 +224,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     };
     const std::int32_t count = in->formLength + (in->jumpAfter ? 1 : 0);
     bool truth[LoopCode::maxRegisters] = {};
+    bool truthOnly[LoopCode::maxRegisters] = {}; // a bool operand's value
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
@@ -216,7 +248,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             }
             if (e.op == BINOP) {
                 const std::int32_t operation = mixed ? e.b : type;
-                if (depth < 2 || !widenFor(depth - 2, operation) || !widenFor(depth - 1, operation) ||
+                if (depth < 2 || truthOnly[depth - 2] || truthOnly[depth - 1] || !widenFor(depth - 2, operation) ||
+                    !widenFor(depth - 1, operation) ||
                     !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(operation), failure))
                     return false;
                 held[depth - 2] = static_cast<ScriptVariantType>(operation);
@@ -225,9 +258,22 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 ++k;
                 continue;
             }
+            if (e.op == UNOP && e.a == UnNot && e.b == SVT_BOOL) {
+                // not of a truth: its 0 or 1 flipped, as an integer.
+                static const ScriptVariant one(true);
+                if (depth < 1 || !truth[depth - 1])
+                    return false;
+                if (held[depth - 1] == SVT_FLOAT64)
+                    code.truthOfDouble(depth - 1);
+                if (!code.binary(depth - 1, OpBitXor, SVT_INT32, failure, &one))
+                    return false;
+                held[depth - 1] = SVT_INT32;
+                ++k;
+                continue;
+            }
             if (e.op == UNOP) {
                 const std::int32_t operation = mixed ? e.b : type;
-                if (depth < 1 || !widenFor(depth - 1, operation) ||
+                if (depth < 1 || truthOnly[depth - 1] || !widenFor(depth - 1, operation) ||
                     !code.negate(depth - 1, static_cast<ScriptVariantType>(operation)))
                     return false;
                 held[depth - 1] = static_cast<ScriptVariantType>(operation);
@@ -247,11 +293,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
+            bool boolean = false;
             if (depth >= LoopCode::maxRegisters - 1 ||
-                !buildOperand(region, pc + k, failure, depth, readAs, temporary))
+                !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
                 return false;
-            held[depth] = static_cast<ScriptVariantType>(readAs);
-            truth[depth++] = false;
+            // A bool operand is a truth: only and, or and not take it.
+            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
+            truthOnly[depth] = boolean;
+            truth[depth++] = boolean;
             k += e.op == REF ? e.operandLength : 1;
         }
         return true;

@@ -77,6 +77,115 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     return true;
 }
 
+// Whether a procedure call statement starts at `pc`: lean instructions
+// that push exactly the CALL's arguments, then a CALL of no result.
+bool ScriptMachine::findProcedureCall(std::int32_t pc, CallShape &shape) const
+{
+    shape = CallShape();
+    std::int64_t depth = 0;
+    for (std::int32_t k = pc; k < codeSize_ && k - pc <= maxFormLength; ++k) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(k)];
+        switch (d.op) {
+        case REF: ++depth; break;
+        case PUSH:
+            if (d.b < 0)
+                return false;
+            depth += d.b;
+            break;
+        case BINOP:
+        case IDX:
+            if (depth < 2)
+                return false;
+            --depth;
+            break;
+        case UNOP:
+        case DEREF:
+        case ADDRF:
+            if (depth < 1)
+                return false;
+            break;
+        case CALL:
+            if (d.c != 0 || d.b != depth)
+                return false;
+            shape.procedure = true;
+            shape.callPc = k;
+            shape.resultPc = -1;
+            shape.length = k + 1 - pc;
+            return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// Makes a procedure call statement's call: the machine's own steps run it
+// from its first instruction through the routine's return. Gives -1 when
+// the loop may go on, else the pc it leaves at, with the machine as the
+// single steps leave it there.
+std::int32_t ScriptMachine::procedureCall(std::int32_t index, LoopCode::State &state)
+{
+    const LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    // A routine may run any number of instructions, more than a pass may:
+    // under a limit the statement runs in the machine's own steps.
+    if (instructionLimit >= 0)
+        return call.statement;
+    top_ = static_cast<std::int32_t>(state.top);
+    pc_ = call.statement;
+    bool anyStore = false;
+    if (!callFromLoop(call.shape.callPc + 1, state, anyStore) || stack_.data() != state.stack ||
+        top_ != state.top || !loopSlotsKept(state))
+        return pc_;
+    return -1;
+}
+
+// Runs what a loop's call statement calls, from pc_ (its CALLX, or its
+// first step) to `back`, and counts it. False when the loop must leave at
+// pc_: the call failed, decoded the code again, halted or went elsewhere.
+bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore)
+{
+    const std::uint32_t decodes = decodeCount_;
+    const std::size_t frames = frames_.size();
+    std::uint32_t steps = 0;
+    bool ok = false;
+    try {
+        const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
+        if (in.op == CALLX) {
+            ok = callExternal(in);
+            steps = 1;
+            if (ok)
+                ++pc_;
+        } else {
+            ok = runRoutine(back, frames, state.budget - std::min(state.budget, state.executed), steps, anyStore);
+        }
+    } catch (...) {
+        executed_ += state.executed + steps;
+        throw;
+    }
+    state.executed += steps;
+    if (!ok) {
+        loopBreak_ = loopFailed_ = true;
+        return false;
+    }
+    if (decodeCount_ != decodes || halted || pc_ != back || frames_.size() != frames) {
+        loopBreak_ = true;
+        return false;
+    }
+    return true;
+}
+
+// Whether the loop's variables still hold plain scalars of the tags the
+// code was built for: a routine's steps may store into them.
+bool ScriptMachine::loopSlotsKept(const LoopCode::State &state) const
+{
+    const LoopRegion &region = *runningLoop_;
+    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+        const ScriptVariant &v = *state.pointers[i];
+        if (v.type() != region.tags[i] || !v.plainScalarValue())
+            return false;
+    }
+    return true;
+}
+
 // The RET of a routine a loop may run inline: its body is assignments and
 // copies on the slots of its own frame only (the result, then the
 // arguments), then RET; -1 for any other routine.
@@ -192,6 +301,8 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
 std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    if (call.shape.procedure)
+        return procedureCall(index, state);
     const CallShape &shape = call.shape;
     const std::int64_t base = state.top;
     const Decoded &in = decoded_[static_cast<std::size_t>(shape.callPc)];
@@ -226,8 +337,6 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     // The call may decode the code again: what follows it keeps to copies.
     const std::int32_t statement = call.statement, callPc = shape.callPc, resultPointer = call.resultPointer;
     const ScriptVariantType resultTag = call.resultTag;
-    const std::uint32_t decodes = decodeCount_;
-    const std::size_t frames = frames_.size();
     top_ = static_cast<std::int32_t>(at);
     pc_ = callPc;
     state.executed += static_cast<std::uint32_t>(callPc - statement);
@@ -235,46 +344,13 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     // outside the code: its CALL reports that.
     if (inlined)
         return pc_;
-    std::uint32_t steps = 0;
-    bool ok = false;
     bool anyStore = false;
-    try {
-        if (decoded_[static_cast<std::size_t>(callPc)].op == CALLX) {
-            ok = callExternal(decoded_[static_cast<std::size_t>(callPc)]);
-            steps = 1;
-            if (ok)
-                ++pc_;
-        } else {
-            ok = runRoutine(callPc + 1, frames, state.budget - std::min(state.budget, state.executed), steps,
-                            anyStore);
-        }
-    } catch (...) {
-        executed_ += state.executed + steps;
-        throw;
-    }
-    state.executed += steps;
-    if (!ok) {
-        loopBreak_ = loopFailed_ = true;
+    if (!callFromLoop(callPc + 1, state, anyStore))
         return pc_;
-    }
-    if (decodeCount_ != decodes || halted || pc_ != callPc + 1 || frames_.size() != frames) {
-        loopBreak_ = true;
-        return pc_;
-    }
     ScriptVariant &value = stack_[result];
     if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) ||
-        value.type() != resultTag || !value.plainScalarValue())
+        value.type() != resultTag || !value.plainScalarValue() || (anyStore && !loopSlotsKept(state)))
         return pc_;
-    // A routine's steps may store into the loop's variables: they must
-    // still hold plain scalars of the tags the code was built for.
-    if (anyStore) {
-        const LoopRegion &region = *runningLoop_;
-        for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
-            const ScriptVariant &v = *state.pointers[i];
-            if (v.type() != region.tags[i] || !v.plainScalarValue())
-                return pc_;
-        }
-    }
     state.pointers[resultPointer] = &value;
     return -1;
 }

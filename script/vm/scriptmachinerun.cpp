@@ -298,27 +298,37 @@ std::int32_t ScriptMachine::jumpForm(const Decoded *in)
 }
 
 // Runs a routine from its CALL at pc_ until it returns to `back` in a frame
-// list of `frames`, step by step as the lean loop runs (the loops inside it
-// as their plain forms: the loop that called it holds the loop buffers).
-// Counts the instructions in `steps`; false when one of them fails. It also
-// stops, true, where the lean loop would end the run (the end, a halt), at
-// a return past the loop's frame, after `budget` instructions, and when a
-// host function decoded the code again. `anyStore` tells whether anything
-// but the direct forms that keep every slot's tag and plainness ran.
+// list of `frames`, step by step as the lean loop runs (its loops as
+// register code of their own, within what is left of `budget`). Counts the
+// instructions in `steps`; false when one of them fails. It also stops,
+// true, where the lean loop would end the run (the end, a halt), at a
+// return past the loop's frame, after `budget` instructions, when a host
+// function decoded the code again and when a loop inside broke off.
+// `anyStore` tells whether anything but the direct forms that keep every
+// slot's tag and plainness ran.
 bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                                bool &anyStore)
 {
     const std::uint32_t decodes = decodeCount_;
+    struct Budget
+    {
+        std::uint32_t &held;
+        const std::uint32_t before;
+        ~Budget() { held = before; }
+    } keep{routineBudget_, routineBudget_};
     while (!(pc_ == back && frames_.size() == frames)) {
         if (atEnd() || frames_.size() < frames || steps >= budget || decodeCount_ != decodes)
             return true;
         const Decoded *in = &decoded_[static_cast<std::size_t>(pc_)];
-        const DirectRun form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
         std::int32_t done = 0;
-        if (form && top_ + in->formDepth <= maxStackSlots && (done = (this->*form)(in)) != 0) {
-            // A copy takes over its source's character and pointer parts.
-            anyStore = anyStore || in->form == FormCopy;
+        routineBudget_ = budget - steps;
+        if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = (this->*in->direct)(in)) != 0) {
+            // A copy takes over its source's character and pointer parts; a
+            // loop may have run anything.
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0;
             steps += static_cast<std::uint32_t>(done);
+            if (loopBreak_)
+                return !loopFailed_;
             continue;
         }
         anyStore = true;
