@@ -379,6 +379,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "b := -3; g := 10000000000; c := false; for i := 1 to 12 do begin s := s + Root(i); t := Halve(s); "
                  "u := Root(2.0); c := Root(g) * 0.5 > t - s; w := u - Halve(b) * u; b := b + 1 end; "
                  "writeln(s); writeln(t); writeln(u); writeln(c); writeln(w) end."},
+        LeanCase{"SeveralRealCallsInOneValue",
+                 "program p; var a: array[1..4] of real; i, n: int; g: lint; s, t: real; c: bool; begin s := 0.0; "
+                 "n := 0; g := 10000000000; for i := 1 to 4 do a[i] := i * 0.5; for i := 1 to 30 do begin "
+                 "t := i * 0.25; s := s + Root(t) + Halve(t) * Root(t + 1.0); s := s - Halve(Root(i)) + -Root(a[i mod 4 + 1]); "
+                 "c := Root(t) * Halve(g) > s - Halve(n); t := Halve(Halve(t - 8.0)) * -1.0; n := n + 1 end; "
+                 "for i := 1 to 3 do s := Halve(g * 3000000000) + s; writeln(s); writeln(c); writeln(t) end."},
+        LeanCase{"RealCallsOnElementsPastTheirBound",
+                 "program p; var a: array[1..4] of real; i, n: int; s: real; begin s := 1.0; n := 0; "
+                 "for i := 1 to 4 do a[i] := i * 1.0; for i := 1 to 3 do n := Root(i) + Halve(n); "
+                 "for i := 1 to 9 do begin s := s + Root(a[i]) * Halve(s) - Root(i); n := Root(i) end; writeln(s); "
+                 "writeln(n) end."},
         LeanCase{"WideCountersAgainstConstants",
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "

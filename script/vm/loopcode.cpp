@@ -212,6 +212,12 @@ void LoopCode::clear()
     elements_.clear();
 }
 
+void LoopCode::backTo(const Mark &mark)
+{
+    ops_.resize(std::min(mark.ops, ops_.size()));
+    elements_.resize(std::min(mark.elements, elements_.size()));
+}
+
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
 {
     ops_.emplace_back();

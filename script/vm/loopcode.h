@@ -64,6 +64,15 @@ public:
 
     void clear();
     std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
+    // The code as it stands, to go back to when a statement built one way
+    // turns out to need another.
+    struct Mark
+    {
+        std::size_t ops = 0;
+        std::size_t elements = 0;
+    };
+    Mark mark() const { return {ops_.size(), elements_.size()}; }
+    void backTo(const Mark &mark);
 
     // --- Building (each gives false for what the code cannot hold) --------
     // reg := the slot's value, read for an operation of `type` (an integer

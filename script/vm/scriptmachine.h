@@ -348,6 +348,7 @@ private:
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
+    std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
@@ -360,10 +361,10 @@ private:
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
-    bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
+                   bool realCallsInRegisters = true);
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
-    bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
