@@ -430,6 +430,22 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
         kind = when ? KBranchEqualI64 : KBranchDifferI64;
     else
         return -1;
+    // An int32 or int64 slot read just before against a constant (a case
+    // label) is compared by one operation that reads the slot itself.
+    const std::size_t n = ops_.size();
+    if (type == SVT_INT64 && n >= 2 && ops_[n - 1].kind == KConstant && ops_[n - 1].reg == reg + 1 &&
+        ops_[n - 2].reg == reg &&
+        (ops_[n - 2].kind == KLoad + SVT_INT32 * 2 || ops_[n - 2].kind == KLoad + SVT_INT64 * 2)) {
+        Op &load = ops_[n - 2];
+        load.reg = load.kind == KLoad + SVT_INT64 * 2 ? 1 : 0;
+        load.kind = static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(SVT_INT64) * comparisonCount +
+                                               (OpEqual - OpLess));
+        load.k = ops_[n - 1].k;
+        load.other = when ? 1 : 0;
+        load.count = count;
+        ops_.pop_back();
+        return size() - 1;
+    }
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
