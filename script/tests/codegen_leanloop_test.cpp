@@ -475,6 +475,13 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"StringBuilding",
                  "program p; var s, t: string; i: int; begin s := ''; t := 'x'; for i := 1 to 30 do begin "
                  "if i mod 3 = 0 then s := s + t else s := s + 'ab'; t := t + 'y' end; writeln(s); writeln(t) end."},
+        LeanCase{"TextsAppendedToThemselves",
+                 "program p; var s, t, u: string; w: array[1..3] of string; i, k: int; "
+                 "procedure mark(var x: string); begin x := x + '!' end; begin s := ''; t := ''; u := 'q'; "
+                 "w[1] := 'a'; w[2] := 'bc'; w[3] := ''; for i := 1 to 9 do begin k := i mod 3 + 1; "
+                 "s := s + w[k] + ','; if i mod 4 = 0 then t := s; if i mod 3 = 0 then u := u + s + u; "
+                 "w[k] := w[k] + t + 'z'; if i = 5 then mark(s) end; writeln(s); writeln(t); writeln(u); "
+                 "writeln(w[1]); writeln(w[2]); writeln(w[3]) end."},
         LeanCase{"EqualityOfSlotsAndConstants",
                  "program p; var a, b, t, i, j, s: int; n: lint; k: int8; u: uint8; w: bool; c: array[1..4] of int16; "
                  "begin s := 0; for i := 1 to 40 do begin a := i * 7 + 3; b := i * 11 + 5; "

@@ -188,7 +188,8 @@ private:
         FormStep,
         FormJump,
         FormCall,
-        FormReturn
+        FormReturn,
+        FormAppend
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
@@ -326,6 +327,7 @@ private:
     template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    std::int32_t appendForm(const Decoded *in);
     // The same for a value mixing integer operations of type I with double
     // ones.
     template <typename I>
