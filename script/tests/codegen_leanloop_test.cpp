@@ -482,6 +482,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "s := s + w[k] + ','; if i mod 4 = 0 then t := s; if i mod 3 = 0 then u := u + s + u; "
                  "w[k] := w[k] + t + 'z'; if i = 5 then mark(s) end; writeln(s); writeln(t); writeln(u); "
                  "writeln(w[1]); writeln(w[2]); writeln(w[3]) end."},
+        LeanCase{"CasesOfManyLabels",
+                 "program p; var i, k, s: int; g: lint; begin s := 0; g := 3; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 + 1; case k of 1: s := s + 1; 2: s := s - 3; 3: s := s * 2; 4: s := s + 5; "
+                 "6: k := 0; 7: s := s + k; 9: s := s div 2; 10: s := s + 9 else s := s + 100 end; "
+                 "case g of 3: g := 5; 5: g := 9; 9: g := 1000000000000; 1000000000000: g := 3 end; "
+                 "case k + 0 of 0: s := s + 1; 1: s := s + 2; 2: s := s + 3; 3: s := s + 4 end; "
+                 "case i of 1: s := s + 1; 100: s := s + 2; 1000: s := s + 3; 10000: s := s + 4 end end; "
+                 "writeln(s); writeln(g); writeln(k) end."},
         LeanCase{"EqualityOfSlotsAndConstants",
                  "program p; var a, b, t, i, j, s: int; n: lint; k: int8; u: uint8; w: bool; c: array[1..4] of int16; "
                  "begin s := 0; for i := 1 to 40 do begin a := i * 7 + 3; b := i * 11 + 5; "

@@ -47,6 +47,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         code.setTarget(op, to, pc);
     }
+    code.joinCaseChains();
     return true;
 }
 
