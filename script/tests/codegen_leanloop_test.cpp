@@ -383,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var a: array[1..4] of real; i, n: int; g: lint; s, t: real; c: bool; begin s := 0.0; "
                  "n := 0; g := 10000000000; for i := 1 to 4 do a[i] := i * 0.5; for i := 1 to 30 do begin "
                  "t := i * 0.25; s := s + Root(t) + Halve(t) * Root(t + 1.0); s := s - Halve(Root(i)) + -Root(a[i mod 4 + 1]); "
-                 "c := Root(t) * Halve(g) > s - Halve(n); t := Halve(Halve(t - 8.0)) * -1.0; n := n + 1 end; "
+                 "c := Root(t) * Halve(g) > s - Halve(n); t := Halve(Halve(t - 8.0)) * -1.0 + Halve(t > 2.0); "
+                 "n := n + 1 end; "
                  "for i := 1 to 3 do s := Halve(g * 3000000000) + s; writeln(s); writeln(c); writeln(t) end."},
         LeanCase{"RealCallsOnElementsPastTheirBound",
                  "program p; var a: array[1..4] of real; i, n: int; s: real; begin s := 1.0; n := 0; "
