@@ -391,6 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 1 to 4 do a[i] := i * 1.0; for i := 1 to 3 do n := Root(i) + Halve(n); "
                  "for i := 1 to 9 do begin s := s + Root(a[i]) * Halve(s) - Root(i); n := Root(i) end; writeln(s); "
                  "writeln(n) end."},
+        LeanCase{"RealCallsBesideTexts",
+                 "program p; var i: int; s, t: real; w: string; begin t := Root(2.0) + Halve(3.0) * -Root(9.0); "
+                 "s := 0.0; w := ''; for i := 1 to 12 do begin w := w + 'x'; "
+                 "s := s + Root(i * 1.0 + t) - Halve(Root(s + 4.0)) end; writeln(s); writeln(t); writeln(w) end."},
         LeanCase{"WideCountersAgainstConstants",
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "

@@ -175,6 +175,7 @@ private:
         bool jumpAfter = false; // the statement form also takes the JMP after it
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
         bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
+        bool callResult = false; // a PUSH of the result slot of a call a FormRealCalls makes in registers
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
     };
     enum DirectForm : std::int32_t {
@@ -189,7 +190,8 @@ private:
         FormJump,
         FormCall,
         FormReturn,
-        FormAppend
+        FormAppend,
+        FormRealCalls
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
@@ -328,6 +330,7 @@ private:
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
+    std::int32_t realCallsForm(const Decoded *in);
     // The same for a value mixing integer operations of type I with double
     // ones.
     template <typename I>

@@ -468,6 +468,48 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     return finish(in);
 }
 
+// target, then a value of doubles calling functions of one real: x := a +
+// Sqrt(b * c). A function no longer bound so leaves the statement to the
+// single steps.
+[[gnu::flatten]] std::int32_t ScriptMachine::realCallsForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    ScriptVariant *target = directSlot(in, t);
+    if (!target)
+        return 0;
+    HeldValue<double> values[maxFormDepth];
+    std::int32_t depth = 0;
+    for (std::int32_t k = in->formSplit; k < in->formLength - 1;) {
+        const Decoded &d = in[k];
+        if (d.op == CALLX) {
+            double (*const f)(double) =
+                static_cast<std::size_t>(d.a) < functions.size() ? functions[static_cast<std::size_t>(d.a)].real : nullptr;
+            if (!f)
+                return 0;
+            values[depth - 1] = {f(values[depth - 1].value), false};
+            ++k;
+        } else if (d.op == DEREF || d.callResult) {
+            ++k;
+        } else if (d.op == BINOP) {
+            if (!binaryHeld(d.a, values[depth - 2], values[depth - 1], values[depth - 2]))
+                return 0;
+            --depth;
+            ++k;
+        } else if (d.op == UNOP) {
+            negateHeld(values[depth - 1]);
+            ++k;
+        } else {
+            if (!readOperand(&d, t, values[depth]))
+                return 0;
+            k += d.operandLength;
+            ++depth;
+        }
+    }
+    if (!assignHeld(*target, values[0]))
+        return 0;
+    return finish(in);
+}
+
 // value of BINOPs of type T, FJMP|TJMP: a loop or branch test.
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(const Decoded *in)
 {
@@ -609,6 +651,7 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
     case FormReturn: return &ScriptMachine::returnForm;
     case FormJump: return &ScriptMachine::jumpForm;
     case FormAppend: return &ScriptMachine::appendForm;
+    case FormRealCalls: return &ScriptMachine::realCallsForm;
     default: return nullptr;
     }
 }
@@ -891,6 +934,18 @@ void ScriptMachine::decodeDirectForms()
                 split = 2;
                 end = j + 1;
             }
+        }
+        std::vector<std::int32_t> resultPushes;
+        const std::int32_t valueCalls = form == FormNone ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
+        if (valueCalls > 0) {
+            form = FormRealCalls;
+            split = d.operandLength;
+            end = i + static_cast<std::size_t>(valueCalls);
+            type = SVT_FLOAT64;
+            // Room for the pushes however deep the value stacks them.
+            depth = maxFormDepth + 2;
+            for (const std::int32_t at : resultPushes)
+                decoded_[static_cast<std::size_t>(at)].callResult = true;
         }
         if (form == FormNone && (d.op == JMP || d.op == CALL || d.op == RET)) {
             form = d.op == JMP ? FormJump : d.op == CALL ? FormCall : FormReturn;

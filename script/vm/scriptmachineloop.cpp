@@ -109,7 +109,7 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
     if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
-    return findCall(pc, shape) ? shape.length : findValueCalls(pc);
+    return findCall(pc, shape) ? shape.length : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own

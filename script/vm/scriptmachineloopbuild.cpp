@@ -154,13 +154,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     CallShape shape;
     // A value calling functions of one real runs whole in registers; other
     // calls go through the machine.
-    std::vector<std::int32_t> resultPushes;
-    const std::int32_t valueCalls = in->form == FormNone && realCallsInRegisters ? findValueCalls(pc, &resultPushes) : 0;
+    const std::int32_t valueCalls = in->form == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
     const bool realCalls = valueCalls > 0 && std::all_of(in, in + valueCalls, [&](const Decoded &e) {
         return e.op != CALLX ||
                (e.a >= 0 && static_cast<std::size_t>(e.a) < functions.size() && functions[static_cast<std::size_t>(e.a)].real);
     });
-    const bool callStatement = !realCalls && in->form == FormNone && findCall(pc, shape);
+    const bool callStatement =
+        !realCalls && (in->form == FormNone || in->form == FormRealCalls) && findCall(pc, shape);
     const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
@@ -256,7 +256,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 ++k;
                 continue;
             }
-            if (e.op == DEREF || (e.op == PUSH && std::count(resultPushes.begin(), resultPushes.end(), pc + k))) {
+            if (e.op == DEREF || e.callResult) {
                 ++k;
                 continue;
             }

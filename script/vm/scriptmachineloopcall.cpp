@@ -93,34 +93,33 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
         return 0;
     // Each stacked item: the PUSH or REF it starts with, -1 for a computed
     // value, -2 for a pointer a BINOP reads through but a call would not.
-    std::vector<std::int32_t> items;
+    std::int32_t items[maxFormDepth];
+    std::int32_t depth = 0;
     bool calls = false;
     for (std::int32_t k = pc + at(pc).operandLength; k - pc <= maxFormLength;) {
         const Decoded &e = at(k);
         if (e.op == MOVS)
-            return calls && e.a == 1 && e.b == 1 && items.size() == 1 ? k + 1 - pc : 0;
-        if (e.op == REF) {
+            return calls && e.a == 1 && e.b == 1 && depth == 1 ? k + 1 - pc : 0;
+        if (e.op == REF && depth < maxFormDepth) {
             k += e.operandLength;
             const bool copied = at(k).op == DEREF && at(k).a == 1;
-            items.push_back(copied ? -1 : -2);
+            items[depth++] = copied ? -1 : -2;
             k += copied ? 1 : 0;
-        } else if (e.op == PUSH && e.b == 1 && e.value) {
-            items.push_back(k++);
-        } else if (e.op == BINOP && e.b == SVT_FLOAT64 && items.size() >= 2) {
-            items.pop_back();
-            items.back() = -1;
+        } else if (e.op == PUSH && e.b == 1 && e.value && depth < maxFormDepth) {
+            items[depth++] = k++;
+        } else if (e.op == BINOP && e.b == SVT_FLOAT64 && depth >= 2) {
+            items[--depth - 1] = -1;
             ++k;
-        } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && !items.empty()) {
-            items.back() = -1;
+        } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && depth >= 1) {
+            items[depth - 1] = -1;
             ++k;
-        } else if (e.op == CALLX && e.b == 1 && e.c == 1 && items.size() >= 2 && items.back() != -2) {
-            const std::int32_t result = items[items.size() - 2];
+        } else if (e.op == CALLX && e.b == 1 && e.c == 1 && depth >= 2 && items[depth - 1] != -2) {
+            const std::int32_t result = items[depth - 2];
             if (result < 0 || at(result).value->type() != SVT_FLOAT64 || !at(result).value->plainScalarValue())
                 return 0;
             if (resultPushes)
                 resultPushes->push_back(result);
-            items.pop_back();
-            items.back() = -1;
+            items[--depth - 1] = -1;
             calls = true;
             ++k;
         } else {
