@@ -476,6 +476,33 @@ TEST(ScriptVariant, DetachedTextTakesCharacterWritesAlone)
     EXPECT_EQ(s.stringText(), own);
 }
 
+// Appending gives what assigning the sum gives: the copies sharing the
+// text and a character taken from it keep the text they had.
+TEST(ScriptVariant, AppendedTextLeavesItsSharersAlone)
+{
+    ScriptVariant s;
+    s.setValue(std::string("ab"));
+    ScriptVariant copy = s;
+    ScriptVariant c;
+    c.setStringChar(copy, 1);
+    ASSERT_TRUE(s.plainText());
+    s.appendText("cd");
+    EXPECT_EQ(s.toString(), "abcd");
+    EXPECT_EQ(copy.toString(), "ab");
+    EXPECT_EQ(c.charValue(), 'b');
+    // Once its own, the text grows where it is.
+    const std::string *own = s.stringText();
+    s.appendText(*own);
+    EXPECT_EQ(s.stringText(), own);
+    EXPECT_EQ(s.toString(), "abcdabcd");
+    ScriptVariant empty;
+    empty.setValue(std::string());
+    empty.appendText("x");
+    EXPECT_EQ(empty.toString(), "x");
+    EXPECT_FALSE(int32Value(1).plainText());
+    EXPECT_FALSE(c.plainText());
+}
+
 TEST(ScriptVariant, EqualityByKind)
 {
     struct Case

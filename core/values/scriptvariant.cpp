@@ -451,6 +451,21 @@ void ScriptVariant::setStringChar(const ScriptVariant &source, int i)
     }
 }
 
+void ScriptVariant::appendText(const std::string &text)
+{
+    SharedText *own = sharedText();
+    if (own && __atomic_load_n(&own->uses, __ATOMIC_RELAXED) == 1) {
+        own->text.append(text);
+        return;
+    }
+    std::string sum;
+    sum.reserve((own ? own->text.size() : 0) + text.size());
+    if (own)
+        sum.append(own->text);
+    sum.append(text);
+    setText(std::move(sum));
+}
+
 void ScriptVariant::detachText()
 {
     const SharedText *text = sharedText();

@@ -283,6 +283,13 @@ public:
     // True when the value holds no text, character source, elements or
     // members: copying it copies plain fields only.
     bool ownsNothing() const { return (parts_ & ownedParts) == 0; }
+    // True for a text value holding its text alone, no elements or
+    // members: what assigning it a text leaves.
+    bool plainText() const { return tag_ == SVT_STRING && (parts_ & ownedParts & ~textPart) == 0; }
+    // Gives a plainText() value what assigning it its sum with `text`
+    // gives: appended in place when no other value shares its text object,
+    // else in a text object of its own. The changed flag is not touched.
+    void appendText(const std::string &text);
     // The value a pointer designates at its offset when that is an element
     // of a vector of values; null for other kinds, reference tables and an
     // offset past the end (the checked walk decides those).

@@ -373,6 +373,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "b := -3; g := 10000000000; c := false; for i := 1 to 12 do begin s := s + Root(i); t := Halve(s); "
                  "u := Root(2.0); c := Root(g) * 0.5 > t - s; w := u - Halve(b) * u; b := b + 1 end; "
                  "writeln(s); writeln(t); writeln(u); writeln(c); writeln(w) end."},
+        LeanCase{"SeveralRealCallsInOneValue",
+                 "program p; var a: array[1..4] of real; i, n: int; g: lint; s, t: real; c: bool; begin s := 0.0; "
+                 "n := 0; g := 10000000000; for i := 1 to 4 do a[i] := i * 0.5; for i := 1 to 30 do begin "
+                 "t := i * 0.25; s := s + Root(t) + Halve(t) * Root(t + 1.0); s := s - Halve(Root(i)) + -Root(a[i mod 4 + 1]); "
+                 "c := Root(t) * Halve(g) > s - Halve(n); t := Halve(Halve(t - 8.0)) * -1.0 + Halve(t > 2.0); "
+                 "n := n + 1 end; "
+                 "for i := 1 to 3 do s := Halve(g * 3000000000) + s; writeln(s); writeln(c); writeln(t) end."},
+        LeanCase{"RealCallsOnElementsPastTheirBound",
+                 "program p; var a: array[1..4] of real; i, n: int; s: real; begin s := 1.0; n := 0; "
+                 "for i := 1 to 4 do a[i] := i * 1.0; for i := 1 to 3 do n := Root(i) + Halve(n); "
+                 "for i := 1 to 9 do begin s := s + Root(a[i]) * Halve(s) - Root(i); n := Root(i) end; writeln(s); "
+                 "writeln(n) end."},
+        LeanCase{"RealCallsBesideTexts",
+                 "program p; var i: int; s, t: real; w: string; begin t := Root(2.0) + Halve(3.0) * -Root(9.0); "
+                 "s := 0.0; w := ''; for i := 1 to 12 do begin w := w + 'x'; "
+                 "s := s + Root(i * 1.0 + t) - Halve(Root(s + 4.0)) end; writeln(s); writeln(t); writeln(w) end."},
         LeanCase{"WideCountersAgainstConstants",
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
@@ -465,6 +481,21 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"StringBuilding",
                  "program p; var s, t: string; i: int; begin s := ''; t := 'x'; for i := 1 to 30 do begin "
                  "if i mod 3 = 0 then s := s + t else s := s + 'ab'; t := t + 'y' end; writeln(s); writeln(t) end."},
+        LeanCase{"TextsAppendedToThemselves",
+                 "program p; var s, t, u: string; w: array[1..3] of string; i, k: int; "
+                 "procedure mark(var x: string); begin x := x + '!' end; begin s := ''; t := ''; u := 'q'; "
+                 "w[1] := 'a'; w[2] := 'bc'; w[3] := ''; for i := 1 to 9 do begin k := i mod 3 + 1; "
+                 "s := s + w[k] + ','; if i mod 4 = 0 then t := s; if i mod 3 = 0 then u := u + s + u; "
+                 "w[k] := w[k] + t + 'z'; if i = 5 then mark(s) end; writeln(s); writeln(t); writeln(u); "
+                 "writeln(w[1]); writeln(w[2]); writeln(w[3]) end."},
+        LeanCase{"CasesOfManyLabels",
+                 "program p; var i, k, s: int; g: lint; begin s := 0; g := 3; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 + 1; case k of 1: s := s + 1; 2: s := s - 3; 3: s := s * 2; 4: s := s + 5; "
+                 "6: k := 0; 7: s := s + k; 9: s := s div 2; 10: s := s + 9 else s := s + 100 end; "
+                 "case g of 3: g := 5; 5: g := 9; 9: g := 1000000000000; 1000000000000: g := 3 end; "
+                 "case k + 0 of 0: s := s + 1; 1: s := s + 2; 2: s := s + 3; 3: s := s + 4 end; "
+                 "case i of 1: s := s + 1; 100: s := s + 2; 1000: s := s + 3; 10000: s := s + 4 end end; "
+                 "writeln(s); writeln(g); writeln(k) end."},
         LeanCase{"EqualityOfSlotsAndConstants",
                  "program p; var a, b, t, i, j, s: int; n: lint; k: int8; u: uint8; w: bool; c: array[1..4] of int16; "
                  "begin s := 0; for i := 1 to 40 do begin a := i * 7 + 3; b := i * 11 + 5; "

@@ -79,6 +79,7 @@ enum Kind : std::uint16_t {
     KNegate64,
     KNegateF64,
     KTruthOfDouble,
+    KCaseTable,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -211,6 +212,13 @@ void LoopCode::clear()
 {
     ops_.clear();
     elements_.clear();
+    tables_.clear();
+}
+
+void LoopCode::backTo(const Mark &mark)
+{
+    ops_.resize(std::min(mark.ops, ops_.size()));
+    elements_.resize(std::min(mark.elements, elements_.size()));
 }
 
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
@@ -429,6 +437,22 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
         kind = when ? KBranchEqualI64 : KBranchDifferI64;
     else
         return -1;
+    // An int32 or int64 slot read just before against a constant (a case
+    // label) is compared by one operation that reads the slot itself.
+    const std::size_t n = ops_.size();
+    if (type == SVT_INT64 && n >= 2 && ops_[n - 1].kind == KConstant && ops_[n - 1].reg == reg + 1 &&
+        ops_[n - 2].reg == reg &&
+        (ops_[n - 2].kind == KLoad + SVT_INT32 * 2 || ops_[n - 2].kind == KLoad + SVT_INT64 * 2)) {
+        Op &load = ops_[n - 2];
+        load.reg = load.kind == KLoad + SVT_INT64 * 2 ? 1 : 0;
+        load.kind = static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(SVT_INT64) * comparisonCount +
+                                               (OpEqual - OpLess));
+        load.k = ops_[n - 1].k;
+        load.other = when ? 1 : 0;
+        load.count = count;
+        ops_.pop_back();
+        return size() - 1;
+    }
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
@@ -507,6 +531,54 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     op.pc = targetPc;
 }
 
+void LoopCode::joinCaseChains()
+{
+    // A test of an int32 or int64 slot for equality with a constant that
+    // branches to the next test when they differ.
+    const auto link = static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(SVT_INT64) * comparisonCount +
+                                                 (OpEqual - OpLess));
+    auto isLink = [&](const Op &op) { return op.kind == link && op.other == 0; };
+    std::vector<bool> joined(ops_.size(), false);
+    for (std::size_t head = 0; head < ops_.size(); ++head) {
+        if (!isLink(ops_[head]) || joined[head])
+            continue;
+        std::vector<std::size_t> chain{head};
+        std::int64_t low = ops_[head].k.i, high = low;
+        for (std::size_t at = head;;) {
+            const auto next = static_cast<std::size_t>(ops_[at].target);
+            if (next <= at || next >= ops_.size() || !isLink(ops_[next]) || ops_[next].slot != ops_[at].slot ||
+                ops_[next].reg != ops_[at].reg || chain.size() >= 256)
+                break;
+            chain.push_back(next);
+            joined[next] = true;
+            low = std::min(low, ops_[next].k.i);
+            high = std::max(high, ops_[next].k.i);
+            at = next;
+        }
+        // Short chains cost no more than the lookup; sparse labels would
+        // need a table far larger than the chain.
+        const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+        if (chain.size() < 4 || span >= 4 * chain.size())
+            continue;
+        CaseTable table;
+        table.low = low;
+        table.entries.resize(static_cast<std::size_t>(span) + 1);
+        std::uint32_t count = 0;
+        for (const std::size_t at : chain) {
+            count += static_cast<std::uint32_t>(ops_[at].count);
+            // The first test of a value is the one that takes it.
+            CaseEntry &entry = table.entries[static_cast<std::size_t>(static_cast<std::uint64_t>(ops_[at].k.i) -
+                                                                      static_cast<std::uint64_t>(low))];
+            if (entry.target < 0)
+                entry = {static_cast<std::int32_t>(at + 1), count};
+        }
+        table.miss = {ops_[chain.back()].target, count};
+        ops_[head].kind = KCaseTable;
+        ops_[head].other = static_cast<std::int32_t>(tables_.size());
+        tables_.push_back(std::move(table));
+    }
+}
+
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
@@ -515,7 +587,8 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KStepU32Up) X(KStepU32Down)                                                                                      \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
     X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
-    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
+    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)   \
+    X(KCaseTable)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -640,6 +713,17 @@ l_KTruthOfDouble:
     r[ip->reg].u = r[ip->reg].d != 0 ? 1 : 0;
     ++ip;
     LOOP_NEXT;
+l_KCaseTable : {
+    // Every target lies ahead: no pass ends here.
+    const CaseTable &table = tables_[static_cast<std::size_t>(ip->other)];
+    const ScriptVariant &x = *pointers[ip->slot];
+    const std::int64_t v = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();
+    const std::uint64_t at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(table.low);
+    const CaseEntry &to = at < table.entries.size() && table.entries[at].target >= 0 ? table.entries[at] : table.miss;
+    done += to.count;
+    ip = code + to.target;
+    LOOP_NEXT;
+}
 l_KJump:
     LOOP_BRANCH(true);
 l_KBranchTrue:
@@ -665,7 +749,7 @@ l_KCopySame : {
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
         ScriptVariant *t = pointers[ip->slot];                                                                         \
-        const Reg &v = r[ip->reg];                                                                                     \
+        [[maybe_unused]] const Reg &v = r[ip->reg];                                                                    \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
         done += static_cast<std::uint32_t>(ip->count);                                                                 \

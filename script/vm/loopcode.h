@@ -64,6 +64,15 @@ public:
 
     void clear();
     std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
+    // The code as it stands, to go back to when a statement built one way
+    // turns out to need another.
+    struct Mark
+    {
+        std::size_t ops = 0;
+        std::size_t elements = 0;
+    };
+    Mark mark() const { return {ops_.size(), elements_.size()}; }
+    void backTo(const Mark &mark);
 
     // --- Building (each gives false for what the code cannot hold) --------
     // reg := the slot's value, read for an operation of `type` (an integer
@@ -118,6 +127,10 @@ public:
     bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
+    // Once every target is set: a chain of tests of one slot against
+    // constants, each failing into the next (a case statement), becomes one
+    // lookup of the slot's value.
+    void joinCaseChains();
 
     // What a run works on. `makeCall` makes call number `call` for the
     // machine: it gives -1 when the run may go on, else the pc the loop
@@ -165,6 +178,20 @@ private:
         std::int32_t pc = 0;     // the statement, or the pc left at
         Reg k{};
     };
+    // Where a case chain goes for each value from `low` on, with the
+    // instructions its tests complete; a value without an entry misses.
+    struct CaseEntry
+    {
+        std::int32_t target = -1;
+        std::uint32_t count = 0;
+    };
+    struct CaseTable
+    {
+        std::int64_t low = 0;
+        std::vector<CaseEntry> entries;
+        CaseEntry miss;
+    };
     std::vector<Op> ops_;
     std::vector<Element> elements_;
+    std::vector<CaseTable> tables_;
 };

@@ -176,6 +176,7 @@ private:
         bool jumpAfter = false; // the statement form also takes the JMP after it
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
         bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
+        bool callResult = false; // a PUSH of the result slot of a call a FormRealCalls makes in registers
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
     };
     enum DirectForm : std::int32_t {
@@ -189,7 +190,9 @@ private:
         FormStep,
         FormJump,
         FormCall,
-        FormReturn
+        FormReturn,
+        FormAppend,
+        FormRealCalls
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
@@ -344,6 +347,8 @@ private:
     template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    std::int32_t appendForm(const Decoded *in);
+    std::int32_t realCallsForm(const Decoded *in);
     // The same for a value mixing integer operations of type I with double
     // ones.
     template <typename I>
@@ -370,6 +375,7 @@ private:
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);
     bool loopSlotsKept(const LoopCode::State &state) const;
+    std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
@@ -382,10 +388,10 @@ private:
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     bool buildLoop(LoopRegion &region);
-    bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
+                   bool realCallsInRegisters = true);
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
-    bool realCall(std::int32_t function, const CallShape &shape, const LoopCall &call, ScriptVariantType targetTag) const;
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary, bool *boolean = nullptr);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,

@@ -453,6 +453,74 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     return finish(in);
 }
 
+// target, the target again, then operands each with a BINOP + of texts,
+// MOVS: x := x + y + ',' appends the texts to x's own.
+[[gnu::flatten]] std::int32_t ScriptMachine::appendForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    ScriptVariant *target = directSlot(in, t);
+    if (!target || !target->plainText())
+        return 0;
+    // The pieces are read before anything is appended; a piece reading x
+    // itself would see the text grow.
+    const std::string *own = target->stringText();
+    const std::string *pieces[maxFormLength / 2];
+    std::int32_t count = 0;
+    for (std::int32_t k = 2; k < in->formLength - 1; k += in[k].operandLength + 1) {
+        const ScriptVariant *value = operandValue(in + k, t);
+        const std::string *text = value && value->type() == SVT_STRING ? value->stringText() : nullptr;
+        if (!text || text == own)
+            return 0;
+        pieces[count++] = text;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        target->appendText(*pieces[i]);
+    target->setChanged(true);
+    return finish(in);
+}
+
+// target, then a value of doubles calling functions of one real: x := a +
+// Sqrt(b * c). A function no longer bound so leaves the statement to the
+// single steps.
+[[gnu::flatten]] std::int32_t ScriptMachine::realCallsForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    ScriptVariant *target = directSlot(in, t);
+    if (!target)
+        return 0;
+    HeldValue<double> values[maxFormDepth];
+    std::int32_t depth = 0;
+    for (std::int32_t k = in->formSplit; k < in->formLength - 1;) {
+        const Decoded &d = in[k];
+        if (d.op == CALLX) {
+            double (*const f)(double) =
+                static_cast<std::size_t>(d.a) < functions.size() ? functions[static_cast<std::size_t>(d.a)].real : nullptr;
+            if (!f)
+                return 0;
+            values[depth - 1] = {f(values[depth - 1].value), false};
+            ++k;
+        } else if (d.op == DEREF || d.callResult) {
+            ++k;
+        } else if (d.op == BINOP) {
+            if (!binaryHeld(d.a, values[depth - 2], values[depth - 1], values[depth - 2]))
+                return 0;
+            --depth;
+            ++k;
+        } else if (d.op == UNOP) {
+            negateHeld(values[depth - 1]);
+            ++k;
+        } else {
+            if (!readOperand(&d, t, values[depth]))
+                return 0;
+            k += d.operandLength;
+            ++depth;
+        }
+    }
+    if (!assignHeld(*target, values[0]))
+        return 0;
+    return finish(in);
+}
+
 // value of BINOPs of type T, FJMP|TJMP: a loop or branch test.
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(const Decoded *in)
 {
@@ -593,6 +661,8 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
     case FormJump: return &ScriptMachine::jumpForm;
+    case FormAppend: return &ScriptMachine::appendForm;
+    case FormRealCalls: return &ScriptMachine::realCallsForm;
     default: return nullptr;
     }
 }
@@ -864,6 +934,37 @@ void ScriptMachine::decodeDirectForms()
                 end = v.end + 2;
             }
         }
+        if (form == FormNone && d.op == REF && d.operandLength == 1 && opAt(i + 1) == REF &&
+            decoded_[i + 1].operandLength == 1 && decoded_[i + 1].a == d.a && decoded_[i + 1].b == d.b &&
+            decoded_[i + 1].c == d.c) {
+            // x := x + y + ...: texts appended to x.
+            std::size_t j = i + 2;
+            depth = 2;
+            while (j - i < static_cast<std::size_t>(maxFormLength) && (opAt(j) == REF || pushOperand(j))) {
+                const std::size_t binop = j + (opAt(j) == REF ? static_cast<std::size_t>(decoded_[j].operandLength) : 1);
+                if (opAt(binop) != BINOP || decoded_[binop].a != OpAdd || decoded_[binop].b != SVT_STRING)
+                    break;
+                depth = std::max(depth, 2 + operandPeak(j));
+                j = binop + 1;
+            }
+            if (j > i + 2 && opAt(j) == MOVS && decoded_[j].a == 1 && decoded_[j].b == 1) {
+                form = FormAppend;
+                split = 2;
+                end = j + 1;
+            }
+        }
+        std::vector<std::int32_t> resultPushes;
+        const std::int32_t valueCalls = form == FormNone ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
+        if (valueCalls > 0) {
+            form = FormRealCalls;
+            split = d.operandLength;
+            end = i + static_cast<std::size_t>(valueCalls);
+            type = SVT_FLOAT64;
+            // Room for the pushes however deep the value stacks them.
+            depth = maxFormDepth + 2;
+            for (const std::int32_t at : resultPushes)
+                decoded_[static_cast<std::size_t>(at)].callResult = true;
+        }
         if (form == FormNone && (d.op == JMP || d.op == CALL || d.op == RET)) {
             form = d.op == JMP ? FormJump : d.op == CALL ? FormCall : FormReturn;
             end = i + 1;
@@ -874,7 +975,7 @@ void ScriptMachine::decodeDirectForms()
         d.formLength = static_cast<std::int32_t>(end - i);
         // A JMP that other jumps go to stays a form of its own, so that the
         // loop code can branch to it.
-        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep) && opAt(end) == JMP &&
+        d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) && opAt(end) == JMP &&
                       !jumpTarget[end];
         d.formDepth = depth;
         d.formType = type;

@@ -107,7 +107,9 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in: only a
-    // call statement takes a CALL along.
+    // call statement takes a CALL along. Texts are no register values.
+    if (d.form == FormAppend)
+        return 0;
     if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;

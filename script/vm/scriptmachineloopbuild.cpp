@@ -7,6 +7,7 @@
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
 
+#include <algorithm>
 #include <map>
 
 // Translates the loop for the tags in region.tags; false where some form
@@ -47,6 +48,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         code.setTarget(op, to, pc);
     }
+    code.joinCaseChains();
     return true;
 }
 
@@ -167,13 +169,21 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
 
 // One form of the loop at `pc`; its branches go to `targets` for later.
 bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
-                              std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+                              std::vector<std::pair<std::int32_t, std::int32_t>> &targets, bool realCallsInRegisters)
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
     std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
     CallShape shape;
-    const bool callStatement = in->form == FormNone && findCall(pc, shape);
+    // A value calling functions of one real runs whole in registers; other
+    // calls go through the machine.
+    const std::int32_t valueCalls = in->form == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
+    const bool realCalls = valueCalls > 0 && std::all_of(in, in + valueCalls, [&](const Decoded &e) {
+        return e.op != CALLX ||
+               (e.a >= 0 && static_cast<std::size_t>(e.a) < functions.size() && functions[static_cast<std::size_t>(e.a)].real);
+    });
+    const bool callStatement =
+        !realCalls && (in->form == FormNone || in->form == FormRealCalls) && findCall(pc, shape);
     if ((in->form == FormNone || in->form == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
         LoopCall call;
         call.statement = pc;
@@ -182,11 +192,11 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         region.calls.push_back(call);
         return true;
     }
-    const std::int32_t type = callStatement ? shape.type : in->formType;
+    const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : in->formType;
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
     // into a double operation is widened there.
-    const bool mixed = !callStatement && in->mixed;
+    const bool mixed = !callStatement && !realCalls && in->mixed;
     std::vector<std::int32_t> takenAs;
     ScriptVariantType held[LoopCode::maxRegisters] = {};
     if (mixed) {
@@ -281,6 +291,21 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 ++k;
                 continue;
             }
+            if (e.op == CALLX) {
+                // A function of one real on the argument's register; the
+                // PUSH of its result slot and the DEREF of an argument
+                // took no register.
+                if (depth < 1 || held[depth - 1] != SVT_FLOAT64)
+                    return false;
+                code.real(depth - 1, e.a, failure);
+                truth[depth - 1] = false;
+                ++k;
+                continue;
+            }
+            if (e.op == DEREF || e.callResult) {
+                ++k;
+                continue;
+            }
             // A constant right operand goes into its BINOP.
             if (e.op == PUSH && depth >= 1 && k + 1 < to && in[k + 1].op == BINOP) {
                 const std::int32_t operation = mixed ? in[k + 1].b : type;
@@ -324,6 +349,19 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     std::int32_t depth = 0;
+    if (realCalls) {
+        // A target or an operand the registers cannot take (a text, an
+        // integer target) leaves the calls to the machine after all.
+        const LoopCode::Mark mark = code.mark();
+        std::int32_t pointer = 0;
+        ScriptVariantType tag = SVT_UNDEFINED;
+        if (buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
+            evaluate(in->operandLength, valueCalls - 1, depth) && depth == 1 &&
+            code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
+            return true;
+        code.backTo(mark);
+        return buildForm(region, pc, targets, false);
+    }
     if (callStatement) {
         // The call first: the operands before the result are read after it,
         // as the single steps read them at the BINOP.
@@ -364,20 +402,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
             return depth < LoopCode::maxRegisters - 1;
         };
-        if (callIn.op == CALLX && realCall(callIn.a, shape, call, tag)) {
-            // A pure function: the statement is done in registers, whole,
-            // with nothing on the stack; or, when the function is no longer
-            // bound so, not at all.
-            const std::int32_t argument = call.argumentSlots[0];
-            const Decoded &push = decoded_[static_cast<std::size_t>(shape.arguments[0])];
-            if (!loadOperands(SVT_FLOAT64) ||
-                !(argument < 0 ? code.constant(depth, *push.value, SVT_FLOAT64)
-                               : code.load(depth, argument, tagOf(argument), SVT_FLOAT64)))
-                return false;
-            code.real(depth++, callIn.a, pc);
-            return evaluateFrom(shape.callPc + 1 - pc, shape.length - 1, depth, pc) && depth == 1 &&
-                   code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], shape.length);
-        }
         const auto index = static_cast<std::int32_t>(region.calls.size());
         code.call(index, pc);
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
@@ -506,15 +530,3 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
     targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
     return at >= 0;
 }
-
-// Whether the call statement calls a function of one real for a double
-// result that goes only into double arithmetic or a double.
-bool ScriptMachine::realCall(std::int32_t function, const CallShape &shape, const LoopCall &call,
-                             ScriptVariantType targetTag) const
-{
-    return function >= 0 && static_cast<std::size_t>(function) < functions.size() &&
-           functions[static_cast<std::size_t>(function)].real && shape.arguments.size() == 1 &&
-           call.resultTag == SVT_FLOAT64 &&
-           (shape.type == SVT_FLOAT64 || (shape.type < 0 && targetTag == SVT_FLOAT64));
-}
-
