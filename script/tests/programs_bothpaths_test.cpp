@@ -124,8 +124,9 @@ TEST_P(ProgramsSlicedByLimits, RunAlikeOnBothPaths)
         }
         ASSERT_EQ(fast.stop(), general.stop());
         // Whole states where the stack is still small, and at the end.
-        if (k == 2 || k == 5 || k == 8 || k + 1 == limits.size())
+        if (k == 2 || k == 5 || k == 8 || k + 1 == limits.size()) {
             ASSERT_EQ(fast.state(), general.state());
+        }
         if (fast.machine->runState() != 1)
             break;
     }
@@ -158,8 +159,9 @@ TEST_P(ProgramsStoppedAtBreakpoints, RunAlikeOnBothPaths)
                 r->machine->run();
             ASSERT_EQ(fast.stop(), general.stop()) << "stop " << stop;
             const bool last = stop == 59 || fast.machine->runState() != 1;
-            if (stop == 0 || last)
+            if (stop == 0 || last) {
                 ASSERT_EQ(fast.state(), general.state()) << "stop " << stop;
+            }
             if (last)
                 break;
         }

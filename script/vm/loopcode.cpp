@@ -69,6 +69,7 @@ enum Kind : std::uint16_t {
     KElementRead,
     KElementWrite,
     KCall,
+    KReturnInline,
     KRestoreTop,
     KReal,
     KConstant,
@@ -482,6 +483,13 @@ void LoopCode::call(std::int32_t call, std::int32_t pc)
     op.pc = pc;
 }
 
+void LoopCode::returnInline(std::int32_t pc)
+{
+    Op &op = addOp(KReturnInline);
+    op.count = 1;
+    op.pc = pc;
+}
+
 void LoopCode::restoreTop()
 {
     addOp(KRestoreTop);
@@ -586,9 +594,9 @@ void LoopCode::joinCaseChains()
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up) X(KStepI32Down)              \
     X(KStepU32Up) X(KStepU32Down)                                                                                      \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
-    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)   \
-    X(KCaseTable)
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KReturnInline) X(KRestoreTop)   \
+    X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64)   \
+    X(KTruthOfDouble) X(KCaseTable)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -663,13 +671,20 @@ l_KExit:
 l_KCall : {
     state.executed += done;
     done = 0;
-    const std::int32_t leave = state.makeCall(state.machine, ip->other, state);
+    const std::int32_t leave = state.calls->makeCall(ip->other, state);
     if (leave >= 0)
         return leave;
     room = roomLeft();
     ++ip;
     LOOP_NEXT;
 }
+l_KReturnInline:
+    state.executed += done + static_cast<std::uint32_t>(ip->count);
+    done = 0;
+    state.callReturned = true;
+    room = roomLeft();
+    ++ip;
+    LOOP_NEXT;
 l_KRestoreTop:
     *state.machineTop = static_cast<std::int32_t>(state.top);
     state.openCall = -1;

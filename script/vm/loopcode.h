@@ -112,6 +112,9 @@ public:
     void exit(std::int32_t pc);
     // Has the machine make call number `call` (of the statement at `pc`).
     void call(std::int32_t call, std::int32_t pc);
+    // The RET at `pc` of the routine running inline for the open call: its
+    // frame was never pushed, so there is nothing to pop.
+    void returnInline(std::int32_t pc);
     // The stack top back where the loop runs, and no call under way, after
     // a statement with a call.
     void restoreTop();
@@ -132,10 +135,21 @@ public:
     // lookup of the slot's value.
     void joinCaseChains();
 
-    // What a run works on. `makeCall` makes call number `call` for the
-    // machine: it gives -1 when the run may go on, else the pc the loop
-    // leaves at (the code may then be gone: the run touches nothing of it
-    // after that).
+    struct State;
+    // The machine's side of the calls the code makes.
+    class Calls
+    {
+    public:
+        // Makes call number `call`: gives -1 when the run may go on, else
+        // the pc the loop leaves at (the code may then be gone: the run
+        // touches nothing of it after that).
+        virtual std::int32_t makeCall(std::int32_t call, State &state) = 0;
+
+    protected:
+        ~Calls() = default;
+    };
+
+    // What a run works on.
     struct State
     {
         ScriptVariant **pointers = nullptr; // the loop's slots, then room for elements and call results
@@ -146,8 +160,7 @@ public:
         std::uint32_t budget = 0;     // instructions the entry may run
         std::uint32_t pass = 0;       // the most instructions between two transfers backwards
         std::uint32_t executed = 0;   // instructions completed so far, calls included
-        std::int32_t (*makeCall)(void *machine, std::int32_t call, State &state) = nullptr;
-        void *machine = nullptr;
+        Calls *calls = nullptr;
         const ExternalFunction *functions = nullptr; // the machine's, as they are after the last call
         std::size_t functionCount = 0;
         // The call whose statement is under way with its routine inline, on

@@ -34,7 +34,7 @@ class ScriptHostObject;
 // stream and end the run; nothing the module does throws out of run() or
 // step(). Copies are independent: bindings into the static area and pointers
 // into the stack follow the copy.
-class ScriptMachine
+class ScriptMachine final : private LoopCode::Calls
 {
 public:
     // Caps that keep a damaged or runaway module bounded.
@@ -381,7 +381,7 @@ private:
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
-    std::int32_t loopReturn(LoopCode::State &state);
+    std::int32_t makeCall(std::int32_t call, LoopCode::State &state) override;
     const ScriptVariant &callValue(const LoopCall &call, const LoopCode::State &state, std::size_t i) const;
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);

@@ -223,17 +223,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     state.machineTop = &top_;
     state.budget = budget;
     state.pass = static_cast<std::uint32_t>(region.pass());
-    state.machine = this;
-    state.makeCall = [](void *machine, std::int32_t call, LoopCode::State &s) {
-        auto *m = static_cast<ScriptMachine *>(machine);
-        if (call < 0)
-            return m->loopReturn(s);
-        const std::int32_t leave = m->loopCall(call, s);
-        // A host function may have changed the functions.
-        s.functions = m->functions.data();
-        s.functionCount = m->functions.size();
-        return leave;
-    };
+    state.calls = this;
     state.functions = functions.data();
     state.functionCount = functions.size();
     // A call from the code may enter loops again, this one too: the entry

@@ -432,7 +432,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             inlining_ = nullptr;
             if (!built)
                 return false;
-            code.call(-2 - index, returnPc);
+            code.returnInline(returnPc);
         } else {
             region.calls.push_back(call);
         }

@@ -263,13 +263,13 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
     return -1;
 }
 
-// Returns from a routine run inline. Its frame was never pushed: nothing
-// to pop.
-std::int32_t ScriptMachine::loopReturn(LoopCode::State &state)
+std::int32_t ScriptMachine::makeCall(std::int32_t call, LoopCode::State &state)
 {
-    state.callReturned = true;
-    ++state.executed;
-    return -1;
+    const std::int32_t leave = loopCall(call, state);
+    // A host function may have changed the functions.
+    state.functions = functions.data();
+    state.functionCount = functions.size();
+    return leave;
 }
 
 namespace {
