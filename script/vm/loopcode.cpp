@@ -67,6 +67,9 @@ enum Kind : std::uint16_t {
     KStepI64DownJump,
     KElementRead,
     KElementWrite,
+    KElementLoadI32, // an element read, then loaded for an integer operation
+    KElementLoadI64,
+    KElementLoadF64, // for a double operation
     KCall,
     KRestoreTop,
     KReal,
@@ -86,7 +89,10 @@ enum Kind : std::uint16_t {
     // An int32 or int64 slot compared with a constant, for the integer
     // types: + type * comparisonCount + comparison.
     KCompareSlotBranch = KCompareBranchConstant + typeCount * 6,
-    KEnd = KCompareSlotBranch + 4 * 6
+    // A BINOP whose right operand is a slot read by the operation itself:
+    // + type * operatorCount + operator.
+    KBinarySlot = KCompareSlotBranch + 4 * 6,
+    KEnd = KBinarySlot + typeCount * operatorCount
 };
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
@@ -158,6 +164,22 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
     return r;
 }
 
+// How a BINOP reads its slot operand (KBinarySlot's k): the extension of
+// an int32, of a uint32, the 64 bits of a wide integer or a double.
+enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
+
+[[gnu::always_inline]] inline Reg slotOperand(const ScriptVariant &v, std::uint64_t read)
+{
+    Reg r;
+    if (read == ReadInt32)
+        r.i = v.plainScalar<std::int32_t>();
+    else if (read == ReadUInt32)
+        r.u = v.plainScalar<std::uint32_t>();
+    else
+        r.u = v.plainScalar<std::uint64_t>();
+    return r;
+}
+
 // x++ or x-- on a slot of T's own tag, wrapping.
 template <typename T> inline void stepSlot(ScriptVariant &slot, int delta)
 {
@@ -226,6 +248,21 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
     if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
         (!toFloat && (tag == SVT_FLOAT32 || tag == SVT_FLOAT64)))
         return false;
+    // An element just found for this read is loaded by the same operation.
+    if (!ops_.empty() && ops_.back().kind == KElementRead && ops_.back().slot == slot) {
+        std::uint16_t fused = KEnd;
+        if (tag == SVT_INT32 && !toFloat)
+            fused = KElementLoadI32;
+        else if (tag == SVT_INT64 && !toFloat)
+            fused = KElementLoadI64;
+        else if (tag == SVT_FLOAT64 && toFloat)
+            fused = KElementLoadF64;
+        if (fused != KEnd) {
+            ops_.back().kind = fused;
+            ops_.back().reg = static_cast<std::uint8_t>(reg);
+            return true;
+        }
+    }
     Op &op = addOp(static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0)));
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
@@ -275,7 +312,33 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
-    Op &code = addOp(static_cast<std::uint16_t>((right ? KBinaryConstant : KBinary) + t * operatorCount + o));
+    std::uint16_t family = right ? KBinaryConstant : KBinary;
+    std::int32_t slot = 0;
+    // A slot just loaded as the right operand is read by the operation.
+    if (!right && !ops_.empty() && ops_.back().kind >= KLoad && ops_.back().kind < KBinary &&
+        ops_.back().reg == reg + 1) {
+        const std::int32_t loaded = ops_.back().kind - KLoad;
+        const bool toFloat = (loaded & 1) != 0;
+        const std::int32_t tag = loaded / 2;
+        std::uint64_t read = 0;
+        bool direct = true;
+        if (toFloat)
+            direct = tag == SVT_FLOAT64;
+        else if (tag == SVT_INT32)
+            read = ReadInt32;
+        else if (tag == SVT_UINT32)
+            read = ReadUInt32;
+        else
+            direct = tag == SVT_INT64 || tag == SVT_UINT64;
+        if (direct) {
+            family = KBinarySlot;
+            slot = ops_.back().slot;
+            k.u = toFloat ? ReadWide : (tag == SVT_INT64 || tag == SVT_UINT64 ? ReadWide : read);
+            ops_.pop_back();
+        }
+    }
+    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
+    code.slot = slot;
     code.reg = static_cast<std::uint8_t>(reg);
     code.pc = pc;
     code.other = op;
@@ -508,7 +571,8 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) \
+    X(KElementLoadF64) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
     X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
@@ -521,11 +585,13 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
+#define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
 #define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
 #define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
 #define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
 #define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
 #define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
+#define LOOP_LABELS_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_SLOT, t)
 #define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
 #define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
     static const void *const labels[] = {
@@ -533,7 +599,7 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3)};
+        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
 #undef LOOP_LABELS_COMPARE_CONSTANT_OF
 #undef LOOP_LABELS_COMPARE_OF
@@ -542,6 +608,8 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_COMPARE_SLOT
 #undef LOOP_LABEL_COMPARE_CONSTANT
 #undef LOOP_LABEL_COMPARE
+#undef LOOP_LABELS_SLOT_OF
+#undef LOOP_LABEL_BINARY_SLOT
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_LOAD
@@ -691,42 +759,55 @@ l_KCopySame : {
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
-l_KElementRead:
-l_KElementWrite : {
-    const Element &e = elements_[static_cast<std::size_t>(ip->other)];
-    std::int32_t i = e.index;
-    if (e.indexRegister >= 0) {
-        i = as<std::int32_t>(r[e.indexRegister]);
-    } else if (e.indexSlot >= 0) {
-        const ScriptVariant &index = *pointers[e.indexSlot];
-        if (e.indexInt32)
-            i = index.plainScalar<std::int32_t>();
-        else if (!plainarithmetic::readPlain(index, i))
-            goto leave;
-    }
-    if (i < e.low)
-        goto leave;
-    const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
-    if (offset > INT32_MAX)
-        goto leave;
-    const ElementBase &b = state.bases[e.base];
-    std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
-    if (moved > b.maxOffset || moved >= state.top)
-        goto leave;
-    if (e.field) {
-        if (state.stack[moved].type() == SVT_POINTER)
-            goto leave;
-        moved += e.field;
-        if (moved > b.maxOffset || moved >= state.top)
-            goto leave;
-    }
-    ScriptVariant *v = state.stack + moved;
-    if (v->type() != e.tag || (ip->kind == KElementWrite && !v->plainScalarValue()))
-        goto leave;
+    // The element of the operation, in `v`, or the loop leaves: an index
+    // below the low bound wraps to a huge unsigned offset.
+#define LOOP_ELEMENT                                                                                                   \
+    const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
+    std::int32_t i = e.index;                                                                                          \
+    if (e.indexRegister >= 0) {                                                                                        \
+        i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
+    } else if (e.indexSlot >= 0) {                                                                                     \
+        const ScriptVariant &index = *pointers[e.indexSlot];                                                           \
+        if (e.indexInt32)                                                                                              \
+            i = index.plainScalar<std::int32_t>();                                                                     \
+        else if (!plainarithmetic::readPlain(index, i))                                                                \
+            goto leave;                                                                                                \
+    }                                                                                                                  \
+    const ElementBase &b = state.bases[e.base];                                                                        \
+    const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    ScriptVariant *const record = state.stack + b.offset + at;                                                         \
+    if (e.field && record->type() == SVT_POINTER)                                                                      \
+        goto leave;                                                                                                    \
+    ScriptVariant *const v = record + e.field;                                                                         \
+    if (v->type() != e.tag)                                                                                            \
+        goto leave;                                                                                                    \
     pointers[ip->slot] = v;
+l_KElementRead : {
+    LOOP_ELEMENT
     ++ip;
     LOOP_NEXT;
 }
+l_KElementWrite : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    ++ip;
+    LOOP_NEXT;
+}
+#define LOOP_ELEMENT_LOAD(kind, S, Float)                                                                              \
+    l_##kind : {                                                                                                       \
+        LOOP_ELEMENT                                                                                                   \
+        r[ip->reg] = loadAs<S, Float>(*v);                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ELEMENT_LOAD(KElementLoadI32, std::int32_t, false)
+    LOOP_ELEMENT_LOAD(KElementLoadI64, std::int64_t, false)
+    LOOP_ELEMENT_LOAD(KElementLoadF64, double, true)
+#undef LOOP_ELEMENT_LOAD
+#undef LOOP_ELEMENT
 l_KConstant:
     r[ip->reg] = ip->k;
     ++ip;
@@ -745,6 +826,9 @@ l_KConstant:
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     binaryk_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], ip->k)) goto leave;                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    binarys_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], slotOperand(*pointers[ip->slot], ip->k.u))) goto leave; \
     ++ip;                                                                                                              \
     LOOP_NEXT;
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \

@@ -32,12 +32,13 @@ public:
         std::uint64_t u;
         double d;
     };
-    // Where an array's elements start on the stack, and the last element a
-    // reference may reach.
+    // Where an array's elements start on the stack, and how far past that
+    // start a reference's record may begin: its field must stay within the
+    // array's bound and below the stack top the loop runs on.
     struct ElementBase
     {
         std::uint32_t offset = 0;
-        std::uint32_t maxOffset = 0;
+        std::uint32_t span = 0;
     };
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag

@@ -183,7 +183,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         const ScriptVariantType tag = stack_[offset + field].type();
         if (tag > SVT_UINT64)
             return 0;
-        loopBases_[i] = {offset, maxOffset};
+        const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
+        loopBases_[i] = {offset, last - offset - field};
         same = same && region.tags[slots + i] == tag;
         if (fewTags)
             tags[slots + i] = tag;
