@@ -491,6 +491,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "u := 4000000000; n := -7; w := 5; r := 0.5; for i := 1 to 10 do begin g := g + u; h := h * 3 - n; "
                  "w := w + u; g := g - i; u := u + 7; n := n - i; r := r * r + r end; writeln(g); writeln(h); "
                  "writeln(w); writeln(u); writeln(r) end."},
+        LeanCase{"AddsWrappingAtTheirWidths",
+                 "program p; var i, a, c: int; u: uint32; g: lint; h: ulint; begin a := 2147483640; u := 5; "
+                 "g := 9223372036854775800; h := 3; for i := 1 to 12 do begin a := a + 1; u := u - 1; g := g + 1; "
+                 "if i > 10 then c := c + 2; "
+                 "h := h - 1; a := a + 4294967296; u := u + 4294967295 end; writeln(a); writeln(u); writeln(g); "
+                 "writeln(h) end."},
         LeanCase{"ElementLoadsOfEveryKindPastTheHighBound",
                  "program p; var a: array[0..5] of int; b: array[0..5] of lint; d: array[0..5] of real; i: int; "
                  "s: lint; x: real; begin for i := 0 to 5 do begin a[i] := i; b[i] := i * 1000000000000; "

@@ -59,17 +59,23 @@ enum Kind : std::uint16_t {
     KStepU32Down,
     KStepI64Up,
     KStepI64Down,
+    KAdd32, // x := x + k or x - k on a 32-bit or 64-bit integer slot
+    KAdd64,
     KStepI32UpJump, // the same, then the JMP after them
     KStepI32DownJump,
     KStepU32UpJump,
     KStepU32DownJump,
     KStepI64UpJump,
     KStepI64DownJump,
+    KAdd32Jump,
+    KAdd64Jump,
     KElementRead,
     KElementWrite,
     KElementLoadI32, // an element read, then loaded for an integer operation
     KElementLoadI64,
     KElementLoadF64, // for a double operation
+    KCopyFromElement, // a plain element found, then copied into a slot of its tag
+    KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KCall,
     KRestoreTop,
     KReal,
@@ -92,7 +98,10 @@ enum Kind : std::uint16_t {
     // A BINOP whose right operand is a slot read by the operation itself:
     // + type * operatorCount + operator.
     KBinarySlot = KCompareSlotBranch + 4 * 6,
-    KEnd = KBinarySlot + typeCount * operatorCount
+    // The comparisons of those that branch: + type * comparisonCount +
+    // comparison.
+    KCompareBranchSlot = KBinarySlot + typeCount * operatorCount,
+    KEnd = KCompareBranchSlot + typeCount * 6
 };
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
@@ -178,6 +187,13 @@ enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
     else
         r.u = v.plainScalar<std::uint64_t>();
     return r;
+}
+
+// x := x + delta on a slot of U's width, wrapping, as an assignment.
+template <typename U> inline void addSlot(ScriptVariant &slot, std::uint64_t delta)
+{
+    slot.storePlainScalar(static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta)));
+    slot.setChanged(true);
 }
 
 // x++ or x-- on a slot of T's own tag, wrapping.
@@ -369,6 +385,25 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     }
     if (kind == KEnd || typeIndex(type) < 0)
         return false;
+    // x := x + k or x - k on a 32-bit integer in any integer operation, or
+    // on a 64-bit one in a 64-bit operation: one wrapping add of its own
+    // width keeps the bits the operation and the store keep.
+    const std::int32_t t = typeIndex(type);
+    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && ops_.size() >= 2) {
+        const Op &binary = ops_.back();
+        const Op &loaded = ops_[ops_.size() - 2];
+        const std::int32_t operation = binary.kind - KBinaryConstant - t * operatorCount;
+        if (t < 4 && (operation == 0 || operation == 1) && binary.reg == reg && loaded.reg == reg &&
+            loaded.slot == slot && loaded.kind == KLoad + target * 2) {
+            const std::uint64_t delta = operation == 0 ? binary.k.u : 0u - binary.k.u;
+            ops_.resize(ops_.size() - 2);
+            Op &op = addOp(kind == KStore32 ? KAdd32 : KAdd64);
+            op.slot = slot;
+            op.count = count;
+            op.k.u = delta;
+            return true;
+        }
+    }
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
@@ -381,6 +416,18 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
 {
     if (sourceTag > SVT_UINT64)
         return false;
+    if (targetTag == sourceTag && !ops_.empty()) {
+        // An element found just before, as the source or the target, is
+        // copied by the same operation.
+        Op &last = ops_.back();
+        const bool element = last.kind == KElementRead || last.kind == KElementWrite;
+        if (element && (last.slot == source || (last.kind == KElementWrite && last.slot == target))) {
+            last.kind = last.slot == source ? KCopyFromElement : KCopyToElement;
+            last.k.u = static_cast<std::uint64_t>(last.slot == source ? target : source);
+            last.count = count;
+            return true;
+        }
+    }
     if (targetTag == sourceTag) {
         Op &op = addOp(KCopySame);
         op.slot = target;
@@ -446,6 +493,14 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
+            last.other <= OpNotEqual) {
+            const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
+            last.kind = static_cast<std::uint16_t>(KCompareBranchSlot + t * comparisonCount + last.other - OpLess);
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        }
         const bool constantRight = last.kind >= KBinaryConstant && last.kind < KCompareBranch;
         if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
             last.other >= OpLess && last.other <= OpNotEqual) {
@@ -496,7 +551,7 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
 std::int32_t LoopCode::jump(std::int32_t count)
 {
     // The JMP a step takes after it (counted with the step) goes with it.
-    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KStepI64Down) {
+    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KAdd64) {
         ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
@@ -570,9 +625,9 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
     X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
-    X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) \
-    X(KElementLoadF64) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
+    X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
+    X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite)             \
+    X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
     X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
@@ -586,12 +641,14 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
+#define LOOP_LABEL_COMPARE_SLOT_OPERAND(t, c) &&compares_##t##_##c,
 #define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
 #define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
 #define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
 #define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
 #define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
 #define LOOP_LABELS_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_SLOT, t)
+#define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
 #define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
 #define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
     static const void *const labels[] = {
@@ -599,7 +656,8 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)};
+        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
+        LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
 #undef LOOP_LABELS_COMPARE_CONSTANT_OF
 #undef LOOP_LABELS_COMPARE_OF
@@ -608,7 +666,9 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_COMPARE_SLOT
 #undef LOOP_LABEL_COMPARE_CONSTANT
 #undef LOOP_LABEL_COMPARE
+#undef LOOP_LABELS_COMPARE_SLOT_OF
 #undef LOOP_LABELS_SLOT_OF
+#undef LOOP_LABEL_COMPARE_SLOT_OPERAND
 #undef LOOP_LABEL_BINARY_SLOT
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
@@ -759,6 +819,16 @@ l_KCopySame : {
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
+#define LOOP_ADD(kind, U)                                                                                              \
+    l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
+    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
+    LOOP_BRANCH(true);
+    LOOP_ADD(KAdd32, std::uint32_t)
+    LOOP_ADD(KAdd64, std::uint64_t)
+#undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
 #define LOOP_ELEMENT                                                                                                   \
@@ -807,6 +877,27 @@ l_KElementWrite : {
     LOOP_ELEMENT_LOAD(KElementLoadI64, std::int64_t, false)
     LOOP_ELEMENT_LOAD(KElementLoadF64, double, true)
 #undef LOOP_ELEMENT_LOAD
+l_KCopyFromElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(v->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyToElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
 #undef LOOP_ELEMENT
 l_KConstant:
     r[ip->reg] = ip->k;
@@ -851,6 +942,11 @@ l_KConstant:
     comparek_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
+        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+    }                                                                                                                  \
+    compares_##t##_##c : {                                                                                             \
+        Reg v = r[ip->reg];                                                                                            \
+        binaryOp<T, Operator>(v, slotOperand(*pointers[ip->slot], ip->k.u));                                           \
         LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
