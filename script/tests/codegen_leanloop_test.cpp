@@ -497,6 +497,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "if i > 10 then c := c + 2; "
                  "h := h - 1; a := a + 4294967296; u := u + 4294967295 end; writeln(a); writeln(u); writeln(g); "
                  "writeln(h) end."},
+        LeanCase{"ArraysOfTwoFramesInARecursiveRoutine",
+                 "program p; var g: array[0..3] of int; k: int; procedure again(d: int); forward; "
+                 "procedure f(d: int); var l: array[0..3] of int; i: int; begin for i := 0 to 3 do begin "
+                 "l[i] := g[i] + d; g[i] := l[i] * 2 + g[3 - i] end; if d > 0 then again(d - 1) end; "
+                 "procedure again(d: int); begin f(d) end; begin for k := 0 to 3 do g[k] := k; f(3); "
+                 "writeln(g[0]); writeln(g[3]) end."},
         LeanCase{"ElementLoadsOfEveryKindPastTheHighBound",
                  "program p; var a: array[0..5] of int; b: array[0..5] of lint; d: array[0..5] of real; i: int; "
                  "s: lint; x: real; begin for i := 0 to 5 do begin a[i] := i; b[i] := i * 1000000000000; "
