@@ -535,6 +535,16 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 
 std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count)
 {
+    // Against a constant just loaded: the comparison with a constant right
+    // operand, which branches itself.
+    if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1 &&
+        (type == SVT_INT32 || type == SVT_INT64)) {
+        Op &last = ops_.back();
+        last.kind = static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
+        last.reg = static_cast<std::uint8_t>(reg);
+        last.other = OpEqual;
+        return branch(reg, when, count);
+    }
     std::uint16_t kind = KEnd;
     if (type == SVT_INT32)
         kind = when ? KBranchEqualI32 : KBranchDifferI32;
