@@ -246,12 +246,14 @@ bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
 
 void LoopCode::clear()
 {
+    threaded_ = false;
     ops_.clear();
     elements_.clear();
 }
 
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
 {
+    threaded_ = false;
     ops_.emplace_back();
     ops_.back().kind = kind;
     return ops_.back();
@@ -687,6 +689,11 @@ std::int32_t LoopCode::run(State &state) const
 
     ScriptVariant **const pointers = state.pointers;
     Reg r[maxRegisters + 1];
+    if (!threaded_) {
+        for (Op &op : ops_)
+            op.label = labels[op.kind];
+        threaded_ = true;
+    }
     const Op *const code = ops_.data();
     const Op *ip = code;
     std::uint32_t done = 0;
@@ -710,7 +717,7 @@ std::int32_t LoopCode::run(State &state) const
     };
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
-#define LOOP_NEXT goto *labels[ip->kind]
+#define LOOP_NEXT goto *ip->label
 #define LOOP_BRANCH(taken)                                                                                             \
     if (!branch(taken))                                                                                                \
         goto leave;                                                                                                    \

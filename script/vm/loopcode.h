@@ -165,7 +165,9 @@ private:
         std::int32_t target = 0; // operation branched to
         std::int32_t pc = 0;     // the statement, or the pc left at
         Reg k{};
+        const void *label = nullptr; // where the interpreter runs the kind, set on the first run
     };
-    std::vector<Op> ops_;
+    mutable std::vector<Op> ops_;
+    mutable bool threaded_ = false;
     std::vector<Element> elements_;
 };
