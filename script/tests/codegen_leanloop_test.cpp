@@ -503,6 +503,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "l[i] := g[i] + d; g[i] := l[i] * 2 + g[3 - i] end; if d > 0 then again(d - 1) end; "
                  "procedure again(d: int); begin f(d) end; begin for k := 0 to 3 do g[k] := k; f(3); "
                  "writeln(g[0]); writeln(g[3]) end."},
+        LeanCase{"DoublesAddedIntoThemselves",
+                 "program p; var d: array[0..5] of real; i: int; s, t, u: real; "
+                 "function h(x: real): real; begin Result := x * 0.5 end; begin t := 1.0; u := 0.25; s := 0.0; "
+                 "for i := 0 to 5 do d[i] := i * 1.5; for i := 0 to 6 do begin s := s + d[5 - i] * t; "
+                 "t := u + t; u := u - t * 0.125; s := s * 2.0 + s; t := t - h(s) * 0.001; "
+                 "u := u + d[i] end; writeln(s); writeln(t); writeln(u) end."},
         LeanCase{"ElementLoadsOfEveryKindPastTheHighBound",
                  "program p; var a: array[0..5] of int; b: array[0..5] of lint; d: array[0..5] of real; i: int; "
                  "s: lint; x: real; begin for i := 0 to 5 do begin a[i] := i; b[i] := i * 1000000000000; "

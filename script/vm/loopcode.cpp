@@ -45,6 +45,8 @@ enum Kind : std::uint16_t {
     KBranchEqualI64,
     KBranchDifferI64,
     KCopySame,
+    KAccumulateF64, // a double slot := itself + or - a register, read as it ends
+    KDeductF64,
     KStore8,
     KStore16,
     KStore32,
@@ -406,11 +408,42 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
             return true;
         }
     }
+    if (kind == KStoreF64 && !truth && accumulate(slot, reg, count))
+        return true;
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     op.count = count;
     return true;
+}
+
+// x := x + value or x - value on doubles, x read into register 0 as the
+// statement's left operand and left there until its last BINOP: the slot
+// is read at the end instead, which nothing in between writes.
+bool LoopCode::accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count)
+{
+    if (reg != 0 || ops_.empty())
+        return false;
+    const std::int32_t operation = ops_.back().kind - KBinary - 4 * operatorCount;
+    if ((operation != 0 && operation != 1) || ops_.back().reg != 0)
+        return false;
+    // The last operation before the BINOP that names register 0 must be
+    // the slot's read into it; any other (a write of the register, or an
+    // operation that holds no register) keeps the statement as it is.
+    for (std::size_t at = ops_.size() - 1; at-- > 0;) {
+        const Op &before = ops_[at];
+        if (before.reg != 0)
+            continue;
+        if (before.kind != KLoad + SVT_FLOAT64 * 2 + 1 || before.slot != slot)
+            return false;
+        ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
+        Op &op = ops_.back();
+        op.kind = operation == 0 ? KAccumulateF64 : KDeductF64;
+        op.slot = slot;
+        op.count = count;
+        return true;
+    }
+    return false;
 }
 
 bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
@@ -635,7 +668,7 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
-    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
+    X(KBranchDifferI64) X(KCopySame) X(KAccumulateF64) X(KDeductF64) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
     X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
     X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
     X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite)             \
@@ -793,6 +826,18 @@ l_KBranchEqualI64:
     LOOP_BRANCH(r[ip->reg].u == r[ip->reg + 1].u);
 l_KBranchDifferI64:
     LOOP_BRANCH(r[ip->reg].u != r[ip->reg + 1].u);
+#define LOOP_ACCUMULATE(kind, sign)                                                                                    \
+    l_##kind : {                                                                                                       \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
+        t->storePlainScalar(t->plainScalar<double>() sign r[1].d);                                                     \
+        t->setChanged(true);                                                                                           \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ACCUMULATE(KAccumulateF64, +)
+    LOOP_ACCUMULATE(KDeductF64, -)
+#undef LOOP_ACCUMULATE
 l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());

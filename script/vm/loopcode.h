@@ -153,6 +153,7 @@ public:
 private:
     struct Op;
     Op &addOp(std::uint16_t kind);
+    bool accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
