@@ -575,7 +575,8 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
     if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1 &&
         (type == SVT_INT32 || type == SVT_INT64)) {
         Op &last = ops_.back();
-        last.kind = static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
+        last.kind =
+            static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
         last.reg = static_cast<std::uint8_t>(reg);
         last.other = OpEqual;
         return branch(reg, when, count);
@@ -667,13 +668,14 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
-    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
-    X(KBranchDifferI64) X(KCopySame) X(KAccumulateF64) X(KDeductF64) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
-    X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down) X(KStepU32Up) X(KStepU32Down)  \
-    X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite)             \
-    X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KRestoreTop) X(KReal) X(KConstant)     \
-    X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
+    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
+    X(KBranchDifferI64) X(KCopySame) X(KAccumulateF64) X(KDeductF64) X(KStore8) X(KStore16) X(KStore32) X(KStore64)    \
+    X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStepI32Up) X(KStepI32Down)               \
+    X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64) X(KStepI32UpJump)                  \
+    X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump)      \
+    X(KAdd64Jump) X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64)            \
+    X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)                \
+    X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64) X(KTruthOfDouble)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)

@@ -445,7 +445,9 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    auto wide = [](ScriptVariantType t) { return t == SVT_INT32 || t == SVT_UINT32 || t == SVT_INT64 || t == SVT_UINT64; };
+    auto wide = [](ScriptVariantType t) {
+        return t == SVT_INT32 || t == SVT_UINT32 || t == SVT_INT64 || t == SVT_UINT64;
+    };
     std::int32_t left = 0, right = 0;
     ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
     if (!buildTarget(region, pc, pc, false, left, tag, temporary) || tag > SVT_UINT64 || tag == SVT_FLOAT32 ||
