@@ -510,6 +510,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s: int; n: lint; r: real; begin s := 0; n := 0; r := 0.0; "
                  "for i := 1 to 20 do begin n := n + 2; if n = i + 10 then s := s + 7; r := r + 0.1; "
                  "if r = 1.0 then s := s + 100; if r <> 2.0 then s := s + 1 end; writeln(s) end."},
+        // The compare converts the right side to the left's type: low bits
+        // of a wider right slot, the extension of a narrower one.
+        LeanCase{"EqualityOfSlotsOfOtherWidths",
+                 "program p; var r, c, i: int; n: lint; u: uint32; q: ulint; h: int16; k: int8; begin "
+                 "n := 4294967301; q := 0; q := q - 1; h := -1; k := 3; c := 0; u := 4294967290; r := 0; "
+                 "for i := 1 to 12 do begin if r = n then c := c + 100; if u = h then c := c + 1000; "
+                 "if u = q then c := c + 10000; if n = r then c := c + 7; if r = k then c := c + 3; "
+                 "r := r + 1; u := u + 1 end; writeln(c); writeln(r); writeln(u) end."},
+        LeanCase{"WideOperationsOnNarrowerSlots",
+                 "program p; var g, h: lint; u: uint32; i, n: int; w: ulint; r: real; begin g := 0; h := 0; "
+                 "u := 4000000000; n := -7; w := 5; r := 0.5; for i := 1 to 10 do begin g := g + u; h := h * 3 - n; "
+                 "w := w + u; g := g - i; u := u + 7; n := n - i; r := r * r + r end; writeln(g); writeln(h); "
+                 "writeln(w); writeln(u); writeln(r) end."},
+        LeanCase{"AddsWrappingAtTheirWidths",
+                 "program p; var i, a, c: int; u: uint32; g: lint; h: ulint; begin a := 2147483640; u := 5; "
+                 "g := 9223372036854775800; h := 3; for i := 1 to 12 do begin a := a + 1; u := u - 1; g := g + 1; "
+                 "if i > 10 then c := c + 2; "
+                 "h := h - 1; a := a + 4294967296; u := u + 4294967295 end; writeln(a); writeln(u); writeln(g); "
+                 "writeln(h) end."},
+        LeanCase{"ArraysOfTwoFramesInARecursiveRoutine",
+                 "program p; var g: array[0..3] of int; k: int; procedure again(d: int); forward; "
+                 "procedure f(d: int); var l: array[0..3] of int; i: int; begin for i := 0 to 3 do begin "
+                 "l[i] := g[i] + d; g[i] := l[i] * 2 + g[3 - i] end; if d > 0 then again(d - 1) end; "
+                 "procedure again(d: int); begin f(d) end; begin for k := 0 to 3 do g[k] := k; f(3); "
+                 "writeln(g[0]); writeln(g[3]) end."},
+        LeanCase{"DoublesAddedIntoThemselves",
+                 "program p; var d: array[0..5] of real; i: int; s, t, u: real; "
+                 "function h(x: real): real; begin Result := x * 0.5 end; begin t := 1.0; u := 0.25; s := 0.0; "
+                 "for i := 0 to 5 do d[i] := i * 1.5; for i := 0 to 6 do begin s := s + d[5 - i] * t; "
+                 "t := u + t; u := u - t * 0.125; s := s * 2.0 + s; t := t - h(s) * 0.001; "
+                 "u := u + d[i] end; writeln(s); writeln(t); writeln(u) end."},
+        LeanCase{"ElementLoadsOfEveryKindPastTheHighBound",
+                 "program p; var a: array[0..5] of int; b: array[0..5] of lint; d: array[0..5] of real; i: int; "
+                 "s: lint; x: real; begin for i := 0 to 5 do begin a[i] := i; b[i] := i * 1000000000000; "
+                 "d[i] := i * 0.5 end; s := 0; x := 0.0; for i := 0 to 6 do begin "
+                 "s := s + a[i + 0] * 2 + b[5 - i] div 3; x := x + d[i - 1 + 1] * s end; writeln(s); writeln(x) end."},
         LeanCase{"EqualityReadingPastTheHighBound",
                  "program p; var a: array[1..4] of int; after, j, s: int; begin after := 5; s := 0; "
                  "for j := 1 to 4 do a[j] := j * 3; j := 1; while a[j] <> after do begin s := s + a[j]; "

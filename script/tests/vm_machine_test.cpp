@@ -741,6 +741,16 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
         {"int32 slot against an int32", countTo(vmInt(0), vmInt(200))},
         {"uint8 slot against an int32 beyond its range", countTo(vmValue<std::uint8_t>(0, SVT_UINT8), vmInt(300))},
         {"int64 slot against a bool", countTo(vmValue<std::int64_t>(-3, SVT_INT64), ScriptVariant(true))},
+        // slot 0 := slot 0 + 1 in int32 arithmetic: the sum wraps at 32
+        // bits before it goes into the 64-bit slot.
+        {"64-bit slot given an int32 sum",
+         [ref](Machine &t) {
+             t.push(vmValue<std::int64_t>(2147483640, SVT_INT64)).push(vmInt(0))
+                 .add(REF, ref(0)).add(REF, ref(0)).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(REF, ref(1)).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(1)})
+                 .add(REF, ref(1)).push(vmInt(20)).add(CMPS, V{vmInt(5), vmInt(1)}).add(TJMP, V{vmInt(-11)});
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))

@@ -45,6 +45,8 @@ enum Kind : std::uint16_t {
     KBranchEqualI64,
     KBranchDifferI64,
     KCopySame,
+    KAccumulateF64, // a double slot := itself + or - a register, read as it ends
+    KDeductF64,
     KStore8,
     KStore16,
     KStore32,
@@ -60,14 +62,23 @@ enum Kind : std::uint16_t {
     KStepU32Down,
     KStepI64Up,
     KStepI64Down,
+    KAdd32, // x := x + k or x - k on a 32-bit or 64-bit integer slot
+    KAdd64,
     KStepI32UpJump, // the same, then the JMP after them
     KStepI32DownJump,
     KStepU32UpJump,
     KStepU32DownJump,
     KStepI64UpJump,
     KStepI64DownJump,
+    KAdd32Jump,
+    KAdd64Jump,
     KElementRead,
     KElementWrite,
+    KElementLoadI32, // an element read, then loaded for an integer operation
+    KElementLoadI64,
+    KElementLoadF64, // for a double operation
+    KCopyFromElement, // a plain element found, then copied into a slot of its tag
+    KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KCall,
     KReturnInline,
     KRestoreTop,
@@ -89,7 +100,13 @@ enum Kind : std::uint16_t {
     // An int32 or int64 slot compared with a constant, for the integer
     // types: + type * comparisonCount + comparison.
     KCompareSlotBranch = KCompareBranchConstant + typeCount * 6,
-    KEnd = KCompareSlotBranch + 4 * 6
+    // A BINOP whose right operand is a slot read by the operation itself:
+    // + type * operatorCount + operator.
+    KBinarySlot = KCompareSlotBranch + 4 * 6,
+    // The comparisons of those that branch: + type * comparisonCount +
+    // comparison.
+    KCompareBranchSlot = KBinarySlot + typeCount * operatorCount,
+    KEnd = KCompareBranchSlot + typeCount * 6
 };
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
@@ -161,6 +178,29 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
     return r;
 }
 
+// How a BINOP reads its slot operand (KBinarySlot's k): the extension of
+// an int32, of a uint32, the 64 bits of a wide integer or a double.
+enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
+
+[[gnu::always_inline]] inline Reg slotOperand(const ScriptVariant &v, std::uint64_t read)
+{
+    Reg r;
+    if (read == ReadInt32)
+        r.i = v.plainScalar<std::int32_t>();
+    else if (read == ReadUInt32)
+        r.u = v.plainScalar<std::uint32_t>();
+    else
+        r.u = v.plainScalar<std::uint64_t>();
+    return r;
+}
+
+// x := x + delta on a slot of U's width, wrapping, as an assignment.
+template <typename U> inline void addSlot(ScriptVariant &slot, std::uint64_t delta)
+{
+    slot.storePlainScalar(static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta)));
+    slot.setChanged(true);
+}
+
 // x++ or x-- on a slot of T's own tag, wrapping.
 template <typename T> inline void stepSlot(ScriptVariant &slot, int delta)
 {
@@ -211,6 +251,7 @@ bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
 
 void LoopCode::clear()
 {
+    threaded_ = false;
     ops_.clear();
     elements_.clear();
     tables_.clear();
@@ -224,6 +265,7 @@ void LoopCode::backTo(const Mark &mark)
 
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
 {
+    threaded_ = false;
     ops_.emplace_back();
     ops_.back().kind = kind;
     return ops_.back();
@@ -236,6 +278,21 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
     if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
         (!toFloat && (tag == SVT_FLOAT32 || tag == SVT_FLOAT64)))
         return false;
+    // An element just found for this read is loaded by the same operation.
+    if (!ops_.empty() && ops_.back().kind == KElementRead && ops_.back().slot == slot) {
+        std::uint16_t fused = KEnd;
+        if (tag == SVT_INT32 && !toFloat)
+            fused = KElementLoadI32;
+        else if (tag == SVT_INT64 && !toFloat)
+            fused = KElementLoadI64;
+        else if (tag == SVT_FLOAT64 && toFloat)
+            fused = KElementLoadF64;
+        if (fused != KEnd) {
+            ops_.back().kind = fused;
+            ops_.back().reg = static_cast<std::uint8_t>(reg);
+            return true;
+        }
+    }
     Op &op = addOp(static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0)));
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
@@ -285,7 +342,33 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
-    Op &code = addOp(static_cast<std::uint16_t>((right ? KBinaryConstant : KBinary) + t * operatorCount + o));
+    std::uint16_t family = right ? KBinaryConstant : KBinary;
+    std::int32_t slot = 0;
+    // A slot just loaded as the right operand is read by the operation.
+    if (!right && !ops_.empty() && ops_.back().kind >= KLoad && ops_.back().kind < KBinary &&
+        ops_.back().reg == reg + 1) {
+        const std::int32_t loaded = ops_.back().kind - KLoad;
+        const bool toFloat = (loaded & 1) != 0;
+        const std::int32_t tag = loaded / 2;
+        std::uint64_t read = 0;
+        bool direct = true;
+        if (toFloat)
+            direct = tag == SVT_FLOAT64;
+        else if (tag == SVT_INT32)
+            read = ReadInt32;
+        else if (tag == SVT_UINT32)
+            read = ReadUInt32;
+        else
+            direct = tag == SVT_INT64 || tag == SVT_UINT64;
+        if (direct) {
+            family = KBinarySlot;
+            slot = ops_.back().slot;
+            k.u = toFloat ? ReadWide : (tag == SVT_INT64 || tag == SVT_UINT64 ? ReadWide : read);
+            ops_.pop_back();
+        }
+    }
+    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
+    code.slot = slot;
     code.reg = static_cast<std::uint8_t>(reg);
     code.pc = pc;
     code.other = op;
@@ -316,6 +399,27 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     }
     if (kind == KEnd || typeIndex(type) < 0)
         return false;
+    // x := x + k or x - k on a 32-bit integer in any integer operation, or
+    // on a 64-bit one in a 64-bit operation: one wrapping add of its own
+    // width keeps the bits the operation and the store keep.
+    const std::int32_t t = typeIndex(type);
+    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && ops_.size() >= 2) {
+        const Op &binary = ops_.back();
+        const Op &loaded = ops_[ops_.size() - 2];
+        const std::int32_t operation = binary.kind - KBinaryConstant - t * operatorCount;
+        if (t < 4 && (operation == 0 || operation == 1) && binary.reg == reg && loaded.reg == reg &&
+            loaded.slot == slot && loaded.kind == KLoad + target * 2) {
+            const std::uint64_t delta = operation == 0 ? binary.k.u : 0u - binary.k.u;
+            ops_.resize(ops_.size() - 2);
+            Op &op = addOp(kind == KStore32 ? KAdd32 : KAdd64);
+            op.slot = slot;
+            op.count = count;
+            op.k.u = delta;
+            return true;
+        }
+    }
+    if (kind == KStoreF64 && !truth && accumulate(slot, reg, count))
+        return true;
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
@@ -323,11 +427,52 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     return true;
 }
 
+// x := x + value or x - value on doubles, x read into register 0 as the
+// statement's left operand and left there until its last BINOP: the slot
+// is read at the end instead, which nothing in between writes.
+bool LoopCode::accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count)
+{
+    if (reg != 0 || ops_.empty())
+        return false;
+    const std::int32_t operation = ops_.back().kind - KBinary - 4 * operatorCount;
+    if ((operation != 0 && operation != 1) || ops_.back().reg != 0)
+        return false;
+    // The last operation before the BINOP that names register 0 must be
+    // the slot's read into it; any other (a write of the register, or an
+    // operation that holds no register) keeps the statement as it is.
+    for (std::size_t at = ops_.size() - 1; at-- > 0;) {
+        const Op &before = ops_[at];
+        if (before.reg != 0)
+            continue;
+        if (before.kind != KLoad + SVT_FLOAT64 * 2 + 1 || before.slot != slot)
+            return false;
+        ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
+        Op &op = ops_.back();
+        op.kind = operation == 0 ? KAccumulateF64 : KDeductF64;
+        op.slot = slot;
+        op.count = count;
+        return true;
+    }
+    return false;
+}
+
 bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
                     ScriptVariantType sourceTag, std::int32_t count)
 {
     if (sourceTag > SVT_UINT64)
         return false;
+    if (targetTag == sourceTag && !ops_.empty()) {
+        // An element found just before, as the source or the target, is
+        // copied by the same operation.
+        Op &last = ops_.back();
+        const bool element = last.kind == KElementRead || last.kind == KElementWrite;
+        if (element && (last.slot == source || (last.kind == KElementWrite && last.slot == target))) {
+            last.kind = last.slot == source ? KCopyFromElement : KCopyToElement;
+            last.k.u = static_cast<std::uint64_t>(last.slot == source ? target : source);
+            last.count = count;
+            return true;
+        }
+    }
     if (targetTag == sourceTag) {
         Op &op = addOp(KCopySame);
         op.slot = target;
@@ -397,6 +542,14 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
+            last.other <= OpNotEqual) {
+            const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
+            last.kind = static_cast<std::uint16_t>(KCompareBranchSlot + t * comparisonCount + last.other - OpLess);
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        }
         const bool constantRight = last.kind >= KBinaryConstant && last.kind < KCompareBranch;
         if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
             last.other >= OpLess && last.other <= OpNotEqual) {
@@ -431,6 +584,17 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 
 std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count)
 {
+    // Against a constant just loaded: the comparison with a constant right
+    // operand, which branches itself.
+    if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1 &&
+        (type == SVT_INT32 || type == SVT_INT64)) {
+        Op &last = ops_.back();
+        last.kind =
+            static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
+        last.reg = static_cast<std::uint8_t>(reg);
+        last.other = OpEqual;
+        return branch(reg, when, count);
+    }
     std::uint16_t kind = KEnd;
     if (type == SVT_INT32)
         kind = when ? KBranchEqualI32 : KBranchDifferI32;
@@ -463,7 +627,7 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
 std::int32_t LoopCode::jump(std::int32_t count)
 {
     // The JMP a step takes after it (counted with the step) goes with it.
-    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KStepI64Down) {
+    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KAdd64) {
         ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
@@ -589,14 +753,15 @@ void LoopCode::joinCaseChains()
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
-    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)        \
-    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreSignedAsF64)           \
-    X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up) X(KStepI32Down)              \
-    X(KStepU32Up) X(KStepU32Down)                                                                                      \
-    X(KStepI64Up) X(KStepI64Down) X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump)      \
-    X(KStepI64UpJump) X(KStepI64DownJump) X(KElementRead) X(KElementWrite) X(KCall) X(KReturnInline) X(KRestoreTop)   \
-    X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64) X(KNegateF64)   \
-    X(KTruthOfDouble) X(KCaseTable)
+    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
+    X(KBranchDifferI64) X(KCopySame) X(KAccumulateF64) X(KDeductF64) X(KStore8) X(KStore16) X(KStore32) X(KStore64)    \
+    X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
+    X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
+    X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
+    X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite) X(KElementLoadI32)                \
+    X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KReturnInline)              \
+    X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
+    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -608,11 +773,15 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
+#define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
+#define LOOP_LABEL_COMPARE_SLOT_OPERAND(t, c) &&compares_##t##_##c,
 #define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
 #define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
 #define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
 #define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
 #define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
+#define LOOP_LABELS_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_SLOT, t)
+#define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
 #define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
 #define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
     static const void *const labels[] = {
@@ -620,7 +789,8 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3)};
+        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
+        LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
 #undef LOOP_LABELS_COMPARE_CONSTANT_OF
 #undef LOOP_LABELS_COMPARE_OF
@@ -629,6 +799,10 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_COMPARE_SLOT
 #undef LOOP_LABEL_COMPARE_CONSTANT
 #undef LOOP_LABEL_COMPARE
+#undef LOOP_LABELS_COMPARE_SLOT_OF
+#undef LOOP_LABELS_SLOT_OF
+#undef LOOP_LABEL_COMPARE_SLOT_OPERAND
+#undef LOOP_LABEL_BINARY_SLOT
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_LOAD
@@ -636,6 +810,11 @@ std::int32_t LoopCode::run(State &state) const
 
     ScriptVariant **const pointers = state.pointers;
     Reg r[maxRegisters + 1];
+    if (!threaded_) {
+        for (Op &op : ops_)
+            op.label = labels[op.kind];
+        threaded_ = true;
+    }
     const Op *const code = ops_.data();
     const Op *ip = code;
     std::uint32_t done = 0;
@@ -659,7 +838,7 @@ std::int32_t LoopCode::run(State &state) const
     };
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
-#define LOOP_NEXT goto *labels[ip->kind]
+#define LOOP_NEXT goto *ip->label
 #define LOOP_BRANCH(taken)                                                                                             \
     if (!branch(taken))                                                                                                \
         goto leave;                                                                                                    \
@@ -753,6 +932,18 @@ l_KBranchEqualI64:
     LOOP_BRANCH(r[ip->reg].u == r[ip->reg + 1].u);
 l_KBranchDifferI64:
     LOOP_BRANCH(r[ip->reg].u != r[ip->reg + 1].u);
+#define LOOP_ACCUMULATE(kind, sign)                                                                                    \
+    l_##kind : {                                                                                                       \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
+        t->storePlainScalar(t->plainScalar<double>() sign r[1].d);                                                     \
+        t->setChanged(true);                                                                                           \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ACCUMULATE(KAccumulateF64, +)
+    LOOP_ACCUMULATE(KDeductF64, -)
+#undef LOOP_ACCUMULATE
 l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
@@ -797,42 +988,86 @@ l_KCopySame : {
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
-l_KElementRead:
-l_KElementWrite : {
-    const Element &e = elements_[static_cast<std::size_t>(ip->other)];
-    std::int32_t i = e.index;
-    if (e.indexRegister >= 0) {
-        i = as<std::int32_t>(r[e.indexRegister]);
-    } else if (e.indexSlot >= 0) {
-        const ScriptVariant &index = *pointers[e.indexSlot];
-        if (e.indexInt32)
-            i = index.plainScalar<std::int32_t>();
-        else if (!plainarithmetic::readPlain(index, i))
-            goto leave;
-    }
-    if (i < e.low)
-        goto leave;
-    const std::int64_t offset = (static_cast<std::int64_t>(i) - e.low) * e.stride;
-    if (offset > INT32_MAX)
-        goto leave;
-    const ElementBase &b = state.bases[e.base];
-    std::int64_t moved = static_cast<std::int64_t>(b.offset) + offset;
-    if (moved > b.maxOffset || moved >= state.top)
-        goto leave;
-    if (e.field) {
-        if (state.stack[moved].type() == SVT_POINTER)
-            goto leave;
-        moved += e.field;
-        if (moved > b.maxOffset || moved >= state.top)
-            goto leave;
-    }
-    ScriptVariant *v = state.stack + moved;
-    if (v->type() != e.tag || (ip->kind == KElementWrite && !v->plainScalarValue()))
-        goto leave;
+#define LOOP_ADD(kind, U)                                                                                              \
+    l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
+    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
+    LOOP_BRANCH(true);
+    LOOP_ADD(KAdd32, std::uint32_t)
+    LOOP_ADD(KAdd64, std::uint64_t)
+#undef LOOP_ADD
+    // The element of the operation, in `v`, or the loop leaves: an index
+    // below the low bound wraps to a huge unsigned offset.
+#define LOOP_ELEMENT                                                                                                   \
+    const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
+    std::int32_t i = e.index;                                                                                          \
+    if (e.indexRegister >= 0) {                                                                                        \
+        i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
+    } else if (e.indexSlot >= 0) {                                                                                     \
+        const ScriptVariant &index = *pointers[e.indexSlot];                                                           \
+        if (e.indexInt32)                                                                                              \
+            i = index.plainScalar<std::int32_t>();                                                                     \
+        else if (!plainarithmetic::readPlain(index, i))                                                                \
+            goto leave;                                                                                                \
+    }                                                                                                                  \
+    const ElementBase &b = state.bases[e.base];                                                                        \
+    const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    ScriptVariant *const record = state.stack + b.offset + at;                                                         \
+    if (e.field && record->type() == SVT_POINTER)                                                                      \
+        goto leave;                                                                                                    \
+    ScriptVariant *const v = record + e.field;                                                                         \
+    if (v->type() != e.tag)                                                                                            \
+        goto leave;                                                                                                    \
     pointers[ip->slot] = v;
+l_KElementRead : {
+    LOOP_ELEMENT
     ++ip;
     LOOP_NEXT;
 }
+l_KElementWrite : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    ++ip;
+    LOOP_NEXT;
+}
+#define LOOP_ELEMENT_LOAD(kind, S, Float)                                                                              \
+    l_##kind : {                                                                                                       \
+        LOOP_ELEMENT                                                                                                   \
+        r[ip->reg] = loadAs<S, Float>(*v);                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ELEMENT_LOAD(KElementLoadI32, std::int32_t, false)
+    LOOP_ELEMENT_LOAD(KElementLoadI64, std::int64_t, false)
+    LOOP_ELEMENT_LOAD(KElementLoadF64, double, true)
+#undef LOOP_ELEMENT_LOAD
+l_KCopyFromElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(v->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyToElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+#undef LOOP_ELEMENT
 l_KConstant:
     r[ip->reg] = ip->k;
     ++ip;
@@ -851,6 +1086,9 @@ l_KConstant:
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     binaryk_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], ip->k)) goto leave;                                     \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    binarys_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], slotOperand(*pointers[ip->slot], ip->k.u))) goto leave; \
     ++ip;                                                                                                              \
     LOOP_NEXT;
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
@@ -873,6 +1111,11 @@ l_KConstant:
     comparek_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
+        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+    }                                                                                                                  \
+    compares_##t##_##c : {                                                                                             \
+        Reg v = r[ip->reg];                                                                                            \
+        binaryOp<T, Operator>(v, slotOperand(*pointers[ip->slot], ip->k.u));                                           \
         LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \

@@ -32,12 +32,13 @@ public:
         std::uint64_t u;
         double d;
     };
-    // Where an array's elements start on the stack, and the last element a
-    // reference may reach.
+    // Where an array's elements start on the stack, and how far past that
+    // start a reference's record may begin: its field must stay within the
+    // array's bound and below the stack top the loop runs on.
     struct ElementBase
     {
         std::uint32_t offset = 0;
-        std::uint32_t maxOffset = 0;
+        std::uint32_t span = 0;
     };
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
@@ -178,6 +179,7 @@ public:
 private:
     struct Op;
     Op &addOp(std::uint16_t kind);
+    bool accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
@@ -190,6 +192,7 @@ private:
         std::int32_t target = 0; // operation branched to
         std::int32_t pc = 0;     // the statement, or the pc left at
         Reg k{};
+        const void *label = nullptr; // where the interpreter runs the kind, set on the first run
     };
     // Where a case chain goes for each value from `low` on, with the
     // instructions its tests complete; a value without an entry misses.
@@ -204,7 +207,8 @@ private:
         std::vector<CaseEntry> entries;
         CaseEntry miss;
     };
-    std::vector<Op> ops_;
+    mutable std::vector<Op> ops_;
+    mutable bool threaded_ = false;
     std::vector<Element> elements_;
     std::vector<CaseTable> tables_;
 };

@@ -137,6 +137,11 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
                 if (!region.code.binary(depth - 2, e.a, type, formPc))
                     return false;
                 --depth;
+            } else if (e.op == PUSH && depth > reg && decoded_[static_cast<std::size_t>(k + 1)].op == BINOP) {
+                // A constant right operand goes into its BINOP.
+                const Decoded &binop = decoded_[static_cast<std::size_t>(++k)];
+                if (!e.value || !region.code.binary(depth - 1, binop.a, type, formPc, e.value))
+                    return false;
             } else if (depth + 1 >= LoopCode::maxRegisters ||
                        !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
                                       : region.code.load(depth, static_cast<std::int32_t>(slot),
@@ -505,12 +510,17 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
 
 // slot, operand, CMPS, FJMP|TJMP on integers or truths: both sides as 64
 // bits of the slot's own type, as the compare converts the right side to
-// the left's type. A float compares approximately and stays a plain form.
+// the left's type. A right slot of another integer type compares in the
+// low bits the conversion keeps, for a left side of 32 or 64 bits. A float
+// compares approximately and stays a plain form.
 bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                                std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    auto wide = [](ScriptVariantType t) {
+        return t == SVT_INT32 || t == SVT_UINT32 || t == SVT_INT64 || t == SVT_UINT64;
+    };
     std::int32_t left = 0, right = 0;
     ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
     if (!buildTarget(region, pc, pc, false, left, tag, temporary) || tag > SVT_UINT64 || tag == SVT_FLOAT32 ||
@@ -521,12 +531,16 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
         if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
             return false;
     } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary, 1) ||
-               rightTag != tag || !code.load(1, right, rightTag, SVT_INT64)) {
+               !(rightTag == tag || (wide(tag) && rightTag != SVT_BOOL && rightTag <= SVT_UINT64 &&
+                                     rightTag != SVT_FLOAT32 && rightTag != SVT_FLOAT64)) ||
+               !code.load(1, right, rightTag, SVT_INT64)) {
         return false;
     }
     const Decoded &jump = in[in->formLength - 1];
     const bool negate = (in[in->formSplit].a & 4) != 0;
-    const std::int32_t at = code.branchEqual(0, SVT_INT64, (jump.op == TJMP) != negate, in->formLength);
+    const bool low32 = tag == SVT_INT32 || tag == SVT_UINT32;
+    const std::int32_t at = code.branchEqual(0, low32 ? SVT_INT32 : SVT_INT64,
+                                             (jump.op == TJMP) != negate, in->formLength);
     targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
     return at >= 0;
 }
