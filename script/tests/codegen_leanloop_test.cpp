@@ -686,6 +686,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 4 do begin a[i] := i; Acc(a[i], i + 1); Wrap(a[i], g, q.r); Wrap(q.x, g, q.r); "
                  "Name(t, i) end; "
                  "writeln(s); writeln(a[3]); writeln(g); writeln(q.x); writeln(q.r); writeln(t); writeln(after) end."},
+        // Routines of level 1 and 2 calling each other: every REF of an
+        // outer level finds the innermost frame of that level, also after a
+        // deeper frame of the same level returned and a new frame (Peek's)
+        // took its place on the stack.
+        LeanCase{"NestedRoutinesRecursingThroughLevels",
+                 "program p; var g, after: int; procedure Outer(n: int); var o: int; a: array[0..3] of int; "
+                 "procedure Peek(k: int); var w: array[0..9] of int; begin w[0] := k; g := g + o * 3 + a[1] + w[0] end; "
+                 "procedure Inner(k: int); var i: int; begin for i := 0 to 3 do begin a[i] := a[i] + k + o; "
+                 "g := g + a[i] * (i + 1); o := o + 1 end; if k > 0 then Outer(k - 1); Peek(k); "
+                 "g := g + o * 7 + a[k mod 4] end; "
+                 "begin o := n * 10; Inner(n); g := g * 3 mod 1000003 + o end; "
+                 "begin after := 4; g := 0; Outer(5); writeln(g); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

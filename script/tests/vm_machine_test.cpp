@@ -738,6 +738,34 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(JMP, V{vmInt(4)}).add(REF, V{vmInt(0), vmInt(9), vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)})
                  .add(RET);
          }},
+        // A (level 2) calls B (level 1) calls C (level 9, beyond the levels
+        // held per level) and A again: each prints the innermost slot of
+        // the levels it names, before and after the deeper calls return
+        // (with slots pushed where the returned frame was).
+        {"frames of repeated and skipped levels",
+         [](Machine &t) {
+             const auto refAt = [](int level) { return V{vmInt(0), vmInt(level), vmInt(1)}; };
+             const V print{vmInt(1), vmInt(0)};
+             const auto call = [](int at, int level) { return V{vmInt(at), vmInt(1), vmInt(0), vmInt(level)}; };
+             t.push(vmInt(100)).push(vmInt(2)).add(CALL, call(6, 2)).add(REF, refAt(0))
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(JMP, V{vmInt(44)});
+             // A at 6
+             t.add(REF, refAt(2)).add(WRITE, print)
+                 .add(REF, refAt(0)).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(1)})
+                 .push(vmInt(0)).add(REF, refAt(2)).add(DEREF, V{vmInt(1)})
+                 .add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)}).add(FJMP, V{vmInt(6)})
+                 .add(REF, refAt(2)).add(DEREF, V{vmInt(1)}).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpSub), vmInt(SVT_INT32), vmInt(0)}).add(CALL, call(24, 1))
+                 .add(REF, refAt(2)).add(WRITE, print).add(RET);
+             // B at 24
+             t.add(REF, refAt(1)).add(WRITE, print).add(REF, refAt(2)).add(WRITE, print)
+                 .add(REF, refAt(1)).add(DEREF, V{vmInt(1)}).add(CALL, call(40, 9))
+                 .add(REF, refAt(1)).add(DEREF, V{vmInt(1)}).add(CALL, call(6, 2)).push(vmInt(7), 2)
+                 .add(REF, refAt(2)).add(WRITE, print).add(REF, refAt(1)).add(WRITE, print).add(RET);
+             // C at 40; levels 5 and -3 have no frame: the main one's
+             t.add(REF, refAt(9)).add(WRITE, print).add(REF, refAt(1)).add(WRITE, print)
+                 .add(REF, refAt(5)).add(WRITE, print).add(REF, refAt(-3)).add(WRITE, print).add(RET);
+         }},
         {"int32 slot against an int32", countTo(vmInt(0), vmInt(200))},
         {"uint8 slot against an int32 beyond its range", countTo(vmValue<std::uint8_t>(0, SVT_UINT8), vmInt(300))},
         {"int64 slot against a bool", countTo(vmValue<std::int64_t>(-3, SVT_INT64), ScriptVariant(true))},

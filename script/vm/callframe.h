@@ -11,4 +11,7 @@ struct CallFrame
     std::int32_t returnPc = 0;
     std::int32_t base = 0; // stack index of the frame's first slot
     std::int32_t scopeLevel = 0;
+    // The machine's innermost base of this level before the frame was
+    // pushed, put back when it is popped.
+    std::int32_t shadowed = 0;
 };

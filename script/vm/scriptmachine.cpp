@@ -80,6 +80,7 @@ void ScriptMachine::copyFrom(const ScriptMachine &o)
     stack_ = o.stack_;
     statics_ = o.statics_;
     frames_ = o.frames_;
+    display_ = o.display_;
     profileTotal_ = o.profileTotal_;
     profile_ = o.profile_;
     // The copy's static area and stack are its own: bindings and pointers
@@ -108,6 +109,7 @@ void ScriptMachine::reset()
 {
     pc_ = entryPc;
     frames_.assign(1, CallFrame{0, 0, static_cast<std::int32_t>(instructions.size()), 0, 0});
+    display_.fill(0);
     executed_ = 0;
     top_ = 0;
     runState_ = 1;

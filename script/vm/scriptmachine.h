@@ -11,6 +11,7 @@
 #include "script/vm/scriptinstruction.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -419,14 +420,41 @@ private:
     // its address).
     std::int64_t refAddress(const Decoded &in) const
     {
-        // Most REFs name the innermost frame or the main one.
+        return static_cast<std::int64_t>(levelBase(in.b)) + in.a;
+    }
+    // The base of the innermost frame of scope level `level`, the main
+    // frame's where none has it. Levels the display holds are one look-up
+    // however deep the recursion; any other level walks the frames.
+    std::int32_t levelBase(std::int32_t level) const
+    {
+        if (static_cast<std::uint32_t>(level) < displayLevels)
+            return display_[static_cast<std::size_t>(level)];
+        return walkedBase(level);
+    }
+    // levelBase by walking the frames, the general interpreter's reference.
+    std::int32_t walkedBase(std::int32_t level) const
+    {
         const CallFrame *frame = &frames_.back();
-        if (frame->scopeLevel != in.b) {
-            const CallFrame *first = frames_.data();
-            while (frame != first && frame->scopeLevel != in.b)
-                --frame;
+        const CallFrame *first = frames_.data();
+        while (frame != first && frame->scopeLevel != level)
+            --frame;
+        return frame->base;
+    }
+    void pushFrame(CallFrame frame)
+    {
+        if (static_cast<std::uint32_t>(frame.scopeLevel) < displayLevels) {
+            std::int32_t &entry = display_[static_cast<std::size_t>(frame.scopeLevel)];
+            frame.shadowed = entry;
+            entry = frame.base;
         }
-        return static_cast<std::int64_t>(frame->base) + in.a;
+        frames_.push_back(frame);
+    }
+    void popFrame()
+    {
+        const CallFrame &frame = frames_.back();
+        if (static_cast<std::uint32_t>(frame.scopeLevel) < displayLevels)
+            display_[static_cast<std::size_t>(frame.scopeLevel)] = frame.shadowed;
+        frames_.pop_back();
     }
     // setPointer's bound for a REF to `offset`: count -1 is the whole stack,
     // 0 wraps below the offset.
@@ -461,6 +489,10 @@ private:
     std::vector<ScriptVariant> stack_;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
+    // Per scope level below displayLevels, the base of its innermost frame
+    // (the main frame's while none has it), kept by pushFrame and popFrame.
+    static constexpr std::size_t displayLevels = 8;
+    std::array<std::int32_t, displayLevels> display_{};
     std::vector<Decoded> decoded_;
     std::vector<LoopRegion> loops_;
     // The slot pointers and element bases of each loop entry under way, the

@@ -595,7 +595,7 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     if (args < 0 || results < 0 || static_cast<std::int64_t>(args) + results > top_ ||
         static_cast<std::int64_t>(frames_.size()) >= maxCallDepth || in->a < 0 || in->a > codeSize_)
         return 0;
-    frames_.push_back(CallFrame{results, args, pc_ + 1, top_ - args - results, in->d});
+    pushFrame(CallFrame{results, args, pc_ + 1, top_ - args - results, in->d});
     pc_ = in->a;
     return 1;
 }
@@ -607,7 +607,7 @@ std::int32_t ScriptMachine::returnForm(const Decoded *)
         return 0;
     pc_ = f.returnPc;
     top_ = f.base + f.resultCount;
-    frames_.pop_back();
+    popFrame();
     return 1;
 }
 

@@ -169,17 +169,9 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         if (fewTags)
             tags[i] = v->type();
     }
-    // The arrays are mostly of one frame, often the main one far below
-    // the innermost: its base is found once.
-    std::int32_t level = -1;
-    std::int64_t base = 0;
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
-        if (i == 0 || ref.b != level) {
-            level = ref.b;
-            base = refAddress(ref) - ref.a;
-        }
-        const std::int64_t address = base + ref.a;
+        const std::int64_t address = refAddress(ref);
         if (address < 0 || address >= top)
             return 0;
         auto offset = static_cast<std::uint32_t>(address);

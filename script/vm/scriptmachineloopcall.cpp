@@ -336,9 +336,9 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
         return;
     }
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
-    frames_.push_back(CallFrame{1, static_cast<std::int32_t>(call.shape.arguments.size()), call.shape.callPc + 1,
-                                static_cast<std::int32_t>(base + pointers),
-                                decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
+    pushFrame(CallFrame{1, static_cast<std::int32_t>(call.shape.arguments.size()), call.shape.callPc + 1,
+                        static_cast<std::int32_t>(base + pointers),
+                        decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
 }
 
 // Makes a call statement's call: the stack as its single steps leave it

@@ -685,10 +685,7 @@ bool ScriptMachine::execute(const Decoded &in)
         break;
     }
     case REF: {
-        std::size_t level = frames_.size() - 1;
-        while (level > 0 && frames_[level].scopeLevel != b)
-            --level;
-        const std::int64_t address = static_cast<std::int64_t>(frames_[level].base) + a;
+        const std::int64_t address = static_cast<std::int64_t>(walkedBase(b)) + a;
         if (address >= top_)
             return fail("Trying to reference address beyond stack size.");
         if (address < 0)
@@ -758,7 +755,7 @@ bool ScriptMachine::execute(const Decoded &in)
         const std::int32_t returnPc = pc_ + 1;
         if (!jumpTo(a))
             return false;
-        frames_.push_back(CallFrame{results, b, returnPc, top_ - b - results, in.d});
+        pushFrame(CallFrame{results, b, returnPc, top_ - b - results, in.d});
         return true;
     }
     case CALLX:
@@ -774,7 +771,7 @@ bool ScriptMachine::execute(const Decoded &in)
         pc_ = f.returnPc;
         if (frames_.size() > 1) {
             top_ = f.base + f.resultCount;
-            frames_.pop_back();
+            popFrame();
         }
         return true;
     }
