@@ -588,12 +588,12 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinary
 }
 
 // CALL and RET where nothing can fail, so that a call stays in the chain of
-// direct forms.
+// direct forms. The decode gives the form only to a CALL with counts that
+// are not negative and a target inside the code.
 std::int32_t ScriptMachine::callForm(const Decoded *in)
 {
     const std::int32_t args = in->b, results = in->c;
-    if (args < 0 || results < 0 || static_cast<std::int64_t>(args) + results > top_ ||
-        static_cast<std::int64_t>(frames_.size()) >= maxCallDepth || in->a < 0 || in->a > codeSize_)
+    if (static_cast<std::int64_t>(args) + results > top_ || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
         return 0;
     pushFrame(CallFrame{results, args, pc_ + 1, top_ - args - results, in->d});
     pc_ = in->a;
@@ -965,7 +965,8 @@ void ScriptMachine::decodeDirectForms()
             for (const std::int32_t at : resultPushes)
                 decoded_[static_cast<std::size_t>(at)].callResult = true;
         }
-        if (form == FormNone && (d.op == JMP || d.op == CALL || d.op == RET)) {
+        const bool plainCall = d.op == CALL && d.b >= 0 && d.c >= 0 && d.a >= 0 && d.a <= codeSize_;
+        if (form == FormNone && (d.op == JMP || plainCall || d.op == RET)) {
             form = d.op == JMP ? FormJump : d.op == CALL ? FormCall : FormReturn;
             end = i + 1;
             depth = 0;

@@ -93,7 +93,12 @@ void ScriptMachine::decode()
                 d.length = k;
                 break;
             }
-        if (d.length < 2)
+        // The argument values of a call and the call itself in one run, and
+        // a routine's last statement and its return.
+        const std::size_t after = i + static_cast<std::size_t>(d.length);
+        d.callAfter = after < decoded_.size() && lean(after - 1) &&
+                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn);
+        if (d.length < 2 && !d.callAfter)
             d.fused = FusedNone;
     }
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
@@ -102,7 +107,7 @@ void ScriptMachine::decode()
         case FusedAssign: d.span = 5; break;
         case FusedTest: d.span = 4; break;
         case FusedStep: d.span = 3; break;
-        case FusedBlock: d.span = d.length; break;
+        case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
         default: d.span = 0; break;
         }
         d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
@@ -374,11 +379,11 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
         if (!plainOp<UNOP>(in[1]))
             return 1;
         return plainOp<POP>(in[2]) ? 3 : 2;
-    case FusedBlock: // any other straight run of lean instructions
+    case FusedBlock: // any other straight run of lean instructions, a CALL or RET after it
         for (std::int32_t k = 0; k < in->length; ++k)
             if (!plainStep(in[k]))
                 return k;
-        return in->length;
+        return in->length + (in->callAfter && (this->*in[in->length].direct)(in + in->length) ? 1 : 0);
     default: return 0;
     }
 }
