@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "v := 1000 div by end; begin s := 0; for i := 1 to 12 do begin d := 7 - i; Cut(s, d) end; "
                  "writeln(s) end."},
         LeanCase{"VarArgumentThroughAVarParameter",
-                 "program p; var s: int; procedure Bump(var v: int; by: int); begin v := v + by end; "
-                 "procedure Run(var r: int); var i: int; begin for i := 1 to 40 do Bump(r, i) end; "
+                 "program p; var s: int; procedure Bump(var v: int; by: int); begin v := v + 100 div by end; "
+                 "procedure Run(var r: int); var i: int; begin for i := -30 to 10 do Bump(r, i) end; "
                  "begin s := 5; Run(s); writeln(s) end."},
         LeanCase{"VarArgumentElementPastItsBound",
                  "program p; var a: array[1..4] of int; i, s: int; procedure Bump(var v: int; by: int); "

@@ -121,8 +121,8 @@ bool ScriptMachine::findProcedureCall(std::int32_t pc, CallShape &shape) const
 
 // Whether a procedure call statement's arguments are plain: each a
 // constant, a loop variable's value (REF, DEREF) or, for a var parameter,
-// the REF of a loop variable, no element; fills shape.arguments and
-// shape.references.
+// the REF of a loop variable (one slot: no element); fills
+// shape.arguments and shape.references.
 bool ScriptMachine::procedureArguments(std::int32_t pc, CallShape &shape) const
 {
     shape.arguments.clear();
@@ -134,7 +134,7 @@ bool ScriptMachine::procedureArguments(std::int32_t pc, CallShape &shape) const
             shape.references.push_back(0);
             continue;
         }
-        if (d.op != REF || d.operandLength != 1 || !d.plainSlot || elementOperand(k))
+        if (d.op != REF || d.operandLength != 1 || !d.plainSlot)
             return false;
         const bool value = k + 1 < shape.callPc && decoded_[static_cast<std::size_t>(k + 1)].op == DEREF &&
                            decoded_[static_cast<std::size_t>(k + 1)].a == 1;
