@@ -113,7 +113,9 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
          {"program p; var i, s, a, b: int; begin s := 0; a := 3; b := 4; "
           "for i := 1 to 10 do s := s + a * (b - i) * (a + b); writeln(s) end.",
           "program p; var i, s: int; function f(x, y: int): int; begin Result := x * y + 1 end; "
-          "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end."})
+          "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end.",
+          "program p; var i, s: int; procedure q(var v: int; by: int); begin v := v * 2 + by end; "
+          "begin s := 0; for i := 1 to 10 do q(s, i); writeln(s) end."})
     for (std::int32_t cap = 1; cap <= 12; ++cap) {
         SCOPED_TRACE(std::string(source) + " cap " + std::to_string(cap));
         Outcome outcomes[2];
@@ -135,24 +137,29 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
 // fails at its CALL, reported by that step.
 TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
 {
-    // The built-in call before the loop, step by step, leaves the stack
-    // deep enough for the loop's call statement.
-    const char *source = "program p; var i, s: int; t: real; function f(x: int): int; begin Result := x + 1 end; "
-                         "begin t := t + Root(2.0); s := 0; for i := 1 to 10 do s := s + f(i); writeln(s) end.";
-    Outcome outcomes[2];
-    for (const bool checked : {false, true}) {
-        CodegenRun r;
-        r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
-        r.compile(QString::fromUtf8(source));
-        ASSERT_TRUE(r.errorTexts().isEmpty());
-        r.machine.maxCallDepth = 1;
-        if (checked)
-            r.machine.traceFlags = ScriptMachine::TraceGeneral;
-        r.run(-1);
-        outcomes[checked ? 1 : 0] = outcomeOf(r);
+    // The text value before the loop, step by step, leaves the stack deep
+    // enough for the loop's call statement.
+    for (const char *source :
+         {"program p; var i, s: int; w: string; function f(x: int): int; begin Result := x + 1 end; "
+          "begin w := w + (w + (w + w)); s := 0; for i := 1 to 10 do s := s + f(i); writeln(s) end.",
+          "program p; var i, s: int; w: string; procedure q(var v: int; by: int); begin v := v + by end; "
+          "begin w := w + (w + (w + w)); s := 0; for i := 1 to 10 do q(s, i); writeln(s) end."}) {
+        SCOPED_TRACE(source);
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty());
+            r.machine.maxCallDepth = 1;
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            r.run(-1);
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_NE(outcomes[0].errors.find("call depth exceeded"), std::string::npos);
     }
-    expectSame(outcomes[0], outcomes[1]);
-    EXPECT_NE(outcomes[0].errors.find("call depth exceeded"), std::string::npos);
 }
 
 // A routine the loop cannot run inline runs in the machine's steps; when it
@@ -363,6 +370,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "function g(x, y: int): int; begin Result := x - y; Result := Result * 3 end; "
                  "begin s := 0; t := 0; for i := 1 to 90 do begin s := s + f(i); t := g(t, s) end; "
                  "writeln(s); writeln(t) end."},
+        LeanCase{"InlineProceduresWithVarArguments",
+                 "program p; var i, s, t: int; g: lint; b: int8; procedure Bump(var v: int; by: int); "
+                 "begin v := v + by end; procedure Both(var x: int; var y: lint; k: int); begin k := k * 2; "
+                 "x := x - k; y := y + x end; procedure Wrap(var w: int8); begin w := w + 100 end; "
+                 "begin s := 1; t := 0; g := 0; b := 0; for i := 1 to 60 do begin Bump(s, 1); Bump(t, i); "
+                 "Both(s, g, 3); Bump(s, t); Wrap(b) end; writeln(s); writeln(t); writeln(g); writeln(b) end."},
+        LeanCase{"InlineProcedureFailingInside",
+                 "program p; var i, s, d: int; procedure Cut(var v: int; by: int); begin v := v + 1; "
+                 "v := 1000 div by end; begin s := 0; for i := 1 to 12 do begin d := 7 - i; Cut(s, d) end; "
+                 "writeln(s) end."},
+        LeanCase{"VarArgumentThroughAVarParameter",
+                 "program p; var s: int; procedure Bump(var v: int; by: int); begin v := v + 100 div by end; "
+                 "procedure Run(var r: int); var i: int; begin for i := -30 to 10 do Bump(r, i) end; "
+                 "begin s := 5; Run(s); writeln(s) end."},
+        LeanCase{"VarArgumentElementPastItsBound",
+                 "program p; var a: array[1..4] of int; i, s: int; procedure Bump(var v: int; by: int); "
+                 "begin v := v + by end; begin s := 0; for i := 1 to 4 do a[i] := i; "
+                 "for i := 1 to 6 do begin Bump(a[i], i); Bump(s, a[i]) end; writeln(s) end."},
         LeanCase{"RoutineResultFailingAfterItsReturn",
                  "program p; var i, s, t: int; function z(x: int): int; begin Result := x mod 5 end; "
                  "begin writeln('a text that stays above the top'); s := 0; t := 1000; "

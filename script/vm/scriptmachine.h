@@ -216,8 +216,13 @@ private:
         std::vector<std::int32_t> arguments; // each argument's PUSH, or its REF before a DEREF
         std::int32_t type = -1;              // the BINOPs' type; -1: x := f(arguments)
         // A procedure call statement: its arguments are whatever lean
-        // instructions push them, and the machine's own steps run it whole.
+        // instructions push them, and the machine's own steps run it whole
+        // unless they are plain (procedureArguments) and its routine runs
+        // inline.
         bool procedure = false;
+        // Per argument of such a procedure: a var argument, the REF of a
+        // loop variable whose pointer the frame takes.
+        std::vector<std::uint8_t> references;
     };
     // A call statement of a loop as built: the pointer registers of its
     // pointers and arguments (-1: a PUSH) and of the result slot.
@@ -238,11 +243,14 @@ private:
         std::vector<ScriptVariant> frame;
     };
     // While a routine's forms are built inline: its frame's slots (result,
-    // then arguments) by pointer register and tag, and its scope level.
+    // then arguments) by pointer register and tag, and its scope level. A
+    // var argument's slot holds a pointer: its collapsing REF stands for
+    // the loop variable in `targets` (-1 for other slots).
     struct InlineFrame
     {
         std::int32_t first = 0;
         std::vector<ScriptVariantType> tags;
+        std::vector<std::int32_t> targets;
         std::int32_t level = 0;
     };
     // A loop made of direct forms only, run as register code (loopcode.h)
@@ -374,6 +382,9 @@ private:
     std::int32_t loopTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
+    bool procedureArguments(std::int32_t pc, CallShape &shape) const;
+    bool procedureFrame(LoopCall &call, const LoopCode::State &state);
+    bool inlineProcedure(std::int32_t pc, CallShape &shape) const;
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);
     bool loopSlotsKept(const LoopCode::State &state) const;
@@ -394,6 +405,8 @@ private:
                    bool realCallsInRegisters = true);
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildInline(LoopRegion &region, LoopCall &call, std::int32_t returnPc, std::int32_t temporary,
+                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                       std::int32_t type, std::int32_t &temporary, bool *boolean = nullptr);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,

@@ -75,9 +75,10 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             return false;
         // A procedure call runs in the machine's own steps: its operands
-        // are none of the loop's.
+        // are none of the loop's, unless its routine may run inline.
         CallShape shape;
-        const bool procedure = d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape);
+        const bool procedure =
+            d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) && !inlineProcedure(pc, shape);
         for (std::int32_t k = pc; k < pc + length && !procedure;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != REF) {

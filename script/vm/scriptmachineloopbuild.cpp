@@ -84,6 +84,15 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         if (d.operandLength != 1 || d.b != inlining_->level || d.a < 0 ||
             d.a >= static_cast<std::int32_t>(inlining_->tags.size()) || !d.plainSlot)
             return false;
+        const std::int32_t target = inlining_->targets[static_cast<std::size_t>(d.a)];
+        if (target >= 0) {
+            // A var argument: the collapsing REF reaches the loop variable.
+            if (!d.d)
+                return false;
+            pointer = target;
+            tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(target)]);
+            return true;
+        }
         pointer = inlining_->first + d.a;
         tag = inlining_->tags[static_cast<std::size_t>(d.a)];
         return true;
@@ -193,7 +202,32 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         LoopCall call;
         call.statement = pc;
         call.shape = shape;
-        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+        const auto index = static_cast<std::int32_t>(region.calls.size());
+        code.call(index, pc);
+        // A small routine with plain arguments runs inline; any other
+        // runs in the machine's own steps.
+        const LoopCode::Mark mark = code.mark();
+        const std::size_t targetCount = targets.size();
+        if (inlineProcedure(pc, call.shape)) {
+            bool operands = true;
+            for (const std::int32_t at : call.shape.arguments) {
+                const bool constant = decoded_[static_cast<std::size_t>(at)].op == PUSH;
+                call.argumentSlots.push_back(constant ? -1
+                                                      : region.operandAt[static_cast<std::size_t>(at - region.head)]);
+                operands = operands && (constant || call.argumentSlots.back() >= 0);
+            }
+            if (operands && buildInline(region, call, inlineRoutine(call.shape), temporary, targets)) {
+                code.restoreTop();
+                return true;
+            }
+        }
+        code.backTo(mark);
+        targets.resize(targetCount);
+        region.calls.resize(static_cast<std::size_t>(index));
+        call.shape = shape;
+        call.argumentSlots.clear();
+        call.calleeFirst = -1;
+        call.frame.clear();
         region.calls.push_back(call);
         return true;
     }
@@ -410,35 +444,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         const auto index = static_cast<std::int32_t>(region.calls.size());
         code.call(index, pc);
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
-        const std::int32_t frameSlots = 1 + static_cast<std::int32_t>(shape.arguments.size());
-        // A routine inside the loop itself keeps to its own steps.
-        if (returnPc >= 0 && (callIn.a >= region.end || returnPc < region.head) &&
-            temporary + frameSlots <= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters) {
-            // The routine's assignments go into the loop's code between the
-            // call and its return.
-            InlineFrame frame;
-            frame.first = temporary;
-            frame.level = decoded_[static_cast<std::size_t>(shape.callPc)].d;
-            frame.tags.push_back(call.resultTag);
-            for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
-                const std::int32_t slot = call.argumentSlots[i];
-                frame.tags.push_back(slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
-                                              : tagOf(slot));
-            }
-            call.calleeFirst = temporary;
-            call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
-            region.inlined += returnPc + 1 - callIn.a;
-            region.calls.push_back(call);
-            inlining_ = &frame;
-            bool built = true;
-            for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; built && at < returnPc;
-                 at += decoded_[static_cast<std::size_t>(at)].formLength)
-                built = buildForm(region, at, targets);
-            inlining_ = nullptr;
-            if (!built)
+        if (returnPc < 0 || !buildInline(region, call, returnPc, temporary, targets)) {
+            if (call.calleeFirst >= 0)
                 return false;
-            code.returnInline(returnPc);
-        } else {
             region.calls.push_back(call);
         }
         const std::int32_t done = shape.callPc + 1 - pc;
@@ -506,6 +514,53 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     default:
         return false;
     }
+}
+
+// The routine of a loop's call statement inline, between its call and its
+// return: false, with nothing added to the region's calls, where its
+// frame does not fit the registers or it lies inside the loop (it keeps
+// to its own steps there); false with the call added (calleeFirst set)
+// where one of its forms cannot be built.
+bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t returnPc, std::int32_t temporary,
+                                std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    const CallShape &shape = call.shape;
+    const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
+    const std::size_t results = shape.procedure ? 0 : 1;
+    const auto frameSlots = static_cast<std::int32_t>(results + shape.arguments.size());
+    if ((callIn.a < region.end && returnPc >= region.head) ||
+        temporary + frameSlots > static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
+        return false;
+    InlineFrame frame;
+    frame.first = temporary;
+    frame.level = callIn.d;
+    if (results) {
+        frame.tags.push_back(call.resultTag);
+        frame.targets.push_back(-1);
+    }
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        const std::int32_t slot = call.argumentSlots[i];
+        const bool reference = i < shape.references.size() && shape.references[i];
+        frame.tags.push_back(reference ? SVT_POINTER
+                             : slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
+                                        : static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]));
+        frame.targets.push_back(reference ? slot : -1);
+    }
+    call.calleeFirst = temporary;
+    call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
+    region.inlined += returnPc + 1 - callIn.a;
+    region.calls.push_back(call);
+    inlining_ = &frame;
+    bool built = true;
+    for (std::int32_t at = callIn.a; built && at < returnPc; at += decoded_[static_cast<std::size_t>(at)].formLength)
+        built = buildForm(region, at, targets);
+    inlining_ = nullptr;
+    if (!built) {
+        region.inlined -= returnPc + 1 - callIn.a;
+        return false;
+    }
+    region.code.returnInline(returnPc);
+    return true;
 }
 
 // slot, operand, CMPS, FJMP|TJMP on integers or truths: both sides as 64

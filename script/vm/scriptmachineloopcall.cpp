@@ -119,6 +119,52 @@ bool ScriptMachine::findProcedureCall(std::int32_t pc, CallShape &shape) const
     return false;
 }
 
+// Whether a procedure call statement's arguments are plain: each a
+// constant, a loop variable's value (REF, DEREF) or, for a var parameter,
+// the REF of a loop variable (one slot: no element); fills
+// shape.arguments and shape.references.
+bool ScriptMachine::procedureArguments(std::int32_t pc, CallShape &shape) const
+{
+    shape.arguments.clear();
+    shape.references.clear();
+    for (std::int32_t k = pc; k < shape.callPc;) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(k)];
+        if (d.op == PUSH && d.b == 1 && d.value && d.value->plainScalarValue()) {
+            shape.arguments.push_back(k++);
+            shape.references.push_back(0);
+            continue;
+        }
+        if (d.op != REF || d.operandLength != 1 || !d.plainSlot)
+            return false;
+        const bool value = k + 1 < shape.callPc && decoded_[static_cast<std::size_t>(k + 1)].op == DEREF &&
+                           decoded_[static_cast<std::size_t>(k + 1)].a == 1;
+        shape.arguments.push_back(k);
+        shape.references.push_back(value ? 0 : 1);
+        k += value ? 2 : 1;
+    }
+    return true;
+}
+
+// Whether the procedure call statement at `pc` (shape as findProcedureCall
+// gives it) may run its routine inline: plain arguments, and a routine of
+// assignments of numbers (a var argument of another kind would keep the
+// whole loop from its code).
+bool ScriptMachine::inlineProcedure(std::int32_t pc, CallShape &shape) const
+{
+    if (decoded_[static_cast<std::size_t>(shape.callPc)].op != CALL || !procedureArguments(pc, shape))
+        return false;
+    const std::int32_t returnPc = inlineRoutine(shape);
+    if (returnPc < 0)
+        return false;
+    for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; at < returnPc;
+         at += decoded_[static_cast<std::size_t>(at)].formLength) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(at)];
+        if (d.form != FormAssign || d.formType < 0 || d.formType > SVT_UINT64)
+            return false;
+    }
+    return true;
+}
+
 // Makes a procedure call statement's call: the machine's own steps run it
 // from its first instruction through the routine's return. Gives -1 when
 // the loop may go on, else the pc it leaves at, with the machine as the
@@ -244,7 +290,7 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
 std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 {
     const Decoded &call = decoded_[static_cast<std::size_t>(shape.callPc)];
-    const auto frameSlots = static_cast<std::int32_t>(1 + shape.arguments.size());
+    const auto frameSlots = static_cast<std::int32_t>((shape.procedure ? 0 : 1) + shape.arguments.size());
     std::int32_t pc = call.a;
     for (std::int32_t forms = 0; pc >= 0 && pc < codeSize_ && forms < 8; ++forms) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
@@ -295,6 +341,32 @@ const ScriptVariant &ScriptMachine::callValue(const LoopCall &call, const LoopCo
     return slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i - 1])].value : *state.pointers[slot];
 }
 
+// Fills the frame of a procedure run inline as its arguments' single steps
+// push it: a var argument's REF pushes a pointer to the loop variable with
+// the REF's bound. False where that REF would push another (the variable
+// is itself reached through a var parameter): the steps run it then.
+bool ScriptMachine::procedureFrame(LoopCall &call, const LoopCode::State &state)
+{
+    const CallShape &shape = call.shape;
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        ScriptVariant &to = call.frame[i];
+        const std::int32_t slot = call.argumentSlots[i];
+        if (!shape.references[i]) {
+            copyPlain(to, slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value
+                                   : *state.pointers[slot]);
+            continue;
+        }
+        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.arguments[i])];
+        const std::int64_t address = refAddress(ref);
+        if (address < 0 || address >= state.top || &stack_[static_cast<std::size_t>(address)] != state.pointers[slot])
+            return false;
+        const auto offset = static_cast<std::uint32_t>(address);
+        to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
+        to.setChanged(false);
+    }
+    return true;
+}
+
 // The slots a call statement's single steps push before its CALLX or CALL,
 // from `base` on: the pointers, the result and the arguments (from
 // `values` when given, the values a routine run inline left in its frame).
@@ -319,6 +391,19 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
         pointer.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
         pointer.setChanged(false);
     }
+    if (shape.procedure) {
+        // Only a procedure run inline gets here, with its frame.
+        for (std::size_t i = 0; i < shape.arguments.size() && at < base + count; ++i) {
+            ScriptVariant &to = next();
+            if (values[i].type() == SVT_POINTER) {
+                to = values[i];
+                to.setChanged(values[i].changed());
+            } else {
+                copyPlain(to, values[i]);
+            }
+        }
+        return at;
+    }
     for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i)
         copyPlain(next(), values ? values[i] : callValue(call, state, i));
     return at;
@@ -331,13 +416,14 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
 {
     const auto base = static_cast<std::size_t>(state.top);
     const std::size_t pointers = call.shape.pointers.size();
+    const std::size_t results = call.shape.procedure ? 0 : 1;
     if (state.callReturned) {
-        top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + 1, call.frame.data()));
+        top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + results, call.frame.data()));
         return;
     }
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
-    pushFrame(CallFrame{1, static_cast<std::int32_t>(call.shape.arguments.size()), call.shape.callPc + 1,
-                        static_cast<std::int32_t>(base + pointers),
+    pushFrame(CallFrame{static_cast<std::int32_t>(results), static_cast<std::int32_t>(call.shape.arguments.size()),
+                        call.shape.callPc + 1, static_cast<std::int32_t>(base + pointers),
                         decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
 }
 
@@ -353,22 +439,35 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
 std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
-    if (call.shape.procedure)
+    const bool inlined = call.calleeFirst >= 0;
+    if (call.shape.procedure && !inlined)
         return procedureCall(index, state);
     const CallShape &shape = call.shape;
     const std::int64_t base = state.top;
     const Decoded &in = decoded_[static_cast<std::size_t>(shape.callPc)];
-    const bool inlined = call.calleeFirst >= 0;
     // A routine may run any number of instructions, more than a pass may:
     // under a limit its statement runs in the machine's own steps. The
     // instructions of a routine run inline count in the pass.
     if (instructionLimit >= 0 && in.op == CALL && !inlined)
         return call.statement;
     const std::size_t pointers = shape.pointers.size();
-    const std::size_t slots = pointers + 1 + shape.arguments.size();
+    const std::size_t slots = pointers + (shape.procedure ? 0 : 1) + shape.arguments.size();
     if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
         stack_.size() < static_cast<std::size_t>(base) + slots)
         return call.statement;
+    if (shape.procedure) {
+        // Past the call depth, or with a var argument reached otherwise,
+        // the steps run the statement and its CALL reports what fails.
+        if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth || in.a < 0 || in.a > codeSize_ ||
+            !procedureFrame(call, state))
+            return call.statement;
+        for (std::size_t i = 0; i < call.frame.size(); ++i)
+            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &call.frame[i];
+        state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
+        state.openCall = index;
+        state.callReturned = false;
+        return -1;
+    }
     if (inlined && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 && in.a <= codeSize_) {
         ScriptVariant *frame = call.frame.data();
         for (std::size_t i = 0; i < call.frame.size(); ++i) {
