@@ -602,22 +602,6 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
         kind = when ? KBranchEqualI64 : KBranchDifferI64;
     else
         return -1;
-    // An int32 or int64 slot read just before against a constant (a case
-    // label) is compared by one operation that reads the slot itself.
-    const std::size_t n = ops_.size();
-    if (type == SVT_INT64 && n >= 2 && ops_[n - 1].kind == KConstant && ops_[n - 1].reg == reg + 1 &&
-        ops_[n - 2].reg == reg &&
-        (ops_[n - 2].kind == KLoad + SVT_INT32 * 2 || ops_[n - 2].kind == KLoad + SVT_INT64 * 2)) {
-        Op &load = ops_[n - 2];
-        load.reg = load.kind == KLoad + SVT_INT64 * 2 ? 1 : 0;
-        load.kind = static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(SVT_INT64) * comparisonCount +
-                                               (OpEqual - OpLess));
-        load.k = ops_[n - 1].k;
-        load.other = when ? 1 : 0;
-        load.count = count;
-        ops_.pop_back();
-        return size() - 1;
-    }
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
@@ -706,10 +690,17 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 void LoopCode::joinCaseChains()
 {
     // A test of an int32 or int64 slot for equality with a constant that
-    // branches to the next test when they differ.
-    const auto link = static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(SVT_INT64) * comparisonCount +
-                                                 (OpEqual - OpLess));
-    auto isLink = [&](const Op &op) { return op.kind == link && op.other == 0; };
+    // branches to the next test when they differ: compared in 64 bits, or
+    // in 32 bits where the slot is an int32 and the constant one too, so
+    // that the lookup of the slot's value finds what the test would.
+    const auto equalAt = [](ScriptVariantType type) {
+        return static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(type) * comparisonCount + (OpEqual - OpLess));
+    };
+    auto isLink = [&](const Op &op) {
+        return op.other == 0 &&
+               (op.kind == equalAt(SVT_INT64) ||
+                (op.kind == equalAt(SVT_INT32) && op.reg == 0 && op.k.i == static_cast<std::int32_t>(op.k.i)));
+    };
     std::vector<bool> joined(ops_.size(), false);
     for (std::size_t head = 0; head < ops_.size(); ++head) {
         if (!isLink(ops_[head]) || joined[head])
@@ -719,7 +710,7 @@ void LoopCode::joinCaseChains()
         for (std::size_t at = head;;) {
             const auto next = static_cast<std::size_t>(ops_[at].target);
             if (next <= at || next >= ops_.size() || !isLink(ops_[next]) || ops_[next].slot != ops_[at].slot ||
-                ops_[next].reg != ops_[at].reg || chain.size() >= 256)
+                ops_[next].reg != ops_[at].reg || ops_[next].kind != ops_[at].kind || chain.size() >= 256)
                 break;
             chain.push_back(next);
             joined[next] = true;
