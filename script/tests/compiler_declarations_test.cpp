@@ -1,12 +1,12 @@
 // The compile driver's host declarations, tokenizing and expression
 // rewrites: what the editor and the hosts see without running a script.
 
+#include "builtinsignatures.h"
 #include "script/frontend/driver/expressionrewrite.h"
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/frontend/scope.h"
 #include "script/frontend/symboltable.h"
 #include "script/vm/scriptmachine.h"
-#include "script/vm/standardlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +141,7 @@ struct Outcome
 Outcome compileAndRun(const QString& text, bool declaredUpFront)
 {
     ScriptCompiler compiler;
-    QStringList signatures;
-    for (const std::string& s : StandardLibrary::signatures())
-        signatures << QString::fromStdString(s);
+    QStringList signatures = builtinSignatures();
     signatures << "Huge(a:int[2000000000]):int" << "Level():real";
     compiler.addFunctionDeclarations(signatures, QString());
     compiler.addExternalVariablePairs({"Level", "real"});

@@ -2,6 +2,7 @@
 // modes: output, error text, final host variables, host functions, the
 // instruction limit and the bytecode round trip.
 
+#include "builtinsignatures.h"
 #include "core/io/bytebuffer.h"
 #include "core/io/bytestream.h"
 #include "script/frontend/driver/scriptcompiler.h"
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-QStringList builtinSignatures()
-{
-    QStringList out;
-    for (const std::string& s : StandardLibrary::signatures())
-        out << QString::fromStdString(s);
-    return out;
-}
 
 struct HostVariable
 {

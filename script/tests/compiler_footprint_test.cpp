@@ -2,10 +2,10 @@
 // new compiler holds, what the host's built-in declarations add to it, and
 // the peak of compiling, linking and running a short program that calls
 // built-ins, with the declarations in place.
+#include "builtinsignatures.h"
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/frontend/scanner.h"
 #include "script/vm/scriptmachine.h"
-#include "script/vm/standardlibrary.h"
 #include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +41,7 @@ const char* const shortScript = "program short;\n"
 
 Footprint measure()
 {
-    QStringList signatures;
-    for (const std::string& s : StandardLibrary::signatures())
-        signatures << QString::fromStdString(s);
+    QStringList signatures = builtinSignatures();
     const QString text = QString::fromLatin1(shortScript);
     std::ostringstream output;
     std::ostringstream errors;

@@ -6,8 +6,8 @@
 // all as they are. Run with KORVEX_UPDATE_GOLDEN=1 to rewrite the file
 // after a deliberate change, then read the difference.
 
+#include "builtinsignatures.h"
 #include "script/frontend/driver/scriptcompiler.h"
-#include "script/vm/standardlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +101,7 @@ QString compiledHash(const Source& source)
 {
     ScriptCompiler compiler;
     compiler.setMode(source.mode);
-    QStringList signatures;
-    for (const std::string& s : StandardLibrary::signatures())
-        signatures << QString::fromStdString(s);
+    QStringList signatures = builtinSignatures();
     compiler.addFunctionDeclarations(signatures, QString());
     compiler.compileText(source.text, false);
     QCryptographicHash hash(QCryptographicHash::Sha256);

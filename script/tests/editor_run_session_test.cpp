@@ -1,6 +1,7 @@
 // The editor's run session against real debuggers: its own in-process
 // service running a compiled program, and remote peers on loopback TCP.
 
+#include "builtinsignatures.h"
 #include "core/rpc/rpcservice.h"
 #include "core/tests/eventually.h"
 #include "script/editor/run/scriptrunsession.h"
@@ -93,9 +94,7 @@ struct Program
 
     void build(const char *text, std::int32_t limit)
     {
-        QStringList signatures;
-        for (const std::string &s : StandardLibrary::signatures())
-            signatures << QString::fromStdString(s);
+        QStringList signatures = builtinSignatures();
         signatures << "started()";
         compiler.setMode(0);
         compiler.addFunctionDeclarations(signatures, QString());

@@ -8,9 +8,8 @@
 
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/vm/scriptmachine.h"
-#include "script/vm/standardlibrary.h"
 #include "breakpointrows.h"
-#include "breakpointrows.h"
+#include "builtinsignatures.h"
 #include "slotstext.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +72,6 @@ struct ProgramRun
             machine->traceFlags |= ScriptMachine::TraceGeneral;
     }
 
-    static QStringList builtinSignatures();
-
     // Where the last run() stopped.
     std::string stop() const
     {
@@ -91,14 +88,6 @@ struct ProgramRun
                "statics\n" + slotsText(machine->statics(), machine->statics().size());
     }
 };
-
-QStringList ProgramRun::builtinSignatures()
-{
-    QStringList out;
-    for (const std::string &s : StandardLibrary::signatures())
-        out << QString::fromStdString(s);
-    return out;
-}
 
 // Two suites, so that the runner can take them side by side.
 class ProgramsSlicedByLimits : public ::testing::TestWithParam<Program>
@@ -140,15 +129,12 @@ TEST_P(ProgramsSlicedByLimits, RunAlikeOnBothPaths)
 // first stops are compared, the whole state at the first and the last.
 TEST_P(ProgramsStoppedAtBreakpoints, RunAlikeOnBothPaths)
 {
-    const std::int32_t size = [&] {
-        ProgramRun probe(GetParam().text, false);
-        return probe.machine ? static_cast<std::int32_t>(probe.machine->instructions.size()) : 0;
-    }();
-    ASSERT_GT(size, 0);
     for (const auto &[stride, limit] : {std::pair{0, -1}, {-5, 40}, {13, -1}, {37, 40}}) {
-        const std::set<std::int32_t> stops = breakpointRows(stride, size);
         SCOPED_TRACE("stride " + std::to_string(stride) + " limit " + std::to_string(limit));
         ProgramRun fast(GetParam().text, false), general(GetParam().text, true);
+        ASSERT_TRUE(fast.machine && general.machine);
+        const std::set<std::int32_t> stops =
+            breakpointRows(stride, static_cast<std::int32_t>(fast.machine->instructions.size()));
         for (ProgramRun *r : {&fast, &general}) {
             r->machine->breakpointsOn = true;
             r->machine->breakpoints = stops;
