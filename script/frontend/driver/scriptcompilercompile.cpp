@@ -185,7 +185,6 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     const QString text = ExpressionRewrite::apply(entries.size() > 0 ? entryText(entries.at(0)) : QString());
     lastText = text;
     d->scanner->setText(text);
-    d->scanner->reset();
     d->parser->setBlockIndex(0);
     AST::assignmentst assignment;
     d->parser->ParseAssignment(assignment);
