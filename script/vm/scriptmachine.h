@@ -346,6 +346,22 @@ private:
     void decodeDirectForms();
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, bool mixed);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    // The slot below `limit` a var parameter's pointer designates on the
+    // stack, when that slot is no pointer itself; null otherwise.
+    const ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit) const
+    {
+        const std::uint32_t at = pointer.pointerOffset();
+        const ScriptVariant *target = pointer.directTarget();
+        if (!target || at >= limit || target != &stack_[at] || target->type() == SVT_POINTER)
+            return nullptr;
+        return target;
+    }
+    // The function of one real bound at `index`, null for none.
+    double (*realFunction(std::int32_t index) const)(double)
+    {
+        return static_cast<std::size_t>(index) < functions.size() ? functions[static_cast<std::size_t>(index)].real
+                                                                  : nullptr;
+    }
     ScriptVariant *loopSlot(const Decoded *in, std::int64_t top);
     const ScriptVariant *operandValue(const Decoded *in, std::int64_t top);
     template <typename T>

@@ -151,11 +151,7 @@ template <typename T>
         // A var parameter: the collapsing REF pushes the caller's pointer,
         // which the statement then reads or writes through. One to a live
         // slot that is no pointer itself is that slot.
-        const std::uint32_t at = slot->pointerOffset();
-        ScriptVariant *target = slot->directTarget();
-        if (!target || at >= top || target != &stack_[at] || target->type() == SVT_POINTER)
-            return nullptr;
-        return target;
+        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
     }
     const auto offset = static_cast<std::uint32_t>(address);
     const std::uint32_t maxOffset = directBound(*in, offset);
@@ -493,8 +489,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     for (std::int32_t k = in->formSplit; k < in->formLength - 1;) {
         const Decoded &d = in[k];
         if (d.op == CALLX) {
-            double (*const f)(double) =
-                static_cast<std::size_t>(d.a) < functions.size() ? functions[static_cast<std::size_t>(d.a)].real : nullptr;
+            double (*const f)(double) = realFunction(d.a);
             if (!f)
                 return 0;
             values[depth - 1] = {f(values[depth - 1].value), false};

@@ -184,9 +184,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             // pointer as it stands, bounds included, when it designates a
             // slot of the stack that is no pointer itself.
             const ScriptVariant &p = stack_[offset];
-            const ScriptVariant *t = p.directTarget();
-            if (!ref.d || !t || p.pointerOffset() >= stack_.size() || t != &stack_[p.pointerOffset()] ||
-                t->type() == SVT_POINTER)
+            if (!ref.d || !stackTarget(p, static_cast<std::int64_t>(stack_.size())))
                 return 0;
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;

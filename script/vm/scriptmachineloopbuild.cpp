@@ -193,8 +193,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     // calls go through the machine.
     const std::int32_t valueCalls = in->form == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
     const bool realCalls = valueCalls > 0 && std::all_of(in, in + valueCalls, [&](const Decoded &e) {
-        return e.op != CALLX ||
-               (e.a >= 0 && static_cast<std::size_t>(e.a) < functions.size() && functions[static_cast<std::size_t>(e.a)].real);
+        return e.op != CALLX || realFunction(e.a);
     });
     const bool callStatement =
         !realCalls && (in->form == FormNone || in->form == FormRealCalls) && findCall(pc, shape);
