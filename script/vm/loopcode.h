@@ -208,6 +208,8 @@ private:
         CaseEntry miss;
     };
     mutable std::vector<Op> ops_;
+    // Whether the labels are set: only clear() and new operations reset it,
+    // so code is built whole before its first run, never changed after.
     mutable bool threaded_ = false;
     std::vector<Element> elements_;
     std::vector<CaseTable> tables_;

@@ -78,7 +78,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         // are none of the loop's, unless its routine may run inline.
         CallShape shape;
         const bool procedure =
-            d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) && !inlineProcedure(pc, shape);
+            d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0;
         for (std::int32_t k = pc; k < pc + length && !procedure;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != REF) {

@@ -207,7 +207,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // runs in the machine's own steps.
         const LoopCode::Mark mark = code.mark();
         const std::size_t targetCount = targets.size();
-        if (inlineProcedure(pc, call.shape)) {
+        const std::int32_t returnPc = inlineProcedure(pc, call.shape);
+        if (returnPc >= 0) {
             bool operands = true;
             for (const std::int32_t at : call.shape.arguments) {
                 const bool constant = decoded_[static_cast<std::size_t>(at)].op == PUSH;
@@ -215,7 +216,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                                                       : region.operandAt[static_cast<std::size_t>(at - region.head)]);
                 operands = operands && (constant || call.argumentSlots.back() >= 0);
             }
-            if (operands && buildInline(region, call, inlineRoutine(call.shape), temporary, targets)) {
+            if (operands && buildInline(region, call, returnPc, temporary, targets)) {
                 code.restoreTop();
                 return true;
             }
@@ -223,11 +224,10 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         code.backTo(mark);
         targets.resize(targetCount);
         region.calls.resize(static_cast<std::size_t>(index));
-        call.shape = shape;
-        call.argumentSlots.clear();
-        call.calleeFirst = -1;
-        call.frame.clear();
-        region.calls.push_back(call);
+        LoopCall stepped;
+        stepped.statement = pc;
+        stepped.shape = shape;
+        region.calls.push_back(std::move(stepped));
         return true;
     }
     const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : in->formType;

@@ -148,21 +148,21 @@ bool ScriptMachine::procedureArguments(std::int32_t pc, CallShape &shape) const
 // Whether the procedure call statement at `pc` (shape as findProcedureCall
 // gives it) may run its routine inline: plain arguments, and a routine of
 // assignments of numbers (a var argument of another kind would keep the
-// whole loop from its code).
-bool ScriptMachine::inlineProcedure(std::int32_t pc, CallShape &shape) const
+// whole loop from its code). Gives the routine's RET, -1 for none.
+std::int32_t ScriptMachine::inlineProcedure(std::int32_t pc, CallShape &shape) const
 {
     if (decoded_[static_cast<std::size_t>(shape.callPc)].op != CALL || !procedureArguments(pc, shape))
-        return false;
+        return -1;
     const std::int32_t returnPc = inlineRoutine(shape);
     if (returnPc < 0)
-        return false;
+        return -1;
     for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; at < returnPc;
          at += decoded_[static_cast<std::size_t>(at)].formLength) {
         const Decoded &d = decoded_[static_cast<std::size_t>(at)];
         if (d.form != FormAssign || d.formType < 0 || d.formType > SVT_UINT64)
-            return false;
+            return -1;
     }
-    return true;
+    return returnPc;
 }
 
 // Makes a procedure call statement's call: the machine's own steps run it
