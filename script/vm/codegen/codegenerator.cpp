@@ -161,12 +161,9 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
     // Only a program's block has parts compiled ahead.
-    std::vector<CodeBlock> code = std::move(m_partCode);
-    std::vector<CodeBlock> init = std::move(m_partInit);
-    std::vector<CodeBlock> statements = std::move(m_partStatements);
-    m_partCode.clear();
-    m_partInit.clear();
-    m_partStatements.clear();
+    std::vector<CodeBlock> code = std::exchange(m_partCode, {});
+    std::vector<CodeBlock> init = std::exchange(m_partInit, {});
+    std::vector<CodeBlock> statements = std::exchange(m_partStatements, {});
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;

@@ -157,8 +157,8 @@ private:
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
-    // The statements' code after head's instructions (which it takes).
-    CodeBlock compileSequence(const AST::sequence &s, CodeBlock head = CodeBlock());
+    // The statements' code.
+    CodeBlock compileSequence(const AST::sequence &s);
     // Each statement's code appended, at its exact size.
     void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts);
     CodeBlock compileBody(const AST::statement &s);

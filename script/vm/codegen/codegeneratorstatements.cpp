@@ -24,7 +24,7 @@ bool isEmpty(const AST::statement &s)
 
 } // namespace
 
-CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
+CodeBlock CodeGenerator::compileSequence(const AST::sequence &s)
 {
     // The statements' code is gathered first, each part at its exact size,
     // and moved into one run of the exact size: growing the run statement
@@ -32,7 +32,6 @@ CodeBlock CodeGenerator::compileSequence(const AST::sequence &s, CodeBlock head)
     std::vector<CodeBlock> parts;
     gatherStatements(s, parts);
     CodeBlock code = block(s);
-    code.instructions = std::move(head.instructions);
     code.appendAll(parts);
     return code;
 }
