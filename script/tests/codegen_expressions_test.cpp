@@ -78,7 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"var a: array[2..5] of int32; x: int32;", "x := low(a)",
                   {"REF 4,1,1,true", "PUSH int64: 2,1", "MOVS 1,1"}},
         ShapeCase{"var a: array[2..5] of int32; x: int32;", "x := high(a)",
-                  {"REF 4,1,1,true", "PUSH int64: 5,1", "MOVS 1,1"}}));
+                  {"REF 4,1,1,true", "PUSH int64: 5,1", "MOVS 1,1"}},
+        ShapeCase{"var x: int32;", "x := -3", {"REF 0,1,1,true", "PUSH int64: -3,1", "MOVS 1,1"}},
+        ShapeCase{"var r: float64;", "r := -2.25", {"REF 0,1,1,true", "PUSH float64: -2.25,1", "MOVS 1,1"}},
+        ShapeCase{"var x: int32;", "case x of -2: x := 1 end",
+                  {"REF 0,1,1,true", "PUSH int64: -2,1", "CMPS 0,1", "FJMP 5", "REF 0,1,1,true", "PUSH int64: 1,1",
+                   "MOVS 1,1", "JMP 1"}},
+        ShapeCase{"var x: int32;", "x := -x", {"REF 0,1,1,true", "REF 0,1,1,true", "UNOP 1,7", "MOVS 1,1"}},
+        ShapeCase{"var x: int32;", "x := -(3)", {"REF 0,1,1,true", "PUSH int64: 3,1", "UNOP 1,9", "MOVS 1,1"}}));
+
+// A negative number is folded into one constant; it must keep the value
+// the sign gave it at run time, at the lowest value of each integer type
+// and for a negative zero, in the lean loop and the general interpreter.
+TEST(ExpressionValues, NegativeNumbersKeepTheirValues)
+{
+    CodegenRun r;
+    r.body(QStringLiteral("var a: int8; b: int16; c: int32; d: int64; u: uint32; e, z: real; k: int32;"),
+           QStringLiteral("a := -128; b := -32768; c := -2147483648; d := -9223372036854775807; u := -1; "
+                          "e := -0.0; z := 1.0 / e; writeln(a); writeln(b); writeln(c); writeln(d); writeln(u); "
+                          "writeln(z); writeln(-2.5e-3); "
+                          "for k := -4 to 1 do case k of -3: write(k); -2, -1: write('n') else write('.') end"));
+    ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(r.run()) << r.errors.str();
+    EXPECT_EQ(r.output.str(), "-128 \n-32768 \n-2147483648 \n-9223372036854775807 \n4294967295 \n-inf \n-0.0025 \n"
+                              ". -3 n n . . ");
+}
 
 TEST(ExpressionTyping, UndeclaredNameReportsAndCompilationGoesOn)
 {

@@ -262,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i: int; s, t: real; begin s := 0.0; t := 1; for i := 1 to 100 do begin "
                  "s := s + 1.0 / (i * 1.0 * i); t := t * 1.5 - i end; if s = 1.6349839001848923 then writeln(1); "
                  "writeln(s); writeln(t) end."},
+        LeanCase{"NegativeNumbersInLoops",
+                 "program p; var i, k, s: int; a: int8; r: real; begin s := 0; a := 0; r := 0.0; "
+                 "for i := 1 to 60 do begin k := i mod 7 - 3; case k of -3: s := s - 1; -2, -1: s := s + k * -2; "
+                 "0: a := -128; 3: a := a + -1 else s := s + -2147483647 div 1000000 end; r := r * -0.5 + -1.25; "
+                 "if k < -2 then s := s - -5 end; writeln(s); writeln(a); writeln(r) end."},
         LeanCase{"CaseAndComparisons",
                  "program p; var i, s: int; begin s := 0; for i := 1 to 50 do case i mod 4 of 0: s := s + 1; "
                  "1: s := s - 2; 2: s := s * 2 else s := s + i end; if s <> 3 then writeln(s) end."},

@@ -10,6 +10,7 @@
 #include "script/frontend/varobj.h"
 #include "script/vm/codegen/typeresolver.h"
 #include "script/vm/opcode.h"
+#include "script/vm/valueoperations.h"
 
 #include <QtGlobal>
 
@@ -65,13 +66,30 @@ CodeBlock CodeGenerator::compileUnary(const AST::unary &u)
     return compileTypedUnary(u).first;
 }
 
+// A number written directly after the sign, without accessors.
+static const AST::constant *numberLiteral(const AST::expr &e)
+{
+    const auto *p = boost::get<AST::primary>(&e._expr);
+    const auto *c = p && p->_accessors.isEmpty() ? boost::get<AST::constant>(&p->_expr) : nullptr;
+    return c && (boost::get<qint64>(&c->_constant) || boost::get<double>(&c->_constant)) ? c : nullptr;
+}
+
 std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedUnary(const AST::unary &u)
 {
     auto operand = compileTyped(u._expr);
     CodeBlock code = block(u);
-    code.append(std::move(operand.first));
     const TypeDesc *t = descOf(operand.second);
     int type = t->baseType();
+    if (u._op == AST::UnMinus && numberLiteral(u._expr)) {
+        // A negative number is one constant: the sign is applied here, by
+        // the operation the UNOP would run, so the value is the same and
+        // loops and case labels holding it keep their constant operands.
+        ScriptVariant value = operand.first.instructions.front().operands[0];
+        ValueOperations::unary(u._op, type, value);
+        code.emitPushValue(value);
+        return {std::move(code), operand.second};
+    }
+    code.append(std::move(operand.first));
     if (u._op == AST::UnComplement) {
         if (!t->isIntegral())
             type = SVT_INT64;
