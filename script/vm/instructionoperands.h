@@ -59,6 +59,12 @@ public:
 
     void writeToByteStream(ByteStream &stream, std::size_t count) const;
 
+    // Operand i as the tag and bits it is kept in, for a packed copy of the
+    // code; false when it is not kept so (held whole, or among many).
+    bool plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const;
+    // Appends an operand as plainAt gave it; not past the inline count.
+    void pushPlain(std::uint8_t tag, std::uint64_t bits);
+
 private:
     static constexpr std::uint8_t wholeTag = 0xff;
     union Slot {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "script/vm/codeblock.h"
+#include "script/vm/scriptinstruction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Scope;
+
+// Finished code held compactly until the final join: a long program's
+// routines and statements wait there while the rest is compiled, and the
+// join then holds them beside the module's code at a few bytes an
+// instruction instead of a second full copy. An instruction is packed as
+// its opcode, its position and scope where they differ from the one
+// before, and its operands' tags and bits; the rare one with label texts or
+// operands held whole stays as it is. Unpacking gives back exactly what
+// was packed.
+class PackedCode
+{
+public:
+    // The block's instructions appended; the block is emptied and its
+    // storage freed.
+    void append(CodeBlock &&code);
+    // Instructions held.
+    std::size_t size() const { return m_count; }
+    // The instructions appended to out in order; this is left empty.
+    void unpackInto(std::vector<ScriptInstruction> &out);
+
+private:
+    struct Position
+    {
+        std::int32_t line = -1;
+        std::int32_t column = -1;
+        std::int32_t block = -1;
+        const Scope *scope = nullptr;
+    };
+
+    void pack(ScriptInstruction &in);
+    void putNumber(std::uint64_t value);
+    void putSigned(std::int64_t value);
+
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<ScriptInstruction> m_kept;
+    std::size_t m_count = 0;
+    Position m_last;
+};
