@@ -72,5 +72,8 @@ private:
     std::vector<std::unique_ptr<Scope>> m_children;
     int m_total = 0;
     std::vector<std::unique_ptr<NamedObj>> m_symbols;
+    // A routine's few parameters and locals are searched in place; the
+    // index by lower-case name exists only past this many symbols.
+    static constexpr std::size_t unindexedSymbols = 8;
     QHash<QString, int> m_symbolIndex;
 };

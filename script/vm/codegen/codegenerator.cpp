@@ -471,11 +471,12 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_resolver->currentClass = nullptr;
         return result;
     }
-    // Most routines have no defaults: their list stays empty, as a call
-    // reads no default from it either way.
+    // The first declaration's defaults stand. A routine without defaults
+    // takes no entry, as a call reads none either way, unless it is a
+    // forward declaration, whose empty entry its body must not replace.
     const bool anyDefault =
         std::any_of(defaults.cbegin(), defaults.cend(), [](const AST::expr &e) { return e._expr.which() != 0; });
-    if (!m_paramDefaults.contains(f))
+    if ((anyDefault || definition._isForward) && !m_paramDefaults.contains(f))
         m_paramDefaults.insert(f, anyDefault ? defaults : QList<AST::expr>());
     CodeBlock body;
     if (!definition._isForward) {

@@ -1,15 +1,53 @@
 #include "script/vm/codegen/packedcode.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
 
-// The first byte of a packed instruction.
-constexpr std::uint8_t keptFlag = 1;     // the next of the kept instructions
-constexpr std::uint8_t placedFlag = 2;   // line, column and block follow
-constexpr std::uint8_t scopedFlag = 4;   // the scope follows
-constexpr int operandShift = 3;          // the operand count above the flags
+// The first byte of a packed instruction: what follows the opcode.
+constexpr std::uint8_t keptHead = 0xff;      // nothing: the next of the kept instructions
+constexpr std::uint8_t lineFlag = 0x01;      // the line, less the last one given
+constexpr std::uint8_t columnFlag = 0x02;    // the column, less the last one given
+constexpr std::uint8_t scopeFlag = 0x04;     // the scope's address
+constexpr int operandShift = 3;              // the operand count, bits 3 to 5
+constexpr std::uint8_t textsFlag = 0x40;     // the label and the call target, after the operands
+constexpr std::uint8_t blockFlag = 0x80;     // the block, less the last one given
+
+// Room for a head, an opcode, three positions, a scope and four operands.
+constexpr std::size_t maxPlainBytes = 1 + 5 + 3 * 5 + sizeof(void *) + 4 * 20;
+
+std::uint64_t zigzag(std::int64_t v)
+{
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+
+std::int64_t unzigzag(std::uint64_t z)
+{
+    return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1);
+}
+
+std::uint8_t *putNumber(std::uint8_t *at, std::uint64_t value)
+{
+    while (value >= 0x80) {
+        *at++ = static_cast<std::uint8_t>(value | 0x80);
+        value >>= 7;
+    }
+    *at++ = static_cast<std::uint8_t>(value);
+    return at;
+}
+
+// An operand: an int32 (most of them) as its bits, zigzagged and doubled;
+// any other as its tag doubled plus one, then its bits zigzagged.
+std::uint8_t *putOperand(std::uint8_t *at, std::uint8_t tag, std::uint64_t bits)
+{
+    const std::uint64_t z = zigzag(static_cast<std::int64_t>(bits));
+    if (tag == SVT_INT32 && z < (std::uint64_t(1) << 63))
+        return putNumber(at, z << 1);
+    at = putNumber(at, (std::uint64_t(tag) << 1) | 1);
+    return putNumber(at, z);
+}
 
 class Reader
 {
@@ -26,10 +64,22 @@ public:
                 return value;
         }
     }
-    std::int64_t signedNumber()
+    std::int64_t signedNumber() { return unzigzag(number()); }
+    std::string text()
     {
-        const std::uint64_t z = number();
-        return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1);
+        const std::size_t n = static_cast<std::size_t>(number());
+        std::string t(reinterpret_cast<const char *>(m_at), n);
+        m_at += n;
+        return t;
+    }
+    void operand(InstructionOperands &operands)
+    {
+        const std::uint64_t first = number();
+        if (!(first & 1)) {
+            operands.pushPlain(SVT_INT32, static_cast<std::uint64_t>(unzigzag(first >> 1)));
+            return;
+        }
+        operands.pushPlain(static_cast<std::uint8_t>(first >> 1), static_cast<std::uint64_t>(signedNumber()));
     }
 
 private:
@@ -37,20 +87,6 @@ private:
 };
 
 } // namespace
-
-void PackedCode::putNumber(std::uint64_t value)
-{
-    while (value >= 0x80) {
-        m_bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
-        value >>= 7;
-    }
-    m_bytes.push_back(static_cast<std::uint8_t>(value));
-}
-
-void PackedCode::putSigned(std::int64_t value)
-{
-    putNumber((static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
-}
 
 void PackedCode::append(CodeBlock &&code)
 {
@@ -63,39 +99,57 @@ void PackedCode::append(CodeBlock &&code)
 void PackedCode::pack(ScriptInstruction &in)
 {
     const std::size_t count = in.operands.size();
-    bool plain = count <= InstructionOperands::inlineCount && in.label().empty() && in.callTarget().empty();
+    bool plain = count <= InstructionOperands::inlineCount;
     std::uint8_t tags[InstructionOperands::inlineCount];
     std::uint64_t bits[InstructionOperands::inlineCount];
     for (std::size_t i = 0; plain && i < count; ++i)
         plain = in.operands.plainAt(i, tags[i], bits[i]);
     if (!plain) {
-        m_bytes.push_back(keptFlag);
+        m_bytes.push_back(keptHead);
         m_kept.push_back(std::move(in));
         return;
     }
-    const bool placed = in.line != m_last.line || in.column != m_last.column || in.block != m_last.block;
-    const bool scoped = in.scope != m_last.scope;
-    m_bytes.push_back(static_cast<std::uint8_t>((placed ? placedFlag : 0) | (scoped ? scopedFlag : 0) |
-                                                (count << operandShift)));
-    putSigned(in.opcode);
-    if (placed) {
-        putSigned(std::int64_t(in.line) - m_last.line);
-        putSigned(std::int64_t(in.column) - m_last.column);
-        putSigned(std::int64_t(in.block) - m_last.block);
+    std::uint8_t buffer[maxPlainBytes];
+    std::uint8_t *at = buffer + 1;
+    const bool texts = !in.label().empty() || !in.callTarget().empty();
+    std::uint8_t head = static_cast<std::uint8_t>((count << operandShift) | (texts ? textsFlag : 0));
+    at = putNumber(at, zigzag(in.opcode));
+    if (in.line != m_last.line) {
+        head |= lineFlag;
+        at = putNumber(at, zigzag(std::int64_t(in.line) - m_last.line));
         m_last.line = in.line;
+    }
+    if (in.column != m_last.column) {
+        head |= columnFlag;
+        at = putNumber(at, zigzag(std::int64_t(in.column) - m_last.column));
         m_last.column = in.column;
+    }
+    if (in.block != m_last.block) {
+        head |= blockFlag;
+        at = putNumber(at, zigzag(std::int64_t(in.block) - m_last.block));
         m_last.block = in.block;
     }
-    if (scoped) {
-        std::uint8_t address[sizeof in.scope];
-        std::memcpy(address, &in.scope, sizeof address);
-        m_bytes.insert(m_bytes.end(), address, address + sizeof address);
+    if (in.scope != m_last.scope) {
+        head |= scopeFlag;
+        std::memcpy(at, &in.scope, sizeof in.scope);
+        at += sizeof in.scope;
         m_last.scope = in.scope;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        m_bytes.push_back(tags[i]);
-        putNumber(bits[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        at = putOperand(at, tags[i], bits[i]);
+    buffer[0] = head;
+    m_bytes.insert(m_bytes.end(), buffer, at);
+    if (texts) {
+        putText(in.label());
+        putText(in.callTarget());
     }
+}
+
+void PackedCode::putText(const std::string &text)
+{
+    std::uint8_t length[10];
+    m_bytes.insert(m_bytes.end(), length, putNumber(length, text.size()));
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
 }
 
 void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
@@ -106,19 +160,20 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
     std::size_t kept = 0;
     for (std::size_t n = 0; n < m_count; ++n) {
         const std::uint8_t head = read.byte();
-        if (head & keptFlag) {
+        if (head == keptHead) {
             out.push_back(std::move(m_kept[kept++]));
             continue;
         }
         out.emplace_back();
         ScriptInstruction &in = out.back();
         in.opcode = static_cast<std::int32_t>(read.signedNumber());
-        if (head & placedFlag) {
+        if (head & lineFlag)
             last.line = static_cast<std::int32_t>(last.line + read.signedNumber());
+        if (head & columnFlag)
             last.column = static_cast<std::int32_t>(last.column + read.signedNumber());
+        if (head & blockFlag)
             last.block = static_cast<std::int32_t>(last.block + read.signedNumber());
-        }
-        if (head & scopedFlag) {
+        if (head & scopeFlag) {
             std::uint8_t address[sizeof last.scope];
             for (std::uint8_t &b : address)
                 b = read.byte();
@@ -128,9 +183,11 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
         in.column = last.column;
         in.block = last.block;
         in.scope = last.scope;
-        for (int i = head >> operandShift; i > 0; --i) {
-            const std::uint8_t tag = read.byte();
-            in.operands.pushPlain(tag, read.number());
+        for (int i = (head >> operandShift) & 7; i > 0; --i)
+            read.operand(in.operands);
+        if (head & textsFlag) {
+            in.setLabel(read.text());
+            in.setCallTarget(read.text());
         }
     }
     *this = PackedCode();

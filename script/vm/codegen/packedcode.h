@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Scope;
@@ -14,9 +15,9 @@ class Scope;
 // join then holds them beside the module's code at a few bytes an
 // instruction instead of a second full copy. An instruction is packed as
 // its opcode, its position and scope where they differ from the one
-// before, and its operands' tags and bits; the rare one with label texts or
-// operands held whole stays as it is. Unpacking gives back exactly what
-// was packed.
+// before, its operands' tags and bits and its label texts; the rare one
+// with operands held whole or more than four stays as it is. Unpacking
+// gives back exactly what was packed.
 class PackedCode
 {
 public:
@@ -38,8 +39,7 @@ private:
     };
 
     void pack(ScriptInstruction &in);
-    void putNumber(std::uint64_t value);
-    void putSigned(std::int64_t value);
+    void putText(const std::string &text);
 
     std::vector<std::uint8_t> m_bytes;
     std::vector<ScriptInstruction> m_kept;
