@@ -49,7 +49,7 @@ std::string hexText(const std::vector<ScriptInstruction> &code)
 // does not, in changing positions and scopes.
 std::vector<CodeBlock> variedBlocks(const Scope *outer, const Scope *inner)
 {
-    std::vector<CodeBlock> blocks(3);
+    std::vector<CodeBlock> blocks(4);
     CodeBlock &a = blocks[0];
     a.setPosition(0, 1, 0);
     a.setScope(outer);
@@ -84,7 +84,17 @@ std::vector<CodeBlock> variedBlocks(const Scope *outer, const Scope *inner)
     b.emit(JMP, std::numeric_limits<std::int32_t>::max());
     b.setPosition(0, 1, 0);
     b.emit(JMP, std::numeric_limits<std::int32_t>::min());
-    // blocks[2] stays empty.
+    // blocks[2] stays empty; blocks[3] fills several chunks, with texts
+    // long enough to need a chunk of their own or to be kept whole.
+    CodeBlock &d = blocks[3];
+    d.setScope(inner);
+    for (int i = 0; i < 3000; ++i) {
+        d.setPosition(1, 200 + i / 3, i % 50);
+        d.emit(i % 2 ? REF : PUSH, i, -i, i * 1000);
+    }
+    d.emit(NOP).setLabel(std::string(300, 'a'));
+    d.emit(NOP).setCallTarget(std::string(40000, 'b'));
+    d.emit(NOP, 1).setLabel("c");
     return blocks;
 }
 
@@ -96,6 +106,7 @@ TEST(PackedCode, UnpacksExactlyWhatWasPacked)
     expected.emplace_back(NOP);
     for (const CodeBlock &block : variedBlocks(&outer, &inner))
         expected.insert(expected.end(), block.instructions.begin(), block.instructions.end());
+    ASSERT_GT(expected.size(), 3000u);
     // One operand read whole, as the machine reads a PUSH value.
     expected[8].operands.whole(0);
 

@@ -1,5 +1,6 @@
 #include "script/vm/codegen/packedcode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,6 +18,10 @@ constexpr std::uint8_t blockFlag = 0x80;     // the block, less the last one giv
 
 // Room for a head, an opcode, three positions, a scope and four operands.
 constexpr std::size_t maxPlainBytes = 1 + 5 + 3 * 5 + sizeof(void *) + 4 * 20;
+// The first chunk's size, and the largest a chunk grows to; an instruction
+// with longer texts is kept as it is.
+constexpr std::size_t firstChunkBytes = 64;
+constexpr std::size_t maxChunkBytes = 64 * 1024;
 
 std::uint64_t zigzag(std::int64_t v)
 {
@@ -49,10 +54,18 @@ std::uint8_t *putOperand(std::uint8_t *at, std::uint8_t tag, std::uint64_t bits)
     return putNumber(at, z);
 }
 
+std::uint8_t *putText(std::uint8_t *at, const std::string &text)
+{
+    at = putNumber(at, text.size());
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
 class Reader
 {
 public:
     explicit Reader(const std::uint8_t *at) : m_at(at) {}
+    const std::uint8_t *at() const { return m_at; }
     std::uint8_t byte() { return *m_at++; }
     std::uint64_t number()
     {
@@ -96,22 +109,36 @@ void PackedCode::append(CodeBlock &&code)
     std::vector<ScriptInstruction>().swap(code.instructions);
 }
 
+std::uint8_t *PackedCode::room(std::size_t n)
+{
+    if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < n) {
+        Chunk chunk;
+        chunk.size = m_chunks.empty() ? firstChunkBytes : std::min(maxChunkBytes, 2 * m_chunks.back().size);
+        chunk.size = std::max(chunk.size, n);
+        chunk.bytes.reset(new std::uint8_t[chunk.size]);
+        m_chunks.push_back(std::move(chunk));
+    }
+    return m_chunks.back().bytes.get() + m_chunks.back().used;
+}
+
 void PackedCode::pack(ScriptInstruction &in)
 {
     const std::size_t count = in.operands.size();
-    bool plain = count <= InstructionOperands::inlineCount;
+    const std::size_t textBytes = in.label().size() + in.callTarget().size();
+    bool plain = count <= InstructionOperands::inlineCount && textBytes <= maxChunkBytes / 2;
     std::uint8_t tags[InstructionOperands::inlineCount];
     std::uint64_t bits[InstructionOperands::inlineCount];
     for (std::size_t i = 0; plain && i < count; ++i)
         plain = in.operands.plainAt(i, tags[i], bits[i]);
     if (!plain) {
-        m_bytes.push_back(keptHead);
+        *room(1) = keptHead;
+        ++m_chunks.back().used;
         m_kept.push_back(std::move(in));
         return;
     }
+    const bool texts = textBytes > 0;
     std::uint8_t buffer[maxPlainBytes];
     std::uint8_t *at = buffer + 1;
-    const bool texts = !in.label().empty() || !in.callTarget().empty();
     std::uint8_t head = static_cast<std::uint8_t>((count << operandShift) | (texts ? textsFlag : 0));
     at = putNumber(at, zigzag(in.opcode));
     if (in.line != m_last.line) {
@@ -138,57 +165,60 @@ void PackedCode::pack(ScriptInstruction &in)
     for (std::size_t i = 0; i < count; ++i)
         at = putOperand(at, tags[i], bits[i]);
     buffer[0] = head;
-    m_bytes.insert(m_bytes.end(), buffer, at);
+    const std::size_t plainBytes = static_cast<std::size_t>(at - buffer);
+    std::uint8_t *out = room(plainBytes + (texts ? 20 + textBytes : 0));
+    std::memcpy(out, buffer, plainBytes);
+    out += plainBytes;
     if (texts) {
-        putText(in.label());
-        putText(in.callTarget());
+        out = putText(out, in.label());
+        out = putText(out, in.callTarget());
     }
-}
-
-void PackedCode::putText(const std::string &text)
-{
-    std::uint8_t length[10];
-    m_bytes.insert(m_bytes.end(), length, putNumber(length, text.size()));
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    Chunk &chunk = m_chunks.back();
+    chunk.used = static_cast<std::size_t>(out - chunk.bytes.get());
 }
 
 void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
 {
     out.reserve(out.size() + m_count);
-    Reader read(m_bytes.data());
     Position last;
     std::size_t kept = 0;
-    for (std::size_t n = 0; n < m_count; ++n) {
-        const std::uint8_t head = read.byte();
-        if (head == keptHead) {
-            out.push_back(std::move(m_kept[kept++]));
-            continue;
+    for (Chunk &chunk : m_chunks) {
+        const std::uint8_t *const end = chunk.bytes.get() + chunk.used;
+        Reader read(chunk.bytes.get());
+        while (read.at() != end) {
+            const std::uint8_t head = read.byte();
+            if (head == keptHead) {
+                out.push_back(std::move(m_kept[kept++]));
+                continue;
+            }
+            out.emplace_back();
+            ScriptInstruction &in = out.back();
+            in.opcode = static_cast<std::int32_t>(read.signedNumber());
+            if (head & lineFlag)
+                last.line = static_cast<std::int32_t>(last.line + read.signedNumber());
+            if (head & columnFlag)
+                last.column = static_cast<std::int32_t>(last.column + read.signedNumber());
+            if (head & blockFlag)
+                last.block = static_cast<std::int32_t>(last.block + read.signedNumber());
+            if (head & scopeFlag) {
+                std::uint8_t address[sizeof last.scope];
+                for (std::uint8_t &b : address)
+                    b = read.byte();
+                std::memcpy(&last.scope, address, sizeof address);
+            }
+            in.line = last.line;
+            in.column = last.column;
+            in.block = last.block;
+            in.scope = last.scope;
+            for (int i = (head >> operandShift) & 7; i > 0; --i)
+                read.operand(in.operands);
+            if (head & textsFlag) {
+                in.setLabel(read.text());
+                in.setCallTarget(read.text());
+            }
         }
-        out.emplace_back();
-        ScriptInstruction &in = out.back();
-        in.opcode = static_cast<std::int32_t>(read.signedNumber());
-        if (head & lineFlag)
-            last.line = static_cast<std::int32_t>(last.line + read.signedNumber());
-        if (head & columnFlag)
-            last.column = static_cast<std::int32_t>(last.column + read.signedNumber());
-        if (head & blockFlag)
-            last.block = static_cast<std::int32_t>(last.block + read.signedNumber());
-        if (head & scopeFlag) {
-            std::uint8_t address[sizeof last.scope];
-            for (std::uint8_t &b : address)
-                b = read.byte();
-            std::memcpy(&last.scope, address, sizeof address);
-        }
-        in.line = last.line;
-        in.column = last.column;
-        in.block = last.block;
-        in.scope = last.scope;
-        for (int i = (head >> operandShift) & 7; i > 0; --i)
-            read.operand(in.operands);
-        if (head & textsFlag) {
-            in.setLabel(read.text());
-            in.setCallTarget(read.text());
-        }
+        // Each chunk goes once read: the join holds less as it goes.
+        chunk = Chunk();
     }
     *this = PackedCode();
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,18 @@ private:
     };
 
     void pack(ScriptInstruction &in);
-    void putText(const std::string &text);
+    // Room for n more bytes at the end of the last chunk.
+    std::uint8_t *room(std::size_t n);
 
-    std::vector<std::uint8_t> m_bytes;
+    // Filled one after another, each twice the one before up to a limit: a
+    // single run grown by doubling would be copied at each step.
+    struct Chunk
+    {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t used = 0;
+        std::size_t size = 0;
+    };
+    std::vector<Chunk> m_chunks;
     std::vector<ScriptInstruction> m_kept;
     std::size_t m_count = 0;
     Position m_last;
