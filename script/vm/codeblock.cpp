@@ -164,9 +164,11 @@ void CodeBlock::append(CodeBlock &&other)
         return;
     }
     std::vector<ScriptInstruction> &theirs = other.instructions;
-    if (theirs.size() > instructions.size() && theirs.capacity() >= theirs.size() + instructions.size()) {
+    const std::size_t total = theirs.size() + instructions.size();
+    if (theirs.size() > instructions.size() && theirs.capacity() >= total && instructions.capacity() < total) {
         // A short head before a long tail: the tail's storage takes the
-        // head, so the long run is neither copied nor reallocated.
+        // head, so the long run is neither copied nor reallocated. Room
+        // made ahead here is used instead.
         theirs.insert(theirs.begin(), std::make_move_iterator(instructions.begin()),
                       std::make_move_iterator(instructions.end()));
         instructions.swap(theirs);

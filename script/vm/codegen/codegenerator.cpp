@@ -496,8 +496,10 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         // Nested routines go before this routine's entry, so each keeps
         // its own label.
         result.code.append(std::move(d.code));
+        CodeBlock statements = compileSequence(definition._block._compoundst._sequence);
+        body.instructions.reserve(d.init.instructions.size() + statements.instructions.size() + 1);
         body.append(std::move(d.init));
-        body.append(compileSequence(definition._block._compoundst._sequence));
+        body.append(std::move(statements));
         body.emit(RET);
         m_symbols->leaveScope();
         m_currentFunction = savedFunction;

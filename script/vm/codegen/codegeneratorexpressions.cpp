@@ -104,6 +104,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
     // Take the left operand's instructions over rather than copying them:
     // a long left-leaning chain would otherwise be copied once per level.
     code.instructions = std::move(left.first.instructions);
+    code.instructions.reserve(code.instructions.size() + right.first.instructions.size() + 1);
     code.append(std::move(right.first));
     if (b._op == AST::BinEq || b._op == AST::BinNe) {
         const int flags = (b._op == AST::BinNe ? 4 : 0) | (lt.isReference() ? 1 : 0) | (rt.isReference() ? 2 : 0);
@@ -229,8 +230,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
                 ok = false;
                 break;
             }
-            pre.append(x);
-            x = pre;
+            pre.append(std::move(x));
+            x = std::move(pre);
             cursor.markCalled();
         } else if (boost::get<AST::address_expr>(&a)) {
             if (!cursor.addressOf()) {
@@ -293,8 +294,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
         return failed;
     }
     ExprCode result(m_symbols.get());
-    result.code = x;
-    result.code.append(p);
+    result.code = std::move(x);
+    result.code.append(std::move(p));
     result.type = cursor.currentType();
     result.cursor = cursor;
     return result;
