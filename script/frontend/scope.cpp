@@ -33,7 +33,11 @@ int Scope::level() const
 
 NamedObj *Scope::lookup(const QString &name, int kind) const
 {
-    const QString key = name.toLower();
+    return lookupLowered(name.toLower(), kind);
+}
+
+NamedObj *Scope::lookupLowered(const QString &key, int kind) const
+{
     NamedObj *symbol = nullptr;
     if (m_symbols.size() <= unindexedSymbols) {
         // The latest of the name, as the index gives it.

@@ -43,6 +43,8 @@ public:
 
     // In this scope only; null when absent or of another kind.
     NamedObj *lookup(const QString &name, int kind = AnyKind) const;
+    // The same for a name already in lower case, as symbols keep theirs.
+    NamedObj *lookupLowered(const QString &key, int kind = AnyKind) const;
     VarObj *findVariable(const QString &name) const;
     FuncObj *findFunction(const QString &name) const;
     ClassObj *findClass(const QString &name) const;

@@ -214,8 +214,9 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
     if (name.isEmpty())
         return nullptr;
     const Scope *last = nullptr;
+    const QString key = name.toLower();
     for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
-        if (NamedObj *symbol = s->lookup(name))
+        if (NamedObj *symbol = s->lookupLowered(key))
             return symbol;
         last = s;
     }

@@ -149,7 +149,8 @@ TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
 }
 
 // The scanner reads the compile's text where it stands: a 100 KB text costs
-// it no copy, and the look-ahead chain's heap stays within two small blocks.
+// it no copy, and the look-ahead chain's heap stays within two small blocks
+// that take turns.
 TEST(CompilerFootprint, ScannerSharesTheTextItReads)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,8 +162,11 @@ TEST(CompilerFootprint, ScannerSharesTheTextItReads)
     scanner.setText(text);
     for (int i = 0; i < 1000; ++i)
         scanner.scan();
-    std::printf("scanner: %lld bytes\n", watch.peakBytes());
+    std::printf("scanner: %lld bytes, %lld allocations\n", watch.peakBytes(), watch.allocations());
     EXPECT_LT(watch.peakBytes(), 3 * 1024);
+    // A block of tokens freed behind the look-ahead is taken again for the
+    // next, not freed and allocated anew.
+    EXPECT_LT(watch.allocations(), 8);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
