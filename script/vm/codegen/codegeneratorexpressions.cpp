@@ -173,7 +173,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
     failed.type = TypeRef(m_symbols->undefinedType());
     QString name = id._ident.toLower();
     qCDebug(designatorLog, "processBlock objectName: %s", qUtf8Printable(name));
-    if (m_currentFunction && name == m_currentFunction->name().toLower())
+    // A symbol keeps its name in lower case.
+    if (m_currentFunction && name == m_currentFunction->name())
         name = QStringLiteral("Result");
 
     AccessCursor cursor(m_symbols.get());
