@@ -66,9 +66,16 @@ QString Preprocessor::run(const QString& text) const
         int i = lineStart;
         while (i < n && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
             ++i;
-        QString line = text.mid(lineStart, i - lineStart);
-        processLine(line, m_defined, state);
-        result += line;
+        const QStringView view(text.constData() + lineStart, i - lineStart);
+        // Most lines hold no directive and nothing to drop: they go as they
+        // stand, without a copy of their own.
+        if (state.skip || view.contains(QLatin1String("{$")) || view.contains(QChar(26))) {
+            QString line = view.toString();
+            processLine(line, m_defined, state);
+            result += line;
+        } else {
+            result.append(view.data(), view.size());
+        }
         result += QLatin1String("\r\n");
         if (i >= n)
             break;

@@ -33,11 +33,23 @@ int Scope::level() const
 
 NamedObj *Scope::lookup(const QString &name, int kind) const
 {
-    const auto it = m_symbolIndex.constFind(name.toLower());
-    if (it == m_symbolIndex.constEnd())
-        return nullptr;
-    NamedObj *symbol = m_symbols[it.value()].get();
-    return (kind == AnyKind || symbol->kind() == kind) ? symbol : nullptr;
+    return lookupLowered(name.toLower(), kind);
+}
+
+NamedObj *Scope::lookupLowered(const QString &key, int kind) const
+{
+    NamedObj *symbol = nullptr;
+    if (m_symbols.size() <= unindexedSymbols) {
+        // The latest of the name, as the index gives it.
+        for (auto it = m_symbols.rbegin(); it != m_symbols.rend() && !symbol; ++it)
+            if ((*it)->name() == key)
+                symbol = it->get();
+    } else {
+        const auto it = m_symbolIndex.constFind(key);
+        if (it != m_symbolIndex.constEnd())
+            symbol = m_symbols[it.value()].get();
+    }
+    return symbol && (kind == AnyKind || symbol->kind() == kind) ? symbol : nullptr;
 }
 
 VarObj *Scope::findVariable(const QString &name) const
@@ -63,8 +75,12 @@ void Scope::addVariable(VarObj *variable)
 
 void Scope::insert(NamedObj *symbol)
 {
-    m_symbolIndex.insert(symbol->name(), static_cast<int>(m_symbols.size()));
     m_symbols.emplace_back(symbol);
+    if (m_symbols.size() <= unindexedSymbols)
+        return;
+    // Built once the scope outgrows the plain search, then kept up.
+    for (std::size_t i = m_symbolIndex.isEmpty() ? 0 : m_symbols.size() - 1; i < m_symbols.size(); ++i)
+        m_symbolIndex.insert(m_symbols[i]->name(), static_cast<int>(i));
 }
 
 void Scope::clear()

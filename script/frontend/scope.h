@@ -43,6 +43,8 @@ public:
 
     // In this scope only; null when absent or of another kind.
     NamedObj *lookup(const QString &name, int kind = AnyKind) const;
+    // The same for a name already in lower case, as symbols keep theirs.
+    NamedObj *lookupLowered(const QString &key, int kind = AnyKind) const;
     VarObj *findVariable(const QString &name) const;
     FuncObj *findFunction(const QString &name) const;
     ClassObj *findClass(const QString &name) const;
@@ -72,5 +74,8 @@ private:
     std::vector<std::unique_ptr<Scope>> m_children;
     int m_total = 0;
     std::vector<std::unique_ptr<NamedObj>> m_symbols;
+    // A routine's few parameters and locals are searched in place; the
+    // index by lower-case name exists only past this many symbols.
+    static constexpr std::size_t unindexedSymbols = 8;
     QHash<QString, int> m_symbolIndex;
 };

@@ -38,9 +38,13 @@ const BuiltIn builtIns[] = {
 // names few of them.
 int builtInIndex(const QString &lowerName)
 {
+    if (lowerName.isEmpty())
+        return -1;
+    // The first letter rules out most names before their length is taken.
+    const char16_t first = lowerName.front().unicode();
     for (std::size_t i = 0; i < std::size(builtIns); ++i)
         for (const char *alias : builtIns[i].names)
-            if (lowerName == QLatin1String(alias))
+            if (char16_t(static_cast<unsigned char>(alias[0])) == first && lowerName == QLatin1String(alias))
                 return static_cast<int>(i);
     return -1;
 }
@@ -214,8 +218,9 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
     if (name.isEmpty())
         return nullptr;
     const Scope *last = nullptr;
+    const QString key = name.toLower();
     for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
-        if (NamedObj *symbol = s->lookup(name))
+        if (NamedObj *symbol = s->lookupLowered(key))
             return symbol;
         last = s;
     }

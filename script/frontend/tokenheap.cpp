@@ -33,6 +33,8 @@ void TokenHeap::release()
         std::free(block);
         block = next;
     }
+    std::free(m_spare);
+    m_spare = nullptr;
     m_first = m_current = nullptr;
     m_top = m_end = nullptr;
 }
@@ -72,7 +74,10 @@ void TokenHeap::freeInFrontOf(const void* keep)
         return;
     while (!holds(m_first, keep)) {
         Block* next = m_first->next;
-        std::free(m_first);
+        if (!m_spare && m_first->size == m_blockBytes)
+            m_spare = m_first;
+        else
+            std::free(m_first);
         m_first = next;
     }
 }
@@ -88,7 +93,14 @@ void* TokenHeap::allocate(std::size_t bytes, std::size_t align, const void* keep
     char* at = m_current ? alignUp(m_top) : nullptr;
     if (!m_current || at > m_end || std::size_t(m_end - at) < bytes) {
         freeInFrontOf(keep);
-        Block* block = newBlock(std::max(bytes, m_blockBytes));
+        Block* block = nullptr;
+        if (m_spare && bytes <= m_blockBytes) {
+            block = m_spare;
+            m_spare = nullptr;
+            block->next = nullptr;
+        } else {
+            block = newBlock(std::max(bytes, m_blockBytes));
+        }
         if (m_current)
             m_current->next = block;
         else

@@ -10,7 +10,8 @@ namespace PascalLike {
 // BlockSize bytes) gets a block of its own size. When a request does not fit
 // below the end of the current block a new block is chained on; before
 // that, every block in front of the block holding the `keep` address is
-// freed, so the memory held is bounded by the tokens still in use.
+// freed (one kept aside for the next block), so the memory held is bounded
+// by the tokens still in use.
 class TokenHeap
 {
 public:
@@ -41,6 +42,9 @@ private:
     void freeInFrontOf(const void* keep);
 
     std::size_t m_blockBytes;
+    // One freed block of the usual size, taken again by the next chaining
+    // instead of a free and a fresh allocation per block of tokens.
+    Block* m_spare = nullptr;
     Block* m_first = nullptr;
     Block* m_current = nullptr;
     char* m_top = nullptr;

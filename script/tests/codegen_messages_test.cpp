@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Function argument truncated: expected int32, get float64.", E, false},
         MessageCase{"MissingParameter", PROG("function g(n, m: int32): int32; begin end;", "x := g(1)"),
                     "Undefined parameter: m", E, false},
+        // A forward heading's parameters stand: its body's defaults do not
+        // fill an argument the heading gave none for.
+        MessageCase{"DefaultOnlyAfterForward",
+                    PROG("function g(n, m: int32): int32; forward; function g(n: int32; m: int32 = 5): int32; begin "
+                         "end;",
+                         "x := g(1)"),
+                    "Undefined parameter: m", E, false},
         MessageCase{"ProcedureOwnName", PROG("procedure s; begin s := 1 end;", ""), "Undeclared symbol: s  Result",
                     E, false},
         MessageCase{"FunctionCallsItselfByName", PROG("function g(n: int32): int32; begin x := g(2) end;", ""),

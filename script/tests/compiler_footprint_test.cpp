@@ -149,7 +149,8 @@ TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
 }
 
 // The scanner reads the compile's text where it stands: a 100 KB text costs
-// it no copy, and the look-ahead chain's heap stays within two small blocks.
+// it no copy, and the look-ahead chain's heap stays within two small blocks
+// that take turns.
 TEST(CompilerFootprint, ScannerSharesTheTextItReads)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,8 +162,62 @@ TEST(CompilerFootprint, ScannerSharesTheTextItReads)
     scanner.setText(text);
     for (int i = 0; i < 1000; ++i)
         scanner.scan();
-    std::printf("scanner: %lld bytes\n", watch.peakBytes());
+    std::printf("scanner: %lld bytes, %lld allocations\n", watch.peakBytes(), watch.allocations());
     EXPECT_LT(watch.peakBytes(), 3 * 1024);
+    // A block of tokens freed behind the look-ahead is taken again for the
+    // next, not freed and allocated anew.
+    EXPECT_LT(watch.allocations(), 8);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// A statement or routine that wraps a long body takes the body's code into
+// room of its exact size: no run is ever grown past the module's whole code
+// (a RET or a loop's jump emitted onto a full run would double it), so a
+// short program's compile peaks near its code, not at twice its longest
+// routine.
+TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string body;
+    for (int i = 0; i < 300; ++i)
+        body += "x := x + " + std::to_string(i % 7) + ";\n";
+    struct Shape
+    {
+        const char* name;
+        std::string text;
+    };
+    const auto routine = [](const std::string& inner) {
+        return "program p;\nvar x: int;\nprocedure Run;\nvar k: int;\nbegin\n" + inner +
+               "\nend;\nbegin\nRun();\nwriteln(x)\nend.\n";
+    };
+    const Shape shapes[] = {
+        {"Routine", routine(body + "x := 0")},
+        {"While", routine("while x < 10 do begin\n" + body + "end")},
+        {"Repeat", routine("repeat\n" + body + "until x > 10")},
+        {"For", routine("for k := 1 to 3 do begin\n" + body + "end")},
+        {"IfElse", routine("if x > 1 then begin\n" + body + "end else begin\n" + body + "end")},
+        {"Case", routine("case x of 1: begin\n" + body + "end; 2: x := 1 end")},
+        {"Assignment", routine("x := x" + [] {
+             std::string sum;
+             for (int i = 0; i < 300; ++i)
+                 sum += " + x";
+             return sum;
+         }())},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ScriptCompiler compiler;
+        std::size_t largest = 0;
+        {
+            HeapWatch watch;
+            ASSERT_TRUE(compiler.compileText(QString::fromStdString(shape.text), false))
+                << compiler.messageList().messages.value(0).toString(true).toStdString();
+            largest = watch.largestBytes();
+        }
+        EXPECT_LE(largest, compiler.machine()->instructions.size() * sizeof(ScriptInstruction));
+    }
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

@@ -66,8 +66,8 @@ struct GrowthCase
     std::string (*script)(int);
     // Bytes requested and allocations made a statement, at most; a routine
     // holds three statements besides its declarations, scope and call code.
-    // The peak is the code joined while its parts are still held, the
-    // symbols and the tree of one piece: never the whole tree.
+    // The peak is the code joined while its parts are still held, packed,
+    // the symbols and the tree of one piece: never the whole tree.
     double peakBound;
     double allocationBound;
 };
@@ -75,8 +75,8 @@ struct GrowthCase
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 820.0, 40.0},
-                                {"routines", routinesScript, 1700.0, 90.0}};
+    const GrowthCase cases[] = {{"statements", statementsScript, 460.0, 28.0},
+                                {"routines", routinesScript, 1024.0, 65.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);
         const Growth large = compileMeasured(c.script, 6000);

@@ -4,4 +4,4 @@ korvex_test(script_frontend_tests LABEL script
           ${CMAKE_CURRENT_LIST_DIR}/scanner_lookahead_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tokentables_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/widestring_test.cpp
-  LIBS korvex_script_frontend)
+  LIBS korvex_script_frontend korvex_heap_watch)

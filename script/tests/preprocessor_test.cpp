@@ -1,4 +1,5 @@
 #include "script/frontend/preprocessor.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,29 @@ TEST(Preprocessor, StateStartsFreshForEveryText)
     const PascalLike::Preprocessor preprocessor;
     EXPECT_EQ(preprocessor.run("{$IFDEF A}"), "\r\n");
     EXPECT_EQ(preprocessor.run("b"), "b\r\n");
+}
+
+// Lines without a directive or a character to drop go into the result as
+// they stand: a long text costs the result's allocation, not one per line.
+TEST(Preprocessor, PlainLinesAreNotCopiedOneByOne)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "counted through the address sanitizer's allocator hooks";
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("x := x + 1;\n");
+    text += QStringLiteral("{$IFDEF A}\ny\n{$ENDIF}\nz");
+    const PascalLike::Preprocessor preprocessor(QSet<QString>{});
+    QString result;
+    long long allocations = 0;
+    {
+        HeapWatch watch;
+        result = preprocessor.run(text);
+        allocations = watch.allocations();
+    }
+    EXPECT_LT(allocations, 20);
+    EXPECT_EQ(result.size(), 2000 * 13 + 2 + 2 + 2 + 3);
+    EXPECT_TRUE(result.endsWith(QStringLiteral("x := x + 1;\r\n\r\n\r\n\r\nz\r\n")));
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "core/compiler/compilermessages.h"
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
+#include "script/frontend/scope.h"
 #include "script/frontend/varobj.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -455,3 +458,31 @@ TEST_F(SymbolTableTest, ResetForgetsDeclarationsButNotTheRequest)
 }
 
 } // namespace
+
+// A scope finds the latest symbol of a name, in any case, whether it is
+// small enough to be searched in place or large enough for its index, and
+// across the step from one to the other.
+TEST(ScopeLookup, LatestOfANameAtEverySize)
+{
+    for (const int size : {1, 3, 8, 9, 10, 30}) {
+        SCOPED_TRACE(size);
+        Scope scope;
+        std::vector<NamedObj *> made;
+        for (int i = 0; i + 1 < size; ++i) {
+            made.push_back(VarObj::frame(QStringLiteral("Var%1").arg(i), TypeRef(), i, 1, false));
+            scope.addVariable(static_cast<VarObj *>(made.back()));
+        }
+        // The last takes over the first one's name.
+        auto *f = new FuncObj(QStringLiteral("VAR0"), QStringLiteral("var0"), TypeRef(), {}, 0);
+        scope.insert(f);
+        EXPECT_EQ(scope.lookup(QStringLiteral("var0")), f);
+        EXPECT_EQ(scope.findFunction(QStringLiteral("Var0")), f);
+        EXPECT_EQ(scope.findVariable(QStringLiteral("var0")), nullptr);
+        for (int i = 1; i + 1 < size; ++i) {
+            EXPECT_EQ(scope.findVariable(QStringLiteral("VAR%1").arg(i)), made[std::size_t(i)]);
+            EXPECT_EQ(scope.findFunction(QStringLiteral("var%1").arg(i)), nullptr);
+        }
+        EXPECT_EQ(scope.lookup(QStringLiteral("var%1").arg(size)), nullptr);
+        EXPECT_EQ(scope.lookup(QStringLiteral("var")), nullptr);
+    }
+}

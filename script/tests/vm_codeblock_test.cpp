@@ -143,6 +143,17 @@ TEST(CodeBlock, MovingAppendMatchesCopyingAppend)
         EXPECT_EQ(listing(head), listing(copied));
         EXPECT_EQ(head.line, 9) << "the block keeps its own position";
     }
+    // Room made ahead for both is used: the long tail moves into it.
+    CodeBlock roomy;
+    roomy.instructions.reserve(8);
+    const ScriptInstruction *room = roomy.instructions.data();
+    roomy.append(numbered(100, 6));
+    roomy.append(numbered(0, 2));
+    CodeBlock copiedInto;
+    copiedInto.append(numbered(100, 6));
+    copiedInto.append(numbered(0, 2));
+    EXPECT_EQ(listing(roomy), listing(copiedInto));
+    EXPECT_EQ(roomy.instructions.data(), room);
     CodeBlock self = numbered(0, 3);
     self.append(std::move(self));
     EXPECT_EQ(self.size(), 6);

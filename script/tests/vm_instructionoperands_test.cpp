@@ -201,4 +201,29 @@ TEST(InstructionOperands, GrowAndShrinkAcrossTheInlineLimit)
     EXPECT_TRUE(ops.empty());
 }
 
+// The generator's int32 operands skip making a value: they must be kept
+// exactly as an int32 value pushed the general way is kept.
+TEST(InstructionOperands, Int32FastPushMatchesTheValuePush)
+{
+    const std::int32_t values[] = {0, 1, -1, 7, -40, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        InstructionOperands fast;
+        fast.pushInt32(v);
+        InstructionOperands general;
+        general.push_back(vmInt(v));
+        std::uint8_t fastTag = 0;
+        std::uint8_t generalTag = 0;
+        std::uint64_t fastBits = 0;
+        std::uint64_t generalBits = 0;
+        ASSERT_TRUE(fast.plainAt(0, fastTag, fastBits));
+        ASSERT_TRUE(general.plainAt(0, generalTag, generalBits));
+        EXPECT_EQ(fastTag, generalTag);
+        EXPECT_EQ(fastBits, generalBits);
+        EXPECT_EQ(fast.toInt32(0), v);
+        EXPECT_EQ(fast[0].type(), SVT_INT32);
+    }
+}
+
 } // namespace

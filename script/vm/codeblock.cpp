@@ -49,8 +49,12 @@ ScriptInstruction CodeBlock::made(std::int32_t opcode, InstructionOperands opera
 
 ScriptInstruction &CodeBlock::add(std::int32_t opcode, InstructionOperands operands)
 {
-    instructions.push_back(made(opcode, std::move(operands)));
-    return instructions.back();
+    ScriptInstruction &in = instructions.emplace_back(opcode, std::move(operands));
+    in.block = block;
+    in.line = line;
+    in.column = column;
+    in.scope = scope;
+    return in;
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
@@ -60,17 +64,26 @@ ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a)
 {
-    return add(opcode, {int32Value(a)});
+    InstructionOperands operands;
+    operands.pushInt32(a);
+    return add(opcode, std::move(operands));
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a, std::int32_t b)
 {
-    return add(opcode, {int32Value(a), int32Value(b)});
+    InstructionOperands operands;
+    operands.pushInt32(a);
+    operands.pushInt32(b);
+    return add(opcode, std::move(operands));
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode, std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    return add(opcode, {int32Value(a), int32Value(b), int32Value(c)});
+    InstructionOperands operands;
+    operands.pushInt32(a);
+    operands.pushInt32(b);
+    operands.pushInt32(c);
+    return add(opcode, std::move(operands));
 }
 
 ScriptInstruction &CodeBlock::emitUnsigned(std::int32_t opcode, std::uint32_t a)
@@ -164,9 +177,11 @@ void CodeBlock::append(CodeBlock &&other)
         return;
     }
     std::vector<ScriptInstruction> &theirs = other.instructions;
-    if (theirs.size() > instructions.size() && theirs.capacity() >= theirs.size() + instructions.size()) {
+    const std::size_t total = theirs.size() + instructions.size();
+    if (theirs.size() > instructions.size() && theirs.capacity() >= total && instructions.capacity() < total) {
         // A short head before a long tail: the tail's storage takes the
-        // head, so the long run is neither copied nor reallocated.
+        // head, so the long run is neither copied nor reallocated. Room
+        // made ahead here is used instead.
         theirs.insert(theirs.begin(), std::make_move_iterator(instructions.begin()),
                       std::make_move_iterator(instructions.end()));
         instructions.swap(theirs);

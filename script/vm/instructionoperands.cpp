@@ -214,3 +214,21 @@ void InstructionOperands::writeToByteStream(ByteStream &stream, std::size_t coun
             (*this)[i].writeToByteStream(stream);
     }
 }
+
+bool InstructionOperands::plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const
+{
+    if (spilled() || i >= size_ || tags_[i] == wholeTag)
+        return false;
+    tag = tags_[i];
+    bits = slots_[i].bits;
+    return true;
+}
+
+void InstructionOperands::pushPlain(std::uint8_t tag, std::uint64_t bits)
+{
+    if (size_ >= inlineCount || tag == wholeTag)
+        throw std::length_error("a plain operand past the inline ones");
+    tags_[size_] = tag;
+    slots_[size_].bits = bits;
+    ++size_;
+}

@@ -59,6 +59,15 @@ public:
 
     void writeToByteStream(ByteStream &stream, std::size_t count) const;
 
+    // Operand i as the tag and bits it is kept in, for a packed copy of the
+    // code; false when it is not kept so (held whole, or among many).
+    bool plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const;
+    // Appends an operand as plainAt gave it; not past the inline count.
+    void pushPlain(std::uint8_t tag, std::uint64_t bits);
+    // Appends an int32 operand as push_back of an int32 value stores it,
+    // without making the value; not past the inline count.
+    void pushInt32(std::int32_t v) { pushPlain(SVT_INT32, static_cast<std::uint32_t>(v)); }
+
 private:
     static constexpr std::uint8_t wholeTag = 0xff;
     union Slot {

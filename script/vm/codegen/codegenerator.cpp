@@ -18,7 +18,6 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -43,9 +42,9 @@ void CodeGenerator::reset()
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
     m_frameSlots = 0;
-    m_partCode.clear();
-    m_partInit.clear();
-    m_partStatements.clear();
+    m_partCode = PackedCode();
+    m_partInit = PackedCode();
+    m_partStatements = PackedCode();
     m_partsOpen = false;
 }
 
@@ -161,33 +160,37 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
     // Only a program's block has parts compiled ahead.
-    std::vector<CodeBlock> code = std::exchange(m_partCode, {});
-    std::vector<CodeBlock> init = std::exchange(m_partInit, {});
-    std::vector<CodeBlock> statements = std::exchange(m_partStatements, {});
+    PackedCode aheadCode = std::exchange(m_partCode, {});
+    PackedCode aheadInit = std::exchange(m_partInit, {});
+    PackedCode aheadStatements = std::exchange(m_partStatements, {});
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
+    std::vector<CodeBlock> code;
+    std::vector<CodeBlock> init;
+    std::vector<CodeBlock> statements;
     gatherDeclParts(b._decl_part_list, code, init);
+    gatherStatements(b._compoundst._sequence, statements);
     // The routines, the variables' initial values and the statements are
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.
-    const std::size_t mainPart = code.size();
-    code.reserve(code.size() + init.size() + statements.size());
-    code.insert(code.end(), std::make_move_iterator(init.begin()), std::make_move_iterator(init.end()));
-    code.insert(code.end(), std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
-    // Their lists go before the join, which holds the code twice.
-    std::vector<CodeBlock>().swap(init);
-    std::vector<CodeBlock>().swap(statements);
-    gatherStatements(b._compoundst._sequence, code);
-    for (std::size_t i = mainPart; i < code.size() && wasProgram; ++i) {
-        if (code[i].size() == 0)
-            continue;
-        code[i].instruction(0).setLabel("__start");
-        m_entryLabel = "__start";
-        break;
-    }
+    std::size_t total = aheadCode.size() + aheadInit.size() + aheadStatements.size();
+    for (const std::vector<CodeBlock> *parts : {&code, &init, &statements})
+        for (const CodeBlock &part : *parts)
+            total += part.instructions.size();
     CodeBlock result;
+    result.instructions.reserve(total);
+    aheadCode.unpackInto(result.instructions);
     result.appendAll(code);
+    const int mainPart = result.size();
+    aheadInit.unpackInto(result.instructions);
+    result.appendAll(init);
+    aheadStatements.unpackInto(result.instructions);
+    result.appendAll(statements);
+    if (wasProgram && mainPart < result.size()) {
+        result.instruction(mainPart).setLabel("__start");
+        m_entryLabel = "__start";
+    }
     m_symbols->leaveScope();
     return result;
 }
@@ -244,14 +247,15 @@ void CodeGenerator::openProgramBlock()
 void CodeGenerator::compileProgramPart(const AST::decl_part &part)
 {
     openProgramBlock();
-    gatherDeclPart(part, m_partCode, m_partInit);
+    DeclCode d = compileDeclPart(part);
+    m_partCode.append(std::move(d.code));
+    m_partInit.append(std::move(d.init));
 }
 
 void CodeGenerator::compileProgramStatement(const AST::statement &statement)
 {
     openProgramBlock();
-    m_partStatements.push_back(compileStatement(statement));
-    m_partStatements.back().instructions.shrink_to_fit();
+    m_partStatements.append(compileStatement(statement));
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
@@ -467,11 +471,12 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         m_resolver->currentClass = nullptr;
         return result;
     }
-    // Most routines have no defaults: their list stays empty, as a call
-    // reads no default from it either way.
+    // The first declaration's defaults stand. A routine without defaults
+    // takes no entry, as a call reads none either way, unless it is a
+    // forward declaration, whose empty entry its body must not replace.
     const bool anyDefault =
         std::any_of(defaults.cbegin(), defaults.cend(), [](const AST::expr &e) { return e._expr.which() != 0; });
-    if (!m_paramDefaults.contains(f))
+    if ((anyDefault || definition._isForward) && !m_paramDefaults.contains(f))
         m_paramDefaults.insert(f, anyDefault ? defaults : QList<AST::expr>());
     CodeBlock body;
     if (!definition._isForward) {
@@ -491,8 +496,10 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         // Nested routines go before this routine's entry, so each keeps
         // its own label.
         result.code.append(std::move(d.code));
+        CodeBlock statements = compileSequence(definition._block._compoundst._sequence);
+        body.instructions.reserve(d.init.instructions.size() + statements.instructions.size() + 1);
         body.append(std::move(d.init));
-        body.append(compileSequence(definition._block._compoundst._sequence));
+        body.append(std::move(statements));
         body.emit(RET);
         m_symbols->leaveScope();
         m_currentFunction = savedFunction;

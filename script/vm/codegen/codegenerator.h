@@ -3,6 +3,7 @@
 #include "script/frontend/typeref.h"
 #include "script/vm/codeblock.h"
 #include "script/vm/codegen/codeblockprocessinterface.h"
+#include "script/vm/codegen/packedcode.h"
 #include "script/frontend/ast/expr.h"
 
 #include <QHash>
@@ -186,10 +187,11 @@ private:
     // The default expression of each parameter, by function, "self" included.
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
     // The program block's pieces compiled ahead (compileProgramPart and
-    // compileProgramStatement), and whether its scope is open.
-    std::vector<CodeBlock> m_partCode;
-    std::vector<CodeBlock> m_partInit;
-    std::vector<CodeBlock> m_partStatements;
+    // compileProgramStatement), packed until the block's join, and whether
+    // its scope is open.
+    PackedCode m_partCode;
+    PackedCode m_partInit;
+    PackedCode m_partStatements;
     bool m_partsOpen = false;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;

@@ -122,6 +122,7 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTypedBinary(const AST::binar
     // Take the left operand's instructions over rather than copying them:
     // a long left-leaning chain would otherwise be copied once per level.
     code.instructions = std::move(left.first.instructions);
+    code.instructions.reserve(code.instructions.size() + right.first.instructions.size() + 1);
     code.append(std::move(right.first));
     if (b._op == AST::BinEq || b._op == AST::BinNe) {
         const int flags = (b._op == AST::BinNe ? 4 : 0) | (lt.isReference() ? 1 : 0) | (rt.isReference() ? 2 : 0);
@@ -190,7 +191,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
     failed.type = TypeRef(m_symbols->undefinedType());
     QString name = id._ident.toLower();
     qCDebug(designatorLog, "processBlock objectName: %s", qUtf8Printable(name));
-    if (m_currentFunction && name == m_currentFunction->name().toLower())
+    // A symbol keeps its name in lower case.
+    if (m_currentFunction && name == m_currentFunction->name())
         name = QStringLiteral("Result");
 
     AccessCursor cursor(m_symbols.get());
@@ -247,8 +249,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
                 ok = false;
                 break;
             }
-            pre.append(x);
-            x = pre;
+            pre.append(std::move(x));
+            x = std::move(pre);
             cursor.markCalled();
         } else if (boost::get<AST::address_expr>(&a)) {
             if (!cursor.addressOf()) {
@@ -311,8 +313,8 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
         return failed;
     }
     ExprCode result(m_symbols.get());
-    result.code = x;
-    result.code.append(p);
+    result.code = std::move(x);
+    result.code.append(std::move(p));
     result.type = cursor.currentType();
     result.cursor = cursor;
     return result;

@@ -138,6 +138,7 @@ CodeBlock CodeGenerator::compileAssignment(const AST::assignmentst &node)
         error(node, QStringLiteral("Assignment to constant is not allowed."));
         return code;
     }
+    code.instructions.reserve(left.first.instructions.size() + right.first.instructions.size() + 1);
     code.append(std::move(left.first));
     code.append(std::move(right.first));
     if (!lt.isReference()) {
@@ -157,23 +158,27 @@ CodeBlock CodeGenerator::compileIf(const AST::ifst &s)
         error(s, QStringLiteral("condition should be scalar."));
         return code;
     }
-    const CodeBlock t = compileBody(s._if);
-    code.append(cond.first);
+    CodeBlock t = compileBody(s._if);
     CodeBlock head = block(s._if);
+    // Each piece moved in once, into room of the exact size.
     if (isEmpty(s._else)) {
         head.emit(FJMP, t.size() + 1);
-        code.append(head);
-        code.append(t);
+        code.instructions.reserve(cond.first.instructions.size() + 1 + t.instructions.size());
+        code.append(std::move(cond.first));
+        code.append(std::move(head));
+        code.append(std::move(t));
         return code;
     }
-    const CodeBlock e = compileBody(s._else);
+    CodeBlock e = compileBody(s._else);
     head.emit(FJMP, t.size() + 2);
-    code.append(head);
-    code.append(t);
     CodeBlock jump = block(s._else);
     jump.emit(JMP, e.size() + 1);
-    code.append(jump);
-    code.append(e);
+    code.instructions.reserve(cond.first.instructions.size() + t.instructions.size() + e.instructions.size() + 2);
+    code.append(std::move(cond.first));
+    code.append(std::move(head));
+    code.append(std::move(t));
+    code.append(std::move(jump));
+    code.append(std::move(e));
     return code;
 }
 
@@ -196,7 +201,8 @@ CodeBlock CodeGenerator::compileWhile(const AST::whilest &s)
     body.patchBreaks(n + 1);
     body.patchContinues(-1 - c);
     CodeBlock code = block(s);
-    code.append(cond.first);
+    code.instructions.reserve(static_cast<std::size_t>(c + n + 2));
+    code.append(std::move(cond.first));
     code.emitUnsigned(FJMP, static_cast<std::uint32_t>(n + 2));
     code.append(std::move(body));
     code.emit(JMP, -n - c - 1);
@@ -216,8 +222,9 @@ CodeBlock CodeGenerator::compileRepeat(const AST::repeatst &s)
     body.patchBreaks(n + c + 1);
     body.patchContinues(n);
     CodeBlock code = block(s);
+    code.instructions.reserve(static_cast<std::size_t>(n + c + 1));
     code.append(std::move(body));
-    code.append(cond.first);
+    code.append(std::move(cond.first));
     code.emit(FJMP, -n - c);
     return code;
 }
@@ -244,13 +251,13 @@ CodeBlock CodeGenerator::compileFor(const AST::forst &s)
     AST::assignmentst first(s._pos);
     first._left = controlExpr;
     first._right = s._fromExpr;
-    const CodeBlock init = compileAssignment(first);
+    CodeBlock init = compileAssignment(first);
 
     AST::binary test(s._pos);
     test._left = controlExpr;
     test._right = s._toExpr;
     test._op = s._downto ? AST::BinGe : AST::BinLe;
-    const CodeBlock cond = compileBinary(test);
+    CodeBlock cond = compileBinary(test);
 
     // The control variable steps in its own type when it is a number, so
     // int64 loops pass 2^31 and real loops count; anything else steps as
@@ -262,17 +269,21 @@ CodeBlock CodeGenerator::compileFor(const AST::forst &s)
     inc.emit(UNOP, s._downto ? 5 : 4, stepType);
 
     CodeBlock body = loopBody(s._statement);
-    body.append(inc);
+    const int steps = inc.size();
+    body.instructions.reserve(body.instructions.size() + inc.instructions.size());
+    body.append(std::move(inc));
     const int n = body.size();
     body.patchBreaks(n + 2);
-    body.patchContinues(n - inc.size());
+    body.patchContinues(n - steps);
 
-    code.append(init);
-    code.append(cond);
+    const int c = cond.size();
+    code.instructions.reserve(init.instructions.size() + static_cast<std::size_t>(c + n + 3));
+    code.append(std::move(init));
+    code.append(std::move(cond));
     code.emitUnsigned(FJMP, static_cast<std::uint32_t>(n + 3));
     code.append(std::move(body));
     code.emit(POP, 1);
-    code.emit(JMP, -n - cond.size() - 2);
+    code.emit(JMP, -n - c - 2);
     return code;
 }
 
@@ -280,11 +291,11 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
 {
     auto selector = compileTyped(s._case);
     const int size = descOf(selector.second)->size();
-    const CodeBlock e = compileSequence(s._else);
-    QList<CodeBlock> parts;
+    CodeBlock e = compileSequence(s._else);
+    std::vector<CodeBlock> parts;
     int total = e.size();
     for (const AST::case_list_elem &elem : s._case_list) {
-        const CodeBlock b = compileBody(elem._statement);
+        CodeBlock b = compileBody(elem._statement);
         CodeBlock x = block(elem);
         bool first = true;
         for (const AST::expr &label : elem._expr_list._exprs) {
@@ -296,16 +307,17 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
             first = false;
         }
         x.emit(FJMP, b.size() + 2);
-        x.append(b);
+        x.append(std::move(b));
         total += x.size() + 1;
-        parts.append(x);
+        parts.push_back(std::move(x));
     }
     CodeBlock code = block(s);
-    for (const CodeBlock &x : parts) {
-        code.append(x);
+    code.instructions.reserve(static_cast<std::size_t>(total));
+    for (CodeBlock &x : parts) {
+        code.append(std::move(x));
         code.emit(JMP, total - code.size());
     }
-    code.append(e);
+    code.append(std::move(e));
     return code;
 }
 
@@ -344,7 +356,7 @@ CodeBlock CodeGenerator::compileWrite(const AST::writest &s)
         if (!p._constants.isEmpty() && m_messages)
             m_messages->addInfoAt(p._pos, QStringLiteral("write attributes unsupported"));
         auto value = compileTyped(p._expr);
-        code.append(value.first);
+        code.append(std::move(value.first));
         code.emit(WRITE, descOf(value.second)->size(), (s._isLn && i == params.size() - 1) ? 1 : 0);
     }
     return code;

@@ -32,9 +32,9 @@ QString TypeResolver::repeatedFieldMessage(const QString &name)
     return QStringLiteral("Field repeats a parent class field: ") + name;
 }
 
-TypeRef TypeResolver::named(const char *name) const
+TypeRef TypeResolver::named(const QString &name) const
 {
-    return TypeRef(m_symbols->typeByName(QString::fromLatin1(name)));
+    return TypeRef(m_symbols->typeByName(name));
 }
 
 TypeRef TypeResolver::typeOf(const AST::expr &e)
@@ -55,13 +55,13 @@ TypeRef TypeResolver::typeOfConstant(const AST::constant &c)
 {
     TypeRef t;
     if (boost::get<bool>(&c._constant))
-        t = named("bool");
+        t = named(QStringLiteral("bool"));
     else if (boost::get<qint64>(&c._constant))
-        t = named("int64");
+        t = named(QStringLiteral("int64"));
     else if (boost::get<double>(&c._constant))
-        t = named("float64");
+        t = named(QStringLiteral("float64"));
     else if (boost::get<QString>(&c._constant))
-        t = named("string");
+        t = named(QStringLiteral("string"));
     else
         t = TypeRef(m_symbols->undefinedType());
     t.setConst(true);
@@ -74,13 +74,13 @@ TypeRef TypeResolver::typeOfInternal(const AST::internalexpr &e)
     switch (e._type) {
     case AST::OpLow:
     case AST::OpHigh:
-        return named("integer");
+        return named(QStringLiteral("integer"));
     case AST::OpAdd:
     case AST::OpMax:
     case AST::OpMin:
     case AST::OpMul:
     case AST::OpMux:
-        return named("double");
+        return named(QStringLiteral("double"));
     case AST::OpAnd:
     case AST::OpEq:
     case AST::OpNe:
@@ -90,9 +90,9 @@ TypeRef TypeResolver::typeOfInternal(const AST::internalexpr &e)
     case AST::OpLt:
     case AST::OpOr:
     case AST::OpXor:
-        return named("bool");
+        return named(QStringLiteral("bool"));
     case AST::OpConcat:
-        return named("string");
+        return named(QStringLiteral("string"));
     default:
         return TypeRef(m_symbols->undefinedType());
     }
@@ -117,7 +117,7 @@ TypeRef TypeResolver::binaryType(const TypeRef &left, const TypeRef &right, int 
     if (op >= AST::BinAnd && op <= AST::BinNe && !bitwise) {
         const bool isConst = t.isConst();
         const bool isLiteral = t.isLiteral();
-        t = named("bool");
+        t = named(QStringLiteral("bool"));
         t.setConst(isConst);
         t.setLiteral(isLiteral);
     }

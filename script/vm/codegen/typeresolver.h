@@ -66,7 +66,8 @@ public:
 private:
     TypeRef typeOfArray(const AST::array_type &a);
     TypeRef typeOfClass(const AST::class_type &c);
-    TypeRef named(const char *name) const;
+    // A literal name (QStringLiteral): looked up without making a text.
+    TypeRef named(const QString &name) const;
 
     CompilerMessages *m_messages;
     SymbolTable *m_symbols;
