@@ -82,6 +82,7 @@ void ScriptMachine::decode()
             d.fused = FusedBlock;
     }
     decodeDirectForms();
+    decodeCallForms();
     // A straight run ends where a direct form starts: that form does the
     // rest faster than the run's single steps.
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
