@@ -725,6 +725,19 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
                  .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
          }},
+        // The second call's pushes take the form (the first call left the
+        // stack long enough) but reference a slot nothing pushed yet: the
+        // REF's own step reports it.
+        {"call pushes referencing past what they pushed",
+         [ref](Machine &t) {
+             const V call{vmInt(12), vmInt(1), vmInt(1), vmInt(1)};
+             t.push(vmInt(3)).push(vmInt(0)).add(REF, ref(0)).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(CALL, call)
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).push(vmInt(0)).add(REF, ref(2)).add(CALL, call)
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
+                 .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
         {"multo",
          [](Machine &t) {
              t.push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)})
