@@ -115,9 +115,19 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 return 0;
             const auto offset = static_cast<std::uint32_t>(address);
             const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-            if (stack_[offset].type() == SVT_POINTER || offset > maxOffset)
-                return 0;
-            slot.setPlainPointer(&stack_, offset, maxOffset);
+            const ScriptVariant &source = stack_[offset];
+            if (source.type() == SVT_POINTER) {
+                // A var parameter passed on: the collapsing REF pushes the
+                // caller's pointer as it stands, bounds included, when it
+                // designates a slot of the stack that is no pointer itself.
+                if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
+                    return 0;
+                slot = source;
+            } else {
+                if (offset > maxOffset)
+                    return 0;
+                slot.setPlainPointer(&stack_, offset, maxOffset);
+            }
             slot.setChanged(false);
             ++at;
         }
