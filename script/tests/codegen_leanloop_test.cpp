@@ -812,6 +812,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "function f(n, d, m: int): int; begin Result := g(n, d, m) end; "
                  "begin after := 6; s := g(6, 9, 1000); writeln(s); s := g(5, 3, 1000); writeln(s); "
                  "writeln(after) end."},
+        LeanCase{"RecursionDividingByZeroInAnArgumentChain",
+                 "program p; var s, after: int; g0: lint; function f(n, d, m: int; g: lint): int; forward; "
+                 "function h(n, d, m: int; g: lint): int; begin if n < 1 then Result := m + g "
+                 "else Result := f(n - 1, d - 1 + 0, m div d * 3 - n + 7, g * 3 + n - 1) + 1 end; "
+                 "function f(n, d, m: int; g: lint): int; begin Result := h(n, d, m, g) end; "
+                 "begin after := 2; g0 := 4294967296; s := h(6, 9, 100000, g0); writeln(s); "
+                 "s := h(5, 3, 100000, 1 + g0); writeln(s); writeln(after) end."},
         LeanCase{"RecursionIndexingPastTheBoundDeepInside",
                  "program p; var a: array[0..5] of int; after, s: int; "
                  "procedure Down(d: int); forward; procedure Down2(d: int); begin a[d] := d * 3; "

@@ -12,7 +12,8 @@
 
 // Finds the form at each instruction that starts such a statement and has
 // no direct form of its own. A push's operands are one-slot REFs and plain
-// constants; the CALL's counts and target are sound.
+// constants, its BINOPs of a number type; the CALL's counts and target are
+// sound.
 void ScriptMachine::decodeCallForms()
 {
     const auto n = static_cast<std::int32_t>(decoded_.size());
@@ -39,18 +40,21 @@ void ScriptMachine::decodeCallForms()
             continue;
         std::int32_t k = i, pushes = 0, peak = 0;
         bool sound = true;
+        auto operand = [&](std::int32_t at) { return plainPush(at) || plainRef(at); };
         while (sound && opAt(k) != CALL && k - i < maxFormLength && pushes < maxFormDepth) {
-            if (plainPush(k)) {
-                ++k;
-            } else if (!plainRef(k)) {
+            if (!operand(k)) {
                 sound = false;
+            } else if (operand(k + 1) && opAt(k + 2) == BINOP) {
+                // An operation chain: an operand, then operands each with
+                // its BINOP (a - b + c).
+                for (k += 1; sound && operand(k) && opAt(k + 1) == BINOP; k += 2)
+                    sound = typed(decoded_[static_cast<std::size_t>(k) + 1].b);
+                peak = std::max(peak, pushes + 2);
+            } else if (plainPush(k)) {
+                ++k;
             } else if (opAt(k + 1) == DEREF) {
                 sound = decoded_[static_cast<std::size_t>(k) + 1].a == 1;
                 k += 2;
-            } else if ((plainPush(k + 1) || plainRef(k + 1)) && opAt(k + 2) == BINOP) {
-                sound = typed(decoded_[static_cast<std::size_t>(k) + 2].b);
-                peak = std::max(peak, pushes + 2);
-                k += 3;
             } else {
                 ++k;
             }
@@ -83,15 +87,26 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
         return 0;
     ScriptVariant *out = stack_.data() + top;
     const Decoded *at = in;
-    // The kinds of push as the decode tells them apart: a constant; a
-    // slot's value (REF, DEREF); an operation on two operands (REF,
-    // REF|PUSH, BINOP); a lone REF (a var argument, or the target the
-    // call's result goes to).
+    // The kinds of push as the decode tells them apart: an operation chain
+    // (an operand, then operands each with its BINOP); a constant; a
+    // slot's value (REF, DEREF); a lone REF (a var argument, or the target
+    // the call's result goes to). Operands are PUSHes and REFs.
+    auto operand = [](const Decoded &e) { return e.op == PUSH || e.op == REF; };
     for (std::int32_t p = 0; p < pushes; ++p) {
         ScriptVariant &slot = out[p];
         if (!slot.ownsNothing())
             return 0;
-        if (at->op == PUSH) {
+        if (operand(at[1]) && at[2].op == BINOP) {
+            const ScriptVariant *l = operandValue(at, top);
+            if (!l || l->type() > SVT_UINT64 || !l->ownsNothing())
+                return 0;
+            slot = *l;
+            for (++at; operand(at[0]) && at[1].op == BINOP; at += 2) {
+                const ScriptVariant *r = operandValue(at, top);
+                if (!r || r->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *r))
+                    return 0;
+            }
+        } else if (at->op == PUSH) {
             slot = *at->value;
             ++at;
         } else if (at[1].op == DEREF) {
@@ -100,15 +115,6 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 return 0;
             slot = *v;
             at += 2;
-        } else if ((at[1].op == PUSH || at[1].op == REF) && at[2].op == BINOP) {
-            const ScriptVariant *l = directSlot(at, top);
-            const ScriptVariant *r = operandValue(at + 1, top);
-            if (!l || !r || l->type() > SVT_UINT64 || r->type() > SVT_UINT64 || !l->ownsNothing())
-                return 0;
-            slot = *l;
-            if (!binaryPlain(at[2].a, at[2].b, slot, *r))
-                return 0;
-            at += 3;
         } else {
             const std::int64_t address = refAddress(*at);
             if (address < 0 || address >= top)
