@@ -81,6 +81,23 @@ Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::s
     return outcomeOf(r);
 }
 
+// The program run whole in the checked loop or the lean one, the machine
+// bounded to `cap` stack slots and `depth` frames (0: its default).
+Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, std::int32_t depth)
+{
+    CodegenRun r;
+    r.compile(QString::fromStdString(source));
+    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    if (cap > 0)
+        r.machine.maxStackSlots = cap;
+    if (depth > 0)
+        r.machine.maxCallDepth = depth;
+    if (checked)
+        r.machine.traceFlags = ScriptMachine::TraceGeneral;
+    r.run(-1);
+    return outcomeOf(r);
+}
+
 class LeanLoop : public ::testing::TestWithParam<LeanCase>
 {
 };
@@ -115,21 +132,32 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
           "program p; var i, s: int; function f(x, y: int): int; begin Result := x * y + 1 end; "
           "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end.",
           "program p; var i, s: int; procedure q(var v: int; by: int); begin v := v * 2 + by end; "
-          "begin s := 0; for i := 1 to 10 do q(s, i); writeln(s) end."})
-    for (std::int32_t cap = 1; cap <= 12; ++cap) {
+          "begin s := 0; for i := 1 to 10 do q(s, i); writeln(s) end.",
+          "program p; var s: int; function f(n, m: int): int; forward; function g(n, m: int): int; "
+          "begin if n < 1 then Result := m else Result := f(n - 1, m * 2 + 1) + n end; "
+          "function f(n, m: int): int; begin Result := g(n, m) end; begin s := g(6, 1); writeln(s) end."})
+    for (std::int32_t cap = 1; cap <= 24; ++cap) {
         SCOPED_TRACE(std::string(source) + " cap " + std::to_string(cap));
-        Outcome outcomes[2];
-        for (const bool checked : {false, true}) {
-            CodegenRun r;
-            r.compile(QString::fromUtf8(source));
-            ASSERT_TRUE(r.errorTexts().isEmpty());
-            r.machine.maxStackSlots = cap;
-            if (checked)
-                r.machine.traceFlags = ScriptMachine::TraceGeneral;
-            r.run(-1);
-            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        expectSame(runBounded(source, false, cap, 0), runBounded(source, true, cap, 0));
+    }
+}
+
+// A recursion's calls under a stack cap, the stack already as long as the
+// cap (Warm's frame of w + 1 slots took it there): the call whose pushes
+// pass the cap fails at the push that passes it.
+TEST(LeanLoopStackCap, ARecursionOverflowsAtTheStepTheCheckedLoopOverflowsAt)
+{
+    std::string locals = "w0";
+    for (int w = 0; w <= 8; locals += ", w" + std::to_string(++w)) {
+        const std::string source = "program p; var s: int; procedure Warm; var " + locals +
+                                   ": int; begin end; function f(n: int): int; forward; "
+                                   "function g(n: int): int; begin if n < 1 then Result := 0 "
+                                   "else Result := f(n - 1) + n end; function f(n: int): int; begin Result := g(n) end; "
+                                   "begin Warm(); s := g(4); writeln(s) end.";
+        for (std::int32_t cap = 4; cap <= 30; ++cap) {
+            SCOPED_TRACE("w " + std::to_string(w) + " cap " + std::to_string(cap));
+            expectSame(runBounded(source, false, cap, 0), runBounded(source, true, cap, 0));
         }
-        expectSame(outcomes[0], outcomes[1]);
     }
 }
 
@@ -159,6 +187,26 @@ TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
         }
         expectSame(outcomes[0], outcomes[1]);
         EXPECT_NE(outcomes[0].errors.find("call depth exceeded"), std::string::npos);
+    }
+}
+
+// A recursion deeper than the call depth fails at the call that goes past
+// it, whether that call's pushes and frame go in one step or one by one.
+TEST(LeanLoopCallDepth, ARecursionFailsAtTheCallPastTheDepth)
+{
+    // Warm's frame leaves the stack long enough for the recursion's pushes,
+    // so that its calls are not left to the single steps for want of slots.
+    const char *source = "program p; var s: int; procedure Warm; var w: array[0..99] of int; begin w[0] := 1 end; "
+                         "function f(n: int): int; forward; "
+                         "function g(n: int): int; begin if n < 1 then Result := 0 else Result := f(n - 1) + n end; "
+                         "function f(n: int): int; begin Result := g(n) end; begin Warm(); s := g(9); writeln(s) end.";
+    // The deepest call is g(0): the main frame and nineteen frames.
+    for (const std::int32_t depth : {1, 2, 3, 7, 19, 20, 21}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const Outcome outcomes[2] = {runBounded(source, false, 0, depth), runBounded(source, true, 0, depth)};
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, depth < 20);
+        EXPECT_EQ(outcomes[0].output, depth < 20 ? "" : "45 \n");
     }
 }
 
@@ -728,6 +776,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "g := g + o * 7 + a[k mod 4] end; "
                  "begin o := n * 10; Inner(n); g := g * 3 mod 1000003 + o end; "
                  "begin after := 4; g := 0; Outer(5); writeln(g); writeln(after) end."},
+        LeanCase{"RecursiveFunctions",
+                 "program p; var r, k: int; g: lint; function Fib(n: int): int; forward; "
+                 "function Fib2(n: int): int; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "
+                 "function Fib(n: int): int; begin if n < 2 then Result := n else Result := Fib2(n - 1) + Fib2(n - 2) end; "
+                 "function Gcd(a, b: lint): lint; forward; "
+                 "function Gcd2(a, b: lint): lint; begin if b = 0 then Result := a else Result := Gcd(b, a mod b) end; "
+                 "function Gcd(a, b: lint): lint; begin Result := Gcd2(a, b) end; "
+                 "function Mix(a: int; x: real; b: lint): real; forward; "
+                 "function Mix2(a: int; x: real; b: lint): real; begin if a <= 0 then Result := x + b "
+                 "else Result := Mix(a - 1, x * 0.5, b + a) * 1.5 end; "
+                 "function Mix(a: int; x: real; b: lint): real; begin Result := Mix2(a, x, b) end; "
+                 "begin r := Fib(11); writeln(r); g := Gcd(1071, 462); writeln(g); k := 3; "
+                 "writeln(Mix(k + 2, 8.0, g)); for k := 1 to 4 do r := r + Fib(k * 2); writeln(r) end."},
+        LeanCase{"MutualRecursionWithVarParameters",
+                 "program p; var total, after: int; a: array[0..7] of int; "
+                 "procedure Walk(var acc: int; d: int); forward; "
+                 "procedure Step(var acc: int; d: int); begin acc := acc * 3 + d; a[d mod 8] := acc mod 100; "
+                 "Walk(acc, d - 1) end; "
+                 "procedure Walk(var acc: int; d: int); var here: int; begin here := d * 2; "
+                 "if d > 0 then Step(acc, d); acc := acc + here end; "
+                 "procedure Fill(var x: array[0..7] of int; lo, hi: int); forward; "
+                 "procedure Fill2(var x: array[0..7] of int; lo, hi: int); var m: int; begin "
+                 "if lo < hi then begin m := (lo + hi) div 2; x[m] := x[m] + lo * 10 + hi; Fill(x, lo, m); "
+                 "Fill(x, m + 1, hi) end end; "
+                 "procedure Fill(var x: array[0..7] of int; lo, hi: int); begin Fill2(x, lo, hi) end; "
+                 "begin after := 5; total := 1; Walk(total, 9); Fill(a, 0, 7); writeln(total); writeln(a[3]); "
+                 "writeln(a[5]); writeln(after) end."},
+        LeanCase{"RecursionDividingByZeroDeepInside",
+                 "program p; var s, after: int; function f(n: int): int; forward; function g(n: int): int; begin "
+                 "if n = 0 then Result := 1 else Result := f(n - 1) + 100 div (n - 4) end; "
+                 "function f(n: int): int; begin Result := g(n) end; "
+                 "begin after := 2; s := f(9); writeln(s); writeln(after) end."},
+        // The first call leaves the stack long enough for the second's
+        // pushes, whose argument divides by zero three calls down.
+        LeanCase{"RecursionDividingByZeroInItsArguments",
+                 "program p; var s, after: int; function f(n, d, m: int): int; forward; "
+                 "function g(n, d, m: int): int; begin if n < 1 then Result := m "
+                 "else Result := f(n - 1, d - 1, m div d) + n end; "
+                 "function f(n, d, m: int): int; begin Result := g(n, d, m) end; "
+                 "begin after := 6; s := g(6, 9, 1000); writeln(s); s := g(5, 3, 1000); writeln(s); "
+                 "writeln(after) end."},
+        LeanCase{"RecursionDividingByZeroInAnArgumentChain",
+                 "program p; var s, after: int; g0: lint; function f(n, d, m: int; g: lint): int; forward; "
+                 "function h(n, d, m: int; g: lint): int; begin if n < 1 then Result := m + g "
+                 "else Result := f(n - 1, d - 1 + 0, m div d * 3 - n + 7, g * 3 + n - 1) + 1 end; "
+                 "function f(n, d, m: int; g: lint): int; begin Result := h(n, d, m, g) end; "
+                 "begin after := 2; g0 := 4294967296; s := h(6, 9, 100000, g0); writeln(s); "
+                 "s := h(5, 3, 100000, 1 + g0); writeln(s); writeln(after) end."},
+        LeanCase{"RecursionIndexingPastTheBoundDeepInside",
+                 "program p; var a: array[0..5] of int; after, s: int; "
+                 "procedure Down(d: int); forward; procedure Down2(d: int); begin a[d] := d * 3; "
+                 "if d < 9 then Down(d + 1) end; procedure Down(d: int); begin Down2(d) end; "
+                 "begin after := 4; Down(0); writeln(a[2]); writeln(after) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -725,6 +725,36 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
                  .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
          }},
+        // The second call's pushes take the form (the first call left the
+        // stack long enough) but reference a slot nothing pushed yet: the
+        // REF's own step reports it.
+        {"call pushes referencing past what they pushed",
+         [ref](Machine &t) {
+             const V call{vmInt(12), vmInt(1), vmInt(1), vmInt(1)};
+             t.push(vmInt(3)).push(vmInt(0)).add(REF, ref(0)).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(CALL, call)
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).push(vmInt(0)).add(REF, ref(2)).add(CALL, call)
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(REF, V{vmInt(1), vmInt(1), vmInt(1)})
+                 .add(DEREF, V{vmInt(1)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
+        // R passes its var parameter on, twice; the second time the stack
+        // is long enough for that call's form. The parameter designates a
+        // pointer (a REF without collapse made it), so the collapsing REF
+        // pushes the pointer at the chain's end, not the parameter's own.
+        {"var parameter passed on along a chain of pointers",
+         [ref](Machine &t) {
+             const V callR{vmInt(10), vmInt(1), vmInt(0), vmInt(1)};
+             const V chained{vmInt(1), vmInt(0), vmInt(1), ScriptVariant(false)};
+             const auto param = [](int level) { return V{vmInt(0), vmInt(level), vmInt(1)}; };
+             t.push(vmInt(7)).add(REF, ref(0)).add(REF, chained).add(CALL, callR).add(REF, chained)
+                 .add(CALL, callR).add(REF, ref(0)).add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)})
+                 .add(RET)
+                 .add(REF, param(1)).add(CALL, V{vmInt(13), vmInt(1), vmInt(0), vmInt(2)}).add(RET)
+                 .add(REF, param(2)).add(REF, param(2)).add(DEREF, V{vmInt(1)}).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(RET);
+         }},
         {"multo",
          [](Machine &t) {
              t.push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)})

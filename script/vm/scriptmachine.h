@@ -391,6 +391,10 @@ private:
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
     std::int32_t returnForm(const Decoded *in);
+    // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
+    // formSplit is the number of pushes.
+    void decodeCallForms();
+    std::int32_t callFrameForm(const Decoded *in);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();

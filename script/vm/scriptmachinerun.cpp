@@ -82,6 +82,7 @@ void ScriptMachine::decode()
             d.fused = FusedBlock;
     }
     decodeDirectForms();
+    decodeCallForms();
     // A straight run ends where a direct form starts: that form does the
     // rest faster than the run's single steps.
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
@@ -111,6 +112,13 @@ void ScriptMachine::decode()
         default: d.span = 0; break;
         }
         d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
+        // A routine's last statement run with its return stays in the chain
+        // of direct forms, as the call that entered the routine did. Its
+        // steps check the stack cap themselves, and a run cut short gives
+        // the steps it made.
+        if (d.fused == FusedBlock && d.callAfter && !d.direct &&
+            decoded_[i + static_cast<std::size_t>(d.length)].op == RET)
+            d.direct = &ScriptMachine::runFused;
     }
     decodeLoops();
     // The sentinel past the last instruction.
@@ -329,8 +337,9 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
         routineBudget_ = budget - steps;
         if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = (this->*in->direct)(in)) != 0) {
             // A copy takes over its source's character and pointer parts; a
-            // loop may have run anything.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0;
+            // loop may have run anything, and a fused run stores as its
+            // steps do.
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::runFused;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;

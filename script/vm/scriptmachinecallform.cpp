@@ -1,0 +1,147 @@
+// A call statement's pushes and its CALL as one direct form: the values of
+// the call's frame (result slots and arguments) and what the statement
+// pushes before them are written straight into their slots and the frame
+// is pushed, so that a call, recursive ones included, is one step of the
+// lean loop's chain instead of a run of single steps.
+
+#include "script/vm/opcode.h"
+#include "script/vm/plainarithmetic.h"
+#include "script/vm/scriptmachine.h"
+
+#include <algorithm>
+
+// Finds the form at each instruction that starts such a statement and has
+// no direct form of its own. A push's operands are one-slot REFs and plain
+// constants, its BINOPs of a number type; the CALL's counts and target are
+// sound.
+void ScriptMachine::decodeCallForms()
+{
+    const auto n = static_cast<std::int32_t>(decoded_.size());
+    auto plainRef = [&](std::int32_t k) {
+        if (k >= n)
+            return false;
+        const Decoded &d = decoded_[static_cast<std::size_t>(k)];
+        return d.op == REF && d.operandLength == 1 && d.plainSlot;
+    };
+    auto plainPush = [&](std::int32_t k) {
+        if (k >= n)
+            return false;
+        const Decoded &d = decoded_[static_cast<std::size_t>(k)];
+        return d.op == PUSH && d.b == 1 && d.value && d.value->plainScalarValue();
+    };
+    auto typed = [](std::int32_t type) {
+        return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 ||
+               type == SVT_FLOAT64;
+    };
+    auto opAt = [&](std::int32_t k) { return k < n ? decoded_[static_cast<std::size_t>(k)].op : -1; };
+    for (std::int32_t i = 0; i < n; ++i) {
+        Decoded &d = decoded_[static_cast<std::size_t>(i)];
+        if (d.direct || d.form != FormNone || (d.op != REF && d.op != PUSH))
+            continue;
+        std::int32_t k = i, pushes = 0, peak = 0;
+        bool sound = true;
+        auto operand = [&](std::int32_t at) { return plainPush(at) || plainRef(at); };
+        while (sound && opAt(k) != CALL && k - i < maxFormLength && pushes < maxFormDepth) {
+            if (!operand(k)) {
+                sound = false;
+            } else if (operand(k + 1) && opAt(k + 2) == BINOP) {
+                // An operation chain: an operand, then operands each with
+                // its BINOP (a - b + c).
+                for (k += 1; sound && operand(k) && opAt(k + 1) == BINOP; k += 2)
+                    sound = typed(decoded_[static_cast<std::size_t>(k) + 1].b);
+                peak = std::max(peak, pushes + 2);
+            } else if (plainPush(k)) {
+                ++k;
+            } else if (opAt(k + 1) == DEREF) {
+                sound = decoded_[static_cast<std::size_t>(k) + 1].a == 1;
+                k += 2;
+            } else {
+                ++k;
+            }
+            peak = std::max(peak, ++pushes);
+        }
+        if (!sound || opAt(k) != CALL)
+            continue;
+        const Decoded &call = decoded_[static_cast<std::size_t>(k)];
+        if (call.b < 0 || call.c < 0 || call.a < 0 || call.a > codeSize_ ||
+            static_cast<std::int64_t>(call.b) + call.c > pushes)
+            continue;
+        d.direct = &ScriptMachine::callFrameForm;
+        d.formLength = k + 1 - i;
+        d.formDepth = peak;
+        d.formSplit = pushes;
+    }
+}
+
+// Writes each push into the slot its single step would, reading operands
+// below the top as the direct forms do, then pushes the frame. Slots above
+// the top are scratch: one written before a later push declines is pushed
+// over by the single steps that then run.
+std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
+{
+    using namespace plainarithmetic;
+    const std::int64_t top = top_;
+    const std::int32_t pushes = in->formSplit;
+    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth ||
+        stack_.size() < static_cast<std::size_t>(top) + static_cast<std::size_t>(in->formDepth))
+        return 0;
+    ScriptVariant *out = stack_.data() + top;
+    const Decoded *at = in;
+    // The kinds of push as the decode tells them apart: an operation chain
+    // (an operand, then operands each with its BINOP); a constant; a
+    // slot's value (REF, DEREF); a lone REF (a var argument, or the target
+    // the call's result goes to). Operands are PUSHes and REFs.
+    auto operand = [](const Decoded &e) { return e.op == PUSH || e.op == REF; };
+    for (std::int32_t p = 0; p < pushes; ++p) {
+        ScriptVariant &slot = out[p];
+        if (!slot.ownsNothing())
+            return 0;
+        if (operand(at[1]) && at[2].op == BINOP) {
+            const ScriptVariant *l = operandValue(at, top);
+            if (!l || l->type() > SVT_UINT64 || !l->ownsNothing())
+                return 0;
+            slot = *l;
+            for (++at; operand(at[0]) && at[1].op == BINOP; at += 2) {
+                const ScriptVariant *r = operandValue(at, top);
+                if (!r || r->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *r))
+                    return 0;
+            }
+        } else if (at->op == PUSH) {
+            slot = *at->value;
+            ++at;
+        } else if (at[1].op == DEREF) {
+            const ScriptVariant *v = directSlot(at, top);
+            if (!v || v->type() > SVT_UINT64 || !v->ownsNothing())
+                return 0;
+            slot = *v;
+            at += 2;
+        } else {
+            const std::int64_t address = refAddress(*at);
+            if (address < 0 || address >= top)
+                return 0;
+            const auto offset = static_cast<std::uint32_t>(address);
+            const std::uint32_t maxOffset = refMaxOffset(*at, offset);
+            const ScriptVariant &source = stack_[offset];
+            if (source.type() == SVT_POINTER) {
+                // A var parameter passed on: the collapsing REF pushes the
+                // caller's pointer as it stands, bounds included, when it
+                // designates a slot of the stack that is no pointer itself.
+                if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
+                    return 0;
+                slot = source;
+            } else {
+                if (offset > maxOffset)
+                    return 0;
+                slot.setPlainPointer(&stack_, offset, maxOffset);
+            }
+            slot.setChanged(false);
+            ++at;
+        }
+    }
+    const Decoded &call = *at;
+    const auto frameTop = static_cast<std::int32_t>(top + pushes);
+    pushFrame(CallFrame{call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d});
+    top_ = frameTop;
+    pc_ = call.a;
+    return in->formLength;
+}
