@@ -728,6 +728,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "g := g + o * 7 + a[k mod 4] end; "
                  "begin o := n * 10; Inner(n); g := g * 3 mod 1000003 + o end; "
                  "begin after := 4; g := 0; Outer(5); writeln(g); writeln(after) end."},
+        // Elements read inside an index, each found with its own bound
+        // check: of another integer type, a record's field, two deep.
+        LeanCase{"ElementsInsideAnIndex",
+                 "program p; type Rec = record n: int; k: lint; end; var best: array[0..60] of int; "
+                 "w: array[0..9] of int; g: array[1..10] of lint; q: array[0..9] of Rec; i, c, t: int; s: lint; "
+                 "begin for i := 0 to 9 do begin w[i] := i * 3 + 1; g[i + 1] := i mod 4; q[i].n := 9 - i; "
+                 "q[i].k := i * 2 end; s := 0; for c := 0 to 60 do best[c] := c mod 7; "
+                 "for i := 0 to 9 do for c := 60 downto w[i] do begin t := best[c - w[i]] + i; "
+                 "if t > best[c] then best[c] := t; s := s + best[c - g[i + 1] * 2] * 3 + best[q[i].n + c - w[i]]; "
+                 "best[w[w[i] mod 10] mod 60] := best[q[q[i].n].n] + 1 end; writeln(s); writeln(best[60]) end."},
+        LeanCase{"AnElementInsideAnIndexPastItsBound",
+                 "program p; var a: array[0..99] of int; w: array[0..9] of int; i, s: int; begin "
+                 "for i := 0 to 9 do w[i] := i; s := 0; for i := 0 to 20 do begin a[i + w[i]] := i; s := s + a[i] end; "
+                 "writeln(s) end."},
+        LeanCase{"AnIndexFromAnElementPastTheOuterBound",
+                 "program p; var a: array[0..9] of int; w: array[0..9] of lint; i, s: int; begin "
+                 "for i := 0 to 9 do w[i] := i * 2 - 3; s := 0; for i := 0 to 9 do begin s := s + a[w[i] + 1]; "
+                 "a[i] := s + 1 end; writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

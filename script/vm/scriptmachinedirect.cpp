@@ -687,9 +687,10 @@ void ScriptMachine::decodeDirectForms()
         d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
     // An element whose index is a value of one integer type over single
-    // slots and constants (a[i + 1], a[i * n + j]): only the loop code
-    // reads it, so the forms holding one are left to the loops.
-    for (std::size_t i = 0; i < n; ++i) {
+    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]):
+    // only the loop code reads it, so the forms holding one are left to the
+    // loops. Elements inside an index are found first.
+    for (std::size_t i = n; i-- > 0;) {
         Decoded &d = decoded_[i];
         if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
             continue;
@@ -699,6 +700,8 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
                 ++depth;
+            else if (e.op == REF && e.operandLength >= 3 && opAt(j + 1) != ADDRF)
+                ++depth, j += static_cast<std::size_t>(e.operandLength - 1);
             else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
                 --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits

@@ -12,6 +12,7 @@
 #include "script/vm/scriptmachine.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 void ScriptMachine::decodeLoops()
@@ -62,6 +63,24 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         }
         region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
     };
+    // An element, then the slots and elements its index reads.
+    std::function<void(std::int32_t)> addElement = [&](std::int32_t k) {
+        region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
+        region.elementOperands.push_back(k);
+        const std::int32_t end = k + decoded_[static_cast<std::size_t>(k)].operandLength - 1;
+        for (std::int32_t m = k + 1; m < end;) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(m)];
+            if (e.op != REF) {
+                ++m;
+                continue;
+            }
+            if (elementOperand(m))
+                addElement(m);
+            else
+                slotOperand(m);
+            m += e.operandLength;
+        }
+    };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
     std::int32_t pc = head;
     while (pc < region.end) {
@@ -86,11 +105,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 continue;
             }
             if (elementOperand(k)) {
-                region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
-                region.elementOperands.push_back(k);
-                for (std::int32_t m = k + 1; m < k + e.operandLength - 1; ++m)
-                    if (decoded_[static_cast<std::size_t>(m)].op == REF)
-                        slotOperand(m);
+                addElement(k);
             } else {
                 slotOperand(k);
             }

@@ -128,6 +128,8 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != BINOP) {
                 items.push_back(k - pc);
+                if (e.op == REF)
+                    k += e.operandLength - 1;
                 continue;
             }
             if (items.size() < 2)
@@ -151,13 +153,25 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
                 const Decoded &binop = decoded_[static_cast<std::size_t>(++k)];
                 if (!e.value || !region.code.binary(depth - 1, binop.a, type, formPc, e.value))
                     return false;
-            } else if (depth + 1 >= LoopCode::maxRegisters ||
+            } else if (e.op == REF && elementOperand(k)) {
+                // An element read by the index: found with its own bound
+                // check, its index in the registers from `depth` on.
+                std::int32_t inner = 0;
+                ScriptVariantType innerTag = SVT_UNDEFINED;
+                if (depth + 1 >= LoopCode::maxRegisters ||
+                    !buildTarget(region, k, formPc, false, inner, innerTag, temporary, depth) ||
+                    !region.code.load(depth, inner, innerTag, type))
+                    return false;
+                ++depth;
+                k += e.operandLength - 1;
+            } else if (depth + 1 >= LoopCode::maxRegisters || (e.op != PUSH && e.op != REF) ||
                        !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
                                       : region.code.load(depth, static_cast<std::int32_t>(slot),
                                                          static_cast<ScriptVariantType>(region.tags[slot]), type))) {
                 return false;
             } else {
                 ++depth;
+                k += e.operandLength - 1;
             }
         }
         e.indexRegister = reg;
