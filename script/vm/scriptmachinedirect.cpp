@@ -689,7 +689,8 @@ void ScriptMachine::decodeDirectForms()
     // An element whose index is a value of one integer type over single
     // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]):
     // only the loop code reads it, so the forms holding one are left to the
-    // loops. Elements inside an index are found first.
+    // loops. Elements inside an index are found first. A character of a
+    // text (t[i], t[j - 1]) is taken the same way.
     for (std::size_t i = n; i-- > 0;) {
         Decoded &d = decoded_[i];
         if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
@@ -708,7 +709,9 @@ void ScriptMachine::decodeDirectForms()
             else
                 break;
         }
-        if (type >= 0 && depth == 1 && opAt(j) == IDX) {
+        if (depth == 1 && opAt(j) == IDX_ST && j > i + 1) {
+            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+        } else if (type >= 0 && depth == 1 && opAt(j) == IDX) {
             while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
                 ++j;
             d.operandLength = static_cast<std::int32_t>(j + 1 - i);
