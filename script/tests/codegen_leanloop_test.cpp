@@ -770,6 +770,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Grow(n: int); begin if n mod 3 = 0 then t := t + 'x' else if n mod 5 = 0 then t := '' end; "
                  "begin t := 'abcdef'; s := 0; for i := 0 to 20 do begin Grow(i); c := t[i mod 4]; s := s * 7 + c end; "
                  "writeln(s); writeln(t) end."},
+        // Texts growing by characters of texts, in place where nothing
+        // else holds them: a copy sharing the text keeps its own.
+        LeanCase{"AppendingCharactersOfTexts",
+                 "program p; var s, t, u, codes: string; i, k: int; n: lint; begin codes := 'acgtBD'; s := ''; "
+                 "u := 'xy'; t := u; n := 2; for i := 0 to 40 do begin k := (i * 7) mod 6; s := s + codes[k]; "
+                 "if i mod 10 = 0 then begin t := t + s + ';'; s := s + s[0] + codes[n] end; "
+                 "u := u + codes[i mod 6] + 'z' end; writeln(s); writeln(t); writeln(u) end."},
+        LeanCase{"AppendingACharacterOutsideItsText",
+                 "program p; var s, codes: string; i: int; begin codes := 'acgt'; s := '-'; "
+                 "for i := -3 to 6 do begin s := s + codes[i]; s := s + 'x' end; writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -458,19 +458,35 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     if (!target || !target->plainText())
         return 0;
     // The pieces are read before anything is appended; a piece reading x
-    // itself would see the text grow.
+    // itself would see the text grow. A character of a text (t[i]) is
+    // taken while its index lies inside the text.
     const std::string *own = target->stringText();
-    const std::string *pieces[maxFormLength / 2];
+    std::string_view pieces[maxFormLength / 2];
+    char chars[maxFormLength / 2];
     std::int32_t count = 0;
     for (std::int32_t k = 2; k < in->formLength - 1; k += in[k].operandLength + 1) {
+        const bool character = in[k].operandLength == 3 && in[k + 2].op == IDX_ST;
+        if (in[k].op == REF && in[k].operandLength != 1 && !character)
+            return 0;
         const ScriptVariant *value = operandValue(in + k, t);
         const std::string *text = value && value->type() == SVT_STRING ? value->stringText() : nullptr;
-        if (!text || text == own)
+        if (!text || (text == own && !character))
             return 0;
-        pieces[count++] = text;
+        if (character) {
+            const ScriptVariant *index = operandValue(in + k + 1, t);
+            std::int32_t i = 0;
+            if (!index || index->type() == SVT_FLOAT32 || index->type() == SVT_FLOAT64 ||
+                !plainarithmetic::readPlain(*index, i) || i < 0 || static_cast<std::size_t>(i) >= text->size())
+                return 0;
+            chars[count] = (*text)[static_cast<std::size_t>(i)];
+            pieces[count] = std::string_view(&chars[count], 1);
+        } else {
+            pieces[count] = *text;
+        }
+        ++count;
     }
     for (std::int32_t i = 0; i < count; ++i)
-        target->appendText(*pieces[i]);
+        target->appendText(pieces[i]);
     target->setChanged(true);
     return finish(in);
 }
@@ -846,9 +862,11 @@ void ScriptMachine::decodeDirectForms()
             jumpTarget[static_cast<std::size_t>(target)] = true;
     }
     // Whether in[from..end) holds an element only the loop code reads.
-    auto computedOperand = [&](std::size_t from, std::size_t end) {
+    // An append reads a character at a single index itself.
+    auto computedOperand = [&](std::size_t from, std::size_t end, bool append) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX)
+            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
+                !(append && decoded_[j].operandLength == 3 && opAt(j + 2) == IDX_ST))
                 return true;
         return false;
     };
@@ -989,7 +1007,7 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct && !(logical && form == FormTest)) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (logical || widening || computedOperand(i, end)) {
+        } else if (logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
         }
     }
