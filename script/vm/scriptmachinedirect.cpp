@@ -725,7 +725,7 @@ void ScriptMachine::decodeDirectForms()
             else
                 break;
         }
-        if (depth == 1 && opAt(j) == IDX_ST && j > i + 1) {
+        if (depth == 1 && opAt(j) == IDX_ST && j > i + 1 && d.plainSlot) {
             d.operandLength = static_cast<std::int32_t>(j + 1 - i);
         } else if (type >= 0 && depth == 1 && opAt(j) == IDX) {
             while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
