@@ -451,7 +451,7 @@ void ScriptVariant::setStringChar(const ScriptVariant &source, int i)
     }
 }
 
-void ScriptVariant::appendText(const std::string &text)
+void ScriptVariant::appendText(std::string_view text)
 {
     SharedText *own = sharedText();
     if (own && __atomic_load_n(&own->uses, __ATOMIC_RELAXED) == 1) {

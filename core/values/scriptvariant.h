@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -289,7 +290,7 @@ public:
     // Gives a plainText() value what assigning it its sum with `text`
     // gives: appended in place when no other value shares its text object,
     // else in a text object of its own. The changed flag is not touched.
-    void appendText(const std::string &text);
+    void appendText(std::string_view text);
     // The value a pointer designates at its offset when that is an element
     // of a vector of values; null for other kinds, reference tables and an
     // offset past the end (the checked walk decides those).

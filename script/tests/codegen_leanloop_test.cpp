@@ -829,6 +829,58 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Down(d: int); forward; procedure Down2(d: int); begin a[d] := d * 3; "
                  "if d < 9 then Down(d + 1) end; procedure Down(d: int); begin Down2(d) end; "
                  "begin after := 4; Down(0); writeln(a[2]); writeln(after) end."},
+        // Elements read inside an index, each found with its own bound
+        // check: of another integer type, a record's field, two deep.
+        LeanCase{"ElementsInsideAnIndex",
+                 "program p; type Rec = record n: int; k: lint; end; var best: array[0..60] of int; "
+                 "w: array[0..9] of int; g: array[1..10] of lint; q: array[0..9] of Rec; i, c, t: int; s: lint; "
+                 "begin for i := 0 to 9 do begin w[i] := i * 3 + 1; g[i + 1] := i mod 4; q[i].n := 9 - i; "
+                 "q[i].k := i * 2 end; s := 0; for c := 0 to 60 do best[c] := c mod 7; "
+                 "for i := 0 to 9 do for c := 60 downto w[i] do begin t := best[c - w[i]] + i; "
+                 "if t > best[c] then best[c] := t; s := s + best[c - g[i + 1] * 2] * 3 + best[q[i].n + c - w[i]]; "
+                 "best[w[w[i] mod 10] mod 60] := best[q[q[i].n].n] + 1 end; writeln(s); writeln(best[60]) end."},
+        LeanCase{"AnElementInsideAnIndexPastItsBound",
+                 "program p; var a: array[0..99] of int; w: array[0..9] of int; i, s: int; begin "
+                 "for i := 0 to 9 do w[i] := i; s := 0; for i := 0 to 20 do begin a[i + w[i]] := i; s := s + a[i] end; "
+                 "writeln(s) end."},
+        LeanCase{"AnIndexFromAnElementPastTheOuterBound",
+                 "program p; var a: array[0..9] of int; w: array[0..9] of lint; i, s: int; begin "
+                 "for i := 0 to 9 do w[i] := i * 2 - 3; s := 0; for i := 0 to 9 do begin s := s + a[w[i] + 1]; "
+                 "a[i] := s + 1 end; writeln(s) end."},
+        // Characters of texts read as numbers: copied into slots of
+        // several types, compared, computed with, inside an index, from a
+        // const parameter, and bytes past 127.
+        LeanCase{"TextCharactersInLoops",
+                 "program p; var t, u: string; i, c, n: int; b: int8; w: uint32; g: lint; r: real; "
+                 "cnt: array[0..255] of int; "
+                 "function Same(const a, z: string): int; var k, m: int; begin m := 0; "
+                 "for k := 1 to 13 do if a[k - 1] = z[k] then m := m + 1; Result := m end; "
+                 "begin t := 'acgtacgttgcaéÿ;Zz'; u := 'cgtacgtaggcaxx'; n := 0; g := 0; r := 0.0; "
+                 "for i := 0 to 16 do begin c := t[i]; b := t[i]; w := t[i]; g := g * 31 + t[i] * 2 - 1; "
+                 "r := r + t[i] / 2.0; cnt[t[i] + 128] := cnt[t[i] + 128] + 1; "
+                 "if c = u[i mod 14] then n := n + 1; if w = u[i mod 3] then n := n + 100 end; "
+                 "writeln(c); writeln(b); writeln(w); writeln(g); writeln(r); writeln(n); writeln(cnt[99 + 128]); "
+                 "writeln(Same(t, u)) end."},
+        LeanCase{"ATextIndexOutsideTheText",
+                 "program p; var t: string; i, c, s: int; k: lint; begin t := 'abc'; s := 0; k := 0; "
+                 "for i := 0 to 5 do begin c := t[i]; s := s + c end; writeln(s); "
+                 "for i := 2 downto -2 do begin c := t[i]; s := s + c * 3 end; writeln(s); "
+                 "k := 4294967297; for i := 0 to 2 do begin c := t[k + i]; s := s + c end; writeln(s) end."},
+        LeanCase{"ATextChangedByACallInTheLoop",
+                 "program p; var t: string; i, c, s: int; "
+                 "procedure Grow(n: int); begin if n mod 3 = 0 then t := t + 'x' else if n mod 5 = 0 then t := '' end; "
+                 "begin t := 'abcdef'; s := 0; for i := 0 to 20 do begin Grow(i); c := t[i mod 4]; s := s * 7 + c end; "
+                 "writeln(s); writeln(t) end."},
+        // Texts growing by characters of texts, in place where nothing
+        // else holds them: a copy sharing the text keeps its own.
+        LeanCase{"AppendingCharactersOfTexts",
+                 "program p; var s, t, u, codes: string; i, k: int; n: lint; begin codes := 'acgtBD'; s := ''; "
+                 "u := 'xy'; t := u; n := 2; for i := 0 to 40 do begin k := (i * 7) mod 6; s := s + codes[k]; "
+                 "if i mod 10 = 0 then begin t := t + s + ';'; s := s + s[0] + codes[n] end; "
+                 "u := u + codes[i mod 6] + 'z' end; writeln(s); writeln(t); writeln(u) end."},
+        LeanCase{"AppendingACharacterOutsideItsText",
+                 "program p; var s, codes: string; i: int; begin codes := 'acgt'; s := '-'; "
+                 "for i := -3 to 6 do begin s := s + codes[i]; s := s + 'x' end; writeln(s) end."},
         LeanCase{"NestedLoopsLeavingEarly",
                  "program p; var i, j, n: int; f: array[0..300] of bool; begin n := 0; "
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "

@@ -92,6 +92,7 @@ enum Kind : std::uint16_t {
     KNegateF64,
     KTruthOfDouble,
     KCaseTable,
+    KTextChar, // a text's character, its index in the register, as the number an int8 gives
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -643,6 +644,14 @@ void LoopCode::restoreTop()
     addOp(KRestoreTop);
 }
 
+void LoopCode::textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc)
+{
+    Op &op = addOp(KTextChar);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.pc = pc;
+}
+
 void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
 {
     Op &op = addOp(KReal);
@@ -752,7 +761,7 @@ void LoopCode::joinCaseChains()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite) X(KElementLoadI32)                \
     X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KReturnInline)              \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
-    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)
+    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -860,6 +869,17 @@ l_KRestoreTop:
     state.openCall = -1;
     ++ip;
     LOOP_NEXT;
+l_KTextChar : {
+    // An index outside the text leaves: the machine's steps give what a
+    // character there gives.
+    const std::string *text = pointers[ip->slot]->stringText();
+    const std::int32_t i = as<std::int32_t>(r[ip->reg]);
+    if (!text || i < 0 || static_cast<std::size_t>(i) >= text->size())
+        goto leave;
+    r[ip->reg].i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
+    ++ip;
+    LOOP_NEXT;
+}
 l_KReal : {
     // Only while the function is still bound as a function of one real.
     const auto index = static_cast<std::size_t>(ip->other);

@@ -119,6 +119,9 @@ public:
     // The stack top back where the loop runs, and no call under way, after
     // a statement with a call.
     void restoreTop();
+    // reg := the character at index reg of the text in pointer register
+    // `slot`, as an int8 number; an index outside it leaves at `pc`.
+    void textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc);
     // reg := the function of one real `function` of reg's double, while that
     // function is bound so (else the loop leaves at `pc`, its statement).
     void real(std::int32_t reg, std::int32_t function, std::int32_t pc);

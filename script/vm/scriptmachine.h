@@ -431,11 +431,24 @@ private:
                       std::int32_t type, std::int32_t &temporary, bool *boolean = nullptr);
     bool buildTarget(LoopRegion &region, std::int32_t pc, std::int32_t formPc, bool plain, std::int32_t &pointer,
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
+    bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
+                    std::int32_t &temporary);
+    bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                       std::int32_t &temporary);
     // Whether the REF at `pc` starts an array element: base, index, IDX.
     bool elementOperand(std::int32_t pc) const
     {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF;
+        return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF &&
+               !textCharOperand(pc);
+    }
+    // Whether the REF at `pc` starts a character of a text: text, index,
+    // IDX_ST.
+    bool textCharOperand(std::int32_t pc) const
+    {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        return d.op == REF && d.operandLength >= 3 &&
+               decoded_[static_cast<std::size_t>(pc + d.operandLength - 1)].op == IDX_ST;
     }
     // The IDX of the element operand at `pc`, and the offset of the field
     // its ADDRFs after it reach.

@@ -458,19 +458,35 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     if (!target || !target->plainText())
         return 0;
     // The pieces are read before anything is appended; a piece reading x
-    // itself would see the text grow.
+    // itself would see the text grow. A character of a text (t[i]) is
+    // taken while its index lies inside the text.
     const std::string *own = target->stringText();
-    const std::string *pieces[maxFormLength / 2];
+    std::string_view pieces[maxFormLength / 2];
+    char chars[maxFormLength / 2];
     std::int32_t count = 0;
     for (std::int32_t k = 2; k < in->formLength - 1; k += in[k].operandLength + 1) {
+        const bool character = in[k].operandLength == 3 && in[k + 2].op == IDX_ST;
+        if (in[k].op == REF && in[k].operandLength != 1 && !character)
+            return 0;
         const ScriptVariant *value = operandValue(in + k, t);
         const std::string *text = value && value->type() == SVT_STRING ? value->stringText() : nullptr;
-        if (!text || text == own)
+        if (!text || (text == own && !character))
             return 0;
-        pieces[count++] = text;
+        if (character) {
+            const ScriptVariant *index = operandValue(in + k + 1, t);
+            std::int32_t i = 0;
+            if (!index || index->type() == SVT_FLOAT32 || index->type() == SVT_FLOAT64 ||
+                !plainarithmetic::readPlain(*index, i) || i < 0 || static_cast<std::size_t>(i) >= text->size())
+                return 0;
+            chars[count] = (*text)[static_cast<std::size_t>(i)];
+            pieces[count] = std::string_view(&chars[count], 1);
+        } else {
+            pieces[count] = *text;
+        }
+        ++count;
     }
     for (std::int32_t i = 0; i < count; ++i)
-        target->appendText(*pieces[i]);
+        target->appendText(pieces[i]);
     target->setChanged(true);
     return finish(in);
 }
@@ -687,9 +703,11 @@ void ScriptMachine::decodeDirectForms()
         d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
     }
     // An element whose index is a value of one integer type over single
-    // slots and constants (a[i + 1], a[i * n + j]): only the loop code
-    // reads it, so the forms holding one are left to the loops.
-    for (std::size_t i = 0; i < n; ++i) {
+    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]):
+    // only the loop code reads it, so the forms holding one are left to the
+    // loops. Elements inside an index are found first. A character of a
+    // text (t[i], t[j - 1]) is taken the same way.
+    for (std::size_t i = n; i-- > 0;) {
         Decoded &d = decoded_[i];
         if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
             continue;
@@ -699,13 +717,17 @@ void ScriptMachine::decodeDirectForms()
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
                 ++depth;
+            else if (e.op == REF && e.operandLength >= 3 && opAt(j + 1) != ADDRF)
+                ++depth, j += static_cast<std::size_t>(e.operandLength - 1);
             else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
                 --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits
             else
                 break;
         }
-        if (type >= 0 && depth == 1 && opAt(j) == IDX) {
+        if (depth == 1 && opAt(j) == IDX_ST && j > i + 1 && d.plainSlot) {
+            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+        } else if (type >= 0 && depth == 1 && opAt(j) == IDX) {
             while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
                 ++j;
             d.operandLength = static_cast<std::int32_t>(j + 1 - i);
@@ -840,9 +862,11 @@ void ScriptMachine::decodeDirectForms()
             jumpTarget[static_cast<std::size_t>(target)] = true;
     }
     // Whether in[from..end) holds an element only the loop code reads.
-    auto computedOperand = [&](std::size_t from, std::size_t end) {
+    // An append reads a character at a single index itself.
+    auto computedOperand = [&](std::size_t from, std::size_t end, bool append) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX)
+            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
+                !(append && decoded_[j].operandLength == 3 && opAt(j + 2) == IDX_ST))
                 return true;
         return false;
     };
@@ -983,7 +1007,7 @@ void ScriptMachine::decodeDirectForms()
         if (!d.direct && !(logical && form == FormTest)) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (logical || widening || computedOperand(i, end)) {
+        } else if (logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
         }
     }

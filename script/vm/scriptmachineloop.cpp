@@ -12,6 +12,7 @@
 #include "script/vm/scriptmachine.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 void ScriptMachine::decodeLoops()
@@ -62,6 +63,28 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         }
         region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
     };
+    // An operand: a slot; an element or a text's character, then the slots,
+    // elements and characters its index reads.
+    std::function<void(std::int32_t)> addOperand = [&](std::int32_t k) {
+        const bool element = elementOperand(k);
+        if (!element && !textCharOperand(k)) {
+            slotOperand(k);
+            return;
+        }
+        if (element) {
+            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
+            region.elementOperands.push_back(k);
+        } else {
+            slotOperand(k); // the text itself
+        }
+        const std::int32_t end = k + decoded_[static_cast<std::size_t>(k)].operandLength - 1;
+        for (std::int32_t m = k + 1; m < end;) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(m)];
+            if (e.op == REF)
+                addOperand(m);
+            m += e.op == REF ? e.operandLength : 1;
+        }
+    };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
     std::int32_t pc = head;
     while (pc < region.end) {
@@ -85,15 +108,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 ++k;
                 continue;
             }
-            if (elementOperand(k)) {
-                region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
-                region.elementOperands.push_back(k);
-                for (std::int32_t m = k + 1; m < k + e.operandLength - 1; ++m)
-                    if (decoded_[static_cast<std::size_t>(m)].op == REF)
-                        slotOperand(m);
-            } else {
-                slotOperand(k);
-            }
+            addOperand(k);
             k += e.operandLength;
         }
         region.depth = std::max(region.depth, d.formDepth);
@@ -163,7 +178,9 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     const bool fewTags = slots + elements <= sizeof tags;
     for (std::size_t i = 0; i < slots; ++i) {
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
-        if (!v || !v->plainScalarValue())
+        // A text is read only for its characters.
+        if (!v || !(v->plainScalarValue() ||
+                    (v->type() == SVT_STRING && textCharOperand(region.slotOperands[i]))))
             return 0;
         pointers[i] = v;
         same = same && region.tags[i] == v->type();

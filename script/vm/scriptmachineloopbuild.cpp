@@ -60,6 +60,9 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
     const auto t = static_cast<ScriptVariantType>(type);
     if (d.op == PUSH)
         return d.value && region.code.constant(reg, *d.value, t);
+    if (textCharOperand(pc))
+        return buildTextChar(region, pc, formPc, reg, temporary) &&
+               (t != SVT_FLOAT64 || region.code.widen(reg, SVT_INT64));
     std::int32_t pointer = 0;
     ScriptVariantType tag = SVT_UNDEFINED;
     if (!buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg))
@@ -97,6 +100,9 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         tag = inlining_->tags[static_cast<std::size_t>(d.a)];
         return true;
     }
+    // A character of a text is a value, never a place.
+    if (textCharOperand(pc))
+        return false;
     const std::size_t slots = region.slotOperands.size();
     const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
     if (!elementOperand(pc)) {
@@ -119,47 +125,8 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         return false;
     e.field = field;
     if (idxPc > pc + 2) {
-        // The index's value into registers from `reg` on, each operand read
-        // for the BINOP that takes it: a 32-bit result going on into a
-        // 64-bit operation is held extended, as that operation reads it.
-        std::vector<ScriptVariantType> takenAs(static_cast<std::size_t>(idxPc - pc), SVT_UNDEFINED);
-        std::vector<std::int32_t> items;
-        for (std::int32_t k = pc + 1; k < idxPc; ++k) {
-            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
-            if (e.op != BINOP) {
-                items.push_back(k - pc);
-                continue;
-            }
-            if (items.size() < 2)
-                return false;
-            for (int side = 0; side < 2; ++side, items.pop_back())
-                takenAs[static_cast<std::size_t>(items.back())] = static_cast<ScriptVariantType>(e.b);
-            items.push_back(k - pc);
-        }
-        std::int32_t depth = reg;
-        for (std::int32_t k = pc + 1; k < idxPc; ++k) {
-            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
-            const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
-            const ScriptVariantType type = e.op == BINOP ? static_cast<ScriptVariantType>(e.b)
-                                                         : takenAs[static_cast<std::size_t>(k - pc)];
-            if (e.op == BINOP) {
-                if (!region.code.binary(depth - 2, e.a, type, formPc))
-                    return false;
-                --depth;
-            } else if (e.op == PUSH && depth > reg && decoded_[static_cast<std::size_t>(k + 1)].op == BINOP) {
-                // A constant right operand goes into its BINOP.
-                const Decoded &binop = decoded_[static_cast<std::size_t>(++k)];
-                if (!e.value || !region.code.binary(depth - 1, binop.a, type, formPc, e.value))
-                    return false;
-            } else if (depth + 1 >= LoopCode::maxRegisters ||
-                       !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
-                                      : region.code.load(depth, static_cast<std::int32_t>(slot),
-                                                         static_cast<ScriptVariantType>(region.tags[slot]), type))) {
-                return false;
-            } else {
-                ++depth;
-            }
-        }
+        if (!buildIndex(region, pc, idxPc, formPc, reg, temporary))
+            return false;
         e.indexRegister = reg;
     } else if (at.op == PUSH) {
         if (!at.value || !plainarithmetic::readPlain(*at.value, e.index))
@@ -178,6 +145,90 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     pointer = temporary++;
     tag = e.tag;
     region.code.element(pointer, e, plain, formPc);
+    return true;
+}
+
+// The index of the element or character at `pc` (the instructions up to
+// idxPc) into registers from `reg` on, each operand read for the BINOP that
+// takes it: a 32-bit result going on into a 64-bit operation is held
+// extended, as that operation reads it. A lone operand is read as 64 bits.
+bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc,
+                               std::int32_t reg, std::int32_t &temporary)
+{
+    std::vector<ScriptVariantType> takenAs(static_cast<std::size_t>(idxPc - pc), SVT_INT64);
+    std::vector<std::int32_t> items;
+    for (std::int32_t k = pc + 1; k < idxPc; ++k) {
+        const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+        if (e.op != BINOP) {
+            items.push_back(k - pc);
+            if (e.op == REF)
+                k += e.operandLength - 1;
+            continue;
+        }
+        if (items.size() < 2)
+            return false;
+        for (int side = 0; side < 2; ++side, items.pop_back())
+            takenAs[static_cast<std::size_t>(items.back())] = static_cast<ScriptVariantType>(e.b);
+        items.push_back(k - pc);
+    }
+    std::int32_t depth = reg;
+    for (std::int32_t k = pc + 1; k < idxPc; ++k) {
+        const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+        const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
+        const ScriptVariantType type = e.op == BINOP ? static_cast<ScriptVariantType>(e.b)
+                                                     : takenAs[static_cast<std::size_t>(k - pc)];
+        if (e.op == BINOP) {
+            if (!region.code.binary(depth - 2, e.a, type, formPc))
+                return false;
+            --depth;
+        } else if (e.op == PUSH && depth > reg && decoded_[static_cast<std::size_t>(k + 1)].op == BINOP) {
+            // A constant right operand goes into its BINOP.
+            const Decoded &binop = decoded_[static_cast<std::size_t>(++k)];
+            if (!e.value || !region.code.binary(depth - 1, binop.a, type, formPc, e.value))
+                return false;
+        } else if (e.op == REF && elementOperand(k)) {
+            // An element read by the index: found with its own bound
+            // check, its index in the registers from `depth` on.
+            std::int32_t inner = 0;
+            ScriptVariantType innerTag = SVT_UNDEFINED;
+            if (depth + 1 >= LoopCode::maxRegisters ||
+                !buildTarget(region, k, formPc, false, inner, innerTag, temporary, depth) ||
+                !region.code.load(depth, inner, innerTag, type))
+                return false;
+            ++depth;
+            k += e.operandLength - 1;
+        } else if (e.op == REF && textCharOperand(k)) {
+            if (depth + 1 >= LoopCode::maxRegisters || !buildTextChar(region, k, formPc, depth, temporary) ||
+                (type == SVT_FLOAT64 && !region.code.widen(depth, SVT_INT64)))
+                return false;
+            ++depth;
+            k += e.operandLength - 1;
+        } else if (depth + 1 >= LoopCode::maxRegisters || (e.op != PUSH && e.op != REF) ||
+                   !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
+                                  : region.code.load(depth, static_cast<std::int32_t>(slot),
+                                                     static_cast<ScriptVariantType>(region.tags[slot]), type))) {
+            return false;
+        } else {
+            ++depth;
+            k += e.operandLength - 1;
+        }
+    }
+    return depth == reg + 1;
+}
+
+// The character of a text at `pc` as a number in `reg`.
+bool ScriptMachine::buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                                  std::int32_t &temporary)
+{
+    if (inlining_ && (pc < region.head || pc >= region.end))
+        return false;
+    const std::int32_t text = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    if (text < 0 || region.tags[static_cast<std::size_t>(text)] != SVT_STRING)
+        return false;
+    const std::int32_t idxPc = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
+    if (!buildIndex(region, pc, idxPc, formPc, reg, temporary))
+        return false;
+    region.code.textChar(reg, text, formPc);
     return true;
 }
 
@@ -477,6 +528,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         const Decoded &source = in[in->formSplit];
         if (source.op == PUSH)
             return source.value && code.copyConstant(pointer, tag, *source.value, count) && jumpAfter();
+        if (textCharOperand(pc + in->formSplit))
+            return buildTextChar(region, pc + in->formSplit, pc, 0, temporary) &&
+                   code.store(pointer, tag, 0, SVT_INT64, false, count) && jumpAfter();
         std::int32_t from = 0;
         ScriptVariantType fromTag = SVT_UNDEFINED;
         return buildTarget(region, pc + in->formSplit, pc, true, from, fromTag, temporary) &&
@@ -583,6 +637,10 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
     const Decoded &operand = in[in->operandLength];
     if (operand.op == PUSH) {
         if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
+            return false;
+    } else if (textCharOperand(pc + in->operandLength)) {
+        // A character compared as the number CMPS makes of it.
+        if ((!wide(tag) && tag != SVT_INT8) || !buildTextChar(region, pc + in->operandLength, pc, 1, temporary))
             return false;
     } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary, 1) ||
                !(rightTag == tag || (wide(tag) && rightTag != SVT_BOOL && rightTag <= SVT_UINT64 &&

@@ -18,7 +18,9 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         static const Decoded none;
         return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
     };
-    auto operandRef = [&](std::int32_t k) { return at(k).op == REF && (k >= codeSize_ || !elementOperand(k)); };
+    auto operandRef = [&](std::int32_t k) {
+        return at(k).op == REF && (k >= codeSize_ || (!elementOperand(k) && !textCharOperand(k)));
+    };
     auto pushOperand = [&](std::int32_t k) { return at(k).op == PUSH && at(k).b == 1 && at(k).value; };
     std::int32_t k = pc;
     while (operandRef(k) && k - pc <= maxFormLength) {
@@ -220,14 +222,14 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
     return true;
 }
 
-// Whether the loop's variables still hold plain scalars of the tags the
-// code was built for: a routine's steps may store into them.
+// Whether the loop's variables still hold plain scalars (or texts) of the
+// tags the code was built for: a routine's steps may store into them.
 bool ScriptMachine::loopSlotsKept(const LoopCode::State &state) const
 {
     const LoopRegion &region = *runningLoop_;
     for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
         const ScriptVariant &v = *state.pointers[i];
-        if (v.type() != region.tags[i] || !v.plainScalarValue())
+        if (v.type() != region.tags[i] || !(v.plainScalarValue() || v.type() == SVT_STRING))
             return false;
     }
     return true;

@@ -78,7 +78,11 @@ void select(const Slots &r, const Slots &a)
 
 void length(const Slots &r, const Slots &a)
 {
-    setResult(r, static_cast<std::uint32_t>(argumentAt(a, 0).toText(false).size()));
+    // A text's length without a copy of it: a loop may test Len(s) on
+    // every pass.
+    const ScriptVariant &value = argumentAt(a, 0);
+    const std::string *text = value.type() == SVT_STRING ? value.stringText() : nullptr;
+    setResult(r, static_cast<std::uint32_t>(text ? text->size() : value.toText(false).size()));
 }
 
 void move(const Slots &r, const Slots &a)
