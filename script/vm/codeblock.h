@@ -79,7 +79,8 @@ public:
     static ScriptVariant defaultValue(std::int32_t typeCode);
 
 private:
-    ScriptInstruction made(std::int32_t opcode, InstructionOperands operands) const;
+    // The instruction given this block's position and scope.
+    ScriptInstruction &stamped(ScriptInstruction &in) const;
     ScriptInstruction &add(std::int32_t opcode, InstructionOperands operands);
     void patchMarkers(const char *marker, std::int32_t target);
 };
