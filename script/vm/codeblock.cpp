@@ -197,8 +197,3 @@ void CodeBlock::appendAll(std::vector<CodeBlock> &parts)
         std::vector<ScriptInstruction>().swap(part.instructions);
     }
 }
-
-void CodeBlock::appendInstruction(const ScriptInstruction &in)
-{
-    instructions.push_back(in);
-}

@@ -70,8 +70,6 @@ public:
     // (three times its size while it moves). Each part is emptied and its
     // storage freed as it is taken.
     void appendAll(std::vector<CodeBlock> &parts);
-    // A ready instruction, unstamped.
-    void appendInstruction(const ScriptInstruction &in);
 
     // The int32 value 0 put into the type code's tag by the value setter:
     // false, numeric zero, the text "0" for strings; undefined for codes of
