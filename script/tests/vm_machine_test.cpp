@@ -873,6 +873,39 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
     }
 }
 
+// A var parameter passed on whose slot still holds the text a string left
+// there (a REF over it keeps that part): the pointer a call's pushes give
+// the callee is a fresh one on both paths, without a share of that text.
+TEST(ScriptMachine, VarParameterPassedOnTakesNoTextFromItsSlot)
+{
+    const auto param = [](int level) { return V{vmInt(0), vmInt(level), vmInt(1), ScriptVariant(true)}; };
+    std::vector<bool> owns[2];
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general" : "fast");
+        Machine t;
+        // Four slots make the stack long enough for the second call's form.
+        t.push(vmInt(5), 4).add(POP, V{vmInt(3)}).push(vmText("left over")).add(POP, V{vmInt(1)})
+            .add(REF, param(0)).add(CALL, V{vmInt(7), vmInt(1), vmInt(0), vmInt(1)}).add(RET)
+            .add(REF, param(1)).add(CALL, V{vmInt(10), vmInt(1), vmInt(0), vmInt(2)}).add(RET)
+            .add(REF, param(2)).add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
+        t.m.breakpointsOn = true;
+        t.m.breakpoints = {10};
+        if (general)
+            t.m.traceFlags = ScriptMachine::TraceGeneral;
+        t.m.run();
+        ASSERT_EQ(t.m.runState(), 1) << t.err.str();
+        ASSERT_EQ(t.m.pc(), 10);
+        ASSERT_EQ(t.m.stackTop(), 3);
+        for (std::int32_t i = 0; i < t.m.stackTop(); ++i)
+            owns[general ? 1 : 0].push_back(!t.m.stack()[static_cast<std::size_t>(i)].ownsNothing());
+        EXPECT_TRUE(t.m.stack()[2].ownsNothing());
+        t.m.run();
+        EXPECT_EQ(t.out.str(), "5 \n");
+        EXPECT_EQ(t.err.str(), "");
+    }
+    EXPECT_EQ(owns[0], owns[1]);
+}
+
 } // namespace
 
 // A module (found by fuzzing) whose run-time error comes while a stack slot

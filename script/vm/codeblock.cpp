@@ -37,9 +37,8 @@ ScriptVariant CodeBlock::defaultValue(std::int32_t typeCode)
     return v;
 }
 
-ScriptInstruction CodeBlock::made(std::int32_t opcode, InstructionOperands operands) const
+ScriptInstruction &CodeBlock::stamped(ScriptInstruction &in) const
 {
-    ScriptInstruction in(opcode, std::move(operands));
     in.block = block;
     in.line = line;
     in.column = column;
@@ -49,12 +48,7 @@ ScriptInstruction CodeBlock::made(std::int32_t opcode, InstructionOperands opera
 
 ScriptInstruction &CodeBlock::add(std::int32_t opcode, InstructionOperands operands)
 {
-    ScriptInstruction &in = instructions.emplace_back(opcode, std::move(operands));
-    in.block = block;
-    in.line = line;
-    in.column = column;
-    in.scope = scope;
-    return in;
+    return stamped(instructions.emplace_back(opcode, std::move(operands)));
 }
 
 ScriptInstruction &CodeBlock::emit(std::int32_t opcode)
@@ -117,8 +111,7 @@ ScriptInstruction &CodeBlock::emitTyped(std::int32_t opcode, std::int32_t typeCo
 
 ScriptInstruction &CodeBlock::prepend(std::int32_t opcode, std::int32_t a)
 {
-    instructions.insert(instructions.begin(), made(opcode, {int32Value(a)}));
-    return instructions.front();
+    return stamped(*instructions.emplace(instructions.begin(), opcode, InstructionOperands{int32Value(a)}));
 }
 
 void CodeBlock::addFieldOffset(std::int32_t n)
@@ -203,9 +196,4 @@ void CodeBlock::appendAll(std::vector<CodeBlock> &parts)
                             std::make_move_iterator(part.instructions.end()));
         std::vector<ScriptInstruction>().swap(part.instructions);
     }
-}
-
-void CodeBlock::appendInstruction(const ScriptInstruction &in)
-{
-    instructions.push_back(in);
 }

@@ -70,8 +70,6 @@ public:
     // (three times its size while it moves). Each part is emptied and its
     // storage freed as it is taken.
     void appendAll(std::vector<CodeBlock> &parts);
-    // A ready instruction, unstamped.
-    void appendInstruction(const ScriptInstruction &in);
 
     // The int32 value 0 put into the type code's tag by the value setter:
     // false, numeric zero, the text "0" for strings; undefined for codes of
@@ -79,7 +77,8 @@ public:
     static ScriptVariant defaultValue(std::int32_t typeCode);
 
 private:
-    ScriptInstruction made(std::int32_t opcode, InstructionOperands operands) const;
+    // The instruction given this block's position and scope.
+    ScriptInstruction &stamped(ScriptInstruction &in) const;
     ScriptInstruction &add(std::int32_t opcode, InstructionOperands operands);
     void patchMarkers(const char *marker, std::int32_t target);
 };

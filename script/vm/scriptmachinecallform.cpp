@@ -125,10 +125,11 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             if (source.type() == SVT_POINTER) {
                 // A var parameter passed on: the collapsing REF pushes the
                 // caller's pointer as it stands, bounds included, when it
-                // designates a slot of the stack that is no pointer itself.
+                // designates a slot of the stack that is no pointer itself;
+                // a fresh pointer, without parts the parameter's slot kept.
                 if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
                     return 0;
-                slot = source;
+                slot.setPlainPointer(&stack_, source.pointerOffset(), source.pointer().maxOffset);
             } else {
                 if (offset > maxOffset)
                     return 0;
