@@ -886,7 +886,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 300 do f[i] := true; for i := 2 to 300 do if f[i] then begin n := n + 1; j := i + i; "
                  "while j <= 300 do begin f[j] := false; j := j + i end end; writeln(n); "
                  "i := 0; repeat i := i + 1; j := 0; while j < i do begin j := j + 3; if j = 9 then j := 100 end "
-                 "until (j > 50) or (i > 40); writeln(i); writeln(j) end."}),
+                 "until (j > 50) or (i > 40); writeln(i); writeln(j) end."},
+        // Operands read from their slots by the operation taking them and
+        // results written straight into their slots: a negative int and a
+        // uint32 past 2^31 in 64-bit operations, constants on either side,
+        // results kept to every target width.
+        LeanCase{"SlotOperandsAndResultsOfEveryWidth",
+                 "program p; var i, k: int; u: uint32; w, x: lint; q: ulint; r, t: real; a: int8; b: uint16; "
+                 "c: bool; n: int16; m: array[0..3] of lint; begin u := 4000000000; w := 0; q := 5; r := 1.5; "
+                 "for k := 1 to 12 do begin i := 7 - k * 3; w := i * 5 + w; x := u + 7; x := 7 + u + i; "
+                 "x := x - i * u; q := q * 3 + u; w := w xor i; r := 2.5 * r - r; t := r + 0.5 * r; "
+                 "a := w + i; b := i - x; c := i < w; n := 40 * i; m[k mod 4] := m[k mod 4] + i * w; "
+                 "m[0] := i + m[1] end; writeln(w); writeln(x); writeln(q); writeln(r); writeln(t); "
+                 "writeln(a); writeln(b); writeln(c); writeln(n); writeln(m[0]); writeln(m[3]) end."},
+        LeanCase{"SlotOperandsDividingByZero",
+                 "program p; var i, z, s: int; w: lint; r: real; begin s := 1; w := 9; z := 3; r := 0.0; "
+                 "for i := 1 to 9 do begin z := z - 1; s := s + w div z; w := w mod z + i; r := r + i / z end; "
+                 "writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

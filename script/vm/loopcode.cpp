@@ -10,6 +10,7 @@
 #include "script/vm/plainarithmetic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -45,8 +46,6 @@ enum Kind : std::uint16_t {
     KBranchEqualI64,
     KBranchDifferI64,
     KCopySame,
-    KAccumulateF64, // a double slot := itself + or - a register, read as it ends
-    KDeductF64,
     KStore8,
     KStore16,
     KStore32,
@@ -193,6 +192,34 @@ enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
     else
         r.u = v.plainScalar<std::uint64_t>();
     return r;
+}
+
+// The same for an operation of T: one of 32 bits uses only the low bits and
+// a double's slot holds a double, so only a 64-bit integer operation needs
+// the extension.
+template <typename T> [[gnu::always_inline]] inline Reg operandOf(const ScriptVariant &v, std::uint64_t read)
+{
+    if constexpr (sizeof(T) == 8 && !std::is_floating_point<T>::value)
+        return slotOperand(v, read);
+    Reg r;
+    r.u = v.plainScalar<std::uint64_t>();
+    return r;
+}
+
+// Whether a load's slot can be read by the operation taking it instead
+// (an integer of 32 or 64 bits, or a double for a double operation), and how.
+bool directRead(std::uint16_t load, std::uint64_t &read)
+{
+    if (load < KLoad || load >= KBinary)
+        return false;
+    const std::int32_t loaded = load - KLoad;
+    const std::int32_t tag = loaded / 2;
+    if ((loaded & 1) != 0) {
+        read = ReadWide;
+        return tag == SVT_FLOAT64;
+    }
+    read = tag == SVT_INT32 ? ReadInt32 : tag == SVT_UINT32 ? ReadUInt32 : ReadWide;
+    return tag == SVT_INT32 || tag == SVT_UINT32 || tag == SVT_INT64 || tag == SVT_UINT64;
 }
 
 // x := x + delta on a slot of U's width, wrapping, as an assignment.
@@ -344,32 +371,44 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     if (right && !constantAs(*right, type, k))
         return false;
     std::uint16_t family = right ? KBinaryConstant : KBinary;
-    std::int32_t slot = 0;
+    std::int32_t slot = 0, left = -1;
+    std::uint64_t read = 0, leftRead = 0;
     // A slot just loaded as the right operand is read by the operation.
-    if (!right && !ops_.empty() && ops_.back().kind >= KLoad && ops_.back().kind < KBinary &&
-        ops_.back().reg == reg + 1) {
-        const std::int32_t loaded = ops_.back().kind - KLoad;
-        const bool toFloat = (loaded & 1) != 0;
-        const std::int32_t tag = loaded / 2;
-        std::uint64_t read = 0;
-        bool direct = true;
-        if (toFloat)
-            direct = tag == SVT_FLOAT64;
-        else if (tag == SVT_INT32)
-            read = ReadInt32;
-        else if (tag == SVT_UINT32)
-            read = ReadUInt32;
-        else
-            direct = tag == SVT_INT64 || tag == SVT_UINT64;
-        if (direct) {
-            family = KBinarySlot;
-            slot = ops_.back().slot;
-            k.u = toFloat ? ReadWide : (tag == SVT_INT64 || tag == SVT_UINT64 ? ReadWide : read);
-            ops_.pop_back();
+    if (!right && !ops_.empty() && ops_.back().reg == reg + 1 && directRead(ops_.back().kind, read)) {
+        family = KBinarySlot;
+        slot = ops_.back().slot;
+        k.u = read;
+        ops_.pop_back();
+    }
+    // So is the left operand's slot, loaded before the right operand took
+    // the registers above it: nothing in a statement's value writes a
+    // slot. The last operation naming the register must be that load
+    // (another may have written it since). A comparison keeps its load,
+    // which a branch after it reads itself.
+    for (std::size_t at = ops_.size(); !isTruthOperator(op) && at-- > 0;) {
+        if (ops_[at].reg != reg)
+            continue;
+        // A constant on the left of a slot it may change places with: the
+        // same result to the bit (a double constant is never a NaN).
+        const bool commutes =
+            op == OpAdd || op == OpMul || (t < 4 && (op == OpBitAnd || op == OpBitOr || op == OpBitXor));
+        if (family == KBinarySlot && ops_[at].kind == KConstant && commutes &&
+            (t < 4 || !std::isnan(ops_[at].k.d))) {
+            family = KBinaryConstant;
+            left = slot;
+            leftRead = k.u;
+            k = ops_[at].k;
+            ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (directRead(ops_[at].kind, leftRead)) {
+            left = ops_[at].slot;
+            ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
         }
+        break;
     }
     Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
     code.slot = slot;
+    code.left = left;
+    code.leftRead = static_cast<std::uint8_t>(leftRead);
     code.reg = static_cast<std::uint8_t>(reg);
     code.pc = pc;
     code.other = op;
@@ -404,22 +443,18 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     // on a 64-bit one in a 64-bit operation: one wrapping add of its own
     // width keeps the bits the operation and the store keep.
     const std::int32_t t = typeIndex(type);
-    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && ops_.size() >= 2) {
-        const Op &binary = ops_.back();
-        const Op &loaded = ops_[ops_.size() - 2];
+    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && !ops_.empty()) {
+        Op &binary = ops_.back();
         const std::int32_t operation = binary.kind - KBinaryConstant - t * operatorCount;
-        if (t < 4 && (operation == 0 || operation == 1) && binary.reg == reg && loaded.reg == reg &&
-            loaded.slot == slot && loaded.kind == KLoad + target * 2) {
-            const std::uint64_t delta = operation == 0 ? binary.k.u : 0u - binary.k.u;
-            ops_.resize(ops_.size() - 2);
-            Op &op = addOp(kind == KStore32 ? KAdd32 : KAdd64);
-            op.slot = slot;
-            op.count = count;
-            op.k.u = delta;
+        if (t < 4 && (operation == 0 || operation == 1) && binary.reg == reg && binary.left == slot && !binary.stores) {
+            binary.k.u = operation == 0 ? binary.k.u : 0u - binary.k.u;
+            binary.kind = kind == KStore32 ? KAdd32 : KAdd64;
+            binary.slot = slot;
+            binary.count = count;
             return true;
         }
     }
-    if (kind == KStoreF64 && !truth && accumulate(slot, reg, count))
+    if (storeResult(slot, kind, reg, type, count))
         return true;
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
@@ -428,33 +463,47 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     return true;
 }
 
-// x := x + value or x - value on doubles, x read into register 0 as the
-// statement's left operand and left there until its last BINOP: the slot
-// is read at the end instead, which nothing in between writes.
-bool LoopCode::accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count)
+// The BINOP just before, into `reg`, writes its result into the slot
+// itself where the store would keep the result's bits as they stand; a
+// constant just before becomes the store of a constant.
+bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
+                           std::int32_t count)
 {
-    if (reg != 0 || ops_.empty())
+    if (ops_.empty() || ops_.back().reg != reg || ops_.back().stores)
         return false;
-    const std::int32_t operation = ops_.back().kind - KBinary - 4 * operatorCount;
-    if ((operation != 0 && operation != 1) || ops_.back().reg != 0)
+    Op &last = ops_.back();
+    // A constant is stored as the store would leave it.
+    const bool constant = last.kind == KConstant;
+    std::int32_t t = constant ? typeIndex(type) : -1;
+    for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot})
+        if (last.kind >= family && last.kind < family + typeCount * operatorCount)
+            t = (last.kind - family) / operatorCount;
+    if (t < 0)
         return false;
-    // The last operation before the BINOP that names register 0 must be
-    // the slot's read into it; any other (a write of the register, or an
-    // operation that holds no register) keeps the statement as it is.
-    for (std::size_t at = ops_.size() - 1; at-- > 0;) {
-        const Op &before = ops_[at];
-        if (before.reg != 0)
-            continue;
-        if (before.kind != KLoad + SVT_FLOAT64 * 2 + 1 || before.slot != slot)
-            return false;
-        ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
-        Op &op = ops_.back();
-        op.kind = operation == 0 ? KAccumulateF64 : KDeductF64;
-        op.slot = slot;
-        op.count = count;
-        return true;
+    // Integers keep their low bits, a truth of integers is 0 or 1, a
+    // double its bits.
+    const bool integer = t < 4;
+    std::uint8_t shift = 0;
+    switch (store) {
+    case KStore8: shift = 56; break;
+    case KStore16: shift = 48; break;
+    case KStore32: shift = 32; break;
+    case KStore64: case KStoreBool: case KStoreF64: break;
+    default: return false;
     }
-    return false;
+    if (integer != (store != KStoreF64))
+        return false;
+    if (constant) {
+        last.kind = KStoreConstant;
+        last.k.u = last.k.u << shift >> shift;
+        last.slot = slot;
+    } else {
+        last.stores = true;
+        last.shift = shift;
+        last.other = slot;
+    }
+    last.count = count;
+    return true;
 }
 
 bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
@@ -754,7 +803,7 @@ void LoopCode::joinCaseChains()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KCopySame) X(KAccumulateF64) X(KDeductF64) X(KStore8) X(KStore16) X(KStore32) X(KStore64)    \
+    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                                    \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
@@ -943,18 +992,6 @@ l_KBranchEqualI64:
     LOOP_BRANCH(r[ip->reg].u == r[ip->reg + 1].u);
 l_KBranchDifferI64:
     LOOP_BRANCH(r[ip->reg].u != r[ip->reg + 1].u);
-#define LOOP_ACCUMULATE(kind, sign)                                                                                    \
-    l_##kind : {                                                                                                       \
-        ScriptVariant *t = pointers[ip->slot];                                                                         \
-        t->storePlainScalar(t->plainScalar<double>() sign r[1].d);                                                     \
-        t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }
-    LOOP_ACCUMULATE(KAccumulateF64, +)
-    LOOP_ACCUMULATE(KDeductF64, -)
-#undef LOOP_ACCUMULATE
 l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
@@ -1092,16 +1129,28 @@ l_KConstant:
     LOOP_NEXT;
     LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD
+    // A BINOP of its register or slot on the left, its result into its
+    // register or into its slot as a store.
+#define LOOP_RESULT(label, right, T, Operator)                                                                         \
+    label : {                                                                                                          \
+        Reg v = ip->left < 0 ? r[ip->reg] : operandOf<T>(*pointers[ip->left], ip->leftRead);                           \
+        if (!binaryOp<T, Operator>(v, right))                                                                          \
+            goto leave;                                                                                                \
+        if (ip->stores) {                                                                                              \
+            ScriptVariant *t = pointers[ip->other];                                                                    \
+            t->storePlainScalar(v.u << ip->shift >> ip->shift);                                                        \
+            t->setChanged(true);                                                                                       \
+            done += static_cast<std::uint32_t>(ip->count);                                                             \
+        } else {                                                                                                       \
+            r[ip->reg] = v;                                                                                            \
+        }                                                                                                              \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    binary_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], r[ip->reg + 1])) goto leave;                             \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    binaryk_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], ip->k)) goto leave;                                     \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    binarys_##t##_##o : if (!binaryOp<T, Operator>(r[ip->reg], slotOperand(*pointers[ip->slot], ip->k.u))) goto leave; \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
+    LOOP_RESULT(binary_##t##_##o, r[ip->reg + 1], T, Operator)                                                         \
+    LOOP_RESULT(binaryk_##t##_##o, ip->k, T, Operator)                                                                 \
+    LOOP_RESULT(binarys_##t##_##o, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator)
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -1113,6 +1162,7 @@ l_KConstant:
     LOOP_TYPES(LOOP_BINARY_TYPE)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
+#undef LOOP_RESULT
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
     compare_##t##_##c : {                                                                                              \
         Reg v = r[ip->reg];                                                                                            \
@@ -1126,7 +1176,7 @@ l_KConstant:
     }                                                                                                                  \
     compares_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, slotOperand(*pointers[ip->slot], ip->k.u));                                           \
+        binaryOp<T, Operator>(v, operandOf<T>(*pointers[ip->slot], ip->k.u));                                          \
         LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \

@@ -182,15 +182,22 @@ public:
 private:
     struct Op;
     Op &addOp(std::uint16_t kind);
-    bool accumulate(std::int32_t slot, std::int32_t reg, std::int32_t count);
+    bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
+                     std::int32_t count);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
     {
         std::uint16_t kind = 0;
         std::uint8_t reg = 0;
-        std::int32_t slot = 0;   // pointer register; or the element operation's element
-        std::int32_t other = 0;  // the copy's source, a BINOP's operator, a branch's truth
+        bool stores = false;       // a BINOP writes its result into a slot, as the store after it would
+        std::uint8_t shift = 0;    // that store keeps the result's low 64 - shift bits
+        std::uint8_t leftRead = 0; // how a BINOP reads its left slot
+        std::int32_t slot = 0;     // pointer register; or the element operation's element
+        std::int32_t left = -1;    // the slot a BINOP reads its left operand from, -1: its register
+        // The copy's source, a BINOP's operator (the slot its store writes,
+        // once it has one), a branch's truth.
+        std::int32_t other = 0;
         std::int32_t count = 0;  // instructions the operation completes
         std::int32_t target = 0; // operation branched to
         std::int32_t pc = 0;     // the statement, or the pc left at
