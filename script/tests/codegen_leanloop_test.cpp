@@ -423,6 +423,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "function g(x, y: int): int; begin Result := x - y; Result := Result * 3 end; "
                  "begin s := 0; t := 0; for i := 1 to 90 do begin s := s + f(i); t := g(t, s) end; "
                  "writeln(s); writeln(t) end."},
+        LeanCase{"InlineFunctionStoringIntoOneArgumentFailingInside",
+                 "program p; var i, s, d: int; function f(x, y: int): int; begin x := x * 2; "
+                 "Result := 1000 div (y - 5) + x end; begin s := 0; for i := 1 to 12 do begin d := i + 1; "
+                 "s := s + f(i, d) end; writeln(s) end."},
         LeanCase{"InlineProceduresWithVarArguments",
                  "program p; var i, s, t: int; g: lint; b: int8; procedure Bump(var v: int; by: int); "
                  "begin v := v + by end; procedure Both(var x: int; var y: lint; k: int); begin k := k * 2; "

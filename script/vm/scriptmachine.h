@@ -241,6 +241,11 @@ private:
         // The frame such a routine runs on (result, then arguments), written
         // to the stack only when the loop leaves before the statement ends.
         std::vector<ScriptVariant> frame;
+        // Per frame slot of a function run inline: the loop variable its
+        // argument reads where the routine never stores into that slot (its
+        // register then points at the variable, with nothing copied), -1
+        // where the slot is a copy.
+        std::vector<std::int32_t> aliases;
     };
     // While a routine's forms are built inline: its frame's slots (result,
     // then arguments) by pointer register and tag, and its scope level. A

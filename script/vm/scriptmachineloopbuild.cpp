@@ -601,6 +601,20 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     }
     call.calleeFirst = temporary;
     call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
+    if (results) {
+        call.aliases.assign(call.frame.size(), -1);
+        for (std::size_t i = 0; i < shape.arguments.size(); ++i)
+            call.aliases[i + 1] = call.argumentSlots[i];
+        // Each form of the routine stores into the frame slot its first REF
+        // names.
+        for (std::int32_t at = callIn.a; at < returnPc; at += decoded_[static_cast<std::size_t>(at)].formLength) {
+            const Decoded &target = decoded_[static_cast<std::size_t>(at)];
+            if (target.op != REF || target.a < 0 || target.a >= frameSlots)
+                call.aliases.assign(call.frame.size(), -1);
+            else
+                call.aliases[static_cast<std::size_t>(target.a)] = -1;
+        }
+    }
     region.inlined += returnPc + 1 - callIn.a;
     region.calls.push_back(call);
     inlining_ = &frame;

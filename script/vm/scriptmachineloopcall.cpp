@@ -423,6 +423,10 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
         top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + results, call.frame.data()));
         return;
     }
+    // The arguments the routine read in place, as its frame holds them.
+    for (std::size_t i = 0; i < call.aliases.size(); ++i)
+        if (call.aliases[i] >= 0)
+            copyPlain(call.frame[i], *state.pointers[call.aliases[i]]);
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
     pushFrame(CallFrame{static_cast<std::int32_t>(results), static_cast<std::int32_t>(call.shape.arguments.size()),
                         call.shape.callPc + 1, static_cast<std::int32_t>(base + pointers),
@@ -472,9 +476,16 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     }
     if (inlined && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 && in.a <= codeSize_) {
         ScriptVariant *frame = call.frame.data();
+        ScriptVariant **registers = state.pointers + call.calleeFirst;
         for (std::size_t i = 0; i < call.frame.size(); ++i) {
+            // An argument the routine only reads is read where it lies.
+            const std::int32_t alias = call.aliases[i];
+            if (alias >= 0) {
+                registers[i] = state.pointers[alias];
+                continue;
+            }
             copyPlain(frame[i], callValue(call, state, i));
-            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &frame[i];
+            registers[i] = &frame[i];
         }
         state.pointers[call.resultPointer] = &frame[0];
         state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
