@@ -833,6 +833,12 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
 #define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
 #define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
+#define LOOP_LABEL_FULL(t, o) &&binary_##t##_##o##_full,
+#define LOOP_LABEL_FULL_CONSTANT(t, o) &&binaryk_##t##_##o##_full,
+#define LOOP_LABEL_FULL_SLOT(t, o) &&binarys_##t##_##o##_full,
+#define LOOP_LABELS_FULL_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL, t)
+#define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
+#define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
     static const void *const labels[] = {
         LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
@@ -841,6 +847,20 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
+    // The BINOPs that read a slot on the left or store their result, in
+    // the order of their kinds: those of KBinary and KBinaryConstant, then
+    // those of KBinarySlot.
+    static const void *const fullLabels[] = {LOOP_TYPES(LOOP_LABELS_FULL_OF) LOOP_TYPES(LOOP_LABELS_FULL_CONSTANT_OF)
+                                                 LOOP_TYPES(LOOP_LABELS_FULL_SLOT_OF)};
+    constexpr std::int32_t binaryKinds = typeCount * operatorCount;
+    static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
+    static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 3 * binaryKinds, "a full label for every BINOP");
+#undef LOOP_LABELS_FULL_SLOT_OF
+#undef LOOP_LABELS_FULL_CONSTANT_OF
+#undef LOOP_LABELS_FULL_OF
+#undef LOOP_LABEL_FULL_SLOT
+#undef LOOP_LABEL_FULL_CONSTANT
+#undef LOOP_LABEL_FULL
 #undef LOOP_LABELS_COMPARE_CONSTANT_OF
 #undef LOOP_LABELS_COMPARE_OF
 #undef LOOP_LABELS_CONSTANT_OF
@@ -860,8 +880,16 @@ std::int32_t LoopCode::run(State &state) const
     ScriptVariant **const pointers = state.pointers;
     Reg r[maxRegisters + 1];
     if (!threaded_) {
-        for (Op &op : ops_)
+        // Which form a BINOP takes is known here, so no operation asks at
+        // run time where its operand comes from or its result goes.
+        for (Op &op : ops_) {
             op.label = labels[op.kind];
+            const bool full = op.left >= 0 || op.stores;
+            if (full && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
+                op.label = fullLabels[op.kind - KBinary];
+            else if (full && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
+                op.label = fullLabels[2 * binaryKinds + op.kind - KBinarySlot];
+        }
         threaded_ = true;
     }
     const Op *const code = ops_.data();
@@ -1129,10 +1157,14 @@ l_KConstant:
     LOOP_NEXT;
     LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD
-    // A BINOP of its register or slot on the left, its result into its
-    // register or into its slot as a store.
+    // A BINOP of its register on the left and its result into it; the
+    // full form reads its left operand from its register or slot and writes
+    // its result into its register or into its slot as a store.
 #define LOOP_RESULT(label, right, T, Operator)                                                                         \
-    label : {                                                                                                          \
+    label : if (!binaryOp<T, Operator>(r[ip->reg], right)) goto leave;                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    label##_full : {                                                                                                   \
         Reg v = ip->left < 0 ? r[ip->reg] : operandOf<T>(*pointers[ip->left], ip->leftRead);                           \
         if (!binaryOp<T, Operator>(v, right))                                                                          \
             goto leave;                                                                                                \
