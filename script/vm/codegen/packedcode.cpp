@@ -141,21 +141,17 @@ void PackedCode::pack(ScriptInstruction &in)
     std::uint8_t *at = buffer + 1;
     std::uint8_t head = static_cast<std::uint8_t>((count << operandShift) | (texts ? textsFlag : 0));
     at = putNumber(at, zigzag(in.opcode));
-    if (in.line != m_last.line) {
-        head |= lineFlag;
-        at = putNumber(at, zigzag(std::int64_t(in.line) - m_last.line));
-        m_last.line = in.line;
-    }
-    if (in.column != m_last.column) {
-        head |= columnFlag;
-        at = putNumber(at, zigzag(std::int64_t(in.column) - m_last.column));
-        m_last.column = in.column;
-    }
-    if (in.block != m_last.block) {
-        head |= blockFlag;
-        at = putNumber(at, zigzag(std::int64_t(in.block) - m_last.block));
-        m_last.block = in.block;
-    }
+    // A position field is written only where it changed, as its difference.
+    const auto putChange = [&](std::int32_t value, std::int32_t &last, std::uint8_t flag) {
+        if (value == last)
+            return;
+        head |= flag;
+        at = putNumber(at, zigzag(std::int64_t(value) - last));
+        last = value;
+    };
+    putChange(in.line, m_last.line, lineFlag);
+    putChange(in.column, m_last.column, columnFlag);
+    putChange(in.block, m_last.block, blockFlag);
     if (in.scope != m_last.scope) {
         head |= scopeFlag;
         std::memcpy(at, &in.scope, sizeof in.scope);
