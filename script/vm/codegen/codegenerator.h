@@ -193,6 +193,9 @@ private:
     PackedCode m_partInit;
     PackedCode m_partStatements;
     bool m_partsOpen = false;
+    // The room of the last routine packed ahead, which the next routine's
+    // body takes: routines of like size then allocate no run of their own.
+    std::vector<ScriptInstruction> m_spareRun;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's
