@@ -90,4 +90,18 @@ T &placeNode(V &v, const SourcePos &pos)
     return boost::get<T>(v);
 }
 
+// Gives node the state a new T at pos has. A node still as new (placeNode
+// made it, or the caller default-built it) only takes the position: a new
+// node moved in would cost more than the rest of the production.
+template <class T>
+void renew(T &node, const SourcePos &pos, bool asNew)
+{
+    if (asNew) {
+        node._pos = pos;
+        node._flags = 0;
+    } else {
+        node = T(pos);
+    }
+}
+
 } // namespace PascalLike

@@ -1,6 +1,7 @@
 // Expressions through the single-assignment entry: precedence and
 // associativity, primaries with their accessors, named list items,
 // literals and their conversion.
+#include "config/document/datatree.h"
 #include "script/tests/parserfixture.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,38 @@ TEST(ParserExpressions, AssignmentEntryErrors)
     incomplete.assignment(QStringLiteral("a + 1"));
     EXPECT_EQ(incomplete.texts(),
               (QStringList{QStringLiteral("1:6: LET expected"), QStringLiteral("1:6: invalid SimpleExpr")}));
+}
+
+// The tree of one assignment with every position, as text.
+QString savedTree(assignmentst &node)
+{
+    DataTree tree;
+    node.serialize(tree, SerialSave | SerialPositions);
+    QString text;
+    tree.emitText(text, false, 0);
+    return text;
+}
+
+// A node handed in again (the editor parses on every keystroke) comes out as
+// a new node would, also where an error leaves part of it unparsed.
+TEST(ParserExpressions, ANodeParsedIntoAgainHoldsOnlyTheNewTree)
+{
+    const char *const texts[][2] = {{"a.b[1]^ := @c + -d", "x := 2"},
+                                    {"a := 1", "x := ;"},
+                                    {"a := f(1, 2).g", "y[3] := (1"},
+                                    {"p^ := 'q' + 1.5", "x := -"},
+                                    {"x := 7", "a.b := c.d"}};
+    for (const auto &pair : texts) {
+        fixture::ParseRun reused;
+        assignmentst node;
+        for (const char *text : pair) {
+            reused.scanner.setText(QString::fromUtf8(text));
+            reused.parser.ParseAssignment(node);
+        }
+        fixture::ParseRun fresh;
+        assignmentst clean = fresh.assignment(QString::fromUtf8(pair[1]));
+        EXPECT_EQ(savedTree(node), savedTree(clean)) << pair[0] << " then " << pair[1];
+    }
 }
 
 } // namespace
