@@ -38,12 +38,11 @@ void Parser::chain(AST::expr &e, Set ops, TermFn term, OpFn op)
             break;
         }
         ++count;
-        AST::binary b(first);
+        AST::expr whole(first);
+        AST::binary &b = placeNode<AST::binary>(whole._expr, first);
         b._op = code;
         b._left = std::move(e);
         b._right = std::move(right);
-        AST::expr whole(first);
-        whole._expr = std::move(b);
         e = std::move(whole);
     }
     m_deepest = std::max(outerDeepest, worst + count);
