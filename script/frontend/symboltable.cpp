@@ -3,7 +3,10 @@
 #include "core/compiler/compilermessages.h"
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
+#include "script/frontend/lowername.h"
 #include "script/frontend/varobj.h"
+
+#include <QHash>
 
 #include <iterator>
 
@@ -35,18 +38,18 @@ const BuiltIn builtIns[] = {
 
 // The position in builtIns of the type a lower-case name stands for, or -1.
 // Looked up here rather than entered in every table's index: a compile
-// names few of them.
-int builtInIndex(const QString &lowerName)
+// names few of them. The names are hashed once, for every table.
+int builtInIndex(const QString &key)
 {
-    if (lowerName.isEmpty())
-        return -1;
-    // The first letter rules out most names before their length is taken.
-    const char16_t first = lowerName.front().unicode();
-    for (std::size_t i = 0; i < std::size(builtIns); ++i)
-        for (const char *alias : builtIns[i].names)
-            if (char16_t(static_cast<unsigned char>(alias[0])) == first && lowerName == QLatin1String(alias))
-                return static_cast<int>(i);
-    return -1;
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> names;
+        for (std::size_t i = 0; i < std::size(builtIns); ++i)
+            for (const char *alias : builtIns[i].names)
+                if (!names.contains(QLatin1String(alias)))
+                    names.insert(QLatin1String(alias), static_cast<int>(i));
+        return names;
+    }();
+    return index.value(key, -1);
 }
 
 } // namespace
@@ -218,7 +221,7 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
     if (name.isEmpty())
         return nullptr;
     const Scope *last = nullptr;
-    const QString key = name.toLower();
+    const QString key = lowerName(name);
     for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
         if (NamedObj *symbol = s->lookupLowered(key))
             return symbol;
@@ -315,7 +318,7 @@ TypeDesc *SymbolTable::typeByName(const QString &name) const
 {
     if (name.isEmpty())
         return const_cast<TypeDesc *>(&m_undefinedType);
-    const QString key = name.toLower();
+    const QString key = lowerName(name);
     const auto it = m_typeIndex.constFind(key);
     if (it != m_typeIndex.constEnd())
         return const_cast<TypeDesc *>(&m_types[std::size_t(it.value())]);
