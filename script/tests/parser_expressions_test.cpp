@@ -274,6 +274,36 @@ TEST(ParserExpressions, StringsJoinWithCharacterCodes)
     EXPECT_TRUE(run.texts().isEmpty());
 }
 
+// A string is taken as written, whatever its first character: U+FEFF and
+// U+FFFE are text here, not a byte order mark to drop or to swap by.
+TEST(ParserExpressions, StringsKeepTheirFirstCharacter)
+{
+    fixture::ParseRun run;
+    for (const char16_t first : {u'\uFEFF', u'\uFFFE', u'a'}) {
+        const QString value = QString(QChar(first)) + QStringLiteral("bc");
+        assignmentst a = run.assignment(QStringLiteral("x := '") + value + QStringLiteral("'"));
+        EXPECT_EQ(as<QString>(constantOf(a._right)._constant), value) << int(first);
+    }
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join('\n').toStdString();
+}
+
+// Digits may be grouped by underscores in any base; a prefix with no digit
+// after it is no number.
+TEST(ParserExpressions, NumbersReadPastUnderscores)
+{
+    fixture::ParseRun run;
+    const struct
+    {
+        const char *text;
+        qint64 value;
+    } cases[] = {{"1_000_000", 1000000}, {"2#1010_1010", 170}, {"16#FF_FF", 65535}, {"8#7_7", 63}, {"12", 12}};
+    for (const auto &c : cases) {
+        assignmentst a = run.assignment(QStringLiteral("x := ") + QString::fromLatin1(c.text));
+        EXPECT_EQ(as<qint64>(constantOf(a._right)._constant), c.value) << c.text;
+    }
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join('\n').toStdString();
+}
+
 TEST(ParserExpressions, AssignmentEntryErrors)
 {
     fixture::ParseRun run;
