@@ -197,7 +197,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     std::vector<CodeBlock> init;
     std::vector<CodeBlock> statements;
     gatherDeclParts(b._decl_part_list, code, init);
-    gatherStatements(b._compoundst._sequence, statements);
+    gatherStatements(b._compoundst._sequence, statements, true);
     // The routines, the variables' initial values and the statements are
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.

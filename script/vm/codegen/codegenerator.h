@@ -143,6 +143,9 @@ private:
     // callee's link name as target.
     static ScriptInstruction &emitCall(CodeBlock &code, int opcode, const FuncObj *callee);
     void undefinedNode();
+    // Room a leaf's code (a reference, a constant) takes at once: the
+    // operations and the store above it move in without a new run.
+    static constexpr std::size_t leafRoom = 8;
     // Counts a frame variable's slots against the machine's room; false,
     // with the error given at `at`, when they do not fit.
     bool takeFrameSlots(const AST::_node &at, const QString &name, std::int64_t slots);
@@ -160,8 +163,9 @@ private:
     CodeBlock compileStatement(const AST::statement &s);
     // The statements' code.
     CodeBlock compileSequence(const AST::sequence &s);
-    // Each statement's code appended, at its exact size.
-    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts);
+    // Each statement's code appended; at its exact size when the parts
+    // are held (trimmed), not only joined at once.
+    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts, bool trimmed = false);
     CodeBlock compileBody(const AST::statement &s);
     CodeBlock loopBody(const AST::statement &s);
     CodeBlock compileIf(const AST::ifst &s);
