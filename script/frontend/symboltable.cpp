@@ -6,8 +6,9 @@
 #include "script/frontend/lowername.h"
 #include "script/frontend/varobj.h"
 
-#include <QHash>
-
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -36,20 +37,61 @@ const BuiltIn builtIns[] = {
     {13, {"__string_char"}},
 };
 
+// A name, as characters, before (negative), equal to (0) or after text.
+int compareName(const QString &name, const char *text)
+{
+    const int n = name.size();
+    for (int k = 0;; ++k) {
+        const int b = static_cast<unsigned char>(text[k]);
+        if (k == n)
+            return b == 0 ? 0 : -1;
+        if (b == 0)
+            return 1;
+        const int a = name[k].unicode();
+        if (a != b)
+            return a - b;
+    }
+}
+
 // The position in builtIns of the type a lower-case name stands for, or -1.
 // Looked up here rather than entered in every table's index: a compile
-// names few of them. The names are hashed once, for every table.
+// names few of them. Every alias is sorted once into static room, so a
+// look-up is a binary search that allocates nothing.
 int builtInIndex(const QString &key)
 {
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> names;
+    struct Alias
+    {
+        const char *name;
+        int index;
+    };
+    struct Sorted
+    {
+        std::array<Alias, 48> aliases{};
+        std::size_t count = 0;
+    };
+    static const Sorted sorted = [] {
+        Sorted s;
         for (std::size_t i = 0; i < std::size(builtIns); ++i)
             for (const char *alias : builtIns[i].names)
-                if (!names.contains(QLatin1String(alias)))
-                    names.insert(QLatin1String(alias), static_cast<int>(i));
-        return names;
+                if (s.count < s.aliases.size())
+                    s.aliases[s.count++] = {alias, static_cast<int>(i)};
+        std::sort(s.aliases.begin(), s.aliases.begin() + s.count,
+                  [](const Alias &a, const Alias &b) { return std::strcmp(a.name, b.name) < 0; });
+        return s;
     }();
-    return index.value(key, -1);
+    std::size_t low = 0;
+    std::size_t high = sorted.count;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        const int order = compareName(key, sorted.aliases[middle].name);
+        if (order == 0)
+            return sorted.aliases[middle].index;
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return -1;
 }
 
 } // namespace
