@@ -143,9 +143,6 @@ private:
     // callee's link name as target.
     static ScriptInstruction &emitCall(CodeBlock &code, int opcode, const FuncObj *callee);
     void undefinedNode();
-    // Room a leaf's code (a reference, a constant) takes at once: the
-    // operations and the store above it move in without a new run.
-    static constexpr std::size_t leafRoom = 4;
     // Counts a frame variable's slots against the machine's room; false,
     // with the error given at `at`, when they do not fit.
     bool takeFrameSlots(const AST::_node &at, const QString &name, std::int64_t slots);

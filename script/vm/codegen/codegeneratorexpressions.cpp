@@ -49,7 +49,6 @@ std::pair<CodeBlock, TypeRef> CodeGenerator::compileTyped(const AST::expr &e)
 CodeBlock CodeGenerator::compileConstant(const AST::constant &c)
 {
     CodeBlock code = block(c);
-    code.instructions.reserve(leafRoom);
     ScriptVariant v;
     if (const bool *b = boost::get<bool>(&c._constant))
         v = ScriptVariant(*b);
@@ -223,7 +222,6 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
     if (!viaWith) {
         VarObj *var = cursor.variable;
         if (cursor.isData() && var) {
-            p.instructions.reserve(leafRoom);
             emitReference(p, var);
             p.addFieldOffset(cursor.fieldOffset);
         } else if (cursor.kind == AccessCursor::Method && var && m_resolver->currentClass) {
