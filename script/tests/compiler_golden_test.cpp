@@ -194,4 +194,24 @@ TEST(CompilerGolden, RoutinesCompiledAheadMatchTheWholeTree)
     EXPECT_EQ(ahead.bytecode(), whole.bytecode());
 }
 
+// The editor compiles on every keystroke with one compiler: whatever an
+// earlier compile left (a routine's room, a failed parse, a longer text)
+// must not show in the next one's output.
+TEST(CompilerGolden, AnEarlierCompileLeavesNoTrace)
+{
+    const QString texts[] = {generatedRoutines(30), QStringLiteral("program p; var a: int;\nbegin\n  a := (1 + ;\nend."),
+                             generatedRoutines(4), generatedStatements(50),
+                             QStringLiteral("program q;\nfunction G(x: int): int; begin Result := x * 2 end;\n"
+                                            "begin writeln(G(3)) end.")};
+    ScriptCompiler editor;
+    for (const QString &text : texts) {
+        editor.compileText(text, false);
+        ScriptCompiler fresh;
+        fresh.compileText(text, false);
+        EXPECT_EQ(editor.bytecode(), fresh.bytecode()) << qPrintable(text.left(40));
+        EXPECT_EQ(editor.machineHexText(), fresh.machineHexText()) << qPrintable(text.left(40));
+        EXPECT_EQ(editor.messageList().messages.size(), fresh.messageList().messages.size());
+    }
+}
+
 } // namespace
