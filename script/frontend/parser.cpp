@@ -101,7 +101,8 @@ QString Parser::tokenText(const Token *t, int trim, bool dropUnderscores)
 {
     if (!t || t->valLen < 2 * trim)
         return QString();
-    QString text = QString::fromUtf16(t->val + trim, t->valLen - 2 * trim);
+    // Copied as written: no byte order mark is looked for in a token.
+    QString text(reinterpret_cast<const QChar *>(t->val + trim), t->valLen - 2 * trim);
     if (dropUnderscores)
         text.remove(QLatin1Char('_'));
     return text;
@@ -111,13 +112,17 @@ QString Parser::tokenText(const Token *t, int trim, bool dropUnderscores)
 // patterns: up to 64 bits are taken, so 16#FFFF_FFFF_FFFF_FFFF is -1.
 qint64 Parser::number(const Token *t, int base, int skip)
 {
-    const QString text = tokenText(t, 0, true);
     const quint64 limit = base == 10 ? quint64(std::numeric_limits<qint64>::max())
                                      : std::numeric_limits<quint64>::max();
     quint64 value = 0;
-    bool ok = text.size() > skip;
-    for (int i = skip; ok && i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    bool ok = true;
+    // Read from the token as written; underscores only group the digits.
+    int taken = 0;
+    const int length = t ? t->valLen : 0;
+    for (int i = 0; ok && i < length; ++i) {
+        const char16_t c = t->val[i];
+        if (c == u'_' || taken++ < skip)
+            continue;
         int digit = 99;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
@@ -131,6 +136,7 @@ qint64 Parser::number(const Token *t, int base, int skip)
         }
         value = value * quint64(base) + quint64(digit);
     }
+    ok = ok && taken > skip;
     if (!ok) {
         reportAt(t, QStringLiteral("invalid number"));
         return 0;

@@ -38,12 +38,11 @@ void Parser::chain(AST::expr &e, Set ops, TermFn term, OpFn op)
             break;
         }
         ++count;
-        AST::binary b(first);
+        AST::expr whole(first);
+        AST::binary &b = placeNode<AST::binary>(whole._expr, first);
         b._op = code;
         b._left = std::move(e);
         b._right = std::move(right);
-        AST::expr whole(first);
-        whole._expr = std::move(b);
         e = std::move(whole);
     }
     m_deepest = std::max(outerDeepest, worst + count);
@@ -148,7 +147,7 @@ int Parser::BinaryOp()
 
 void Parser::SimpleExpr(AST::expr &e)
 {
-    e = AST::expr(pos());
+    renew(e, pos(), e._expr.which() == 0);
     int op = -1;
     switch (m_la->kind) {
     case Tok::PLUS: op = AST::UnPlus; break;
@@ -179,7 +178,7 @@ void Parser::Primary(AST::expr &e)
 
 void Parser::PrimaryExpr(AST::primary &p)
 {
-    p = AST::primary(pos());
+    renew(p, pos(), p._expr.which() == 0 && p._accessors.isEmpty());
     if (la(Tok::OPENPAR)) {
         Get();
         ExprList(placeNode<AST::expr_list>(p._expr, pos()));
@@ -303,7 +302,8 @@ void Parser::IdentRW(AST::ident &id)
 
 void Parser::Ident(AST::ident &id)
 {
-    id = AST::ident(pos());
+    // The name is set below whatever happens.
+    renew(id, pos(), true);
     if (StartOf(IdentStarts))
         Get();
     else
@@ -313,7 +313,7 @@ void Parser::Ident(AST::ident &id)
 
 void Parser::Constant(AST::constant &c)
 {
-    c = AST::constant(pos());
+    renew(c, pos(), c._constant.which() == 0);
     switch (m_la->kind) {
     case Tok::string:
     case Tok::character: {
@@ -406,7 +406,7 @@ void Parser::ExprList(AST::expr_list &list, bool namedItems)
 
 void Parser::Assignmentst(AST::assignmentst &a)
 {
-    a = AST::assignmentst(pos());
+    renew(a, pos(), a._left._expr.which() == 0 && a._right._expr.which() == 0);
     Expr(a._left);
     Expect(Tok::LET);
     Expr(a._right);

@@ -76,18 +76,37 @@
 #include "script/frontend/ast/write_param.h"
 #include "script/frontend/ast/writest.h"
 #include "script/frontend/ast/codes.h"
+#include "script/frontend/ast/takevariant.h"
 
 #include <boost/variant/get.hpp>
 
 namespace PascalLike {
 
 // Makes v hold a new T at pos and returns it for the production to fill.
-// The node is built in place, so nothing already parsed is copied.
+// The node is built in place, so nothing already parsed is copied. The
+// variant's own assignment would build the node twice (a held node is
+// copied into a new one when the wrapper moves): the new node is taken over
+// instead.
 template <class T, class V>
 T &placeNode(V &v, const SourcePos &pos)
 {
-    v = T(pos);
+    V fresh{T(pos)};
+    AST::takeVariant(v, fresh);
     return boost::get<T>(v);
+}
+
+// Gives node the state a new T at pos has. A node still as new (placeNode
+// made it, or the caller default-built it) only takes the position: a new
+// node moved in would cost more than the rest of the production.
+template <class T>
+void renew(T &node, const SourcePos &pos, bool asNew)
+{
+    if (asNew) {
+        node._pos = pos;
+        node._flags = 0;
+    } else {
+        node = T(pos);
+    }
 }
 
 } // namespace PascalLike

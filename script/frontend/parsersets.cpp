@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <initializer_list>
 
 namespace PascalLike {
@@ -58,14 +59,29 @@ std::array<Row, Parser::SetCount> buildSets()
     return s;
 }
 
+// By token kind, one bit per set holding it: a look-up is one load.
+using Membership = std::array<std::uint32_t, Tok::maxKind + 2>;
+static_assert(Parser::SetCount <= 32, "one bit per set");
+
+Membership buildMembership()
+{
+    const std::array<Row, Parser::SetCount> sets = buildSets();
+    Membership members{};
+    for (std::size_t kind = 0; kind < members.size(); ++kind)
+        for (std::size_t set = 0; set < sets.size(); ++set)
+            if (sets[set][kind])
+                members[kind] |= std::uint32_t(1) << set;
+    return members;
+}
+
 } // namespace
 
 bool Parser::inSet(Set set, int kind)
 {
-    static const std::array<Row, SetCount> sets = buildSets();
-    if (set < 0 || set >= SetCount || kind < 0 || kind > Tok::maxKind + 1)
+    static const Membership members = buildMembership();
+    if (unsigned(set) >= unsigned(SetCount) || unsigned(kind) >= members.size())
         return false;
-    return sets[std::size_t(set)].test(std::size_t(kind));
+    return (members[std::size_t(kind)] >> set) & 1;
 }
 
 } // namespace PascalLike

@@ -51,6 +51,19 @@ void processLine(QString& line, const QSet<QString>& defined, ConditionState& st
     line.remove(QChar(26));
 }
 
+// Whether a line holds a directive's opening "{$" or the character 26: one
+// pass over the line instead of a search for each.
+bool needsWork(QStringView line)
+{
+    const int n = int(line.size());
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == 26 || (c == u'{' && i + 1 < n && line[i + 1] == QLatin1Char('$')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Preprocessor::Preprocessor(const QSet<QString>& defined) : m_defined(defined) {}
@@ -69,7 +82,7 @@ QString Preprocessor::run(const QString& text) const
         const QStringView view(text.constData() + lineStart, i - lineStart);
         // Most lines hold no directive and nothing to drop: they go as they
         // stand, without a copy of their own.
-        if (state.skip || view.contains(QLatin1String("{$")) || view.contains(QChar(26))) {
+        if (state.skip || needsWork(view)) {
             QString line = view.toString();
             processLine(line, m_defined, state);
             result += line;

@@ -2,6 +2,7 @@
 
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
+#include "script/frontend/lowername.h"
 #include "script/frontend/typedesc.h"
 #include "script/frontend/varobj.h"
 
@@ -33,7 +34,7 @@ int Scope::level() const
 
 NamedObj *Scope::lookup(const QString &name, int kind) const
 {
-    return lookupLowered(name.toLower(), kind);
+    return lookupLowered(lowerName(name), kind);
 }
 
 NamedObj *Scope::lookupLowered(const QString &key, int kind) const

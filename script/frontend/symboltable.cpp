@@ -3,8 +3,12 @@
 #include "core/compiler/compilermessages.h"
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
+#include "script/frontend/lowername.h"
 #include "script/frontend/varobj.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -33,19 +37,60 @@ const BuiltIn builtIns[] = {
     {13, {"__string_char"}},
 };
 
+// A name, as characters, before (negative), equal to (0) or after text.
+int compareName(const QString &name, const char *text)
+{
+    const int n = name.size();
+    for (int k = 0;; ++k) {
+        const int b = static_cast<unsigned char>(text[k]);
+        if (k == n)
+            return b == 0 ? 0 : -1;
+        if (b == 0)
+            return 1;
+        const int a = name[k].unicode();
+        if (a != b)
+            return a - b;
+    }
+}
+
 // The position in builtIns of the type a lower-case name stands for, or -1.
 // Looked up here rather than entered in every table's index: a compile
-// names few of them.
-int builtInIndex(const QString &lowerName)
+// names few of them. Every alias is sorted once into static room, so a
+// look-up is a binary search that allocates nothing.
+int builtInIndex(const QString &key)
 {
-    if (lowerName.isEmpty())
-        return -1;
-    // The first letter rules out most names before their length is taken.
-    const char16_t first = lowerName.front().unicode();
-    for (std::size_t i = 0; i < std::size(builtIns); ++i)
-        for (const char *alias : builtIns[i].names)
-            if (char16_t(static_cast<unsigned char>(alias[0])) == first && lowerName == QLatin1String(alias))
-                return static_cast<int>(i);
+    struct Alias
+    {
+        const char *name;
+        int index;
+    };
+    struct Sorted
+    {
+        std::array<Alias, 48> aliases{};
+        std::size_t count = 0;
+    };
+    static const Sorted sorted = [] {
+        Sorted s;
+        for (std::size_t i = 0; i < std::size(builtIns); ++i)
+            for (const char *alias : builtIns[i].names)
+                if (s.count < s.aliases.size())
+                    s.aliases[s.count++] = {alias, static_cast<int>(i)};
+        std::sort(s.aliases.begin(), s.aliases.begin() + s.count,
+                  [](const Alias &a, const Alias &b) { return std::strcmp(a.name, b.name) < 0; });
+        return s;
+    }();
+    std::size_t low = 0;
+    std::size_t high = sorted.count;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        const int order = compareName(key, sorted.aliases[middle].name);
+        if (order == 0)
+            return sorted.aliases[middle].index;
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
     return -1;
 }
 
@@ -218,7 +263,7 @@ NamedObj *SymbolTable::find(const QString &name, Scope *start) const
     if (name.isEmpty())
         return nullptr;
     const Scope *last = nullptr;
-    const QString key = name.toLower();
+    const QString key = lowerName(name);
     for (const Scope *s = start ? start : m_currentScope; s; s = s->parent()) {
         if (NamedObj *symbol = s->lookupLowered(key))
             return symbol;
@@ -315,7 +360,7 @@ TypeDesc *SymbolTable::typeByName(const QString &name) const
 {
     if (name.isEmpty())
         return const_cast<TypeDesc *>(&m_undefinedType);
-    const QString key = name.toLower();
+    const QString key = lowerName(name);
     const auto it = m_typeIndex.constFind(key);
     if (it != m_typeIndex.constEnd())
         return const_cast<TypeDesc *>(&m_types[std::size_t(it.value())]);

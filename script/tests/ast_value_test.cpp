@@ -167,3 +167,17 @@ TEST(AstValue, LongOperatorChainCopiesMovesAndDies)
     EXPECT_EQ(leftmostName(negation._expr), "first");
 }
 
+// Operations nest through a right operand and through signs as well: each
+// dies in the destructor's loop, a primary operand with its parent.
+TEST(AstValue, OperationsNestedOnAnySideDie)
+{
+    const int length = 100000;
+    expr right = variable("last");
+    for (int i = 0; i < length; ++i)
+        right = sum(number(i), std::move(right));
+    expr mixed = variable("first");
+    for (int i = 0; i < length; ++i)
+        mixed = i % 3 ? negated(std::move(mixed)) : sum(number(i), std::move(mixed));
+    EXPECT_EQ(right._expr.which(), 3);
+    EXPECT_EQ(mixed._expr.which(), 3);
+}

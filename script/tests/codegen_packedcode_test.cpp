@@ -98,6 +98,31 @@ std::vector<CodeBlock> variedBlocks(const Scope *outer, const Scope *inner)
     return blocks;
 }
 
+// take leaves the block empty with its room, which the next code fills:
+// the same block packed again gives only its new instructions.
+TEST(PackedCode, TakeKeepsTheRoomForTheNextCode)
+{
+    const Scope outer;
+    const Scope inner;
+    std::vector<ScriptInstruction> expected;
+    for (const CodeBlock &block : variedBlocks(&outer, &inner))
+        expected.insert(expected.end(), block.instructions.begin(), block.instructions.end());
+
+    PackedCode packed;
+    CodeBlock reused;
+    for (CodeBlock &block : variedBlocks(&outer, &inner)) {
+        reused.append(std::move(block));
+        const std::size_t room = reused.instructions.capacity();
+        packed.take(reused);
+        EXPECT_TRUE(reused.instructions.empty());
+        EXPECT_EQ(reused.instructions.capacity(), room) << "the room stays with the block";
+    }
+    std::vector<ScriptInstruction> code;
+    packed.unpackInto(code);
+    EXPECT_EQ(described(code), described(expected));
+    EXPECT_EQ(hexText(code), hexText(expected));
+}
+
 TEST(PackedCode, UnpacksExactlyWhatWasPacked)
 {
     const Scope outer;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -160,6 +161,57 @@ TEST(CompilerGolden, OutputDoesNotDependOnTheCompilerInstance)
     EXPECT_EQ(compiler.bytecode(), first);
     EXPECT_EQ(compiledHash(source), compiledHash(source));
     EXPECT_FALSE(first.isEmpty());
+}
+
+// Routines compiled while the rest of the program is parsed (each body in
+// the room the one before left) give the module a compile of the whole tree
+// gives: routines growing, shrinking, nested and beside variables.
+TEST(CompilerGolden, RoutinesCompiledAheadMatchTheWholeTree)
+{
+    QString text = QStringLiteral("program p;\nvar total: int;\n");
+    const int sizes[] = {12, 1, 30, 3, 3, 0, 7};
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        text += QStringLiteral("function F%1(a: int): int;\nvar t: int;\n").arg(i);
+        if (i == 3)
+            text += QStringLiteral("procedure Inner(b: int); begin total := b * 2 end;\n");
+        text += QStringLiteral("begin t := a");
+        for (int k = 0; k < sizes[i]; ++k)
+            text += QStringLiteral(";\n  t := t + %1").arg(k + i);
+        text += QStringLiteral(";\n  Result := t\nend;\nvar v%1: int = %1;\n").arg(i);
+    }
+    text += QStringLiteral("begin\n  total := F0(1) + F2(2) + F6(v3);\n  writeln(total)\nend.\n");
+
+    ScriptCompiler ahead;
+    ASSERT_TRUE(ahead.compileText(text, false)) << qPrintable(ahead.messageList().messages.value(0).toString(true));
+    // The tree dump keeps the whole tree, so nothing is compiled ahead.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ScriptCompiler whole;
+    whole.setOptions(ScriptCompiler::DumpTreeOption);
+    const bool wholeOk = whole.compileText(text, false);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(wholeOk);
+    EXPECT_EQ(ahead.machineHexText(), whole.machineHexText());
+    EXPECT_EQ(ahead.bytecode(), whole.bytecode());
+}
+
+// The editor compiles on every keystroke with one compiler: whatever an
+// earlier compile left (a routine's room, a failed parse, a longer text)
+// must not show in the next one's output.
+TEST(CompilerGolden, AnEarlierCompileLeavesNoTrace)
+{
+    const QString texts[] = {generatedRoutines(30), QStringLiteral("program p; var a: int;\nbegin\n  a := (1 + ;\nend."),
+                             generatedRoutines(4), generatedStatements(50),
+                             QStringLiteral("program q;\nfunction G(x: int): int; begin Result := x * 2 end;\n"
+                                            "begin writeln(G(3)) end.")};
+    ScriptCompiler editor;
+    for (const QString &text : texts) {
+        editor.compileText(text, false);
+        ScriptCompiler fresh;
+        fresh.compileText(text, false);
+        EXPECT_EQ(editor.bytecode(), fresh.bytecode()) << qPrintable(text.left(40));
+        EXPECT_EQ(editor.machineHexText(), fresh.machineHexText()) << qPrintable(text.left(40));
+        EXPECT_EQ(editor.messageList().messages.size(), fresh.messageList().messages.size());
+    }
 }
 
 } // namespace

@@ -75,8 +75,8 @@ struct GrowthCase
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 460.0, 28.0},
-                                {"routines", routinesScript, 1024.0, 65.0}};
+    const GrowthCase cases[] = {{"statements", statementsScript, 460.0, 17.0},
+                                {"routines", routinesScript, 1024.0, 47.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);
         const Growth large = compileMeasured(c.script, 6000);

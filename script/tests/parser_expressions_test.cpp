@@ -1,6 +1,7 @@
 // Expressions through the single-assignment entry: precedence and
 // associativity, primaries with their accessors, named list items,
 // literals and their conversion.
+#include "config/document/datatree.h"
 #include "script/tests/parserfixture.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,36 @@ TEST(ParserExpressions, StringsJoinWithCharacterCodes)
     EXPECT_TRUE(run.texts().isEmpty());
 }
 
+// A string is taken as written, whatever its first character: U+FEFF and
+// U+FFFE are text here, not a byte order mark to drop or to swap by.
+TEST(ParserExpressions, StringsKeepTheirFirstCharacter)
+{
+    fixture::ParseRun run;
+    for (const char16_t first : {u'\uFEFF', u'\uFFFE', u'a'}) {
+        const QString value = QString(QChar(first)) + QStringLiteral("bc");
+        assignmentst a = run.assignment(QStringLiteral("x := '") + value + QStringLiteral("'"));
+        EXPECT_EQ(as<QString>(constantOf(a._right)._constant), value) << int(first);
+    }
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join('\n').toStdString();
+}
+
+// Digits may be grouped by underscores in any base; a prefix with no digit
+// after it is no number.
+TEST(ParserExpressions, NumbersReadPastUnderscores)
+{
+    fixture::ParseRun run;
+    const struct
+    {
+        const char *text;
+        qint64 value;
+    } cases[] = {{"1_000_000", 1000000}, {"2#1010_1010", 170}, {"16#FF_FF", 65535}, {"8#7_7", 63}, {"12", 12}};
+    for (const auto &c : cases) {
+        assignmentst a = run.assignment(QStringLiteral("x := ") + QString::fromLatin1(c.text));
+        EXPECT_EQ(as<qint64>(constantOf(a._right)._constant), c.value) << c.text;
+    }
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join('\n').toStdString();
+}
+
 TEST(ParserExpressions, AssignmentEntryErrors)
 {
     fixture::ParseRun run;
@@ -282,6 +313,38 @@ TEST(ParserExpressions, AssignmentEntryErrors)
     incomplete.assignment(QStringLiteral("a + 1"));
     EXPECT_EQ(incomplete.texts(),
               (QStringList{QStringLiteral("1:6: LET expected"), QStringLiteral("1:6: invalid SimpleExpr")}));
+}
+
+// The tree of one assignment with every position, as text.
+QString savedTree(assignmentst &node)
+{
+    DataTree tree;
+    node.serialize(tree, SerialSave | SerialPositions);
+    QString text;
+    tree.emitText(text, false, 0);
+    return text;
+}
+
+// A node handed in again (the editor parses on every keystroke) comes out as
+// a new node would, also where an error leaves part of it unparsed.
+TEST(ParserExpressions, ANodeParsedIntoAgainHoldsOnlyTheNewTree)
+{
+    const char *const texts[][2] = {{"a.b[1]^ := @c + -d", "x := 2"},
+                                    {"a := 1", "x := ;"},
+                                    {"a := f(1, 2).g", "y[3] := (1"},
+                                    {"p^ := 'q' + 1.5", "x := -"},
+                                    {"x := 7", "a.b := c.d"}};
+    for (const auto &pair : texts) {
+        fixture::ParseRun reused;
+        assignmentst node;
+        for (const char *text : pair) {
+            reused.scanner.setText(QString::fromUtf8(text));
+            reused.parser.ParseAssignment(node);
+        }
+        fixture::ParseRun fresh;
+        assignmentst clean = fresh.assignment(QString::fromUtf8(pair[1]));
+        EXPECT_EQ(savedTree(node), savedTree(clean)) << pair[0] << " then " << pair[1];
+    }
 }
 
 } // namespace

@@ -71,6 +71,29 @@ TEST_F(SymbolTableTest, BuiltInTypesAndAliases)
     EXPECT_TRUE(table.typeNames().isEmpty());
 }
 
+// A name is found however it is written: ASCII in any case, and letters
+// outside ASCII through the full case mapping.
+TEST_F(SymbolTableTest, NamesAnswerInAnyCase)
+{
+    table.declareVariable(QStringLiteral("Total"), type("int"), false);
+    table.declareVariable(QString::fromUtf8("Z\u00e4hler"), type("int"), false);
+    table.declareVariable(QString::fromUtf8("\u00c9T\u00c9"), type("int"), false);
+    const struct
+    {
+        const char *written;
+        const char *declared;
+    } cases[] = {{"total", "Total"}, {"TOTAL", "Total"}, {"tOtAl", "Total"},
+                 {"Z\u00c4HLER", "Z\u00e4hler"}, {"z\u00e4hler", "Z\u00e4hler"}, {"z\u00c4hler", "Z\u00e4hler"},
+                 {"\u00e9t\u00e9", "\u00c9T\u00c9"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        const NamedObj *found = table.find(QString::fromUtf8(c.written));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, table.find(QString::fromUtf8(c.declared)));
+    }
+    EXPECT_EQ(table.find(QStringLiteral("totals")), nullptr);
+}
+
 TEST_F(SymbolTableTest, FrameAddressesAndTotals)
 {
     const TypeDesc *arr = table.registerType(TypeDesc::array(0, 9, table.typeByName(QStringLiteral("int"))));

@@ -63,32 +63,36 @@ expr &expr::operator=(expr &&other)
         return *this;
     _node::operator=(other);
     // The old tree goes through the destructor's loop, not the variant's.
-    expr old;
-    takeVariant(old._expr, _expr);
+    if (_expr.which() != 0) {
+        expr old;
+        takeVariant(old._expr, _expr);
+    }
     takeVariant(_expr, other._expr);
     return *this;
 }
 
 // Operator chains and nested unary operations are taken apart in a loop:
-// the operands are moved out onto a work list before their parent dies, so
-// no destructor below finds more than one level under it.
+// operands that are operations themselves are moved out onto a work list
+// before their parent dies, so no destructor below finds more than one
+// level of operations under it. A primary operand dies with its parent.
 expr::~expr()
 {
     const int kind = _expr.which();
     if (kind != 2 && kind != 3)
         return;
     std::vector<expr> pending;
-    auto detach = [&pending](variant_type &held) {
+    auto take = [&pending](expr &operand) {
+        const int which = operand._expr.which();
+        if (which == 2 || which == 3)
+            pending.push_back(std::move(operand));
+    };
+    auto detach = [&take](variant_type &held) {
         if (held.which() == 3) {
             binary &b = boost::get<binary>(held);
-            if (b._left._expr.which() != 0)
-                pending.push_back(std::move(b._left));
-            if (b._right._expr.which() != 0)
-                pending.push_back(std::move(b._right));
+            take(b._left);
+            take(b._right);
         } else if (held.which() == 2) {
-            unary &u = boost::get<unary>(held);
-            if (u._expr._expr.which() != 0)
-                pending.push_back(std::move(u._expr));
+            take(boost::get<unary>(held)._expr);
         }
     };
     detach(_expr);

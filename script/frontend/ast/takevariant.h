@@ -77,7 +77,9 @@ void takeVariant(V &to, V &from)
     } else {
         to = std::move(from);
     }
-    from = V();
+    // Mostly to was empty and from holds that now: nothing to drop.
+    if (from.which() != 0)
+        from = V();
 }
 
 } // namespace AST

@@ -14,12 +14,37 @@
 
 #include <boost/variant/get.hpp>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// A long script's module runs to tens of megabytes, written once from start
+// to end: held in 2 MB pages the kernel maps it in a few faults instead of
+// one every 4 KB, and those faults cost more than the writing itself.
+void preferLargePages(const void *start, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t begin = (at + large - 1) & ~(large - 1);
+    const std::uintptr_t end = (at + bytes) & ~(large - 1);
+    // Only a hint: where the kernel declines, small pages serve as before.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+} // namespace
 
 CodeGenerator::CodeGenerator(CompilerMessages *messages, ScriptMachine *machine)
     : m_machine(machine), m_messages(messages), m_symbols(std::make_unique<SymbolTable>(messages)),
@@ -45,6 +70,7 @@ void CodeGenerator::reset()
     m_partCode = PackedCode();
     m_partInit = PackedCode();
     m_partStatements = PackedCode();
+    std::vector<ScriptInstruction>().swap(m_spareRun);
     m_partsOpen = false;
 }
 
@@ -163,6 +189,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     PackedCode aheadCode = std::exchange(m_partCode, {});
     PackedCode aheadInit = std::exchange(m_partInit, {});
     PackedCode aheadStatements = std::exchange(m_partStatements, {});
+    std::vector<ScriptInstruction>().swap(m_spareRun);
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
@@ -170,7 +197,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     std::vector<CodeBlock> init;
     std::vector<CodeBlock> statements;
     gatherDeclParts(b._decl_part_list, code, init);
-    gatherStatements(b._compoundst._sequence, statements);
+    gatherStatements(b._compoundst._sequence, statements, true);
     // The routines, the variables' initial values and the statements are
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.
@@ -180,6 +207,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
             total += part.instructions.size();
     CodeBlock result;
     result.instructions.reserve(total);
+    preferLargePages(result.instructions.data(), total * sizeof(ScriptInstruction));
     aheadCode.unpackInto(result.instructions);
     result.appendAll(code);
     const int mainPart = result.size();
@@ -248,8 +276,10 @@ void CodeGenerator::compileProgramPart(const AST::decl_part &part)
 {
     openProgramBlock();
     DeclCode d = compileDeclPart(part);
-    m_partCode.append(std::move(d.code));
+    m_partCode.take(d.code);
     m_partInit.append(std::move(d.init));
+    if (d.code.instructions.capacity() > m_spareRun.capacity())
+        m_spareRun.swap(d.code.instructions);
 }
 
 void CodeGenerator::compileProgramStatement(const AST::statement &statement)
@@ -496,10 +526,18 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         // Nested routines go before this routine's entry, so each keeps
         // its own label.
         result.code.append(std::move(d.code));
-        CodeBlock statements = compileSequence(definition._block._compoundst._sequence);
-        body.instructions.reserve(d.init.instructions.size() + statements.instructions.size() + 1);
+        // The statements' parts go straight into the body, one run of the
+        // exact size in the room the last routine packed ahead left,
+        // rather than first into a run of their own.
+        std::vector<CodeBlock> statements;
+        gatherStatements(definition._block._compoundst._sequence, statements);
+        std::size_t total = d.init.instructions.size() + 1;
+        for (const CodeBlock &part : statements)
+            total += part.instructions.size();
+        body.instructions.swap(m_spareRun);
+        body.instructions.reserve(total);
         body.append(std::move(d.init));
-        body.append(std::move(statements));
+        body.appendAll(statements);
         body.emit(RET);
         m_symbols->leaveScope();
         m_currentFunction = savedFunction;

@@ -160,8 +160,9 @@ private:
     CodeBlock compileStatement(const AST::statement &s);
     // The statements' code.
     CodeBlock compileSequence(const AST::sequence &s);
-    // Each statement's code appended, at its exact size.
-    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts);
+    // Each statement's code appended; at its exact size when the parts
+    // are held (trimmed), not only joined at once.
+    void gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts, bool trimmed = false);
     CodeBlock compileBody(const AST::statement &s);
     CodeBlock loopBody(const AST::statement &s);
     CodeBlock compileIf(const AST::ifst &s);
@@ -193,6 +194,9 @@ private:
     PackedCode m_partInit;
     PackedCode m_partStatements;
     bool m_partsOpen = false;
+    // The room of the last routine packed ahead, which the next routine's
+    // body takes: routines of like size then allocate no run of their own.
+    std::vector<ScriptInstruction> m_spareRun;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's

@@ -4,6 +4,7 @@
 
 #include "script/frontend/classobj.h"
 #include "script/frontend/funcobj.h"
+#include "script/frontend/lowername.h"
 #include "script/frontend/parsernodes.h"
 #include "script/frontend/symboltable.h"
 #include "script/frontend/typedesc.h"
@@ -189,7 +190,7 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
 {
     ExprCode failed(m_symbols.get());
     failed.type = TypeRef(m_symbols->undefinedType());
-    QString name = id._ident.toLower();
+    QString name = lowerName(id._ident);
     qCDebug(designatorLog, "processBlock objectName: %s", qUtf8Printable(name));
     // A symbol keeps its name in lower case.
     if (m_currentFunction && name == m_currentFunction->name())

@@ -36,12 +36,13 @@ CodeBlock CodeGenerator::compileSequence(const AST::sequence &s)
     return code;
 }
 
-void CodeGenerator::gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts)
+void CodeGenerator::gatherStatements(const AST::sequence &s, std::vector<CodeBlock> &parts, bool trimmed)
 {
     parts.reserve(parts.size() + static_cast<std::size_t>(s._statements.size()));
     for (int i = 0; i < s._statements.size(); ++i) {
         parts.push_back(compileStatement(s._statements.at(i)));
-        parts.back().instructions.shrink_to_fit();
+        if (trimmed)
+            parts.back().instructions.shrink_to_fit();
         // The tree is the parser's, handed over as const for the walk; the
         // non-const list access detaches a list shared with a copy.
         if (m_releaseStatements)
@@ -138,8 +139,9 @@ CodeBlock CodeGenerator::compileAssignment(const AST::assignmentst &node)
         error(node, QStringLiteral("Assignment to constant is not allowed."));
         return code;
     }
-    code.instructions.reserve(left.first.instructions.size() + right.first.instructions.size() + 1);
-    code.append(std::move(left.first));
+    // The left side's run (a leaf's has room) takes the rest.
+    code.instructions = std::move(left.first.instructions);
+    code.instructions.reserve(code.instructions.size() + right.first.instructions.size() + 1);
     code.append(std::move(right.first));
     if (!lt.isReference()) {
         error(node, QStringLiteral("Left side of assignment must be reference."));

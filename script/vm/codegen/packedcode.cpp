@@ -103,10 +103,16 @@ private:
 
 void PackedCode::append(CodeBlock &&code)
 {
+    take(code);
+    std::vector<ScriptInstruction>().swap(code.instructions);
+}
+
+void PackedCode::take(CodeBlock &code)
+{
     for (ScriptInstruction &in : code.instructions)
         pack(in);
     m_count += code.instructions.size();
-    std::vector<ScriptInstruction>().swap(code.instructions);
+    code.instructions.clear();
 }
 
 std::uint8_t *PackedCode::room(std::size_t n)

@@ -25,6 +25,8 @@ public:
     // The block's instructions appended; the block is emptied and its
     // storage freed.
     void append(CodeBlock &&code);
+    // The same, the block's room kept for the caller's next code.
+    void take(CodeBlock &code);
     // Instructions held.
     std::size_t size() const { return m_count; }
     // The instructions appended to out in order; this is left empty.
