@@ -833,6 +833,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Down(d: int); forward; procedure Down2(d: int); begin a[d] := d * 3; "
                  "if d < 9 then Down(d + 1) end; procedure Down(d: int); begin Down2(d) end; "
                  "begin after := 4; Down(0); writeln(a[2]); writeln(after) end."},
+        // A call's result stored by a statement of its own, then the
+        // routine's return or the jump past the else: the store runs with
+        // the return or jump after it. Arguments computed in lint from int
+        // and lint slots wrap as the general operation wraps; a uint32 or
+        // int8 operand takes the general operation. The first call's
+        // frames leave the stack long enough for the second's pushes.
+        LeanCase{"CallResultsStoredBeforeAReturnOrJump",
+                 "program p; var s: lint; after: int; k: int8; u: uint32; "
+                 "function f(n: int; g: lint; w: uint32): lint; forward; "
+                 "function h(n: int; g: lint; w: uint32): lint; begin if n < 1 then Result := g + w "
+                 "else if n mod 2 = 0 then Result := f(n - 1, g + 9223372036854775807 - n, u - 1 + n) "
+                 "else Result := f(n - 1, g - 9223372036854775807 + k, w) + k end; "
+                 "function f(n: int; g: lint; w: uint32): lint; begin Result := h(n, g, w) end; "
+                 "begin after := 3; k := -2; u := 4294967290; s := h(6, -9223372036854775807, u); writeln(s); "
+                 "s := f(6, 3, 4294967000); writeln(s); writeln(after) end."},
+        LeanCase{"CallResultStoreFailingBeforeTheJump",
+                 "program p; var a: array[0..3] of int; s, after: int; "
+                 "function f(n: int): int; forward; "
+                 "function g(n: int): int; begin if n > 0 then Result := f(n - 1) div (n - 2) + a[n - 1] "
+                 "else Result := 7 end; "
+                 "function f(n: int): int; begin Result := g(n) end; "
+                 "begin after := 5; a[0] := 1; a[1] := 2; s := g(1); writeln(s); s := g(4); writeln(s); "
+                 "writeln(after) end."},
         // Elements read inside an index, each found with its own bound
         // check: of another integer type, a record's field, two deep.
         LeanCase{"ElementsInsideAnIndex",

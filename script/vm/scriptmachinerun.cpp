@@ -78,8 +78,8 @@ void ScriptMachine::decode()
             d.fused = FusedTest;
         else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
             d.fused = FusedStep;
-        else if (d.length > 1)
-            d.fused = FusedBlock;
+        else if (d.length > 1 || lean(i))
+            d.fused = FusedBlock; // one instruction: kept below with the form after it
     }
     decodeDirectForms();
     decodeCallForms();
@@ -94,11 +94,13 @@ void ScriptMachine::decode()
                 d.length = k;
                 break;
             }
-        // The argument values of a call and the call itself in one run, and
-        // a routine's last statement and its return.
+        // The argument values of a call and the call itself in one run, a
+        // routine's last statement and its return, and a statement and the
+        // jump after it.
         const std::size_t after = i + static_cast<std::size_t>(d.length);
         d.callAfter = after < decoded_.size() && lean(after - 1) &&
-                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn);
+                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn ||
+                       decoded_[after].form == FormJump);
         if (d.length < 2 && !d.callAfter)
             d.fused = FusedNone;
     }
@@ -112,12 +114,12 @@ void ScriptMachine::decode()
         default: d.span = 0; break;
         }
         d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
-        // A routine's last statement run with its return stays in the chain
-        // of direct forms, as the call that entered the routine did. Its
-        // steps check the stack cap themselves, and a run cut short gives
-        // the steps it made.
+        // A routine's last statement run with its return, or with the jump
+        // that ends a branch, stays in the chain of direct forms, as the
+        // call that entered the routine did. Its steps check the stack cap
+        // themselves, and a run cut short gives the steps it made.
         if (d.fused == FusedBlock && d.callAfter && !d.direct &&
-            decoded_[i + static_cast<std::size_t>(d.length)].op == RET)
+            decoded_[i + static_cast<std::size_t>(d.length)].op != CALL)
             d.direct = &ScriptMachine::runFused;
     }
     decodeLoops();
@@ -392,7 +394,15 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
         for (std::int32_t k = 0; k < in->length; ++k)
             if (!plainStep(in[k]))
                 return k;
-        return in->length + (in->callAfter && (this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+        if (!in->callAfter)
+            return in->length;
+        // The form after the run called by name: the return, the common
+        // case, inlined.
+        switch (in[in->length].op) {
+        case RET: return in->length + returnForm(in + in->length);
+        case JMP: return in->length + jumpForm(in + in->length);
+        default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+        }
     default: return 0;
     }
 }
@@ -769,7 +779,7 @@ bool ScriptMachine::execute(const Decoded &in)
         const std::int32_t returnPc = pc_ + 1;
         if (!jumpTo(a))
             return false;
-        pushFrame(CallFrame{results, b, returnPc, top_ - b - results, in.d});
+        pushFrame(results, b, returnPc, top_ - b - results, in.d);
         return true;
     }
     case CALLX:
