@@ -856,6 +856,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "function f(n: int): int; begin Result := g(n) end; "
                  "begin after := 5; a[0] := 1; a[1] := 2; s := g(1); writeln(s); s := g(4); writeln(s); "
                  "writeln(after) end."},
+        // Routines whose last statement is a direct form: it returns in
+        // the same step, a text appended, a sum, a copy.
+        LeanCase{"LastStatementsReturning",
+                 "program p; var t: string; k, after: int; g: lint; "
+                 "procedure Q(d: int); forward; "
+                 "procedure P(d: int); begin if d > 0 then Q(d - 1); g := g * 3 + d; t := t + 'ab' end; "
+                 "procedure Q(d: int); begin P(d); k := k + d * 2 end; "
+                 "function Last(d: int): int; forward; "
+                 "function Last2(d: int): int; begin if d > 0 then k := Last(d - 1) + 1; Result := k end; "
+                 "function Last(d: int): int; begin Result := Last2(d) end; "
+                 "begin after := 8; g := 1; k := 0; P(5); Q(4); writeln(t); writeln(g); writeln(k); "
+                 "writeln(Last(6)); writeln(after) end."},
         // Elements read inside an index, each found with its own bound
         // check: of another integer type, a record's field, two deep.
         LeanCase{"ElementsInsideAnIndex",

@@ -93,7 +93,7 @@ void ScriptMachine::decodeCallForms()
 // below the top as the direct forms do, then pushes the frame. Slots above
 // the top are scratch: one written before a later push declines is pushed
 // over by the single steps that then run.
-[[gnu::flatten]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
+std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     const std::int64_t top = top_;

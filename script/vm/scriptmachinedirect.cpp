@@ -408,7 +408,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
 {
     pc_ += in->formLength;
     if (!in->jumpAfter)
-        return in->formLength;
+        return in->formLength + (in->returnAfter ? returnForm(in + in->formLength) : 0);
     const std::int64_t target = static_cast<std::int64_t>(pc_) + in[in->formLength].a;
     if (target < 0 || target > codeSize_)
         return in->formLength;

@@ -113,7 +113,13 @@ void ScriptMachine::decode()
         case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
         default: d.span = 0; break;
         }
-        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
+        // A routine's last statement, a direct form, returns in the same
+        // step, as a fused run before a RET does.
+        d.returnAfter = d.direct && !d.jumpAfter &&
+                        (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
+                        i + static_cast<std::size_t>(d.formLength) < decoded_.size() &&
+                        decoded_[i + static_cast<std::size_t>(d.formLength)].op == RET;
+        d.span = std::max(d.span, d.formLength + (d.jumpAfter || d.returnAfter ? 1 : 0));
         // A routine's last statement run with its return, or with the jump
         // that ends a branch, stays in the chain of direct forms, as the
         // call that entered the routine did. Its steps check the stack cap
