@@ -176,7 +176,7 @@ private:
         bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
         bool jumpAfter = false; // the statement form also takes the JMP after it
         bool callAfter = false; // the FusedBlock also runs the CALL, RET or JMP form after it
-        bool returnAfter = false; // the statement form also runs the routine's RET after it
+        bool returnAfter = false; // the statement form also runs the RET after it or its jump
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
         bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
         bool callResult = false; // a PUSH of the result slot of a call a FormRealCalls makes in registers

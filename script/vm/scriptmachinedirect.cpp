@@ -413,7 +413,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     if (target < 0 || target > codeSize_)
         return in->formLength;
     pc_ = static_cast<std::int32_t>(target);
-    return in->formLength + 1;
+    return in->formLength + 1 + (in->returnAfter ? returnForm(in + in->formLength) : 0);
 }
 
 // target, operand, operand, BINOP of type T, MOVS: x := y op z.
