@@ -833,6 +833,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Down(d: int); forward; procedure Down2(d: int); begin a[d] := d * 3; "
                  "if d < 9 then Down(d + 1) end; procedure Down(d: int); begin Down2(d) end; "
                  "begin after := 4; Down(0); writeln(a[2]); writeln(after) end."},
+        // A call's result stored by a statement of its own, then the
+        // routine's return or the jump past the else: the store runs with
+        // the return or jump after it. Arguments computed in lint from int
+        // and lint slots wrap as the general operation wraps; a uint32 or
+        // int8 operand takes the general operation. The first call's
+        // frames leave the stack long enough for the second's pushes.
+        LeanCase{"CallResultsStoredBeforeAReturnOrJump",
+                 "program p; var s: lint; after: int; k: int8; u: uint32; "
+                 "function f(n: int; g: lint; w: uint32): lint; forward; "
+                 "function h(n: int; g: lint; w: uint32): lint; begin if n < 1 then Result := g + w "
+                 "else if n mod 2 = 0 then Result := f(n - 1, g + 9223372036854775807 - n, u - 1 + n) "
+                 "else Result := f(n - 1, g - 9223372036854775807 + k, w) + k end; "
+                 "function f(n: int; g: lint; w: uint32): lint; begin Result := h(n, g, w) end; "
+                 "begin after := 3; k := -2; u := 4294967290; s := h(6, -9223372036854775807, u); writeln(s); "
+                 "s := f(6, 3, 4294967000); writeln(s); writeln(after) end."},
+        LeanCase{"CallResultStoreFailingBeforeTheJump",
+                 "program p; var a: array[0..3] of int; s, after: int; "
+                 "function f(n: int): int; forward; "
+                 "function g(n: int): int; begin if n > 0 then Result := f(n - 1) div (n - 2) + a[n - 1] "
+                 "else Result := 7 end; "
+                 "function f(n: int): int; begin Result := g(n) end; "
+                 "begin after := 5; a[0] := 1; a[1] := 2; s := g(1); writeln(s); s := g(4); writeln(s); "
+                 "writeln(after) end."},
+        // Routines whose last statement is a direct form: it returns in
+        // the same step, a text appended, a sum, a copy.
+        LeanCase{"LastStatementsReturning",
+                 "program p; var t: string; k, after: int; g: lint; "
+                 "procedure Q(d: int); forward; "
+                 "procedure P(d: int); begin if d > 0 then Q(d - 1); g := g * 3 + d; t := t + 'ab' end; "
+                 "procedure Q(d: int); begin P(d); k := k + d * 2 end; "
+                 "function Last(d: int): int; forward; "
+                 "function Last2(d: int): int; begin if d > 0 then k := Last(d - 1) + 1; Result := k end; "
+                 "function Last(d: int): int; begin Result := Last2(d) end; "
+                 "begin after := 8; g := 1; k := 0; P(5); Q(4); writeln(t); writeln(g); writeln(k); "
+                 "writeln(Last(6)); writeln(after) end."},
         // Elements read inside an index, each found with its own bound
         // check: of another integer type, a record's field, two deep.
         LeanCase{"ElementsInsideAnIndex",

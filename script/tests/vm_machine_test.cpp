@@ -825,6 +825,19 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(REF, ref(1)).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(1)})
                  .add(REF, ref(1)).push(vmInt(20)).add(CMPS, V{vmInt(5), vmInt(1)}).add(TJMP, V{vmInt(-11)});
          }},
+        // MOVS 3,1 whose right pointer designates a slot above the
+        // operands: the routine made its result a pointer to a slot of its
+        // own frame, which it returned.
+        {"slot copied through a pointer into a returned frame",
+         [ref](Machine &t) {
+             const V noCollapse{vmInt(0), vmInt(2), vmInt(1), ScriptVariant(false)};
+             t.push(vmInt(0)).add(REF, ref(0)).add(CALL, V{vmInt(9), vmInt(0), vmInt(1), vmInt(2)})
+                 .add(REF, ref(0)).add(REF, ref(1)).add(MOVS, V{vmInt(3), vmInt(1)}).add(REF, ref(0))
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(JMP, V{vmInt(8)})
+                 .push(vmInt(11)).push(vmInt(22)).push(vmInt(33)).add(REF, noCollapse)
+                 .add(REF, V{vmInt(3), vmInt(2), vmInt(1), ScriptVariant(false)}).add(MOVS, V{vmInt(5), vmInt(1)})
+                 .add(RET);
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))

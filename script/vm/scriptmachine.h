@@ -175,7 +175,8 @@ private:
         std::int32_t operandLength = 1;
         bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
         bool jumpAfter = false; // the statement form also takes the JMP after it
-        bool callAfter = false; // the FusedBlock also runs the CALL or RET form after it
+        bool callAfter = false; // the FusedBlock also runs the CALL, RET or JMP form after it
+        bool returnAfter = false; // the statement form also runs the RET after it or its jump
         std::int32_t form = 0;  // the kind of the direct form (DirectForm)
         bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
         bool callResult = false; // a PUSH of the result slot of a call a FormRealCalls makes in registers
@@ -492,14 +493,22 @@ private:
             --frame;
         return frame->base;
     }
-    void pushFrame(CallFrame frame)
+    // The frame is written field by field into its place: a copy of one
+    // put together in memory field by field stalls on reading it whole.
+    void pushFrame(std::int32_t results, std::int32_t arguments, std::int32_t returnPc, std::int32_t base,
+                   std::int32_t level)
     {
-        if (static_cast<std::uint32_t>(frame.scopeLevel) < displayLevels) {
-            std::int32_t &entry = display_[static_cast<std::size_t>(frame.scopeLevel)];
+        CallFrame &frame = frames_.emplace_back();
+        frame.resultCount = results;
+        frame.argumentCount = arguments;
+        frame.returnPc = returnPc;
+        frame.base = base;
+        frame.scopeLevel = level;
+        if (static_cast<std::uint32_t>(level) < displayLevels) {
+            std::int32_t &entry = display_[static_cast<std::size_t>(level)];
             frame.shadowed = entry;
-            entry = frame.base;
+            entry = base;
         }
-        frames_.push_back(frame);
     }
     void popFrame()
     {

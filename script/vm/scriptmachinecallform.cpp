@@ -10,6 +10,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// An int or lint value read as a lint.
+bool wideInteger(const ScriptVariant &v, std::int64_t &out)
+{
+    if (v.type() == SVT_INT64)
+        out = v.plainScalar<std::int64_t>();
+    else if (v.type() == SVT_INT32)
+        out = v.plainScalar<std::int32_t>();
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 // Finds the form at each instruction that starts such a statement and has
 // no direct form of its own. A push's operands are one-slot REFs and plain
 // constants, its BINOPs of a number type; the CALL's counts and target are
@@ -103,8 +119,19 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             slot = *l;
             for (++at; operand(at[0]) && at[1].op == BINOP; at += 2) {
                 const ScriptVariant *r = operandValue(at, top);
-                if (!r || r->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *r))
+                if (!r || r->type() > SVT_UINT64)
                     return 0;
+                // n - 1 of a lint operation on int and lint slots, the
+                // common argument, without the general operation's switches.
+                std::int64_t a = 0, b = 0;
+                if (at[1].b == SVT_INT64 && (at[1].a == OpAdd || at[1].a == OpSub) && wideInteger(slot, a) &&
+                    wideInteger(*r, b)) {
+                    const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
+                    slot.setPlainScalar(static_cast<std::int64_t>(at[1].a == OpAdd ? ua + ub : ua - ub), SVT_INT64);
+                    slot.setChanged(false);
+                } else if (!binaryPlain(at[1].a, at[1].b, slot, *r)) {
+                    return 0;
+                }
             }
         } else if (at->op == PUSH) {
             slot = *at->value;
@@ -141,7 +168,7 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     }
     const Decoded &call = *at;
     const auto frameTop = static_cast<std::int32_t>(top + pushes);
-    pushFrame(CallFrame{call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d});
+    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
     top_ = frameTop;
     pc_ = call.a;
     return in->formLength;

@@ -408,12 +408,12 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
 {
     pc_ += in->formLength;
     if (!in->jumpAfter)
-        return in->formLength;
+        return in->formLength + (in->returnAfter ? returnForm(in + in->formLength) : 0);
     const std::int64_t target = static_cast<std::int64_t>(pc_) + in[in->formLength].a;
     if (target < 0 || target > codeSize_)
         return in->formLength;
     pc_ = static_cast<std::int32_t>(target);
-    return in->formLength + 1;
+    return in->formLength + 1 + (in->returnAfter ? returnForm(in + in->formLength) : 0);
 }
 
 // target, operand, operand, BINOP of type T, MOVS: x := y op z.
@@ -606,7 +606,7 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     const std::int32_t args = in->b, results = in->c;
     if (static_cast<std::int64_t>(args) + results > top_ || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
         return 0;
-    pushFrame(CallFrame{results, args, pc_ + 1, top_ - args - results, in->d});
+    pushFrame(results, args, pc_ + 1, top_ - args - results, in->d);
     pc_ = in->a;
     return 1;
 }

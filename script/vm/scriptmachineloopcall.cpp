@@ -428,9 +428,9 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
         if (call.aliases[i] >= 0)
             copyPlain(call.frame[i], *state.pointers[call.aliases[i]]);
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
-    pushFrame(CallFrame{static_cast<std::int32_t>(results), static_cast<std::int32_t>(call.shape.arguments.size()),
+    pushFrame(static_cast<std::int32_t>(results), static_cast<std::int32_t>(call.shape.arguments.size()),
                         call.shape.callPc + 1, static_cast<std::int32_t>(base + pointers),
-                        decoded_[static_cast<std::size_t>(call.shape.callPc)].d});
+                        decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
 }
 
 // Makes a call statement's call: the stack as its single steps leave it

@@ -78,8 +78,8 @@ void ScriptMachine::decode()
             d.fused = FusedTest;
         else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
             d.fused = FusedStep;
-        else if (d.length > 1)
-            d.fused = FusedBlock;
+        else if (d.length > 1 || lean(i))
+            d.fused = FusedBlock; // one instruction: kept below with the form after it
     }
     decodeDirectForms();
     decodeCallForms();
@@ -94,11 +94,13 @@ void ScriptMachine::decode()
                 d.length = k;
                 break;
             }
-        // The argument values of a call and the call itself in one run, and
-        // a routine's last statement and its return.
+        // The argument values of a call and the call itself in one run, a
+        // routine's last statement and its return, and a statement and the
+        // jump after it.
         const std::size_t after = i + static_cast<std::size_t>(d.length);
         d.callAfter = after < decoded_.size() && lean(after - 1) &&
-                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn);
+                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn ||
+                       decoded_[after].form == FormJump);
         if (d.length < 2 && !d.callAfter)
             d.fused = FusedNone;
     }
@@ -111,13 +113,22 @@ void ScriptMachine::decode()
         case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
         default: d.span = 0; break;
         }
-        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
-        // A routine's last statement run with its return stays in the chain
-        // of direct forms, as the call that entered the routine did. Its
-        // steps check the stack cap themselves, and a run cut short gives
-        // the steps it made.
+        // A routine's last statement, a direct form, returns in the same
+        // step, as a fused run before a RET does; so does one whose jump
+        // goes to the RET (the end of a branch).
+        const std::size_t end = i + static_cast<std::size_t>(d.formLength);
+        const std::int64_t returnAt =
+            !d.jumpAfter ? static_cast<std::int64_t>(end) : static_cast<std::int64_t>(end) + decoded_[end].a;
+        d.returnAfter = d.direct &&
+                        (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
+                        returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
+        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
+        // A routine's last statement run with its return, or with the jump
+        // that ends a branch, stays in the chain of direct forms, as the
+        // call that entered the routine did. Its steps check the stack cap
+        // themselves, and a run cut short gives the steps it made.
         if (d.fused == FusedBlock && d.callAfter && !d.direct &&
-            decoded_[i + static_cast<std::size_t>(d.length)].op == RET)
+            decoded_[i + static_cast<std::size_t>(d.length)].op != CALL)
             d.direct = &ScriptMachine::runFused;
     }
     decodeLoops();
@@ -209,10 +220,20 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
         if (top_ < 1 || !stepPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 1)]))
             return false;
     } else if constexpr (Op == MOVS) {
-        if (in.a != 1 || in.b != 1 || top_ < 2)
+        if ((in.a != 1 && in.a != 3) || in.b != 1 || top_ < 2)
             return false;
         ScriptVariant *target = stack_[static_cast<std::size_t>(top_ - 2)].directTarget();
-        if (!target || !assignPlain(*target, stack_[static_cast<std::size_t>(top_ - 1)]))
+        const ScriptVariant *value = &stack_[static_cast<std::size_t>(top_ - 1)];
+        if (in.a == 3) {
+            // &L := &R: the value one pointer away; on the stack, one below
+            // the operands (a pointer is never made past its bound).
+            const bool onStack = value->pointer().values == &stack_;
+            const std::uint32_t offset = value->pointerOffset();
+            value = value->directTarget();
+            if (!value || (onStack && offset >= static_cast<std::uint32_t>(top_ - 2)))
+                return false;
+        }
+        if (!target || !assignPlain(*target, *value))
             return false;
         top_ -= 2;
     } else if constexpr (Op == ADDRF) {
@@ -392,7 +413,15 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
         for (std::int32_t k = 0; k < in->length; ++k)
             if (!plainStep(in[k]))
                 return k;
-        return in->length + (in->callAfter && (this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+        if (!in->callAfter)
+            return in->length;
+        // The form after the run called by name: the return, the common
+        // case, inlined.
+        switch (in[in->length].op) {
+        case RET: return in->length + returnForm(in + in->length);
+        case JMP: return in->length + jumpForm(in + in->length);
+        default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+        }
     default: return 0;
     }
 }
@@ -448,7 +477,12 @@ void ScriptMachine::markStops()
         // A fused run or a direct form runs the instructions after its first
         // one in a row; a loop runs its whole body, and the routines it
         // calls, pass after pass.
-        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1)));
+        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1) - (d.jumpAfter && d.returnAfter)));
+        // The RET a statement's jump goes to, run by its form.
+        if (d.jumpAfter && d.returnAfter) {
+            const std::size_t jump = i + static_cast<std::size_t>(d.formLength);
+            passes = passes || (stops_[jump + static_cast<std::size_t>(decoded_[jump].a)] & stopHere) != 0;
+        }
         if (d.loop >= 0) {
             const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
             passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
@@ -769,7 +803,7 @@ bool ScriptMachine::execute(const Decoded &in)
         const std::int32_t returnPc = pc_ + 1;
         if (!jumpTo(a))
             return false;
-        pushFrame(CallFrame{results, b, returnPc, top_ - b - results, in.d});
+        pushFrame(results, b, returnPc, top_ - b - results, in.d);
         return true;
     }
     case CALLX:
