@@ -13,15 +13,10 @@
 #include <map>
 #include <ostream>
 
-namespace {
-
-// Decoded opcode of an instruction whose operands cannot be read as numbers.
-constexpr std::int32_t badOperands = 1000;
-
-} // namespace
-
 void ScriptMachine::decode()
 {
+    // One entry per instruction beside the module's own 72 bytes.
+    static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
     ++decodeCount_;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
@@ -32,7 +27,7 @@ void ScriptMachine::decode()
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
         d = Decoded();
-        d.op = in.opcode;
+        d.op = in.opcode >= 0 && in.opcode < opcodeCount ? static_cast<std::uint8_t>(in.opcode) : unknownOpcode;
         const auto &ops = in.operands;
         try {
             if (in.opcode == PUSH)
@@ -111,7 +106,7 @@ void ScriptMachine::decode()
         case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
         default: d.span = 0; break;
         }
-        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0));
+        d.span = static_cast<std::uint8_t>(std::max<std::int32_t>(d.span, d.formLength + (d.jumpAfter ? 1 : 0)));
         // A routine's last statement run with its return stays in the chain
         // of direct forms, as the call that entered the routine did. Its
         // steps check the stack cap themselves, and a run cut short gives
@@ -448,7 +443,7 @@ void ScriptMachine::markStops()
         // A fused run or a direct form runs the instructions after its first
         // one in a row; a loop runs its whole body, and the routines it
         // calls, pass after pass.
-        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1)));
+        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max<std::int32_t>(d.span, 1)));
         if (d.loop >= 0) {
             const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
             passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
