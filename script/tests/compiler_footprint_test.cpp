@@ -228,7 +228,7 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
-// beside them, one entry per instruction; each bound is some 10 % above
+// beside them, one entry per instruction; each bound is some 7 % above
 // what the program takes now.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
@@ -238,7 +238,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 140}, {"spectralnorm", 76}, {"hanoi", 66}, {"tak", 45}, {"casedispatch", 50}};
+    const Case cases[] = {{"nbody", 122}, {"spectralnorm", 70}, {"hanoi", 60}, {"tak", 41}, {"casedispatch", 44}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
