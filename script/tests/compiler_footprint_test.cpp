@@ -109,16 +109,20 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     std::ostringstream output;
     std::ostringstream errors;
     long long linked = 0;
+    long long allocations = 0;
     {
         HeapWatch watch;
         ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
         linked = watch.peakBytes();
+        allocations = watch.allocations();
     }
     const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
-    std::printf("link: %.1f bytes an instruction\n", perInstruction);
-    EXPECT_LT(perInstruction, 80.0);
+    std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
+    EXPECT_LT(perInstruction, 72.0);
+    // The 400 constants pushed are read from one block, not each held alone.
+    EXPECT_LT(allocations, 40);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

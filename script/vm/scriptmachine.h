@@ -557,6 +557,7 @@ private:
     static constexpr std::size_t displayLevels = 8;
     std::array<std::int32_t, displayLevels> display_{};
     std::vector<Decoded> decoded_;
+    std::vector<ScriptVariant> pushValues_; // the plain values the decoded PUSHes read
     std::vector<LoopRegion> loops_;
     // The slot pointers and element bases of each loop entry under way, the
     // innermost last: a routine a loop calls may run loops of its own.

@@ -15,13 +15,22 @@
 
 void ScriptMachine::decode()
 {
-    // One entry per instruction beside the module's own 72 bytes.
+    // One entry per instruction beside the module's own 56 bytes.
     static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
     ++decodeCount_;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
     decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
+    // A PUSH of a plain scalar reads a copy in one block at its exact size
+    // (the addresses stay), not a value of its own held in the instruction.
+    std::uint8_t tag = 0;
+    std::uint64_t bits = 0;
+    const auto plainPush = [&](const ScriptInstruction &in) {
+        return in.opcode == PUSH && !in.operands.empty() && in.operands.plainAt(0, tag, bits);
+    };
+    pushValues_.clear();
+    pushValues_.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
@@ -30,10 +39,15 @@ void ScriptMachine::decode()
         d.op = in.opcode >= 0 && in.opcode < opcodeCount ? static_cast<std::uint8_t>(in.opcode) : unknownOpcode;
         const auto &ops = in.operands;
         try {
-            if (in.opcode == PUSH)
+            if (plainPush(in)) {
+                ScriptVariant &v = pushValues_.emplace_back();
+                v.setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
+                d.value = &v;
+            } else if (in.opcode == PUSH) {
                 d.value = &in.pushValue();
-            else if (!ops.empty())
+            } else if (!ops.empty()) {
                 d.a = ops.toInt32(0);
+            }
             if (ops.size() > 1)
                 d.b = ops.toInt32(1);
             if (ops.size() > 2)
