@@ -33,7 +33,7 @@ InstructionOperands::InstructionOperands(const InstructionOperands &other)
 }
 
 InstructionOperands::InstructionOperands(InstructionOperands &&other) noexcept
-    : size_(other.size_), many_(other.many_), widths_(other.widths_), storage_(other.storage_)
+    : size_(other.size_), many_(other.many_), widths_(other.widths_), used_(other.used_), storage_(other.storage_)
 {
     std::memcpy(tags_, other.tags_, sizeof tags_);
     other.size_ = 0;
@@ -56,6 +56,7 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
         size_ = other.size_;
         many_ = other.many_;
         widths_ = other.widths_;
+        used_ = other.used_;
         storage_ = other.storage_;
         std::memcpy(tags_, other.tags_, sizeof tags_);
         other.size_ = 0;
@@ -76,6 +77,7 @@ void InstructionOperands::destroy()
     size_ = 0;
     many_ = false;
     widths_ = 0;
+    used_ = 0;
 }
 
 void InstructionOperands::copyFrom(const InstructionOperands &other)
@@ -99,18 +101,6 @@ void InstructionOperands::copyFrom(const InstructionOperands &other)
     }
 }
 
-InstructionOperands::Entry InstructionOperands::plainEntry(std::uint8_t tag, std::uint64_t bits)
-{
-    Entry e;
-    e.tag = tag;
-    e.bits = bits;
-    if (bits >> 32 == 0)
-        e.width = ZeroExtended;
-    else if (bits == static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(bits))))
-        e.width = SignExtended;
-    return e;
-}
-
 InstructionOperands::Entry InstructionOperands::entryOf(const ScriptVariant &value)
 {
     if (compact(value))
@@ -118,31 +108,6 @@ InstructionOperands::Entry InstructionOperands::entryOf(const ScriptVariant &val
     Entry e;
     e.tag = wholeTag;
     e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant(value));
-    return e;
-}
-
-std::size_t InstructionOperands::offset(std::size_t i) const
-{
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < i; ++k)
-        at += tags_[k] != wholeTag && ((widths_ >> (2 * k)) & 3) != FullWidth ? 4 : 8;
-    return at;
-}
-
-InstructionOperands::Entry InstructionOperands::entry(std::size_t i) const
-{
-    Entry e;
-    e.tag = tags_[i];
-    e.width = static_cast<std::uint8_t>((widths_ >> (2 * i)) & 3);
-    const std::uint8_t *at = storage_.bytes + offset(i);
-    if (bytesOf(e) == 8) {
-        std::memcpy(&e.bits, at, 8);
-        return e;
-    }
-    std::uint32_t low = 0;
-    std::memcpy(&low, at, 4);
-    e.bits = e.width == SignExtended ? static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(low)))
-                                     : low;
     return e;
 }
 
@@ -159,11 +124,11 @@ bool InstructionOperands::layOut(const Entry *entries, std::size_t n) const
         const Entry &e = entries[k];
         tags_[k] = e.tag;
         widths = static_cast<std::uint8_t>(widths | (e.width << (2 * k)));
-        const std::size_t bytes = bytesOf(e);
-        std::memcpy(storage_.bytes + at, &e.bits, bytes); // the low bytes first
-        at += bytes;
+        put(at, e);
+        at += bytesOf(e);
     }
     widths_ = widths;
+    used_ = static_cast<std::uint8_t>(at);
     return true;
 }
 
@@ -201,16 +166,18 @@ void InstructionOperands::moveOutOfLine(const Entry *entries, std::size_t n, std
     storage_.many = many.release();
     many_ = true;
     widths_ = 0;
+    used_ = 0;
 }
 
 void InstructionOperands::append(const Entry &e)
 {
+    if (place(e))
+        return;
     Entry entries[inlineCount + 1];
     for (std::size_t k = 0; k < size_; ++k)
         entries[k] = entry(k);
     entries[size_] = e;
-    if (!layOut(entries, size_ + 1u))
-        moveOutOfLine(entries, size_ + 1u, size_);
+    moveOutOfLine(entries, size_ + 1u, size_);
     ++size_;
 }
 
@@ -310,16 +277,7 @@ void InstructionOperands::writeToByteStream(ByteStream &stream, std::size_t coun
     }
 }
 
-bool InstructionOperands::plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const
-{
-    if (spilled() || i >= size_ || tags_[i] == wholeTag)
-        return false;
-    tag = tags_[i];
-    bits = entry(i).bits;
-    return true;
-}
-
-void InstructionOperands::pushPlain(std::uint8_t tag, std::uint64_t bits)
+void InstructionOperands::pushPlainOutOfLine(std::uint8_t tag, std::uint64_t bits)
 {
     if (size_ >= inlineCount || tag == wholeTag)
         throw std::length_error("a plain operand past the inline ones");

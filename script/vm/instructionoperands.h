@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -64,10 +65,21 @@ public:
 
     // Operand i as the tag and bits it is kept in, for a packed copy of the
     // code; false when it is not kept so (held whole, or among many).
-    bool plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const;
+    bool plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const
+    {
+        if (many_ || i >= size_ || tags_[i] == wholeTag)
+            return false;
+        tag = tags_[i];
+        bits = entry(i).bits;
+        return true;
+    }
     // Appends an operand as plainAt gave it; not past the inline count (it
     // may still go out of line with the others when their bits do not fit).
-    void pushPlain(std::uint8_t tag, std::uint64_t bits);
+    void pushPlain(std::uint8_t tag, std::uint64_t bits)
+    {
+        if (tag == wholeTag || !place(plainEntry(tag, bits)))
+            pushPlainOutOfLine(tag, bits);
+    }
     // Appends an int32 operand as push_back of an int32 value stores it,
     // without making the value; not past the inline count.
     void pushInt32(std::int32_t v) { pushPlain(SVT_INT32, static_cast<std::uint32_t>(v)); }
@@ -90,11 +102,41 @@ private:
     bool spilled() const { return many_; }
     void destroy();
     void copyFrom(const InstructionOperands &other);
-    static Entry plainEntry(std::uint8_t tag, std::uint64_t bits);
+    static Entry plainEntry(std::uint8_t tag, std::uint64_t bits)
+    {
+        Entry e;
+        e.tag = tag;
+        e.bits = bits;
+        if (bits >> 32 == 0)
+            e.width = ZeroExtended;
+        else if (bits == static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(bits))))
+            e.width = SignExtended;
+        return e;
+    }
     static Entry entryOf(const ScriptVariant &value);
     static std::size_t bytesOf(const Entry &e) { return e.tag != wholeTag && e.width != FullWidth ? 4 : 8; }
-    Entry entry(std::size_t i) const;
-    std::size_t offset(std::size_t i) const;
+    std::size_t offset(std::size_t i) const
+    {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < i; ++k)
+            at += tags_[k] != wholeTag && ((widths_ >> (2 * k)) & 3) != FullWidth ? 4 : 8;
+        return at;
+    }
+    Entry entry(std::size_t i) const
+    {
+        Entry e;
+        e.tag = tags_[i];
+        e.width = static_cast<std::uint8_t>((widths_ >> (2 * i)) & 3);
+        const std::uint8_t *at = storage_.bytes + offset(i);
+        if (bytesOf(e) == 8) {
+            std::memcpy(&e.bits, at, 8);
+            return e;
+        }
+        std::uint32_t low = 0;
+        std::memcpy(&low, at, 4);
+        e.bits = e.width == SignExtended ? static_cast<std::uint64_t>(static_cast<std::int32_t>(low)) : low;
+        return e;
+    }
     ScriptVariant *held(std::size_t i) const { return reinterpret_cast<ScriptVariant *>(entry(i).bits); }
     // Lays out `n` entries inline; false when they do not fit.
     bool layOut(const Entry *entries, std::size_t n) const;
@@ -103,6 +145,29 @@ private:
     // (past four they never do).
     void replace(std::size_t i, const Entry &e) const;
     void append(const Entry &e);
+    // Puts `e` inline after the others; false, with nothing changed, when
+    // it does not fit there.
+    bool place(const Entry &e)
+    {
+        const std::size_t bytes = bytesOf(e);
+        if (many_ || size_ >= inlineCount || used_ + bytes > inlineBytes)
+            return false;
+        tags_[size_] = e.tag;
+        widths_ = static_cast<std::uint8_t>(widths_ | (e.width << (2 * size_)));
+        put(used_, e);
+        used_ = static_cast<std::uint8_t>(used_ + bytes);
+        ++size_;
+        return true;
+    }
+    // Writes the entry's bits at `at`, the low bytes first.
+    void put(std::size_t at, const Entry &e) const
+    {
+        if (bytesOf(e) == 4)
+            std::memcpy(storage_.bytes + at, &e.bits, 4);
+        else
+            std::memcpy(storage_.bytes + at, &e.bits, 8);
+    }
+    void pushPlainOutOfLine(std::uint8_t tag, std::uint64_t bits);
     // Holds the `n` entries whole, listed out of line: a held value keeps
     // its address. Entry `fresh`, when held, is a new value freed if this
     // throws.
@@ -114,6 +179,7 @@ private:
     // move every operand out of line.
     mutable bool many_ = false;
     mutable std::uint8_t widths_ = 0;
+    mutable std::uint8_t used_ = 0; // the inline bytes taken
     mutable std::uint8_t tags_[inlineCount] = {};
     union Storage {
         std::uint8_t bytes[inlineBytes];
