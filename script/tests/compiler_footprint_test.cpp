@@ -8,6 +8,8 @@
 #include "script/vm/scriptmachine.h"
 #include "testsupport/heapwatch.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,10 +89,10 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 #endif
 }
 
-// The link decodes every instruction once into a copy the run reads; that
-// copy, with its end marker, is made at its exact size, and the code itself
-// keeps no room the compile's joins left (the compile leaves none here: a
-// long routine before a short main part).
+// The link decodes every instruction once into a copy the run reads, of
+// compact entries; that copy, with its end marker, is made at its exact
+// size, and the code itself keeps no room the compile's joins left (the
+// compile leaves none here: a long routine before a short main part).
 TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,16 +109,20 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     std::ostringstream output;
     std::ostringstream errors;
     long long linked = 0;
+    long long allocations = 0;
     {
         HeapWatch watch;
         ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
         linked = watch.peakBytes();
+        allocations = watch.allocations();
     }
     const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
-    std::printf("link: %.1f bytes an instruction\n", perInstruction);
-    EXPECT_LT(perInstruction, 140.0);
+    std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
+    EXPECT_LT(perInstruction, 72.0);
+    // The 400 constants pushed are read from one block, not each held alone.
+    EXPECT_LT(allocations, 40);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -217,6 +223,52 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
             largest = watch.largestBytes();
         }
         EXPECT_LE(largest, compiler.machine()->instructions.size() * sizeof(ScriptInstruction));
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// Small benchmark programs from a new compiler to the end of their run, as
+// the benchmark builds them: compiler, declarations, compile, link, run. The
+// peak is mostly the module's instructions and the link's decoded copy
+// beside them, one entry per instruction; each bound is some 7 % above
+// what the program takes now.
+TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    struct Case
+    {
+        const char* name;
+        long long boundKb;
+    };
+    const Case cases[] = {{"nbody", 122}, {"spectralnorm", 70}, {"hanoi", 60}, {"tak", 41}, {"casedispatch", 44}};
+    const QStringList signatures = builtinSignatures();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(QString::fromLocal8Bit(qgetenv("KORVEX_SOURCE_ROOT")) + "/bench/scripts/" + c.name + ".pas");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "KORVEX_SOURCE_ROOT must name the source tree";
+        const QString text = QString::fromUtf8(file.readAll());
+        long long peak = 0;
+        std::size_t instructions = 0;
+        for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
+            std::ostringstream output;
+            std::ostringstream errors;
+            HeapWatch watch;
+            auto compiler = std::make_unique<ScriptCompiler>();
+            compiler->addFunctionDeclarations(signatures, QString());
+            ASSERT_TRUE(compiler->compileText(text, false))
+                << compiler->messageList().messages.value(0).toString(true).toStdString();
+            ASSERT_TRUE(compiler->prepareRun(true, nullptr, &output, &errors)) << errors.str();
+            compiler->machine()->run();
+            ASSERT_TRUE(compiler->isFinished());
+            EXPECT_EQ(errors.str(), "");
+            peak = watch.peakBytes();
+            instructions = compiler->machine()->instructions.size();
+        }
+        std::printf("%s: %zu instructions, peak %lld bytes (%.1f an instruction)\n", c.name, instructions, peak,
+                    double(peak) / double(instructions));
+        EXPECT_LT(peak, c.boundKb * 1024);
     }
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";

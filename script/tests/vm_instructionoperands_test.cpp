@@ -226,4 +226,75 @@ TEST(InstructionOperands, Int32FastPushMatchesTheValuePush)
     }
 }
 
+// Operands share sixteen inline bytes: four for a number whose bits are a
+// zero- or sign-extended 32-bit one, eight for any other scalar or a held
+// value. Each change of an operand's width lays them out again or moves
+// them all out of line; every operand reads back as stored throughout, and
+// a value read whole keeps its address however the others move.
+TEST(InstructionOperands, WidthsShareTheInlineBytes)
+{
+    const ScriptVariant narrow = vmInt(-3);
+    const ScriptVariant unsignedNarrow = vmValue(std::uint32_t(0xfffffff0u), SVT_UINT32);
+    const ScriptVariant signedWide = vmValue(std::int64_t(-5), SVT_INT64);
+    const ScriptVariant wide = vmValue(-2.25, SVT_FLOAT64);
+    const ScriptVariant huge = vmValue(std::int64_t(1) << 40, SVT_INT64);
+    const ScriptVariant text = vmText("t");
+    const V layouts[] = {
+        {narrow, unsignedNarrow, signedWide, narrow}, // 16 bytes
+        {wide, huge},                                 // 16
+        {wide, narrow, narrow},                       // 16
+        {wide, huge, narrow},                         // 20: out of line
+        {text, wide},                                 // a held value and a double
+        {narrow, text, narrow, narrow},
+    };
+    const ScriptVariant replacements[] = {narrow, wide, huge, text, ScriptVariant(true)};
+    for (const V &start : layouts) {
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            for (const ScriptVariant &r : replacements) {
+                const std::string what = std::to_string(start.size()) + " operands, " + std::to_string(i) +
+                                         " set to " + valueText(r);
+                ScriptInstruction in(CALL, start);
+                V expected = start;
+                // An operand read whole before: its address must survive a
+                // change of another one, whether they fit inline or not.
+                const std::size_t other = (i + 1) % start.size();
+                const ScriptVariant *held = &in.operands.whole(other);
+                in.operands.set(i, r);
+                expected[i] = r;
+                expectSameOperands(in, expected, what);
+                EXPECT_EQ(bytesOf(in), referenceBytes(CALL, expected)) << what;
+                EXPECT_EQ(valueText(*held), valueText(expected[other])) << what;
+                EXPECT_EQ(&in.operands.whole(other), held) << what;
+                for (std::size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_EQ(valueText(in.operands.whole(k)), valueText(expected[k])) << what << " whole " << k;
+                expectSameOperands(in, expected, what + " after all were read whole");
+                const ScriptInstruction copy = in;
+                EXPECT_EQ(bytesOf(copy), referenceBytes(CALL, expected)) << what;
+            }
+        }
+    }
+}
+
+// An instruction of int32 operands, the module's most, keeps them inline in
+// fifty-six bytes whatever their sign.
+TEST(InstructionOperands, Int32OperandsStayInline)
+{
+    static_assert(sizeof(ScriptInstruction) <= 56, "the instruction stays compact");
+    const std::int32_t values[] = {0, -1, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        InstructionOperands ops;
+        for (int k = 0; k < 4; ++k)
+            ops.pushInt32(v);
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint8_t tag = 0;
+            std::uint64_t bits = 0;
+            ASSERT_TRUE(ops.plainAt(k, tag, bits)) << k; // kept inline as tag and bits
+            EXPECT_EQ(ops.toInt32(k), v);
+            EXPECT_EQ(ops[k].toInt32(), v);
+        }
+    }
+}
+
 } // namespace

@@ -33,11 +33,11 @@ InstructionOperands::InstructionOperands(const InstructionOperands &other)
 }
 
 InstructionOperands::InstructionOperands(InstructionOperands &&other) noexcept
-    : size_(other.size_)
+    : size_(other.size_), many_(other.many_), widths_(other.widths_), used_(other.used_), storage_(other.storage_)
 {
     std::memcpy(tags_, other.tags_, sizeof tags_);
-    std::memcpy(slots_, other.slots_, sizeof slots_);
     other.size_ = 0;
+    other.many_ = false;
 }
 
 InstructionOperands &InstructionOperands::operator=(const InstructionOperands &other)
@@ -54,9 +54,13 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
     if (this != &other) {
         destroy();
         size_ = other.size_;
+        many_ = other.many_;
+        widths_ = other.widths_;
+        used_ = other.used_;
+        storage_ = other.storage_;
         std::memcpy(tags_, other.tags_, sizeof tags_);
-        std::memcpy(slots_, other.slots_, sizeof slots_);
         other.size_ = 0;
+        other.many_ = false;
     }
     return *this;
 }
@@ -64,48 +68,136 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
 void InstructionOperands::destroy()
 {
     if (spilled()) {
-        delete slots_[0].many;
+        delete storage_.many;
     } else {
         for (std::size_t i = 0; i < size_; ++i)
             if (tags_[i] == wholeTag)
-                delete slots_[i].value;
+                delete held(i);
     }
     size_ = 0;
+    many_ = false;
+    widths_ = 0;
+    used_ = 0;
 }
 
 void InstructionOperands::copyFrom(const InstructionOperands &other)
 {
     if (other.spilled()) {
-        slots_[0].many = new std::vector<ScriptVariant>(*other.slots_[0].many);
+        auto many = std::make_unique<Held>();
+        many->reserve(other.size_);
+        for (const auto &v : *other.storage_.many)
+            many->push_back(std::make_unique<ScriptVariant>(*v));
+        storage_.many = many.release();
+        many_ = true;
         size_ = other.size_;
         return;
     }
     for (std::size_t i = 0; i < other.size_; ++i) {
-        tags_[i] = other.tags_[i];
-        slots_[i].bits = other.slots_[i].bits;
-        if (tags_[i] == wholeTag)
-            slots_[i].value = new ScriptVariant(*other.slots_[i].value);
+        Entry e = other.entry(i);
+        if (e.tag == wholeTag)
+            e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant(*other.held(i)));
         // Counted one by one: a copy that throws frees what it made.
-        size_ = static_cast<std::uint8_t>(i + 1);
+        append(e);
     }
+}
+
+InstructionOperands::Entry InstructionOperands::entryOf(const ScriptVariant &value)
+{
+    if (compact(value))
+        return plainEntry(value.type(), value.plainScalar<std::uint64_t>());
+    Entry e;
+    e.tag = wholeTag;
+    e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant(value));
+    return e;
+}
+
+bool InstructionOperands::layOut(const Entry *entries, std::size_t n) const
+{
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        total += bytesOf(entries[k]);
+    if (total > inlineBytes)
+        return false;
+    std::uint8_t widths = 0;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Entry &e = entries[k];
+        tags_[k] = e.tag;
+        widths = static_cast<std::uint8_t>(widths | (e.width << (2 * k)));
+        put(at, e);
+        at += bytesOf(e);
+    }
+    widths_ = widths;
+    used_ = static_cast<std::uint8_t>(at);
+    return true;
+}
+
+void InstructionOperands::replace(std::size_t i, const Entry &e) const
+{
+    Entry entries[inlineCount];
+    for (std::size_t k = 0; k < size_; ++k)
+        entries[k] = k == i ? e : entry(k);
+    if (!layOut(entries, size_))
+        moveOutOfLine(entries, size_, i);
+}
+
+void InstructionOperands::moveOutOfLine(const Entry *entries, std::size_t n, std::size_t fresh) const
+{
+    auto many = std::make_unique<Held>();
+    try {
+        many->reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::unique_ptr<ScriptVariant> v;
+            if (entries[k].tag != wholeTag) {
+                v = std::make_unique<ScriptVariant>();
+                v->setPlainScalar(entries[k].bits, static_cast<ScriptVariantType>(entries[k].tag));
+            }
+            many->push_back(std::move(v));
+        }
+    } catch (...) {
+        if (entries[fresh].tag == wholeTag)
+            delete reinterpret_cast<ScriptVariant *>(entries[fresh].bits);
+        throw;
+    }
+    // Nothing throws from here on: the held values change owner.
+    for (std::size_t k = 0; k < n; ++k)
+        if (entries[k].tag == wholeTag)
+            (*many)[k].reset(reinterpret_cast<ScriptVariant *>(entries[k].bits));
+    storage_.many = many.release();
+    many_ = true;
+    widths_ = 0;
+    used_ = 0;
+}
+
+void InstructionOperands::append(const Entry &e)
+{
+    if (place(e))
+        return;
+    Entry entries[inlineCount + 1];
+    for (std::size_t k = 0; k < size_; ++k)
+        entries[k] = entry(k);
+    entries[size_] = e;
+    moveOutOfLine(entries, size_ + 1u, size_);
+    ++size_;
 }
 
 const ScriptVariant InstructionOperands::operator[](std::size_t i) const
 {
     if (spilled())
-        return (*slots_[0].many)[i];
+        return *(*storage_.many)[i];
     if (tags_[i] == wholeTag)
-        return *slots_[i].value;
+        return *held(i);
     ScriptVariant v;
-    v.setPlainScalar(slots_[i].bits, static_cast<ScriptVariantType>(tags_[i]));
+    v.setPlainScalar(entry(i).bits, static_cast<ScriptVariantType>(tags_[i]));
     return v;
 }
 
 std::int32_t InstructionOperands::toInt32(std::size_t i) const
 {
     if (!spilled() && tags_[i] == SVT_INT32) {
+        const std::uint64_t bits = entry(i).bits;
         std::int32_t v;
-        std::memcpy(&v, &slots_[i].bits, sizeof v);
+        std::memcpy(&v, &bits, sizeof v);
         return v;
     }
     return (*this)[i].toInt32();
@@ -113,24 +205,15 @@ std::int32_t InstructionOperands::toInt32(std::size_t i) const
 
 const ScriptVariant &InstructionOperands::whole(std::size_t i) const
 {
+    if (!spilled() && tags_[i] != wholeTag) {
+        Entry e;
+        e.tag = wholeTag;
+        e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant((*this)[i]));
+        replace(i, e);
+    }
     if (spilled())
-        return (*slots_[0].many)[i];
-    if (tags_[i] != wholeTag) {
-        slots_[i].value = new ScriptVariant((*this)[i]);
-        tags_[i] = wholeTag;
-    }
-    return *slots_[i].value;
-}
-
-void InstructionOperands::store(std::size_t i, const ScriptVariant &value)
-{
-    if (compact(value)) {
-        tags_[i] = value.type();
-        slots_[i].bits = value.plainScalar<std::uint64_t>();
-    } else {
-        slots_[i].value = new ScriptVariant(value);
-        tags_[i] = wholeTag;
-    }
+        return *(*storage_.many)[i];
+    return *held(i);
 }
 
 void InstructionOperands::set(std::size_t i, const ScriptVariant &value)
@@ -138,31 +221,13 @@ void InstructionOperands::set(std::size_t i, const ScriptVariant &value)
     if (i >= size_)
         throw std::out_of_range("instruction operand index");
     if (spilled()) {
-        (*slots_[0].many)[i] = value;
+        *(*storage_.many)[i] = value;
     } else if (tags_[i] == wholeTag) {
         // A held value stays held: its address may be in use.
-        *slots_[i].value = value;
+        *held(i) = value;
     } else {
-        store(i, value);
+        replace(i, entryOf(value));
     }
-}
-
-void InstructionOperands::spill(const ScriptVariant &next)
-{
-    auto *many = new std::vector<ScriptVariant>();
-    try {
-        many->reserve(size_ + 1u);
-        for (std::size_t i = 0; i < size_; ++i)
-            many->push_back((*this)[i]);
-        many->push_back(next);
-    } catch (...) {
-        delete many;
-        throw;
-    }
-    const std::uint8_t n = size_;
-    destroy();
-    slots_[0].many = many;
-    size_ = static_cast<std::uint8_t>(n + 1);
 }
 
 void InstructionOperands::push_back(const ScriptVariant &value)
@@ -170,15 +235,12 @@ void InstructionOperands::push_back(const ScriptVariant &value)
     // The byte form counts operands in one byte.
     if (size_ == 255)
         throw std::length_error("more than 255 instruction operands");
-    if (size_ == inlineCount) {
-        spill(value);
-        return;
+    if (spilled()) {
+        storage_.many->push_back(std::make_unique<ScriptVariant>(value));
+        ++size_;
+    } else {
+        append(entryOf(value));
     }
-    if (spilled())
-        slots_[0].many->push_back(value);
-    else
-        store(size_, value);
-    ++size_;
 }
 
 void InstructionOperands::resize(std::size_t n)
@@ -207,28 +269,24 @@ void InstructionOperands::writeToByteStream(ByteStream &stream, std::size_t coun
 {
     for (std::size_t i = 0; i < count && i < size_; ++i) {
         if (spilled())
-            (*slots_[0].many)[i].writeToByteStream(stream);
+            (*storage_.many)[i]->writeToByteStream(stream);
         else if (tags_[i] == wholeTag)
-            slots_[i].value->writeToByteStream(stream);
+            held(i)->writeToByteStream(stream);
         else
             (*this)[i].writeToByteStream(stream);
     }
 }
 
-bool InstructionOperands::plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const
-{
-    if (spilled() || i >= size_ || tags_[i] == wholeTag)
-        return false;
-    tag = tags_[i];
-    bits = slots_[i].bits;
-    return true;
-}
-
-void InstructionOperands::pushPlain(std::uint8_t tag, std::uint64_t bits)
+void InstructionOperands::pushPlainOutOfLine(std::uint8_t tag, std::uint64_t bits)
 {
     if (size_ >= inlineCount || tag == wholeTag)
         throw std::length_error("a plain operand past the inline ones");
-    tags_[size_] = tag;
-    slots_[size_].bits = bits;
-    ++size_;
+    if (spilled()) {
+        auto v = std::make_unique<ScriptVariant>();
+        v->setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
+        storage_.many->push_back(std::move(v));
+        ++size_;
+        return;
+    }
+    append(plainEntry(tag, bits));
 }

@@ -8,6 +8,10 @@ namespace {
 
 const std::string noText;
 
+// A linked module holds one per instruction beside the machine's decoded
+// entry, a compile several per statement.
+static_assert(sizeof(ScriptInstruction) <= 56, "the instruction stays compact");
+
 } // namespace
 
 ScriptInstruction::ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args)

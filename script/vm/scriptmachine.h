@@ -149,39 +149,50 @@ public:
     std::string profileText() const;
 
 private:
-    // An instruction with its operands read once (at link or reset).
+    // An instruction with its operands read once (at link or reset). The
+    // run reads one per instruction beside the module's own: kept to 56
+    // bytes, the counts of forms and runs (bounded by maxFormLength and
+    // maxFusedBlock) in a byte each and the marks in bits.
     struct Decoded
     {
-        std::int32_t op = 0;
+        const ScriptVariant *value = nullptr; // PUSH's operand 0
+        // The direct form starting here, if any (scriptmachinedirect.cpp).
+        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
         std::int32_t a = 0;
         std::int32_t b = 0;
         std::int32_t c = 0;
         std::int32_t d = 1;
-        const ScriptVariant *value = nullptr; // PUSH's operand 0
-        std::int32_t fused = 0;               // the fused run starting here, if any
-        std::int32_t length = 0;              // lean instructions from here on (FusedBlock)
-        // The direct form starting here, if any (scriptmachinedirect.cpp).
-        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
-        std::int32_t span = 0; // the most instructions the fused run or direct form executes
+        std::int32_t loop = -1; // the loop this instruction heads (loops_)
+        std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
+        std::uint8_t fused = 0;  // the fused run starting here, if any
+        std::uint8_t length = 0; // lean instructions from here on (FusedBlock)
+        std::uint8_t span = 0;   // the most instructions the fused run or direct form executes
         // The direct form's instructions, the most slots its single steps
         // stack, its BINOPs' type, and where its value starts (assignment)
         // or its CMPS stands (comparison).
-        std::int32_t formLength = 0;
-        std::int32_t formDepth = 0;
-        std::int32_t formType = -1;
-        std::int32_t formSplit = 0;
+        std::uint8_t formLength = 0;
+        std::uint8_t formDepth = 0;
+        std::int16_t formType = -1;
+        std::uint8_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
-        std::int32_t operandLength = 1;
-        bool plainSlot = false; // a REF of one slot whose bound cannot exclude it
-        bool jumpAfter = false; // the statement form also takes the JMP after it
-        bool callAfter = false; // the FusedBlock also runs the CALL, RET or JMP form after it
-        bool returnAfter = false; // the statement form also runs the RET after it or its jump
-        std::int32_t form = 0;  // the kind of the direct form (DirectForm)
-        bool mixed = false;     // its BINOPs are of formType (an integer type) and of double
-        bool callResult = false; // a PUSH of the result slot of a call a FormRealCalls makes in registers
-        std::int32_t loop = -1; // the loop this instruction heads (loops_)
+        std::uint8_t operandLength = 1;
+        std::uint8_t form = 0;   // the kind of the direct form (DirectForm)
+        bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
+        bool jumpAfter : 1;      // the statement form also takes the JMP after it
+        bool callAfter : 1;      // the FusedBlock also runs the CALL, RET or JMP form after it
+        bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
+        bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
+        bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
+        Decoded()
+            : plainSlot(false), jumpAfter(false), callAfter(false), returnAfter(false), mixed(false), callResult(false)
+        {
+        }
     };
+    // Opcodes as the decoded copy holds them: one outside the set, and an
+    // instruction whose operands are not numbers.
+    static constexpr std::uint8_t unknownOpcode = 0xff;
+    static constexpr std::uint8_t badOperands = 0xfe;
     enum DirectForm : std::int32_t {
         FormNone,
         FormAssign,
@@ -202,6 +213,9 @@ private:
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
+    // A decoded entry's counts are bytes.
+    static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
+                  "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
@@ -555,6 +569,7 @@ private:
     static constexpr std::size_t displayLevels = 8;
     std::array<std::int32_t, displayLevels> display_{};
     std::vector<Decoded> decoded_;
+    std::vector<ScriptVariant> pushValues_; // the plain values the decoded PUSHes read
     std::vector<LoopRegion> loops_;
     // The slot pointers and element bases of each loop entry under way, the
     // innermost last: a routine a loop calls may run loops of its own.

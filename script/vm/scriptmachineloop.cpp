@@ -111,7 +111,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             addOperand(k);
             k += e.operandLength;
         }
-        region.depth = std::max(region.depth, d.formDepth);
+        region.depth = std::max<std::int32_t>(region.depth, d.formDepth);
         pc += length;
     }
     return pc == region.end;

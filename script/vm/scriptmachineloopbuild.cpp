@@ -281,7 +281,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         region.calls.push_back(std::move(stepped));
         return true;
     }
-    const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : in->formType;
+    const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{in->formType};
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
     // into a double operation is widened there.

@@ -13,32 +13,41 @@
 #include <map>
 #include <ostream>
 
-namespace {
-
-// Decoded opcode of an instruction whose operands cannot be read as numbers.
-constexpr std::int32_t badOperands = 1000;
-
-} // namespace
-
 void ScriptMachine::decode()
 {
+    // One entry per instruction beside the module's own 56 bytes.
+    static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
     ++decodeCount_;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
     decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
+    // A PUSH of a plain scalar reads a copy in one block at its exact size
+    // (the addresses stay), not a value of its own held in the instruction.
+    std::uint8_t tag = 0;
+    std::uint64_t bits = 0;
+    const auto plainPush = [&](const ScriptInstruction &in) {
+        return in.opcode == PUSH && !in.operands.empty() && in.operands.plainAt(0, tag, bits);
+    };
+    pushValues_.clear();
+    pushValues_.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
         Decoded &d = decoded_[i];
         d = Decoded();
-        d.op = in.opcode;
+        d.op = in.opcode >= 0 && in.opcode < opcodeCount ? static_cast<std::uint8_t>(in.opcode) : unknownOpcode;
         const auto &ops = in.operands;
         try {
-            if (in.opcode == PUSH)
+            if (plainPush(in)) {
+                ScriptVariant &v = pushValues_.emplace_back();
+                v.setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
+                d.value = &v;
+            } else if (in.opcode == PUSH) {
                 d.value = &in.pushValue();
-            else if (!ops.empty())
+            } else if (!ops.empty()) {
                 d.a = ops.toInt32(0);
+            }
             if (ops.size() > 1)
                 d.b = ops.toInt32(1);
             if (ops.size() > 2)
@@ -122,7 +131,8 @@ void ScriptMachine::decode()
         d.returnAfter = d.direct &&
                         (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
                         returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
-        d.span = std::max(d.span, d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
+        d.span = static_cast<std::uint8_t>(
+            std::max<std::int32_t>(d.span, d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0)));
         // A routine's last statement run with its return, or with the jump
         // that ends a branch, stays in the chain of direct forms, as the
         // call that entered the routine did. Its steps check the stack cap
@@ -477,7 +487,7 @@ void ScriptMachine::markStops()
         // A fused run or a direct form runs the instructions after its first
         // one in a row; a loop runs its whole body, and the routines it
         // calls, pass after pass.
-        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max(d.span, 1) - (d.jumpAfter && d.returnAfter)));
+        bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max<std::int32_t>(d.span, 1) - (d.jumpAfter && d.returnAfter)));
         // The RET a statement's jump goes to, run by its form.
         if (d.jumpAfter && d.returnAfter) {
             const std::size_t jump = i + static_cast<std::size_t>(d.formLength);
