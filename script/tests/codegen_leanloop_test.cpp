@@ -379,6 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "line := 'x'; for i := 1 to 60 do begin k := i mod 4; line := line + codes[k]; "
                  "if Len(line) = 7 then begin text := text + line + ';'; line := '' end else line := line + '' "
                  "end; writeln(text); writeln(line); for i := 1 to 9 do line := line + codes[i]; writeln(line) end."},
+        LeanCase{"SlotsComparedWithElementsTurnedRound",
+                 "program p; var a: array[0..7] of int; b: array[0..7] of real; i, j, n: int; x: real; begin "
+                 "n := 0; x := 2.5; for i := 0 to 7 do begin a[i] := (i * 5) mod 7; b[i] := i * 0.75 end; "
+                 "for i := 0 to 7 do for j := 0 to 7 do begin if i < a[j] then n := n + 1; "
+                 "if i > a[j] then n := n + 10; if i <= a[j] then n := n + 100; if i >= a[j] then n := n + 1000; "
+                 "if i = a[j] then n := n + 10000; if i <> a[j] then n := n + 100000; "
+                 "if x < b[j] then n := n + 1000000; if i >= b[j] then n := n - 3 end; "
+                 "j := 7; while j >= a[j] do j := j - 1; writeln(n); writeln(j); "
+                 "for i := 0 to 9 do if i < a[i] then n := n + 1; writeln(n) end."},
         LeanCase{"ComparedElementPastItsBound",
                  "program p; var a: array[0..3] of int; i, n: int; begin n := 0; a[1] := 1; "
                  "for i := 0 to 5 do if (i = 9) or (a[i] = 1) then n := n + 1; writeln(n) end."},

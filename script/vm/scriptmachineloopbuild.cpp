@@ -344,6 +344,20 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
+        // The operand at k into the next register.
+        auto operand = [&](std::int32_t k) {
+            const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
+            bool boolean = false;
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
+                return false;
+            // A bool operand is a truth: only and, or and not take it.
+            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
+            truthOnly[depth] = boolean;
+            truth[depth++] = boolean;
+            return true;
+        };
+        bool turned = false; // the comparison's operands went in the other way round
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
             if (e.op == BINOP && e.b == SVT_BOOL) {
@@ -364,12 +378,17 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             }
             if (e.op == BINOP) {
                 const std::int32_t operation = mixed ? e.b : type;
+                std::int32_t op = e.a;
+                if (turned)
+                    op = op == OpLess ? OpGreater : op == OpGreater ? OpLess : op == OpLessEqual ? OpGreaterEqual
+                                                                     : op == OpGreaterEqual ? OpLessEqual : op;
+                turned = false;
                 if (depth < 2 || truthOnly[depth - 2] || truthOnly[depth - 1] || !widenFor(depth - 2, operation) ||
                     !widenFor(depth - 1, operation) ||
-                    !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(operation), failure))
+                    !code.binary(depth - 2, op, static_cast<ScriptVariantType>(operation), failure))
                     return false;
                 held[depth - 2] = static_cast<ScriptVariantType>(operation);
-                truth[depth - 2] = LoopCode::truthOperator(e.a);
+                truth[depth - 2] = LoopCode::truthOperator(op);
                 --depth;
                 ++k;
                 continue;
@@ -438,15 +457,21 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 k = compared + 1;
                 continue;
             }
-            const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
-            bool boolean = false;
-            if (depth >= LoopCode::maxRegisters - 1 ||
-                !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
+            // A slot compared with a value found after it (c >= w[i]): the
+            // value goes first and the comparison turns round, so that it
+            // reads the slot itself. Reading has no effects to reorder.
+            const std::int32_t after = k + 1 < to ? k + 1 + in[k + 1].operandLength : to;
+            if (e.op == REF && e.operandLength == 1 && after < to && in[k + 1].op == REF &&
+                in[k + 1].operandLength > 1 && in[after].op == BINOP && in[after].b != SVT_BOOL &&
+                in[after].a >= OpLess && in[after].a <= OpNotEqual) {
+                if (!operand(k + 1) || !operand(k))
+                    return false;
+                turned = true;
+                k = after;
+                continue;
+            }
+            if (!operand(k))
                 return false;
-            // A bool operand is a truth: only and, or and not take it.
-            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
-            truthOnly[depth] = boolean;
-            truth[depth++] = boolean;
             k += e.operandLength;
         }
         return true;
