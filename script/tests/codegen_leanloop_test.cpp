@@ -388,6 +388,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "if x < b[j] then n := n + 1000000; if i >= b[j] then n := n - 3 end; "
                  "j := 7; while j >= a[j] do j := j - 1; writeln(n); writeln(j); "
                  "for i := 0 to 9 do if i < a[i] then n := n + 1; writeln(n) end."},
+        LeanCase{"SlotsComparedWithValuesTurnedRound",
+                 "program p; var i, j, k, n: int; w: lint; x: real; begin n := 0; k := 6; w := 3; x := 1.5; "
+                 "for i := 0 to k * 2 - 1 do begin j := 7 - i; if j > i * 2 - 5 then n := n + 1; "
+                 "if j <= -i + 4 then n := n + 10; if w >= i - 2 then n := n + 100; "
+                 "if x < i * 0.5 then n := n + 1000; if j <> i + 1 then n := n + 10000 end; "
+                 "writeln(n); writeln(i) end."},
         LeanCase{"ComparedElementPastItsBound",
                  "program p; var a: array[0..3] of int; i, n: int; begin n := 0; a[1] := 1; "
                  "for i := 0 to 5 do if (i = 9) or (a[i] = 1) then n := n + 1; writeln(n) end."},

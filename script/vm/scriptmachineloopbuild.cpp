@@ -357,6 +357,28 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             truth[depth++] = boolean;
             return true;
         };
+        // A slot compared with a value computed after it (c >= w[i], j <=
+        // i - 1): the value goes first and the comparison turns round, so
+        // that it reads the slot itself. Reading has no effects to reorder.
+        auto comparedLater = [&](std::int32_t k) {
+            std::int32_t stacked = 0, items = 0;
+            for (std::int32_t j = k + 1; j < to; ++items) {
+                const Decoded &x = in[j];
+                const bool comparison = x.op == BINOP && x.b != SVT_BOOL && x.a >= OpLess && x.a <= OpNotEqual;
+                if (stacked == 1 && comparison)
+                    return items > 1 || in[k + 1].operandLength > 1 ? j : -1;
+                if (x.op == REF || x.op == PUSH)
+                    ++stacked, j += x.operandLength;
+                else if (x.op == BINOP && x.b != SVT_BOOL && !comparison && stacked >= 2)
+                    --stacked, ++j;
+                else if (x.op == UNOP && x.a == UnMinus && stacked >= 1)
+                    ++j;
+                else
+                    return -1;
+            }
+            return -1;
+        };
+        std::int32_t turnAt = -1, turnedSlot = -1;
         bool turned = false; // the comparison's operands went in the other way round
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
@@ -377,6 +399,12 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             if (e.op == BINOP) {
+                if (k == turnAt) {
+                    if (!operand(turnedSlot))
+                        return false;
+                    turnAt = -1;
+                    turned = true;
+                }
                 const std::int32_t operation = mixed ? e.b : type;
                 std::int32_t op = e.a;
                 if (turned)
@@ -457,17 +485,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 k = compared + 1;
                 continue;
             }
-            // A slot compared with a value found after it (c >= w[i]): the
-            // value goes first and the comparison turns round, so that it
-            // reads the slot itself. Reading has no effects to reorder.
-            const std::int32_t after = k + 1 < to ? k + 1 + in[k + 1].operandLength : to;
-            if (e.op == REF && e.operandLength == 1 && after < to && in[k + 1].op == REF &&
-                in[k + 1].operandLength > 1 && in[after].op == BINOP && in[after].b != SVT_BOOL &&
-                in[after].a >= OpLess && in[after].a <= OpNotEqual) {
-                if (!operand(k + 1) || !operand(k))
-                    return false;
-                turned = true;
-                k = after;
+            if (turnAt < 0 && e.op == REF && e.operandLength == 1 && (turnAt = comparedLater(k)) >= 0) {
+                turnedSlot = k;
+                ++k;
                 continue;
             }
             if (!operand(k))
