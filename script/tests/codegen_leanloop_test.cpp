@@ -9,6 +9,7 @@
 
 #include "breakpointrows.h"
 #include "codegenfixture.h"
+#include "script/vm/externalslots.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::s
     CodegenRun r;
     r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
     r.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
+    r.hostLength();
     r.compile(QString::fromUtf8(source));
     EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
     if (checked)
@@ -242,6 +244,35 @@ TEST(LeanLoopCalls, ARoutineChangingALoopVariablesKindStopsTheLoopCode)
     EXPECT_EQ(outcomes[1].output, "117 \n11 \n");
 }
 
+// The loop code reads Len itself only while the function stays bound as
+// Len: a callback put in its place between two slices answers from then on.
+TEST(LeanLoopText, ALengthFunctionReplacedMidRunAnswersFromThenOn)
+{
+    const char *source = "program p; var s: string; i, n, j: int; begin s := 'abcdef'; n := 0; "
+                         "for j := 1 to 40 do for i := 0 to Len(s) - 1 do n := n + 1; writeln(n) end.";
+    Outcome outcomes[2];
+    for (const bool checked : {false, true}) {
+        CodegenRun r;
+        r.hostLength();
+        r.compile(QString::fromUtf8(source));
+        ASSERT_TRUE(r.errorTexts().isEmpty());
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
+        r.run(300);
+        ASSERT_EQ(r.machine.runState(), 1);
+        for (ExternalFunction &f : r.machine.functions)
+            if (f.name == "len") {
+                f.callback = [](const ScriptSlots &results, const ScriptSlots &) { setResult(results, 2); };
+                f.textLength = false;
+            }
+        for (int slice = 0; r.machine.runState() == 1 && slice < 1000; ++slice)
+            r.machine.run();
+        outcomes[checked ? 1 : 0] = outcomeOf(r);
+    }
+    expectSame(outcomes[0], outcomes[1]);
+    EXPECT_NE(outcomes[0].output, "240 \n");
+}
+
 // Under the debugger the fast path runs wherever no breakpoint falls inside
 // what it translated: every run() must stop at the same breakpoint after the
 // same count, with the same stack and statics, alone and under a limit.
@@ -250,6 +281,7 @@ TEST_P(LeanLoop, StopsAtTheBreakpointsTheGeneralInterpreterStopsAt)
     CodegenRun probe;
     probe.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
     probe.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
+    probe.hostLength();
     probe.compile(QString::fromUtf8(GetParam().source));
     const auto size = static_cast<std::int32_t>(probe.code.instructions.size());
     // One breakpoint in the middle, one in the first routines, and rows of
@@ -264,6 +296,7 @@ TEST_P(LeanLoop, StopsAtTheBreakpointsTheGeneralInterpreterStopsAt)
                 CodegenRun r;
                 r.hostRealFunction(QStringLiteral("Root"), [](double x) { return std::sqrt(x); });
                 r.hostRealFunction(QStringLiteral("Halve"), [](double x) { return x / 2; });
+                r.hostLength();
                 r.compile(QString::fromUtf8(GetParam().source));
                 r.machine.breakpointsOn = true;
                 r.machine.breakpoints = stops;
@@ -329,6 +362,41 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"StringsBesidePlainSlots",
                  "program p; var s: string; i: int; begin s := ''; for i := 1 to 20 do begin s := s + 'ab'; "
                  "if i mod 5 = 0 then writeln(s) end; writeln(i) end."},
+        LeanCase{"TextLengthAndComparedTruths",
+                 "program p; var s, t, e: string; i, k, n, g, m: int; c: int8; w: lint; r: real; begin "
+                 "s := 'a,bc,,def,g'; t := 'xyz'; e := ''; n := 0; g := 0; m := 0; w := 0; k := 3; r := 0.0; "
+                 "for i := 0 to Len(s) - 1 do begin c := s[i]; "
+                 "if (c = 44) or (i = 3) then n := n + 1; "
+                 "if (c <> 98) and (w = k) then g := g + 1; "
+                 "if Len(t) = k then w := w + i; "
+                 "if Len(t) <> 3 then w := w - 100; "
+                 "if Len(s) * 0.5 > i then r := r + 0.25; "
+                 "if (Len(e) = 0) and (c = s[0]) then m := m + 1 end; "
+                 "for i := 0 to Len(e) - 1 do n := n + 1000; "
+                 "writeln(n); writeln(g); writeln(w); writeln(m); writeln(r) end."},
+        LeanCase{"LinesOfTextsBuiltInALoop",
+                 "program p; var codes, line, text: string; i, k: int; begin codes := 'acgt'; text := ''; "
+                 "line := 'x'; for i := 1 to 60 do begin k := i mod 4; line := line + codes[k]; "
+                 "if Len(line) = 7 then begin text := text + line + ';'; line := '' end else line := line + '' "
+                 "end; writeln(text); writeln(line); for i := 1 to 9 do line := line + codes[i]; writeln(line) end."},
+        LeanCase{"SlotsComparedWithElementsTurnedRound",
+                 "program p; var a: array[0..7] of int; b: array[0..7] of real; i, j, n: int; x: real; begin "
+                 "n := 0; x := 2.5; for i := 0 to 7 do begin a[i] := (i * 5) mod 7; b[i] := i * 0.75 end; "
+                 "for i := 0 to 7 do for j := 0 to 7 do begin if i < a[j] then n := n + 1; "
+                 "if i > a[j] then n := n + 10; if i <= a[j] then n := n + 100; if i >= a[j] then n := n + 1000; "
+                 "if i = a[j] then n := n + 10000; if i <> a[j] then n := n + 100000; "
+                 "if x < b[j] then n := n + 1000000; if i >= b[j] then n := n - 3 end; "
+                 "j := 7; while j >= a[j] do j := j - 1; writeln(n); writeln(j); "
+                 "for i := 0 to 9 do if i < a[i] then n := n + 1; writeln(n) end."},
+        LeanCase{"SlotsComparedWithValuesTurnedRound",
+                 "program p; var i, j, k, n: int; w: lint; x: real; begin n := 0; k := 6; w := 3; x := 1.5; "
+                 "for i := 0 to k * 2 - 1 do begin j := 7 - i; if j > i * 2 - 5 then n := n + 1; "
+                 "if j <= -i + 4 then n := n + 10; if w >= i - 2 then n := n + 100; "
+                 "if x < i * 0.5 then n := n + 1000; if j <> i + 1 then n := n + 10000 end; "
+                 "writeln(n); writeln(i) end."},
+        LeanCase{"ComparedElementPastItsBound",
+                 "program p; var a: array[0..3] of int; i, n: int; begin n := 0; a[1] := 1; "
+                 "for i := 0 to 5 do if (i = 9) or (a[i] = 1) then n := n + 1; writeln(n) end."},
         LeanCase{"DivisionByZeroMidLoop",
                  "program p; var i, s, z: int; begin s := 0; z := 5; for i := 1 to 10 do begin z := z - 1; "
                  "s := s + 100 div z end; writeln(s) end."},

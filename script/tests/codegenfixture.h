@@ -12,6 +12,7 @@
 #include "script/vm/opcode.h"
 #include "script/tests/slotstext.h"
 #include "script/vm/scriptmachine.h"
+#include "script/vm/standardlibrary.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -101,6 +102,13 @@ struct CodegenRun
         return hostFunction(name, {QStringLiteral("x:real")}, QStringLiteral("real"));
     }
 
+    // Declares Len(s: string): int, bound at run() by the standard library.
+    void hostLength()
+    {
+        hostFunction(QStringLiteral("Len"), {QStringLiteral("s:string")}, QStringLiteral("int"));
+        standardLibrary = true;
+    }
+
     // Compiles a whole text; the listing of the code it gave.
     QStringList compile(const QString &text, bool st = false)
     {
@@ -157,6 +165,8 @@ struct CodegenRun
                     machine.bindFunction(in.callTarget(), cb->second);
                 else if (real != realFunctions.end())
                     machine.bindRealFunction(in.callTarget(), real->second);
+                else if (standardLibrary)
+                    StandardLibrary::registerBuiltins(&machine);
             } else if (labels.count(in.callTarget())) {
                 target = labels[in.callTarget()];
             }
@@ -203,6 +213,7 @@ struct CodegenRun
 
     std::map<std::string, BuiltinFunction> callbacks;
     std::map<std::string, double (*)(double)> realFunctions;
+    bool standardLibrary = false;
 };
 
 } // namespace fixture

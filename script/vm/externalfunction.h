@@ -20,6 +20,9 @@ public:
     // callback writes real(argument) into the result slot, and loops call
     // it directly. Whoever replaces the callback clears it.
     double (*real)(double) = nullptr;
+    // Len, bound by ScriptMachine::bindLengthFunction: loops read a text's
+    // length directly. Whoever replaces the callback clears it.
+    bool textLength = false;
 
     void writeToByteStream(ByteStream &stream) const;
     // False when the name has no terminating zero byte.

@@ -92,6 +92,8 @@ enum Kind : std::uint16_t {
     KTruthOfDouble,
     KCaseTable,
     KTextChar, // a text's character, its index in the register, as the number an int8 gives
+    KTextLength,
+    KForm,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
@@ -688,6 +690,11 @@ void LoopCode::returnInline(std::int32_t pc)
     op.pc = pc;
 }
 
+void LoopCode::form(std::int32_t pc)
+{
+    addOp(KForm).pc = pc;
+}
+
 void LoopCode::restoreTop()
 {
     addOp(KRestoreTop);
@@ -698,6 +705,15 @@ void LoopCode::textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc)
     Op &op = addOp(KTextChar);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
+    op.pc = pc;
+}
+
+void LoopCode::textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc)
+{
+    Op &op = addOp(KTextLength);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.other = function;
     op.pc = pc;
 }
 
@@ -810,7 +826,7 @@ void LoopCode::joinCaseChains()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite) X(KElementLoadI32)                \
     X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KReturnInline)              \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
-    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar)
+    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -941,6 +957,14 @@ l_KReturnInline:
     room = roomLeft();
     ++ip;
     LOOP_NEXT;
+l_KForm : {
+    const std::int32_t completed = state.calls->runForm(ip->pc);
+    if (completed == 0)
+        goto leave;
+    done += static_cast<std::uint32_t>(completed);
+    ++ip;
+    LOOP_NEXT;
+}
 l_KRestoreTop:
     *state.machineTop = static_cast<std::int32_t>(state.top);
     state.openCall = -1;
@@ -954,6 +978,16 @@ l_KTextChar : {
     if (!text || i < 0 || static_cast<std::size_t>(i) >= text->size())
         goto leave;
     r[ip->reg].i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KTextLength : {
+    const auto index = static_cast<std::size_t>(ip->other);
+    const std::string *text = pointers[ip->slot]->stringText();
+    if (index >= state.functionCount || !state.functions[index].textLength || !text ||
+        text->size() > static_cast<std::size_t>(INT32_MAX))
+        goto leave;
+    r[ip->reg].i = static_cast<std::int64_t>(text->size());
     ++ip;
     LOOP_NEXT;
 }

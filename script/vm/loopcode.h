@@ -116,12 +116,19 @@ public:
     // The RET at `pc` of the routine running inline for the open call: its
     // frame was never pushed, so there is nothing to pop.
     void returnInline(std::int32_t pc);
+    // Has the machine run the statement at `pc` as its own direct form (a
+    // statement on texts, which registers do not hold).
+    void form(std::int32_t pc);
     // The stack top back where the loop runs, and no call under way, after
     // a statement with a call.
     void restoreTop();
     // reg := the character at index reg of the text in pointer register
     // `slot`, as an int8 number; an index outside it leaves at `pc`.
     void textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc);
+    // reg := the length of the text in pointer register `slot`, while
+    // `function` is bound as Len and the length fits its int32 result
+    // (else the loop leaves at `pc`).
+    void textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc);
     // reg := the function of one real `function` of reg's double, while that
     // function is bound so (else the loop leaves at `pc`, its statement).
     void real(std::int32_t reg, std::int32_t function, std::int32_t pc);
@@ -148,6 +155,9 @@ public:
         // the pc the loop leaves at (the code may then be gone: the run
         // touches nothing of it after that).
         virtual std::int32_t makeCall(std::int32_t call, State &state) = 0;
+        // Runs the direct form at `pc`: the instructions it completed, 0
+        // where it declined with nothing done.
+        virtual std::int32_t runForm(std::int32_t pc) = 0;
 
     protected:
         ~Calls() = default;

@@ -181,6 +181,17 @@ bool ScriptMachine::bindRealFunction(const std::string &name, double (*real)(dou
     return true;
 }
 
+bool ScriptMachine::bindLengthFunction(const std::string &name, BuiltinFunction callback)
+{
+    ExternalFunction *f = unboundFunction(name);
+    if (!f || !callback)
+        return false;
+    f->callback = std::move(callback);
+    f->textLength = true;
+    f->bound = true;
+    return true;
+}
+
 bool ScriptMachine::bindFunctionObject(const std::string &name, ScriptHostObject *object)
 {
     ExternalFunction *f = unboundFunction(name);

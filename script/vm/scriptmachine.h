@@ -106,6 +106,9 @@ public:
     // Binds a function of one real: the result slot takes f(the argument
     // read as a double), keeping its own type.
     bool bindRealFunction(const std::string &name, double (*f)(double));
+    // Binds Len, a function of one text giving its length as `callback`
+    // does: loops read the length themselves while it stays bound so.
+    bool bindLengthFunction(const std::string &name, BuiltinFunction callback);
     bool bindFunctionObject(const std::string &name, ScriptHostObject *object);
     bool bindVariable(const std::string &name, const AddressPtr &range, bool rebind = false);
     bool bindVariable(const std::string &name, std::vector<ScriptVariant *> *refs, std::uint32_t first,
@@ -435,6 +438,8 @@ private:
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
     std::int32_t makeCall(std::int32_t call, LoopCode::State &state) override;
+    std::int32_t runForm(std::int32_t pc) override;
+    bool textStatement(std::int32_t pc) const;
     const ScriptVariant &callValue(const LoopCall &call, const LoopCode::State &state, std::size_t i) const;
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
@@ -445,6 +450,9 @@ private:
                    bool realCallsInRegisters = true);
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    bool buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                       std::int32_t &temporary, ScriptVariantType &type);
+    bool buildTextLength(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg);
     bool buildInline(LoopRegion &region, LoopCall &call, std::int32_t returnPc, std::int32_t temporary,
                      std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,

@@ -444,7 +444,12 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     ScriptVariant *target = directSlot(in, t);
     const Decoded &source = in[in->formSplit];
     const ScriptVariant *value = operandValue(&source, t);
-    if (!target || !value || !plainarithmetic::assignPlain(*target, *value))
+    if (!target || !value)
+        return 0;
+    // A text into a text: the assignment MOVS makes of it.
+    if (target->type() == SVT_STRING && value->type() == SVT_STRING)
+        target->assign(*value);
+    else if (!plainarithmetic::assignPlain(*target, *value))
         return 0;
     return finish(in);
 }
@@ -685,6 +690,17 @@ void ScriptMachine::decodeDirectForms()
     const std::size_t n = decoded_.size();
     auto opAt = [&](std::size_t i) { return i < n ? decoded_[i].op : -1; };
     auto pushOperand = [&](std::size_t i) { return opAt(i) == PUSH && decoded_[i].b == 1; };
+    // Len(s) of a text slot as an operand of a test: the PUSH of its int32
+    // result, REF s, DEREF, CALLX of one argument and one result. Only the
+    // loop code reads it, while the function stays bound as Len.
+    for (std::size_t i = 0; i + 3 < n; ++i) {
+        Decoded &d = decoded_[i];
+        const Decoded &text = decoded_[i + 1];
+        const Decoded &call = decoded_[i + 3];
+        if (pushOperand(i) && d.value && d.value->type() == SVT_INT32 && text.op == REF &&
+            opAt(i + 2) == DEREF && decoded_[i + 2].a == 1 && call.op == CALLX && call.b == 1 && call.c == 1)
+            d.operandLength = 4;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
         if (d.op != REF)
@@ -737,6 +753,8 @@ void ScriptMachine::decodeDirectForms()
     // element's index takes one more than its instructions at most.
     auto operandPeak = [&](std::size_t i) -> std::int32_t {
         const Decoded &e = decoded_[i];
+        if (e.op == PUSH && e.operandLength > 1)
+            return 2; // Len(s): its result and the text
         if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
             return 1;
         return opAt(i + 2) == IDX ? 2 : e.operandLength;
@@ -750,6 +768,7 @@ void ScriptMachine::decodeDirectForms()
         std::size_t end = 0;
         std::int32_t depth = 0, peak = 0, binops = 0, type = -1, items = 0;
         bool lastIsOperandAfterBinop = false;
+        std::size_t left = 0, right = 0; // where the last two operands start
         bool mixed = false;
         bool logical = false; // it joins truths with a bool and/or
         // A 64-bit integer operation taking the form's 32-bit integers:
@@ -766,9 +785,11 @@ void ScriptMachine::decodeDirectForms()
         while (j < n && j - from < static_cast<std::size_t>(maxFormLength)) {
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
-                const std::int32_t length = e.op == REF ? e.operandLength : 1;
+                const std::int32_t length = e.operandLength;
                 v.peak = std::max(v.peak, v.depth + operandPeak(j));
                 ++v.depth;
+                v.left = v.right;
+                v.right = j;
                 before = last;
                 last = PUSH;
                 ++v.items;
@@ -777,6 +798,19 @@ void ScriptMachine::decodeDirectForms()
                 // The truths of two comparisons joined: (i < n) and (k = 0).
                 --v.depth;
                 ++v.binops;
+                v.logical = true;
+                before = last;
+                last = e.op;
+                ++v.items;
+                ++j;
+            } else if (e.op == CMPS && e.b == 1 && v.depth >= 2 && last == PUSH && before == PUSH &&
+                       (opAt(v.left) == REF || decoded_[v.left].operandLength > 1) &&
+                       (opAt(v.right) == REF || decoded_[v.right].operandLength == 1) &&
+                       opAt(j + 1) != FJMP && opAt(j + 1) != TJMP) {
+                // One operand compared with another inside a joined truth:
+                // (c = 99) or (c = 103). A CMPS that a jump takes stays
+                // the end of its test.
+                --v.depth;
                 v.logical = true;
                 before = last;
                 last = e.op;
@@ -839,9 +873,15 @@ void ScriptMachine::decodeDirectForms()
                 ++j;
                 continue;
             }
+            if (e.op == CMPS) {
+                types.pop_back();
+                types.back() = -1;
+                ++j;
+                continue;
+            }
             if (e.op != BINOP) {
                 types.push_back(-1);
-                j += e.op == REF ? static_cast<std::size_t>(e.operandLength) : 1;
+                j += static_cast<std::size_t>(e.operandLength);
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
@@ -863,12 +903,18 @@ void ScriptMachine::decodeDirectForms()
     }
     // Whether in[from..end) holds an element only the loop code reads.
     // An append reads a character at a single index itself.
+    auto lengthIn = [&](std::size_t from, std::size_t end) {
+        for (std::size_t j = from; j < end; ++j)
+            if (opAt(j) == PUSH && decoded_[j].operandLength > 1)
+                return true;
+        return false;
+    };
     auto computedOperand = [&](std::size_t from, std::size_t end, bool append) {
         for (std::size_t j = from; j < end; ++j)
             if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
                 !(append && decoded_[j].operandLength == 3 && opAt(j + 2) == IDX_ST))
                 return true;
-        return false;
+        return lengthIn(from, end);
     };
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
@@ -902,7 +948,8 @@ void ScriptMachine::decodeDirectForms()
                     binaryOnly = v.binops == 1 && v.items == 3;
                     mixed = v.mixed;
                     widening = v.wide >= 0;
-                    if ((mixed && !widensOnly(at, v.end)) || v.logical)
+                    // A value with Len(s) is a call statement (findCall).
+                    if ((mixed && !widensOnly(at, v.end)) || v.logical || lengthIn(at, v.end))
                         form = FormNone;
                 }
             }
@@ -916,8 +963,8 @@ void ScriptMachine::decodeDirectForms()
             end = afterOperand + 2;
             depth = operandPeak(i);
         }
-        if (form == FormNone && d.op == REF) {
-            // One slot compared with one operand.
+        if (form == FormNone && (d.op == REF || d.operandLength > 1)) {
+            // One slot, or Len(s), compared with one operand.
             const std::size_t right = i + static_cast<std::size_t>(d.operandLength);
             const std::size_t cmps = right + (opAt(right) == REF ? static_cast<std::size_t>(decoded_[right].operandLength)
                                                                   : pushOperand(right) ? 1 : n);

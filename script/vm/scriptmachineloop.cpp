@@ -102,7 +102,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         CallShape shape;
         const bool procedure =
             d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0;
-        for (std::int32_t k = pc; k < pc + length && !procedure;) {
+        // So does a statement on texts.
+        for (std::int32_t k = pc; k < pc + length && !procedure && !textStatement(pc);) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
             if (e.op != REF) {
                 ++k;
@@ -123,13 +124,30 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in: only a
-    // call statement takes a CALL along. Texts are no register values.
-    if (d.form == FormAppend)
-        return 0;
+    // call statement takes a CALL along.
     if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
     return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : 0;
+}
+
+// A statement on texts, which the machine runs as its own direct form: an
+// append, or a text constant copied into a slot.
+bool ScriptMachine::textStatement(std::int32_t pc) const
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    if (d.form == FormAppend)
+        return true;
+    const Decoded &source = decoded_[static_cast<std::size_t>(pc + d.formSplit)];
+    return d.form == FormCopy && source.op == PUSH && source.value && source.value->type() == SVT_STRING;
+}
+
+std::int32_t ScriptMachine::runForm(std::int32_t pc)
+{
+    // The form goes on from its own pc, as the jump it takes along does.
+    pc_ = pc;
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    return (this->*in->direct)(in);
 }
 
 // The loop's head: its register code when that can run, else the head's own
@@ -178,9 +196,11 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     const bool fewTags = slots + elements <= sizeof tags;
     for (std::size_t i = 0; i < slots; ++i) {
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
-        // A text is read only for its characters.
-        if (!v || !(v->plainScalarValue() ||
-                    (v->type() == SVT_STRING && textCharOperand(region.slotOperands[i]))))
+        // A text is read only for its characters or its length.
+        const std::int32_t at = region.slotOperands[i];
+        const bool text = textCharOperand(at) || (at > 0 && decoded_[static_cast<std::size_t>(at - 1)].operandLength > 1 &&
+                                                  decoded_[static_cast<std::size_t>(at - 1)].op == PUSH);
+        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && text)))
             return 0;
         pointers[i] = v;
         same = same && region.tags[i] == v->type();

@@ -58,6 +58,8 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const auto t = static_cast<ScriptVariantType>(type);
+    if (d.op == PUSH && d.operandLength > 1)
+        return buildTextLength(region, pc, formPc, reg) && (t != SVT_FLOAT64 || region.code.widen(reg, SVT_INT64));
     if (d.op == PUSH)
         return d.value && region.code.constant(reg, *d.value, t);
     if (textCharOperand(pc))
@@ -232,6 +234,21 @@ bool ScriptMachine::buildTextChar(LoopRegion &region, std::int32_t pc, std::int3
     return true;
 }
 
+// Len(s) at `pc` (the PUSH of its result) as a number in `reg`.
+bool ScriptMachine::buildTextLength(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg)
+{
+    if (inlining_ && (pc < region.head || pc >= region.end))
+        return false;
+    const std::int32_t text = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
+    const std::int32_t function = decoded_[static_cast<std::size_t>(pc + 3)].a;
+    if (text < 0 || region.tags[static_cast<std::size_t>(text)] != SVT_STRING || function < 0 ||
+        static_cast<std::size_t>(function) >= functions.size() ||
+        !functions[static_cast<std::size_t>(function)].textLength)
+        return false;
+    region.code.textLength(reg, text, function, formPc);
+    return true;
+}
+
 // One form of the loop at `pc`; its branches go to `targets` for later.
 bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                               std::vector<std::pair<std::int32_t, std::int32_t>> &targets, bool realCallsInRegisters)
@@ -313,7 +330,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             if (e.op != REF && e.op != PUSH)
                 return false;
             items.push_back(k);
-            k += e.op == REF ? e.operandLength : 1;
+            k += e.operandLength;
         }
     }
     auto widenFor = [&](std::int32_t reg, std::int32_t operation) {
@@ -327,6 +344,42 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
+        // The operand at k into the next register.
+        auto operand = [&](std::int32_t k) {
+            const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
+            bool boolean = false;
+            if (depth >= LoopCode::maxRegisters - 1 ||
+                !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
+                return false;
+            // A bool operand is a truth: only and, or and not take it.
+            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
+            truthOnly[depth] = boolean;
+            truth[depth++] = boolean;
+            return true;
+        };
+        // A slot compared with a value computed after it (c >= w[i], j <=
+        // i - 1): the value goes first and the comparison turns round, so
+        // that it reads the slot itself. Reading has no effects to reorder.
+        auto comparedLater = [&](std::int32_t k) {
+            std::int32_t stacked = 0, items = 0;
+            for (std::int32_t j = k + 1; j < to; ++items) {
+                const Decoded &x = in[j];
+                const bool comparison = x.op == BINOP && x.b != SVT_BOOL && x.a >= OpLess && x.a <= OpNotEqual;
+                if (stacked == 1 && comparison)
+                    return items > 1 || in[k + 1].operandLength > 1 ? j : -1;
+                if (x.op == REF || x.op == PUSH)
+                    ++stacked, j += x.operandLength;
+                else if (x.op == BINOP && x.b != SVT_BOOL && !comparison && stacked >= 2)
+                    --stacked, ++j;
+                else if (x.op == UNOP && x.a == UnMinus && stacked >= 1)
+                    ++j;
+                else
+                    return -1;
+            }
+            return -1;
+        };
+        std::int32_t turnAt = -1, turnedSlot = -1;
+        bool turned = false; // the comparison's operands went in the other way round
         for (std::int32_t k = from; k < to;) {
             const Decoded &e = in[k];
             if (e.op == BINOP && e.b == SVT_BOOL) {
@@ -346,13 +399,24 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             if (e.op == BINOP) {
+                if (k == turnAt) {
+                    if (!operand(turnedSlot))
+                        return false;
+                    turnAt = -1;
+                    turned = true;
+                }
                 const std::int32_t operation = mixed ? e.b : type;
+                std::int32_t op = e.a;
+                if (turned)
+                    op = op == OpLess ? OpGreater : op == OpGreater ? OpLess : op == OpLessEqual ? OpGreaterEqual
+                                                                     : op == OpGreaterEqual ? OpLessEqual : op;
+                turned = false;
                 if (depth < 2 || truthOnly[depth - 2] || truthOnly[depth - 1] || !widenFor(depth - 2, operation) ||
                     !widenFor(depth - 1, operation) ||
-                    !code.binary(depth - 2, e.a, static_cast<ScriptVariantType>(operation), failure))
+                    !code.binary(depth - 2, op, static_cast<ScriptVariantType>(operation), failure))
                     return false;
                 held[depth - 2] = static_cast<ScriptVariantType>(operation);
-                truth[depth - 2] = LoopCode::truthOperator(e.a);
+                truth[depth - 2] = LoopCode::truthOperator(op);
                 --depth;
                 ++k;
                 continue;
@@ -406,16 +470,29 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 k += 2;
                 continue;
             }
-            const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
-            bool boolean = false;
-            if (depth >= LoopCode::maxRegisters - 1 ||
-                !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
+            // One operand compared with another inside a joined truth.
+            const std::int32_t right = k + e.operandLength;
+            const std::int32_t compared = right < to ? right + in[right].operandLength : to;
+            if (compared < to && (e.op == REF || e.operandLength > 1) && (in[right].op == REF || in[right].op == PUSH) &&
+                in[compared].op == CMPS) {
+                ScriptVariantType as = SVT_UNDEFINED;
+                if (depth >= LoopCode::maxRegisters - 2 || !buildCompared(region, pc + k, failure, depth, temporary, as) ||
+                    !code.binary(depth, (in[compared].a & 4) != 0 ? OpNotEqual : OpEqual, as, failure))
+                    return false;
+                held[depth] = SVT_INT32;
+                truthOnly[depth] = false;
+                truth[depth++] = true;
+                k = compared + 1;
+                continue;
+            }
+            if (turnAt < 0 && e.op == REF && e.operandLength == 1 && (turnAt = comparedLater(k)) >= 0) {
+                turnedSlot = k;
+                ++k;
+                continue;
+            }
+            if (!operand(k))
                 return false;
-            // A bool operand is a truth: only and, or and not take it.
-            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
-            truthOnly[depth] = boolean;
-            truth[depth++] = boolean;
-            k += e.op == REF ? e.operandLength : 1;
+            k += e.operandLength;
         }
         return true;
     };
@@ -438,6 +515,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     std::int32_t depth = 0;
+    if (textStatement(pc)) {
+        // Its slots are found by the form itself, in the frame the loop
+        // runs in: never that of a routine running inline.
+        if (inlining_ || !in->direct)
+            return false;
+        code.form(pc);
+        return jumpAfter();
+    }
     if (realCalls) {
         // A target or an operand the registers cannot take (a text, an
         // integer target) leaves the calls to the machine after all.
@@ -630,13 +715,29 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     return true;
 }
 
-// slot, operand, CMPS, FJMP|TJMP on integers or truths: both sides as 64
-// bits of the slot's own type, as the compare converts the right side to
-// the left's type. A right slot of another integer type compares in the
-// low bits the conversion keeps, for a left side of 32 or 64 bits. A float
-// compares approximately and stays a plain form.
+// slot, operand, CMPS, FJMP|TJMP on integers or truths.
 bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                                std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    ScriptVariantType type = SVT_UNDEFINED;
+    if (!buildCompared(region, pc, pc, 0, temporary, type))
+        return false;
+    const Decoded &jump = in[in->formLength - 1];
+    const bool negate = (in[in->formSplit].a & 4) != 0;
+    const std::int32_t at = region.code.branchEqual(0, type, (jump.op == TJMP) != negate, in->formLength);
+    targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
+    return at >= 0;
+}
+
+// The sides of a CMPS of the slot (or Len(s)) at `pc` with the operand
+// after it, into reg and reg + 1: both as 64 bits of the left side's own
+// type, as the compare converts the right side to the left's type, and the
+// type to compare them in. A right slot of another integer type compares in
+// the low bits the conversion keeps, for a left side of 32 or 64 bits. A
+// float compares approximately and stays a plain form.
+bool ScriptMachine::buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                                  std::int32_t &temporary, ScriptVariantType &type)
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
@@ -644,29 +745,30 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
         return t == SVT_INT32 || t == SVT_UINT32 || t == SVT_INT64 || t == SVT_UINT64;
     };
     std::int32_t left = 0, right = 0;
-    ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
-    if (!buildTarget(region, pc, pc, false, left, tag, temporary) || tag > SVT_UINT64 || tag == SVT_FLOAT32 ||
-        tag == SVT_FLOAT64 || !code.load(0, left, tag, SVT_INT64))
+    ScriptVariantType tag = SVT_INT32, rightTag = SVT_UNDEFINED;
+    if (in->op == PUSH) {
+        // Len(s): its int32 result.
+        if (in->operandLength < 2 || !buildTextLength(region, pc, formPc, reg))
+            return false;
+    } else if (!buildTarget(region, pc, formPc, false, left, tag, temporary, reg) || tag > SVT_UINT64 ||
+               tag == SVT_FLOAT32 || tag == SVT_FLOAT64 || !code.load(reg, left, tag, SVT_INT64)) {
         return false;
+    }
     const Decoded &operand = in[in->operandLength];
     if (operand.op == PUSH) {
-        if (!operand.value || !operand.value->plainScalarValue() || !code.compareConstant(1, *operand.value, tag))
+        if (operand.operandLength != 1 || !operand.value || !operand.value->plainScalarValue() ||
+            !code.compareConstant(reg + 1, *operand.value, tag))
             return false;
     } else if (textCharOperand(pc + in->operandLength)) {
         // A character compared as the number CMPS makes of it.
-        if ((!wide(tag) && tag != SVT_INT8) || !buildTextChar(region, pc + in->operandLength, pc, 1, temporary))
+        if ((!wide(tag) && tag != SVT_INT8) || !buildTextChar(region, pc + in->operandLength, formPc, reg + 1, temporary))
             return false;
-    } else if (!buildTarget(region, pc + in->operandLength, pc, false, right, rightTag, temporary, 1) ||
+    } else if (!buildTarget(region, pc + in->operandLength, formPc, false, right, rightTag, temporary, reg + 1) ||
                !(rightTag == tag || (wide(tag) && rightTag != SVT_BOOL && rightTag <= SVT_UINT64 &&
                                      rightTag != SVT_FLOAT32 && rightTag != SVT_FLOAT64)) ||
-               !code.load(1, right, rightTag, SVT_INT64)) {
+               !code.load(reg + 1, right, rightTag, SVT_INT64)) {
         return false;
     }
-    const Decoded &jump = in[in->formLength - 1];
-    const bool negate = (in[in->formSplit].a & 4) != 0;
-    const bool low32 = tag == SVT_INT32 || tag == SVT_UINT32;
-    const std::int32_t at = code.branchEqual(0, low32 ? SVT_INT32 : SVT_INT64,
-                                             (jump.op == TJMP) != negate, in->formLength);
-    targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
-    return at >= 0;
+    type = tag == SVT_INT32 || tag == SVT_UINT32 ? SVT_INT32 : SVT_INT64;
+    return true;
 }

@@ -190,7 +190,6 @@ const std::pair<const char *, Builtin> builtins[] = {
     {"limit", limit},
     {"trunc", truncate},
     {"sel", select},
-    {"len", length},
     {"move", move},
     {"now", now},
     {"nowdategmt", nowDateGmt},
@@ -229,6 +228,7 @@ void StandardLibrary::registerBuiltins(ScriptMachine *machine)
         machine->bindRealFunction(b.first, b.second);
     for (const auto &b : builtins)
         machine->bindFunction(b.first, b.second);
+    machine->bindLengthFunction("len", length);
 }
 
 void StandardLibrary::registerApiShim(ScriptMachine &machine)
