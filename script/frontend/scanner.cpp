@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace PascalLike {
 
@@ -272,69 +273,73 @@ constexpr int LongestKeyword = 18;
 // it goes.
 constexpr std::size_t tokenBlockBytes = 1024;
 
+void fillStartStates(StartStates& start)
+{
+    start.set('_', Ident);
+    for (int c = 'a'; c <= 'z'; ++c)
+        start.set(c, Ident);
+    for (int c : {'0', '3', '4', '5', '6', '7', '9'})
+        start.set(c, Int);
+    // The characters that start one kind of token each.
+    const std::pair<char, int> singles[] = {
+        {'1', One}, {'2', Two}, {'8', Eight}, {'\'', String}, {'#', CharHash}, {';', terminal(Tok::semicol)},
+        {':', Colon}, {'.', Dot}, {'+', Plus}, {'-', Minus}, {'*', Mul}, {'/', Slash}, {'>', Greater}, {'<', Less},
+        {'&', Amp}, {'|', Bar}, {'=', Equal}, {'!', Bang}, {'%', Percent}, {'^', terminal(Tok::CIRCUM)},
+        {'(', terminal(Tok::OPENPAR)}, {')', terminal(Tok::CLOSEPAR)}, {'{', LeftBrace},
+        {'}', terminal(Tok::CLOSE_BRACE)}, {'[', terminal(Tok::LEFT_BRACKET)}, {']', terminal(Tok::RIGHT_BRACKET)},
+        {'~', terminal(Tok::TILDE)}, {'@', terminal(Tok::AT_SIGN)}, {',', terminal(Tok::COMMA)},
+    };
+    for (const auto& [c, state] : singles)
+        start.set(c, state);
+    start.set(StringBuffer::EoF, EndOfInputState);
+}
+
+void fillKeywords(KeywordMap& keywords)
+{
+    keywords.reserve(std::size(pascalKeywords) + std::size(structuredTextKeywords));
+    int kind = Tok::ABSTRACT;
+    for (const char16_t* k : pascalKeywords)
+        keywords.set(k, kind++);
+    kind = Tok::FUNCTION_BLOCK;
+    for (const char16_t* k : structuredTextKeywords)
+        keywords.set(k, kind++);
+}
+
+// The start table and the keywords are the same for every scanner and never
+// change once built: one copy serves the whole process.
+struct ScannerTables
+{
+    ScannerTables()
+    {
+        fillStartStates(start);
+        fillKeywords(keywords);
+    }
+    StartStates start;
+    KeywordMap keywords;
+};
+
+const ScannerTables& scannerTables()
+{
+    static const ScannerTables built;
+    return built;
+}
+
+// Built while the program loads, so that no compile pays for them.
+[[maybe_unused]] const ScannerTables& scannerTablesAtLoad = scannerTables();
+
 } // namespace
 
 Scanner::Scanner()
     : m_heap(tokenBlockBytes)
+    , m_start(scannerTables().start)
+    , m_keywords(scannerTables().keywords)
 {
     m_tval = new char16_t[m_tvalCapacity];
-    buildStartTable();
-    buildKeywords();
 }
 
 Scanner::~Scanner()
 {
     delete[] m_tval;
-}
-
-void Scanner::buildStartTable()
-{
-    m_start.set('_', Ident);
-    for (int c = 'a'; c <= 'z'; ++c)
-        m_start.set(c, Ident);
-    for (int c : {'0', '3', '4', '5', '6', '7', '9'})
-        m_start.set(c, Int);
-    m_start.set('1', One);
-    m_start.set('2', Two);
-    m_start.set('8', Eight);
-    m_start.set('\'', String);
-    m_start.set('#', CharHash);
-    m_start.set(';', terminal(Tok::semicol));
-    m_start.set(':', Colon);
-    m_start.set('.', Dot);
-    m_start.set('+', Plus);
-    m_start.set('-', Minus);
-    m_start.set('*', Mul);
-    m_start.set('/', Slash);
-    m_start.set('>', Greater);
-    m_start.set('<', Less);
-    m_start.set('&', Amp);
-    m_start.set('|', Bar);
-    m_start.set('=', Equal);
-    m_start.set('!', Bang);
-    m_start.set('%', Percent);
-    m_start.set('^', terminal(Tok::CIRCUM));
-    m_start.set('(', terminal(Tok::OPENPAR));
-    m_start.set(')', terminal(Tok::CLOSEPAR));
-    m_start.set('{', LeftBrace);
-    m_start.set('}', terminal(Tok::CLOSE_BRACE));
-    m_start.set('[', terminal(Tok::LEFT_BRACKET));
-    m_start.set(']', terminal(Tok::RIGHT_BRACKET));
-    m_start.set('~', terminal(Tok::TILDE));
-    m_start.set('@', terminal(Tok::AT_SIGN));
-    m_start.set(',', terminal(Tok::COMMA));
-    m_start.set(StringBuffer::EoF, EndOfInputState);
-}
-
-void Scanner::buildKeywords()
-{
-    m_keywords.reserve(std::size(pascalKeywords) + std::size(structuredTextKeywords));
-    int kind = Tok::ABSTRACT;
-    for (const char16_t* k : pascalKeywords)
-        m_keywords.set(k, kind++);
-    kind = Tok::FUNCTION_BLOCK;
-    for (const char16_t* k : structuredTextKeywords)
-        m_keywords.set(k, kind++);
 }
 
 void Scanner::setText(const QString& text)

@@ -68,15 +68,13 @@ private:
     void storeValue(Token* t);
     void setScannerBehindT(Token* t);
     Token* nextToken();
-    void buildStartTable();
-    void buildKeywords();
 
     static constexpr int EOL = 10;
     static constexpr int eofKind = 0;
 
     TokenHeap m_heap;
-    StartStates m_start;
-    KeywordMap m_keywords;
+    const StartStates& m_start; // shared by every scanner
+    const KeywordMap& m_keywords;
 
     Token* m_head = nullptr;        // the look-ahead chain head (the parser's lookahead)
     Token* m_previousHead = nullptr; // the parser's last token

@@ -80,7 +80,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     const Footprint f = measure();
     std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
                 f.declared, f.ran, f.held);
-    EXPECT_LT(f.made, 8 * 1024 + 512);
+    EXPECT_LT(f.made, 5 * 1024);
     EXPECT_LT(f.declared, 8 * 1024);
     EXPECT_LT(f.ran, 20 * 1024);
     EXPECT_LT(f.held, 12 * 1024 + 512);
@@ -242,7 +242,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 122}, {"spectralnorm", 70}, {"hanoi", 60}, {"tak", 41}, {"casedispatch", 44}};
+    const Case cases[] = {{"nbody", 113}, {"spectralnorm", 64}, {"hanoi", 54}, {"tak", 37}, {"casedispatch", 39}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
