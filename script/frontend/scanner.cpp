@@ -268,10 +268,10 @@ static_assert(sizeof(structuredTextKeywords) / sizeof(structuredTextKeywords[0])
 // No keyword is longer; longer identifiers skip the lookup.
 constexpr int LongestKeyword = 18;
 
-// Only the look-ahead chain is in use at any time, a few tokens: small heap
-// blocks keep a short script's compile small, and a long one frees them as
-// it goes.
-constexpr std::size_t tokenBlockBytes = 1024;
+// Only the look-ahead chain is in use at any time, a few tokens: blocks of a
+// few tokens each keep the compile small, chaining on takes the spare block
+// instead of allocating, and a longer value gets a block of its own.
+constexpr std::size_t tokenBlockBytes = 256;
 
 void fillStartStates(StartStates& start)
 {

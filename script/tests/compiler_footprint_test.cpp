@@ -82,7 +82,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
                 f.declared, f.ran, f.held);
     EXPECT_LT(f.made, 5 * 1024);
     EXPECT_LT(f.declared, 8 * 1024);
-    EXPECT_LT(f.ran, 20 * 1024);
+    EXPECT_LT(f.ran, 10 * 1024);
     EXPECT_LT(f.held, 12 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
@@ -242,7 +242,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 113}, {"spectralnorm", 64}, {"hanoi", 54}, {"tak", 37}, {"casedispatch", 39}};
+    const Case cases[] = {{"nbody", 113}, {"spectralnorm", 64}, {"hanoi", 54}, {"tak", 37}, {"casedispatch", 37}, {"builtins", 20}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
