@@ -1114,14 +1114,12 @@ l_KCopySame : {
 #define LOOP_ELEMENT                                                                                                   \
     const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
     std::int32_t i = e.index;                                                                                          \
-    if (e.indexRegister >= 0) {                                                                                        \
+    if (e.indexInt32) {                                                                                                \
+        i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
+    } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
-    } else if (e.indexSlot >= 0) {                                                                                     \
-        const ScriptVariant &index = *pointers[e.indexSlot];                                                           \
-        if (e.indexInt32)                                                                                              \
-            i = index.plainScalar<std::int32_t>();                                                                     \
-        else if (!plainarithmetic::readPlain(index, i))                                                                \
-            goto leave;                                                                                                \
+    } else if (e.indexSlot >= 0 && !plainarithmetic::readPlain(*pointers[e.indexSlot], i)) {                           \
+        goto leave;                                                                                                    \
     }                                                                                                                  \
     const ElementBase &b = bases[e.base];                                                                              \
     const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
