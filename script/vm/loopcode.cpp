@@ -894,6 +894,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_FIXED
 
     ScriptVariant **const pointers = state.pointers;
+    const ElementBase *const bases = state.bases;
     Reg r[maxRegisters + 1];
     if (!threaded_) {
         // Which form a BINOP takes is known here, so no operation asks at
@@ -1113,28 +1114,23 @@ l_KCopySame : {
 #define LOOP_ELEMENT                                                                                                   \
     const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
     std::int32_t i = e.index;                                                                                          \
-    if (e.indexRegister >= 0) {                                                                                        \
+    if (e.indexInt32) {                                                                                                \
+        i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
+    } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
-    } else if (e.indexSlot >= 0) {                                                                                     \
-        const ScriptVariant &index = *pointers[e.indexSlot];                                                           \
-        if (e.indexInt32)                                                                                              \
-            i = index.plainScalar<std::int32_t>();                                                                     \
-        else if (!plainarithmetic::readPlain(index, i))                                                                \
-            goto leave;                                                                                                \
+    } else if (e.indexSlot >= 0 && !plainarithmetic::readPlain(*pointers[e.indexSlot], i)) {                           \
+        goto leave;                                                                                                    \
     }                                                                                                                  \
-    const ElementBase &b = state.bases[e.base];                                                                        \
+    const ElementBase &b = bases[e.base];                                                                              \
     const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
         goto leave;                                                                                                    \
-    ScriptVariant *const record = state.stack + b.offset + at;                                                         \
-    if (e.field && record->type() == SVT_POINTER)                                                                      \
-        goto leave;                                                                                                    \
-    ScriptVariant *const v = record + e.field;                                                                         \
-    if (v->type() != e.tag)                                                                                            \
-        goto leave;                                                                                                    \
-    pointers[ip->slot] = v;
+    ScriptVariant *const v = b.first + at;                                                                             \
+    if ((e.field && (v - e.field)->type() == SVT_POINTER) || v->type() != e.tag)                                      \
+        goto leave;
 l_KElementRead : {
     LOOP_ELEMENT
+    pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
 }
@@ -1142,6 +1138,7 @@ l_KElementWrite : {
     LOOP_ELEMENT
     if (!v->plainScalarValue())
         goto leave;
+    pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
 }

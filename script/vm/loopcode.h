@@ -32,12 +32,14 @@ public:
         std::uint64_t u;
         double d;
     };
-    // Where an array's elements start on the stack, and how far past that
-    // start a reference's record may begin: its field must stay within the
-    // array's bound and below the stack top the loop runs on.
+    // Where a reference's field (the element itself, outside records) lies
+    // in an array's first element, found on entry, and how far past that
+    // it may lie: it must stay within the array's bound and below the stack
+    // top the loop runs on. A run keeps the stack where it is (a call that
+    // moves it ends the run).
     struct ElementBase
     {
-        std::uint32_t offset = 0;
+        ScriptVariant *first = nullptr;
         std::uint32_t span = 0;
     };
     // An element of an array: its base, its index (a pointer register or a

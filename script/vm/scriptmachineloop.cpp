@@ -235,7 +235,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         if (tag > SVT_UINT64)
             return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
-        bases[i] = {offset, last - offset - field};
+        bases[i] = {stack_.data() + offset + field, last - offset - field};
         same = same && region.tags[slots + i] == tag;
         if (fewTags)
             tags[slots + i] = tag;
