@@ -1009,7 +1009,29 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"SlotOperandsDividingByZero",
                  "program p; var i, z, s: int; w: lint; r: real; begin s := 1; w := 9; z := 3; r := 0.0; "
                  "for i := 1 to 9 do begin z := z - 1; s := s + w div z; w := w mod z + i; r := r + i / z end; "
-                 "writeln(s) end."}),
+                 "writeln(s) end."},
+        // Record elements whose head holds a pointer: the general steps
+        // follow it, so the field lies past the pointer's target (an
+        // array's next element, or past a lone variable: an error).
+        LeanCase{"FieldsOfRecordElementsWhoseHeadIsAPointer",
+                 "program p; type Node = record p: ^int; v: int; r: real; end; var x: int; z: array[0..3] of int; "
+                 "q: array[1..6] of Node; i, k, s: int; t: real; begin x := 5; s := 0; t := 0.0; "
+                 "for i := 0 to 3 do z[i] := 100 * i; for i := 1 to 6 do begin q[i].v := i * 10; q[i].r := i * 0.25 end; "
+                 "q[5].p := @z[1]; for k := 1 to 3 do for i := 1 to 6 do begin s := s + q[i].v; "
+                 "q[i].v := q[i].v + k; t := t + q[i].r end; writeln(s); writeln(t); writeln(z[1]); writeln(z[2]); "
+                 "writeln(q[5].v); q[3].p := @x; for i := 1 to 6 do s := s + q[i].v; writeln(s) end."},
+        // Indices read from slots of every integer type but int32 (a uint8
+        // wrapping, an int64 past 2^32), and from a real, which the loop
+        // code leaves to the general steps.
+        LeanCase{"IndicesHeldInSlotsOfOtherTypes",
+                 "program p; var a: array[-3..300] of int; g: lint; b: uint8; c: int16; d: uint32; e: int8; "
+                 "w: uint16; u: ulint; r: real; i, s, after: int; begin after := 9; s := 0; "
+                 "for i := -3 to 300 do a[i] := i * 3; g := 4294967298; b := 250; c := -3; d := 7; e := -2; "
+                 "w := 290; u := 4; r := 2.5; for i := 1 to 5 do begin s := s + a[b] + a[c] + a[d] + a[e] + a[w] "
+                 "+ a[u]; a[b] := s mod 1000; a[c] := i; a[u] := a[u] + a[d]; b := b + 10; c := c + 1; "
+                 "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
+                 "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
+                 "writeln(s); writeln(after) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
