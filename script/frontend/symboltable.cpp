@@ -7,9 +7,9 @@
 #include "script/frontend/varobj.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -53,44 +53,33 @@ int compareName(const QString &name, const char *text)
     }
 }
 
+// Every name of a built-in type with its position in builtIns, sorted;
+// built while the program loads, as the scanner's tables are.
+struct Alias
+{
+    const char *name;
+    int index;
+};
+const std::vector<Alias> sortedAliases = [] {
+    std::vector<Alias> aliases;
+    for (std::size_t i = 0; i < std::size(builtIns); ++i)
+        for (const char *alias : builtIns[i].names)
+            aliases.push_back({alias, static_cast<int>(i)});
+    std::sort(aliases.begin(), aliases.end(),
+              [](const Alias &a, const Alias &b) { return std::strcmp(a.name, b.name) < 0; });
+    return aliases;
+}();
+
 // The position in builtIns of the type a lower-case name stands for, or -1.
 // Looked up here rather than entered in every table's index: a compile
-// names few of them. Every alias is sorted once into static room, so a
-// look-up is a binary search that allocates nothing.
+// names few of them. A binary search that allocates nothing.
 int builtInIndex(const QString &key)
 {
-    struct Alias
-    {
-        const char *name;
-        int index;
-    };
-    struct Sorted
-    {
-        std::array<Alias, 48> aliases{};
-        std::size_t count = 0;
-    };
-    static const Sorted sorted = [] {
-        Sorted s;
-        for (std::size_t i = 0; i < std::size(builtIns); ++i)
-            for (const char *alias : builtIns[i].names)
-                if (s.count < s.aliases.size())
-                    s.aliases[s.count++] = {alias, static_cast<int>(i)};
-        std::sort(s.aliases.begin(), s.aliases.begin() + s.count,
-                  [](const Alias &a, const Alias &b) { return std::strcmp(a.name, b.name) < 0; });
-        return s;
-    }();
-    std::size_t low = 0;
-    std::size_t high = sorted.count;
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        const int order = compareName(key, sorted.aliases[middle].name);
-        if (order == 0)
-            return sorted.aliases[middle].index;
-        if (order < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
+    const auto it =
+        std::lower_bound(sortedAliases.begin(), sortedAliases.end(), key,
+                         [](const Alias &a, const QString &name) { return compareName(name, a.name) > 0; });
+    if (it != sortedAliases.end() && compareName(key, it->name) == 0)
+        return it->index;
     return -1;
 }
 

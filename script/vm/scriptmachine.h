@@ -478,6 +478,13 @@ private:
         return d.op == REF && d.operandLength >= 3 &&
                decoded_[static_cast<std::size_t>(pc + d.operandLength - 1)].op == IDX_ST;
     }
+    // Whether the PUSH at `pc` starts Len(s) read as one operand (its
+    // result's PUSH, REF s, DEREF, CALLX).
+    bool textLengthOperand(std::int32_t pc) const
+    {
+        const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+        return d.op == PUSH && d.operandLength > 1;
+    }
     // The IDX of the element operand at `pc`, and the offset of the field
     // its ADDRFs after it reach.
     std::int32_t indexAt(std::int32_t pc, std::uint32_t *field = nullptr) const

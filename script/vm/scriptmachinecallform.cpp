@@ -13,7 +13,7 @@
 namespace {
 
 // An int or lint value read as a lint.
-bool wideInteger(const ScriptVariant &v, std::int64_t &out)
+bool readLint(const ScriptVariant &v, std::int64_t &out)
 {
     if (v.type() == SVT_INT64)
         out = v.plainScalar<std::int64_t>();
@@ -124,8 +124,8 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 // n - 1 of a lint operation on int and lint slots, the
                 // common argument, without the general operation's switches.
                 std::int64_t a = 0, b = 0;
-                if (at[1].b == SVT_INT64 && (at[1].a == OpAdd || at[1].a == OpSub) && wideInteger(slot, a) &&
-                    wideInteger(*r, b)) {
+                if (at[1].b == SVT_INT64 && (at[1].a == OpAdd || at[1].a == OpSub) && readLint(slot, a) &&
+                    readLint(*r, b)) {
                     const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
                     slot.setPlainScalar(static_cast<std::int64_t>(at[1].a == OpAdd ? ua + ub : ua - ub), SVT_INT64);
                     slot.setChanged(false);

@@ -753,7 +753,7 @@ void ScriptMachine::decodeDirectForms()
     // element's index takes one more than its instructions at most.
     auto operandPeak = [&](std::size_t i) -> std::int32_t {
         const Decoded &e = decoded_[i];
-        if (e.op == PUSH && e.operandLength > 1)
+        if (textLengthOperand(static_cast<std::int32_t>(i)))
             return 2; // Len(s): its result and the text
         if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
             return 1;
@@ -905,7 +905,7 @@ void ScriptMachine::decodeDirectForms()
     // An append reads a character at a single index itself.
     auto lengthIn = [&](std::size_t from, std::size_t end) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == PUSH && decoded_[j].operandLength > 1)
+            if (textLengthOperand(static_cast<std::int32_t>(j)))
                 return true;
         return false;
     };

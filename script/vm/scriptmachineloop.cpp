@@ -198,8 +198,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
         // A text is read only for its characters or its length.
         const std::int32_t at = region.slotOperands[i];
-        const bool text = textCharOperand(at) || (at > 0 && decoded_[static_cast<std::size_t>(at - 1)].operandLength > 1 &&
-                                                  decoded_[static_cast<std::size_t>(at - 1)].op == PUSH);
+        const bool text = textCharOperand(at) || (at > 0 && textLengthOperand(at - 1));
         if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && text)))
             return 0;
         pointers[i] = v;

@@ -10,6 +10,22 @@
 #include <algorithm>
 #include <map>
 
+namespace {
+
+// The comparison that gives the same answer with its operands swapped.
+std::int32_t turnedRound(std::int32_t op)
+{
+    switch (op) {
+    case OpLess: return OpGreater;
+    case OpGreater: return OpLess;
+    case OpLessEqual: return OpGreaterEqual;
+    case OpGreaterEqual: return OpLessEqual;
+    default: return op;
+    }
+}
+
+} // namespace
+
 // Translates the loop for the tags in region.tags; false where some form
 // would always decline with them.
 bool ScriptMachine::buildLoop(LoopRegion &region)
@@ -58,7 +74,7 @@ bool ScriptMachine::buildOperand(LoopRegion &region, std::int32_t pc, std::int32
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const auto t = static_cast<ScriptVariantType>(type);
-    if (d.op == PUSH && d.operandLength > 1)
+    if (textLengthOperand(pc))
         return buildTextLength(region, pc, formPc, reg) && (t != SVT_FLOAT64 || region.code.widen(reg, SVT_INT64));
     if (d.op == PUSH)
         return d.value && region.code.constant(reg, *d.value, t);
@@ -406,10 +422,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     turned = true;
                 }
                 const std::int32_t operation = mixed ? e.b : type;
-                std::int32_t op = e.a;
-                if (turned)
-                    op = op == OpLess ? OpGreater : op == OpGreater ? OpLess : op == OpLessEqual ? OpGreaterEqual
-                                                                     : op == OpGreaterEqual ? OpLessEqual : op;
+                const std::int32_t op = turned ? turnedRound(e.a) : e.a;
                 turned = false;
                 if (depth < 2 || truthOnly[depth - 2] || truthOnly[depth - 1] || !widenFor(depth - 2, operation) ||
                     !widenFor(depth - 1, operation) ||
