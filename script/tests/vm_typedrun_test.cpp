@@ -1,3 +1,4 @@
+#include "script/tests/slotstext.h"
 #include "script/tests/vmvalues.h"
 #include "script/vm/typedrun.h"
 #include "testsupport/heapwatch.h"
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A slot as the machine's comparisons see it: changed flag, type, value.
-std::string slotText(const ScriptVariant &v)
-{
-    return (v.changed() ? "* " : "  ") + v.toText(true);
-}
 
 struct TagCase
 {

@@ -38,6 +38,12 @@ public:
         const std::uint64_t bit = std::uint64_t(1) << (i % 64);
         changed_[i / 64] = changed ? changed_[i / 64] | bit : changed_[i / 64] & ~bit;
     }
+    // Keeps the first `count` slots alone (the bytes stay allocated).
+    void shrink(std::uint32_t count)
+    {
+        if (count < count_)
+            count_ = count;
+    }
     // The slots as values, in order, into `out` (size() of them).
     void writeValues(ScriptVariant *out) const;
 

@@ -1,0 +1,127 @@
+#include "script/tests/slotstext.h"
+#include "script/tests/vmvalues.h"
+#include "script/vm/slotstack.h"
+#include "testsupport/heapwatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pushes, stores and drops in any order leave the slots a vector of
+// values would hold, read in place and through a reference alike.
+TEST(SlotStack, HoldsWhatAVectorOfValuesHolds)
+{
+    ScriptVariant changedReal = vmValue(0.5, SVT_FLOAT64);
+    changedReal.setChanged(true);
+    const std::vector<ScriptVariant> fills = {vmValue(true, SVT_BOOL), vmInt(7), changedReal, vmText("t"),
+                                              vmValue(std::uint8_t(200), SVT_UINT8)};
+    std::mt19937 random(61);
+    SlotStack stack;
+    std::vector<ScriptVariant> model;
+    std::uint32_t live = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int what = static_cast<int>(random() % 4);
+        if (what <= 1) {
+            const auto from = static_cast<std::uint32_t>(random() % (live + 1));
+            const std::uint32_t count = (random() % 2) ? random() % 4 : 60 + random() % 140;
+            const ScriptVariant &fill = fills[random() % fills.size()];
+            stack.fill(from, count, fill);
+            model.resize(std::max<std::size_t>(model.size(), from + count));
+            std::fill(model.begin() + from, model.begin() + from + count, fill);
+            live = from + count;
+        } else if (what == 2 && live > 0) {
+            const auto at = static_cast<std::uint32_t>(random() % live);
+            ScriptVariant v = vmInt(static_cast<std::int32_t>(step));
+            v.setChanged(step % 3 == 0);
+            stack[at] = v;
+            model[at] = v;
+        } else {
+            live = static_cast<std::uint32_t>(random() % (live + 1));
+            stack.truncate(live);
+        }
+        ASSERT_GE(stack.size(), live) << step;
+        for (std::uint32_t i = 0; i < live; ++i)
+            ASSERT_EQ(slotText(stack.value(i)), slotText(model[i])) << "step " << step << " slot " << i;
+    }
+    for (std::uint32_t i = 0; i < live; ++i)
+        ASSERT_EQ(slotText(stack[i]), slotText(model[i])) << i;
+}
+
+// A run turned back into values takes a block of its own: the slots of the
+// other fixed pieces keep their addresses, and the layout count tells that
+// something moved.
+TEST(SlotStack, ARunTurnedBackIntoValuesMovesNoOtherSlot)
+{
+    SlotStack stack;
+    stack.fill(0, 3, vmInt(1));
+    stack.fill(3, 100, vmValue(false, SVT_BOOL));
+    stack.fill(103, 100, vmInt(2));
+    stack.fill(203, 2, vmText("top"));
+    std::uint32_t first = 0;
+    ASSERT_NE(stack.runAt(50, first), nullptr);
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(stack.runAt(1, first), nullptr);
+    EXPECT_EQ(stack.runAt(204, first), nullptr);
+    ScriptVariant *below = &stack[1];
+    const ScriptVariant *top = &stack[204];
+    const std::uint64_t layout = stack.layout();
+    stack[1].setValue(4, SVT_INT32);
+    EXPECT_EQ(stack.layout(), layout) << "a slot of values is written in place";
+    stack[40].setValue(true, SVT_BOOL);
+    EXPECT_GT(stack.layout(), layout);
+    stack[150].setValue(5, SVT_INT32);
+    EXPECT_EQ(stack.runAt(40, first), nullptr);
+    EXPECT_EQ(&stack[1], below);
+    EXPECT_EQ(&stack[204], top);
+    EXPECT_EQ(stack[40].toText(true), "bool: true");
+    EXPECT_EQ(stack.value(41).toText(true), "bool: false");
+    EXPECT_EQ(stack.value(150).toText(true), "int32: 5");
+    // Dropped into a run, the run keeps the slots below the cut alone.
+    stack.fill(205, 80, vmValue(1.5, SVT_FLOAT64));
+    stack.truncate(250);
+    const TypedRun *run = stack.runAt(249, first);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(first, 205u);
+    EXPECT_EQ(run->size(), 45u);
+    EXPECT_EQ(stack.size(), 250u);
+}
+
+// A counted push of a bool or number takes its elements' own width: the
+// 1,000,001 bools of an array and the slots pushed after them hold at most
+// 2 MB, ints 4 bytes an element and a bounded rest.
+TEST(SlotStack, ACountedPushOfScalarsTakesTheirWidth)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    const struct
+    {
+        const char *name;
+        ScriptVariant fill;
+        std::uint32_t count;
+        long long most;
+    } cases[] = {{"bools", vmValue(true, SVT_BOOL), 1000001, 2 * 1024 * 1024},
+                 {"ints", vmInt(3), 200000, 4LL * 200000 + 64 * 1024}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        long long peak = 0;
+        {
+            HeapWatch watch;
+            SlotStack stack;
+            stack.fill(0, 2, vmInt(0));
+            stack.fill(2, c.count, c.fill);
+            for (std::uint32_t i = 0; i < 100; ++i)
+                stack.fill(stack.size(), 1, vmInt(static_cast<std::int32_t>(i)));
+            ASSERT_EQ(slotText(stack.value(c.count)), slotText(c.fill));
+            peak = watch.peakBytes();
+        }
+        EXPECT_LE(peak, c.most) << "peak " << peak;
+    }
+}
+
+} // namespace

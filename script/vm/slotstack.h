@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/values/scriptvariant.h"
+#include "script/vm/typedrun.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The machine's value slots, numbered from 0, held in pieces: a growable
+// top piece of values and, below it, fixed pieces that are either blocks
+// of values or typed runs of one scalar type. A counted push of a bool or
+// number of at least runThreshold slots becomes a typed run, so a large
+// array of scalars costs its elements' own width.
+//
+// A slot of a fixed piece never moves: a run turned back into values takes
+// a block of its own, and only the top piece moves as it grows. layout()
+// counts every change that may move a slot, so that a holder of slot
+// addresses can tell when to take them anew.
+class SlotStack
+{
+public:
+    // The fewest slots of one counted push held as a typed run.
+    static constexpr std::uint32_t runThreshold = 64;
+
+    std::uint32_t size() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
+    std::uint64_t layout() const { return layout_; }
+
+    // Slot i (below size()) as a value that may be written through; a run
+    // that holds it is turned back into values first.
+    ScriptVariant &operator[](std::uint32_t i)
+    {
+        if (i >= topFirst_)
+            return top_[i - topFirst_];
+        return lowSlot(i);
+    }
+    // Slot i as a value, read where it is held without changing anything.
+    ScriptVariant value(std::uint32_t i) const;
+    // The typed run that holds slot i, null when values hold it; `first`
+    // is the run's first slot.
+    TypedRun *runAt(std::uint32_t i, std::uint32_t &first);
+
+    // Slots [from, from + count) take `value`, flag included. The slots at
+    // and above `from` that a piece below the top holds are dropped first;
+    // those the top piece holds above the new ones are kept.
+    void fill(std::uint32_t from, std::uint32_t count, const ScriptVariant &value);
+    // Slots at and above n are dropped.
+    void truncate(std::uint32_t n);
+    // Room in the top piece for slots up to `need` (of the whole numbering)
+    // without moving it again.
+    void reserve(std::uint32_t need);
+
+private:
+    struct Piece
+    {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::vector<ScriptVariant> values; // when run is null
+        std::unique_ptr<TypedRun> run;
+    };
+    ScriptVariant &lowSlot(std::uint32_t i);
+    Piece *pieceAt(std::uint32_t i);
+    const Piece *pieceAt(std::uint32_t i) const;
+    // Ends the top piece at its size: it becomes a fixed piece of values
+    // and a new, empty top piece starts after it.
+    void sealTop();
+
+    std::vector<Piece> pieces_; // below the top piece, in slot order
+    std::vector<ScriptVariant> top_;
+    std::uint32_t topFirst_ = 0;
+    std::uint64_t layout_ = 0;
+};
