@@ -1,6 +1,7 @@
 #include "core/values/addressptr.h"
 
 #include "core/values/scriptvariant.h"
+#include "core/values/slotarea.h"
 
 #include <stdexcept>
 
@@ -14,6 +15,11 @@ ScriptVariant &AddressPtr::target(std::uint32_t i) const
         if (!v) // an unfilled reference slot designates nothing
             throw std::domain_error("No valid container found!");
         return *v;
+    }
+    if (area) {
+        if (index >= area->size())
+            throw std::domain_error("Too large AddressPtr index!");
+        return area->slot(index);
     }
     if (values) {
         if (index >= values->size())

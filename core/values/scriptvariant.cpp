@@ -241,20 +241,24 @@ void ScriptVariant::clearOverlay()
 {
     if (parts_ & charPart)
         releaseText(overlay_.charText);
-    parts_ &= ~(valuesPart | refsPart | charPart);
+    parts_ &= ~(valuesPart | refsPart | areaPart | charPart);
     overlay_ = Overlay{};
     offset_ = 0;
     maxOffset_ = 0;
     charIndex_ = 0;
 }
 
-// A pointer with both containers keeps the references, which win.
+// A pointer with more containers keeps the references, which win, then
+// the area.
 void ScriptVariant::storePointer(const AddressPtr &pointer)
 {
     clearOverlay();
     if (pointer.refs) {
         parts_ |= refsPart;
         overlay_.container = pointer.refs;
+    } else if (pointer.area) {
+        parts_ |= areaPart;
+        overlay_.container = pointer.area;
     } else {
         parts_ |= valuesPart;
         overlay_.container = pointer.values;
@@ -376,6 +380,16 @@ void ScriptVariant::setPointer(std::vector<ScriptVariant> *values, std::uint32_t
     std::uint32_t n = count == -1 ? static_cast<std::uint32_t>(values ? values->size() : 0)
                                   : static_cast<std::uint32_t>(count);
     p.maxOffset = offset + n - 1; // a count of 0 wraps, as callers expect
+    setPointerChecked(p, collapse);
+}
+
+void ScriptVariant::setPointer(SlotArea *area, std::uint32_t offset, int count, bool collapse)
+{
+    AddressPtr p;
+    p.area = area;
+    p.offset = offset;
+    std::uint32_t n = count == -1 ? (area ? area->size() : 0) : static_cast<std::uint32_t>(count);
+    p.maxOffset = offset + n - 1; // a count of 0 wraps, as for a vector
     setPointerChecked(p, collapse);
 }
 

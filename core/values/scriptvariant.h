@@ -157,6 +157,8 @@ public:
     // setPointerChecked().
     void setPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, int count = -1,
                     bool collapse = true);
+    // The same into an area of slots.
+    void setPointer(SlotArea *area, std::uint32_t offset, int count = -1, bool collapse = true);
     // Makes this value a pointer after checking the offset, the target and
     // that it does not designate itself. With collapse a pointer to a
     // pointer becomes a pointer to the end of that chain. The tag is 11 even
@@ -182,6 +184,8 @@ public:
             p.values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
         else if (parts_ & refsPart)
             p.refs = static_cast<std::vector<ScriptVariant *> *>(overlay_.container);
+        else if (parts_ & areaPart)
+            p.area = static_cast<SlotArea *>(overlay_.container);
         p.offset = offset_;
         p.maxOffset = maxOffset_;
         return p;
@@ -416,6 +420,7 @@ private:
     static constexpr std::uint8_t textPart = 8;   // heavy_: a SharedText
     static constexpr std::uint8_t aggregatePart = 16; // heavy_: an Aggregate
     static constexpr std::uint8_t ownedParts = charPart | textPart | aggregatePart;
+    static constexpr std::uint8_t areaPart = 32; // overlay: an area of slots
 
     template <typename T> T get(int depth) const;
     template <typename T> void set(T v, std::uint8_t tag);

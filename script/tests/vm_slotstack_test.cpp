@@ -92,6 +92,31 @@ TEST(SlotStack, ARunTurnedBackIntoValuesMovesNoOtherSlot)
     EXPECT_EQ(stack.size(), 250u);
 }
 
+// Pointers designate the stack's slots as an area: a slot of a run read
+// through one is taken as a value of its own and written in place; the
+// top piece is reached inline, wherever it has moved to.
+TEST(SlotStack, PointersDesignateItsSlots)
+{
+    SlotStack stack;
+    stack.fill(0, 100, vmInt(5));
+    stack.fill(100, 2, vmInt(6));
+    ScriptVariant p;
+    p.setPointer(&stack, 40, 60);
+    EXPECT_EQ(p.pointer().area, &stack);
+    EXPECT_EQ(p.toInt32(), 5);
+    std::uint32_t first = 0;
+    EXPECT_EQ(stack.runAt(40, first), nullptr) << "the run became values";
+    p.deref().assign(vmInt(9));
+    EXPECT_EQ(slotText(stack.value(40)), "* int32: 9");
+    EXPECT_EQ(stack.value(41).toInt32(), 5);
+    ScriptVariant top;
+    top.setPointer(&stack, 101);
+    stack.fill(102, 5000, vmText("moves the top piece"));
+    EXPECT_EQ(&top.deref(), &stack[101]);
+    EXPECT_EQ(top.toInt32(), 6);
+    EXPECT_EQ(&p.deref(5000), &stack[5040]);
+}
+
 // A counted push of a bool or number takes its elements' own width: the
 // 1,000,001 bools of an array and the slots pushed after them hold at most
 // 2 MB, ints 4 bytes an element and a bounded rest.

@@ -23,7 +23,7 @@ SlotStack::Piece *SlotStack::pieceAt(std::uint32_t i)
     return const_cast<Piece *>(static_cast<const SlotStack *>(this)->pieceAt(i));
 }
 
-ScriptVariant &SlotStack::lowSlot(std::uint32_t i)
+ScriptVariant &SlotStack::slotOutside(std::uint32_t i)
 {
     Piece *piece = pieceAt(i);
     if (piece->run) {
@@ -58,15 +58,17 @@ void SlotStack::sealTop()
     pieces_.push_back(std::move(piece));
     top_ = std::vector<ScriptVariant>();
     topFirst_ += pieces_.back().count;
+    keepInline();
 }
 
 void SlotStack::truncate(std::uint32_t n)
 {
-    if (n >= size())
+    if (n >= count())
         return;
     ++layout_;
     if (n >= topFirst_) {
         top_.resize(n - topFirst_);
+        keepInline();
         return;
     }
     top_.clear();
@@ -74,6 +76,7 @@ void SlotStack::truncate(std::uint32_t n)
     while (!pieces_.empty() && pieces_.back().first >= n)
         pieces_.pop_back();
     topFirst_ = n;
+    keepInline();
     if (pieces_.empty())
         return;
     Piece &last = pieces_.back();
@@ -89,6 +92,7 @@ void SlotStack::reserve(std::uint32_t need)
     if (need > topFirst_ && need - topFirst_ > top_.capacity()) {
         top_.reserve(need - topFirst_);
         ++layout_;
+        keepInline();
     }
 }
 
@@ -100,21 +104,23 @@ void SlotStack::fill(std::uint32_t from, std::uint32_t count, const ScriptVarian
         truncate(from);
         sealTop();
         Piece piece;
-        piece.first = size();
+        piece.first = this->count();
         piece.count = count;
         piece.run = std::make_unique<TypedRun>(value, count);
         pieces_.push_back(std::move(piece));
         topFirst_ += count;
         ++layout_;
+        keepInline();
         return;
     }
     const std::uint32_t to = from + count;
-    const std::uint32_t kept = std::min(to, size());
+    const std::uint32_t kept = std::min(to, this->count());
     for (std::uint32_t i = from; i < kept; ++i)
         top_[i - topFirst_] = value;
-    if (to > size()) {
+    if (to > this->count()) {
         if (to - topFirst_ > top_.capacity())
             ++layout_;
         top_.resize(to - topFirst_, value);
     }
+    keepInline();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/scriptvariant.h"
+#include "core/values/slotarea.h"
 #include "script/vm/typedrun.h"
 
 #include <cstddef>
@@ -17,24 +18,23 @@
 // A slot of a fixed piece never moves: a run turned back into values takes
 // a block of its own, and only the top piece moves as it grows. layout()
 // counts every change that may move a slot, so that a holder of slot
-// addresses can tell when to take them anew.
-class SlotStack
+// addresses can tell when to take them anew. Pointers designate its slots
+// as an area: those of the top piece are reached inline.
+class SlotStack final : public SlotArea
 {
 public:
     // The fewest slots of one counted push held as a typed run.
     static constexpr std::uint32_t runThreshold = 64;
 
-    std::uint32_t size() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
+    SlotStack() = default;
+    SlotStack(const SlotStack &) = delete;
+    SlotStack &operator=(const SlotStack &) = delete;
+
     std::uint64_t layout() const { return layout_; }
 
     // Slot i (below size()) as a value that may be written through; a run
     // that holds it is turned back into values first.
-    ScriptVariant &operator[](std::uint32_t i)
-    {
-        if (i >= topFirst_)
-            return top_[i - topFirst_];
-        return lowSlot(i);
-    }
+    ScriptVariant &operator[](std::uint32_t i) { return slot(i); }
     // Slot i as a value, read where it is held without changing anything.
     ScriptVariant value(std::uint32_t i) const;
     // The typed run that holds slot i, null when values hold it; `first`
@@ -59,7 +59,10 @@ private:
         std::vector<ScriptVariant> values; // when run is null
         std::unique_ptr<TypedRun> run;
     };
-    ScriptVariant &lowSlot(std::uint32_t i);
+    ScriptVariant &slotOutside(std::uint32_t i) override;
+    std::uint32_t count() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
+    // After every change of the top piece or the size.
+    void keepInline() { setInline(top_.data(), topFirst_, static_cast<std::uint32_t>(top_.size()), count()); }
     Piece *pieceAt(std::uint32_t i);
     const Piece *pieceAt(std::uint32_t i) const;
     // Ends the top piece at its size: it becomes a fixed piece of values
