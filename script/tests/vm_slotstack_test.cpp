@@ -117,6 +117,33 @@ TEST(SlotStack, PointersDesignateItsSlots)
     EXPECT_EQ(&p.deref(5000), &stack[5040]);
 }
 
+// A copy holds the same slots in the same forms and is independent of its
+// source; its values are those a pointer fix-up must visit, runs not.
+TEST(SlotStack, ACopyIsIndependentAndKeepsItsRuns)
+{
+    SlotStack source;
+    source.fill(0, 2, vmText("a"));
+    source.fill(2, 70, vmValue(std::int16_t(-3), SVT_INT16));
+    source.fill(72, 3, vmInt(4));
+    SlotStack copy;
+    copy.fill(0, 500, vmInt(1));
+    copy.assign(source);
+    ASSERT_EQ(copy.size(), source.size());
+    for (std::uint32_t i = 0; i < source.size(); ++i)
+        ASSERT_EQ(slotText(copy.value(i)), slotText(source.value(i))) << i;
+    std::uint32_t first = 0;
+    ASSERT_NE(copy.runAt(10, first), nullptr);
+    EXPECT_NE(copy.runAt(10, first), source.runAt(10, first));
+    copy[10].setValue(std::int16_t(9), SVT_INT16);
+    copy[73].setValue(8, SVT_INT32);
+    EXPECT_EQ(source.value(10).toInt32(), -3);
+    EXPECT_EQ(source.value(73).toInt32(), 4);
+    EXPECT_NE(source.runAt(10, first), nullptr) << "the source's run stays a run";
+    int visited = 0;
+    source.forEachValue([&](ScriptVariant &) { ++visited; });
+    EXPECT_EQ(visited, 5);
+}
+
 // A counted push of a bool or number takes its elements' own width: the
 // 1,000,001 bools of an array and the slots pushed after them hold at most
 // 2 MB, ints 4 bytes an element and a bounded rest.

@@ -87,6 +87,26 @@ void SlotStack::truncate(std::uint32_t n)
         last.values.resize(last.count);
 }
 
+void SlotStack::assign(const SlotStack &other)
+{
+    if (&other == this)
+        return;
+    pieces_.clear();
+    pieces_.reserve(other.pieces_.size());
+    for (const Piece &from : other.pieces_) {
+        Piece &piece = pieces_.emplace_back();
+        piece.first = from.first;
+        piece.count = from.count;
+        piece.values = from.values;
+        if (from.run)
+            piece.run = std::make_unique<TypedRun>(*from.run);
+    }
+    top_ = other.top_;
+    topFirst_ = other.topFirst_;
+    ++layout_;
+    keepInline();
+}
+
 void SlotStack::reserve(std::uint32_t need)
 {
     if (need > topFirst_ && need - topFirst_ > top_.capacity()) {

@@ -50,6 +50,18 @@ public:
     // Room in the top piece for slots up to `need` (of the whole numbering)
     // without moving it again.
     void reserve(std::uint32_t need);
+    // This stack becomes a copy of `other`, its runs runs of its own; the
+    // pointers among its values still designate what they designated.
+    void assign(const SlotStack &other);
+    // Every slot held as a value (those of runs hold no pointer), in order.
+    template <class Visit> void forEachValue(Visit visit)
+    {
+        for (Piece &piece : pieces_)
+            for (ScriptVariant &v : piece.values)
+                visit(v);
+        for (ScriptVariant &v : top_)
+            visit(v);
+    }
 
 private:
     struct Piece

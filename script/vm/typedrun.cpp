@@ -34,6 +34,13 @@ TypedRun::TypedRun(const ScriptVariant &fill, std::uint32_t count)
         std::memcpy(at, &bits, width_);
 }
 
+TypedRun::TypedRun(const TypedRun &other)
+    : tag_(other.tag_), count_(other.count_), width_(other.width_),
+      bytes_(new unsigned char[static_cast<std::size_t>(other.count_) * other.width_]), changed_(other.changed_)
+{
+    std::memcpy(bytes_.get(), other.bytes_.get(), static_cast<std::size_t>(count_) * width_);
+}
+
 std::uint64_t TypedRun::bits(std::uint32_t i) const
 {
     std::uint64_t v = 0;

@@ -24,6 +24,8 @@ public:
 
     // `count` slots, each a copy of `fill`, which holds() must accept.
     TypedRun(const ScriptVariant &fill, std::uint32_t count);
+    TypedRun(const TypedRun &other);
+    TypedRun &operator=(const TypedRun &) = delete;
 
     ScriptVariantType tag() const { return tag_; }
     std::uint32_t size() const { return count_; }
