@@ -1,4 +1,5 @@
 #include "codegenfixture.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,51 @@ TEST(RunStructuredText, FunctionAndProgram)
     EXPECT_EQ(r.generator.entryLabel(), "__start");
     ASSERT_TRUE(r.run()) << r.errors.str();
     EXPECT_EQ(r.output.str(), "10 \n3 \n");
+}
+
+} // namespace
+
+namespace {
+
+// Bools and numbers in an array take about their own width: declared and
+// filled in by a loop, 1,000,001 bools hold at most 2 MB of heap, ints and
+// reals 8 bytes an element and a bounded rest (the stack's other slots).
+TEST(RunMemory, ScalarArraysTakeAboutTheirElementsWidth)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    constexpr long long rest = 128 * 1024;
+    const struct
+    {
+        const char *type;
+        const char *value;
+        int elements;
+        long long most;
+        const char *output;
+    } cases[] = {
+        {"bool", "true", 1000001, 2 * 1024 * 1024, "true \n"},
+        {"int32", "i", 200001, 8LL * 200001 + rest, "200000 \n"},
+        {"real", "i * 0.5", 200001, 8LL * 200001 + rest, "100000 \n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        CodegenRun r;
+        r.compile(QStringLiteral("program p; var a: array[0..%1] of %2; i: int32; begin "
+                                 "for i := 0 to %1 do a[i] := %3; writeln(a[%1]) end.")
+                      .arg(c.elements - 1)
+                      .arg(QString::fromUtf8(c.type), QString::fromUtf8(c.value)));
+        ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(r.link(-1)) << r.errors.str();
+        long long peak = 0;
+        {
+            HeapWatch watch;
+            r.machine.run();
+            peak = watch.peakBytes();
+        }
+        EXPECT_EQ(r.errors.str(), "");
+        EXPECT_EQ(r.output.str(), c.output);
+        EXPECT_LE(peak, c.most) << "peak " << peak << " for " << c.elements << " elements";
+    }
 }
 
 } // namespace
