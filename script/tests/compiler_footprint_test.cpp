@@ -90,9 +90,10 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 }
 
 // The link decodes every instruction once into a copy the run reads, of
-// compact entries; that copy, with its end marker, is made at its exact
-// size, and the code itself keeps no room the compile's joins left (the
-// compile leaves none here: a long routine before a short main part).
+// compact entries (40 bytes, a direct form's run named by a byte); that
+// copy, with its end marker, is made at its exact size, and the code itself
+// keeps no room the compile's joins left (the compile leaves none here: a
+// long routine before a short main part).
 TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -120,7 +121,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    EXPECT_LT(perInstruction, 72.0);
+    // 40 for the entry, the rest the pushed constants' block.
+    EXPECT_LT(perInstruction, 52.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -242,7 +244,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 113}, {"spectralnorm", 64}, {"hanoi", 54}, {"tak", 37}, {"casedispatch", 37}, {"builtins", 20}};
+    const Case cases[] = {{"nbody", 108}, {"spectralnorm", 62}, {"hanoi", 53}, {"tak", 36}, {"casedispatch", 37}, {"builtins", 20}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

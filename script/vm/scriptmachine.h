@@ -152,15 +152,36 @@ public:
     std::string profileText() const;
 
 private:
+    struct Decoded;
+    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
+    // Every run a decoded entry may name, listed once at start-up (entry 0
+    // is none): those directRunFor gives and the few the decode sets itself.
+    static constexpr std::size_t maxDirectRuns = 64;
+    static const std::array<DirectRun, maxDirectRuns> directRuns_;
+    static std::uint8_t directIndex(DirectRun run);
+    // A decoded entry's direct form as its place in directRuns_: a byte
+    // where the member pointer takes sixteen. Reads, tests and compares as
+    // the pointer.
+    class DirectRef
+    {
+    public:
+        DirectRef() = default;
+        DirectRef(DirectRun run) : index_(directIndex(run)) {}
+        operator DirectRun() const { return directRuns_[index_]; }
+        explicit operator bool() const { return index_ != 0; }
+        bool operator==(DirectRun run) const { return directRuns_[index_] == run; }
+
+    private:
+        std::uint8_t index_ = 0;
+    };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 56
+    // run reads one per instruction beside the module's own: kept to 40
     // bytes, the counts of forms and runs (bounded by maxFormLength and
-    // maxFusedBlock) in a byte each and the marks in bits.
+    // maxFusedBlock), the form's type and its run in a byte each and the
+    // marks in bits.
     struct Decoded
     {
         const ScriptVariant *value = nullptr; // PUSH's operand 0
-        // The direct form starting here, if any (scriptmachinedirect.cpp).
-        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
         std::int32_t a = 0;
         std::int32_t b = 0;
         std::int32_t c = 0;
@@ -175,12 +196,14 @@ private:
         // or its CMPS stands (comparison).
         std::uint8_t formLength = 0;
         std::uint8_t formDepth = 0;
-        std::int16_t formType = -1;
+        std::int8_t formType = -1; // a value type's tag; -1 for none
         std::uint8_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
         std::uint8_t operandLength = 1;
         std::uint8_t form = 0;   // the kind of the direct form (DirectForm)
+        // The direct form starting here, if any (scriptmachinedirect.cpp).
+        DirectRef direct;
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
         bool callAfter : 1;      // the FusedBlock also runs the CALL, RET or JMP form after it
@@ -213,7 +236,6 @@ private:
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
-    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.

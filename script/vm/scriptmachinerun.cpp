@@ -16,7 +16,7 @@
 void ScriptMachine::decode()
 {
     // One entry per instruction beside the module's own 56 bytes.
-    static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
