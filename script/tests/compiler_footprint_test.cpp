@@ -121,8 +121,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    // 40 for the entry, the rest the pushed constants' block.
-    EXPECT_LT(perInstruction, 52.0);
+    // 40 for the entry; the pushed constants, seven values, one copy each.
+    EXPECT_LT(perInstruction, 42.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -244,7 +244,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 108}, {"spectralnorm", 62}, {"hanoi", 53}, {"tak", 36}, {"casedispatch", 37}, {"builtins", 20}};
+    const Case cases[] = {{"nbody", 105}, {"spectralnorm", 62}, {"hanoi", 52}, {"tak", 36}, {"casedispatch", 37}, {"builtins", 20}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
