@@ -231,6 +231,33 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
 #endif
 }
 
+// A loop's register code, built on its first entry, keeps its operations
+// at their number, not at the room its growth left (up to twice as many):
+// some 7.6 KB held after this run, 13 KB with that room.
+TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar i, x, y: int;\nbegin\nfor i := 1 to 3 do begin\n";
+    for (int k = 0; k < 70; ++k)
+        text += k % 2 ? "x := x + y * " + std::to_string(k) + ";\n" : "y := y - x div " + std::to_string(k + 1) + ";\n";
+    text += "end;\nwriteln(x, ' ', y)\nend.\n";
+    ScriptCompiler compiler;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    HeapWatch watch;
+    compiler.machine()->run();
+    EXPECT_EQ(errors.str(), "");
+    std::printf("loop code: %zu instructions, the run holds %lld bytes more\n", compiler.machine()->instructions.size(),
+                watch.liveBytes());
+    EXPECT_LT(watch.liveBytes(), 9 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy

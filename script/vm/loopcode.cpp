@@ -287,6 +287,13 @@ void LoopCode::clear()
     tables_.clear();
 }
 
+void LoopCode::fit()
+{
+    ops_.shrink_to_fit();
+    elements_.shrink_to_fit();
+    tables_.shrink_to_fit();
+}
+
 void LoopCode::backTo(const Mark &mark)
 {
     ops_.resize(std::min(mark.ops, ops_.size()));

@@ -31,41 +31,49 @@ std::int32_t turnedRound(std::int32_t op)
 bool ScriptMachine::buildLoop(LoopRegion &region)
 {
     LoopCode &code = region.code;
-    code.clear();
-    std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
-    std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
-    region.calls.clear();
-    region.inlined = 0;
-    for (std::int32_t pc = region.head; pc < region.end;) {
-        opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
-        if (!buildForm(region, pc, targets))
-            return false;
-        pc += loopTile(pc);
-    }
-    std::map<std::int32_t, std::int32_t> exits;
-    auto exitTo = [&](std::int32_t pc) {
-        auto found = exits.find(pc);
-        if (found != exits.end())
-            return found->second;
-        const std::int32_t at = code.size();
-        code.exit(pc);
-        exits.emplace(pc, at);
-        return at;
-    };
-    exitTo(region.end);
-    for (const auto &[op, pc] : targets) {
-        std::int32_t to = -1;
-        if (pc >= region.head && pc < region.end) {
-            to = opAt[static_cast<std::size_t>(pc - region.head)];
-            if (to < 0)
-                return false; // into the middle of a form
-        } else {
-            to = exitTo(pc);
+    // The build's own tables go before the code gives back the room its
+    // growth left; code that cannot run keeps no storage.
+    const bool built = [&] {
+        code.clear();
+        std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+        region.calls.clear();
+        region.inlined = 0;
+        for (std::int32_t pc = region.head; pc < region.end;) {
+            opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+            if (!buildForm(region, pc, targets))
+                return false;
+            pc += loopTile(pc);
         }
-        code.setTarget(op, to, pc);
-    }
-    code.joinCaseChains();
-    return true;
+        std::map<std::int32_t, std::int32_t> exits;
+        auto exitTo = [&](std::int32_t pc) {
+            auto found = exits.find(pc);
+            if (found != exits.end())
+                return found->second;
+            const std::int32_t at = code.size();
+            code.exit(pc);
+            exits.emplace(pc, at);
+            return at;
+        };
+        exitTo(region.end);
+        for (const auto &[op, pc] : targets) {
+            std::int32_t to = -1;
+            if (pc >= region.head && pc < region.end) {
+                to = opAt[static_cast<std::size_t>(pc - region.head)];
+                if (to < 0)
+                    return false; // into the middle of a form
+            } else {
+                to = exitTo(pc);
+            }
+            code.setTarget(op, to, pc);
+        }
+        code.joinCaseChains();
+        return true;
+    }();
+    if (!built)
+        code.clear();
+    code.fit();
+    return built;
 }
 
 // An operand at `pc` read into `reg` for an operation of `type`.
