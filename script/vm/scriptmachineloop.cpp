@@ -146,8 +146,10 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
 {
     // The form goes on from its own pc, as the jump it takes along does.
     pc_ = pc;
+    // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    return (this->*in->direct)(in);
+    const DirectRun form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
+    return form ? (this->*form)(in) : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
