@@ -242,6 +242,8 @@ private:
     static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
+    // The fewest statements a straight run is translated for.
+    static constexpr std::int32_t minStraightStatements = 3;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -318,6 +320,10 @@ private:
         // again, and the code it runs must not be rebuilt meanwhile.
         std::int32_t active = 0;
         std::int32_t misses = 0; // entries in a row that ran nothing
+        // A straight run (no loop): its operands are found on its second
+        // entry, and its code is built on the third.
+        bool straight = false;
+        std::uint8_t entries = 0;
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -445,6 +451,7 @@ private:
     void decodeLoops();
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
+    bool forwardTile(std::int32_t pc, std::int32_t length) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;

@@ -538,8 +538,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t depth = 0;
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
-        // runs in: never that of a routine running inline.
-        if (inlining_ || !in->direct)
+        // runs in: never that of a routine running inline. A form that
+        // returns as it ends would return in the middle of the code.
+        if (inlining_ || !in->direct || in->returnAfter)
             return false;
         code.form(pc);
         return jumpAfter();
