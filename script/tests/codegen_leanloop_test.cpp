@@ -1031,7 +1031,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "+ a[u]; a[b] := s mod 1000; a[c] := i; a[u] := a[u] + a[d]; b := b + 10; c := c + 1; "
                  "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
                  "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
-                 "writeln(s); writeln(after) end."}),
+                 "writeln(s); writeln(after) end."},
+        // Elements of one array share the base an entry finds: a local
+        // array and a global one at the same address of different levels,
+        // and a var array parameter beside the array it points at, each
+        // entry in another frame.
+        LeanCase{"ElementsOfArraysAtOneAddressOfOtherLevels",
+                 "program p; type A = array[0..3] of int; var z: int; g, h: A; s: int; "
+                 "procedure bump(var v: A); var i: int; begin for i := 0 to 3 do begin "
+                 "v[i] := v[i] + g[i] + h[i]; g[i] := g[i] + 1 end end; "
+                 "procedure walk(k: int); forward; procedure down(k: int); begin walk(k - 1) end; "
+                 "procedure walk(k: int); var l: A; i: int; begin for i := 0 to 3 do begin l[i] := g[i] * 2 + k; "
+                 "g[i] := g[i] + l[i] mod 3; s := s + l[i] - g[i] end; if k > 0 then down(k); "
+                 "bump(h); bump(g) end; "
+                 "begin for s := 0 to 3 do begin g[s] := s; h[s] := 10 * s end; s := 0; walk(5); "
+                 "writeln(s); writeln(g[3]); writeln(h[2]) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -288,6 +288,11 @@ private:
         DirectRun fallback = nullptr;
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
         std::vector<std::int32_t> elementOperands; // the REF of each element operand
+        // Per element operand: the offset of its field, and the first element
+        // operand of the same array and field, whose base an entry takes over.
+        std::vector<std::uint32_t> elementFields;
+        std::vector<std::int32_t> elementSame;
+        std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
