@@ -438,6 +438,7 @@ private:
     bool loopSlotsKept(const LoopCode::State &state) const;
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
+    bool enterInlineFunction(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
