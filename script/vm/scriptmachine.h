@@ -287,11 +287,8 @@ private:
         std::int32_t depth = 0; // the most slots a form's single steps stack
         DirectRun fallback = nullptr;
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        std::vector<std::int32_t> elementOperands; // the REF of each element operand
-        // Per element operand: the offset of its field, and the first element
-        // operand of the same array and field, whose base an entry takes over.
-        std::vector<std::uint32_t> elementFields;
-        std::vector<std::int32_t> elementSame;
+        std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
+        std::vector<std::uint32_t> elementFields;  // the offset of each one's field
         std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
         std::vector<std::uint8_t> tags;      // the tags the code was built for

@@ -73,22 +73,22 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             return;
         }
         if (element) {
-            const auto index = static_cast<std::int32_t>(region.elementOperands.size());
-            region.operandAt[static_cast<std::size_t>(k - head)] = index;
+            // Elements of one array and field share their base, which an
+            // entry finds once.
             std::uint32_t field = 0;
             indexAt(k, &field);
             const Decoded &ref = decoded_[static_cast<std::size_t>(k)];
-            std::int32_t same = 0;
-            while (same < index) {
-                const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[static_cast<std::size_t>(same)])];
-                if (region.elementFields[static_cast<std::size_t>(same)] == field && other.a == ref.a &&
-                    other.b == ref.b && other.c == ref.c)
+            std::size_t same = 0;
+            for (; same < region.elementOperands.size(); ++same) {
+                const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[same])];
+                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c)
                     break;
-                ++same;
             }
-            region.elementOperands.push_back(k);
-            region.elementFields.push_back(field);
-            region.elementSame.push_back(same);
+            if (same == region.elementOperands.size()) {
+                region.elementOperands.push_back(k);
+                region.elementFields.push_back(field);
+            }
+            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(same);
         } else {
             slotOperand(k); // the text itself
         }
@@ -221,14 +221,6 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         same = same && region.tags[i] == tags[i];
     }
     for (std::size_t i = 0; i < elements; ++i) {
-        // Elements of one array and field share its base, found once.
-        const auto first = static_cast<std::size_t>(region.elementSame[i]);
-        if (first < i) {
-            bases[i] = bases[first];
-            tags[slots + i] = tags[slots + first];
-            same = same && region.tags[slots + i] == tags[slots + i];
-            continue;
-        }
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
         const std::int64_t address = refAddress(ref);
         if (address < 0 || address >= top)
