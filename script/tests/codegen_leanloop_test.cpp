@@ -495,6 +495,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s, d: int; function f(x, y: int): int; begin x := x * 2; "
                  "Result := 1000 div (y - 5) + x end; begin s := 0; for i := 1 to 12 do begin d := i + 1; "
                  "s := s + f(i, d) end; writeln(s) end."},
+        LeanCase{"InlineFunctionsOfConstantArguments",
+                 "program p; var i, s: int; r: real; function f(x, y: int): int; begin Result := x * 10 + y end; "
+                 "function g(q: real): real; begin Result := q * 2.5 end; begin s := 0; r := 0.0; "
+                 "for i := 1 to 20 do begin s := s + f(i, 7); s := s - f(3, i); r := r + g(0.75) end; "
+                 "writeln(s); writeln(r) end."},
         LeanCase{"InlineProceduresWithVarArguments",
                  "program p; var i, s, t: int; g: lint; b: int8; procedure Bump(var v: int; by: int); "
                  "begin v := v + by end; procedure Both(var x: int; var y: lint; k: int); begin k := k * 2; "
