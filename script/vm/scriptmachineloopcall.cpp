@@ -443,8 +443,8 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
 bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
-    const std::size_t slots = call.shape.pointers.size() + call.frame.size();
-    const auto end = static_cast<std::size_t>(state.top) + slots;
+    const std::size_t size = call.frame.size();
+    const auto end = static_cast<std::size_t>(state.top) + call.shape.pointers.size() + size;
     if (call.calleeFirst < 0 || call.shape.procedure || end > static_cast<std::size_t>(maxStackSlots) ||
         end > stack_.size() || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
         return false;
@@ -454,7 +454,7 @@ bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &sta
     // The result's initial value, as its PUSH pushes it.
     copyPlain(frame[0], *decoded_[static_cast<std::size_t>(call.shape.resultPc)].value);
     registers[0] = frame;
-    for (std::size_t i = 1; i < call.frame.size(); ++i) {
+    for (std::size_t i = 1; i < size; ++i) {
         // An argument the routine only reads is read where it lies.
         if (aliases[i] >= 0) {
             registers[i] = state.pointers[aliases[i]];
