@@ -81,7 +81,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             std::size_t same = 0;
             for (; same < region.elementOperands.size(); ++same) {
                 const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[same])];
-                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c)
+                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
+                    other.d == ref.d)
                     break;
             }
             if (same == region.elementOperands.size()) {
