@@ -495,6 +495,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s, d: int; function f(x, y: int): int; begin x := x * 2; "
                  "Result := 1000 div (y - 5) + x end; begin s := 0; for i := 1 to 12 do begin d := i + 1; "
                  "s := s + f(i, d) end; writeln(s) end."},
+        LeanCase{"InlineFunctionsOfConstantArguments",
+                 "program p; var i, s: int; r: real; function f(x, y: int): int; begin Result := x * 10 + y end; "
+                 "function g(q: real): real; begin Result := q * 2.5 end; begin s := 0; r := 0.0; "
+                 "for i := 1 to 20 do begin s := s + f(i, 7); s := s - f(3, i); r := r + g(0.75) end; "
+                 "writeln(s); writeln(r) end."},
         LeanCase{"InlineProceduresWithVarArguments",
                  "program p; var i, s, t: int; g: lint; b: int8; procedure Bump(var v: int; by: int); "
                  "begin v := v + by end; procedure Both(var x: int; var y: lint; k: int); begin k := k * 2; "
@@ -1064,7 +1069,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure U(m: int); begin s := s + 'ab'; k := k + m; "
                  "n := (n * 3 + k) mod 1000; if m > 0 then T(m - 1) end; procedure T(m: int); begin U(m) end; "
                  "begin s := ''; k := 0; n := 1; T(6); writeln(s); writeln(n); "
-                 "repeat s := s + 'c'; k := k + 1; n := n + k until k > 40; writeln(s); writeln(n) end."}),
+                 "repeat s := s + 'c'; k := k + 1; n := n + k until k > 40; writeln(s); writeln(n) end."},
+        // Elements of one array share the base an entry finds: a local
+        // array and a global one at the same address of different levels,
+        // and a var array parameter beside the array it points at, each
+        // entry in another frame.
+        LeanCase{"ElementsOfArraysAtOneAddressOfOtherLevels",
+                 "program p; type A = array[0..3] of int; var z: int; g, h: A; s: int; "
+                 "procedure bump(var v: A); var i: int; begin for i := 0 to 3 do begin "
+                 "v[i] := v[i] + g[i] + h[i]; g[i] := g[i] + 1 end end; "
+                 "procedure walk(k: int); forward; procedure down(k: int); begin walk(k - 1) end; "
+                 "procedure walk(k: int); var l: A; i: int; begin for i := 0 to 3 do begin l[i] := g[i] * 2 + k; "
+                 "g[i] := g[i] + l[i] mod 3; s := s + l[i] - g[i] end; if k > 0 then down(k); "
+                 "bump(h); bump(g) end; "
+                 "begin for s := 0 to 3 do begin g[s] := s; h[s] := 10 * s end; s := 0; walk(5); "
+                 "writeln(s); writeln(g[3]); writeln(h[2]) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -311,7 +311,9 @@ private:
         std::int32_t depth = 0; // the most slots a form's single steps stack
         DirectRun fallback = nullptr;
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        std::vector<std::int32_t> elementOperands; // the REF of each element operand
+        std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
+        std::vector<std::uint32_t> elementFields;  // the offset of each one's field
+        std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
@@ -462,6 +464,7 @@ private:
     bool loopSlotsKept(const LoopCode::State &state) const;
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
+    bool enterInlineFunction(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);

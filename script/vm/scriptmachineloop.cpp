@@ -101,6 +101,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         if (found == slotKeys.end()) {
             slotKeys.push_back(key);
             region.slotOperands.push_back(pc);
+            region.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
             found = slotKeys.end() - 1;
         }
         region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
@@ -114,8 +115,23 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             return;
         }
         if (element) {
-            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
-            region.elementOperands.push_back(k);
+            // Elements of one array and field share their base, which an
+            // entry finds once.
+            std::uint32_t field = 0;
+            indexAt(k, &field);
+            const Decoded &ref = decoded_[static_cast<std::size_t>(k)];
+            std::size_t same = 0;
+            for (; same < region.elementOperands.size(); ++same) {
+                const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[same])];
+                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
+                    other.d == ref.d)
+                    break;
+            }
+            if (same == region.elementOperands.size()) {
+                region.elementOperands.push_back(k);
+                region.elementFields.push_back(field);
+            }
+            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(same);
         } else {
             slotOperand(k); // the text itself
         }
@@ -244,19 +260,18 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     pointers.resize(slots + LoopCode::maxRegisters);
     bases.resize(elements);
     bool same = region.built && region.tags.size() == slots + elements;
+    // The code is built only for loops of a few operands.
     std::uint8_t tags[64];
-    const bool fewTags = slots + elements <= sizeof tags;
+    if (slots + elements > sizeof tags)
+        return 0;
     for (std::size_t i = 0; i < slots; ++i) {
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
         // A text is read only for its characters or its length.
-        const std::int32_t at = region.slotOperands[i];
-        const bool text = textCharOperand(at) || (at > 0 && textLengthOperand(at - 1));
-        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && text)))
+        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
             return 0;
         pointers[i] = v;
-        same = same && region.tags[i] == v->type();
-        if (fewTags)
-            tags[i] = v->type();
+        tags[i] = v->type();
+        same = same && region.tags[i] == tags[i];
     }
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
@@ -277,8 +292,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;
         }
-        std::uint32_t field = 0;
-        indexAt(region.elementOperands[i], &field);
+        const std::uint32_t field = region.elementFields[i];
         if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
             static_cast<std::int64_t>(offset) + field >= top)
             return 0;
@@ -287,13 +301,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
         bases[i] = {stack_.data() + offset + field, last - offset - field};
+        tags[slots + i] = tag;
         same = same && region.tags[slots + i] == tag;
-        if (fewTags)
-            tags[slots + i] = tag;
     }
     if (!same) {
         // An entry under way runs the code as built.
-        if (!fewTags || region.active)
+        if (region.active)
             return 0;
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
