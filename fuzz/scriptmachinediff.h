@@ -66,7 +66,7 @@ bool runOnce(Prepare &prepare, std::uint32_t trace, std::int32_t limit, int slic
     }
     out.output = output.str();
     out.errors = errors.str();
-    out.stack = slotsText(m.stack(), static_cast<std::size_t>(m.stackTop() > 0 ? m.stackTop() : 0));
+    out.stack = slotsText(m.stackSlots(m.stackTop()), static_cast<std::size_t>(m.stackTop() > 0 ? m.stackTop() : 0));
     out.statics = slotsText(m.statics(), m.statics().size());
     out.executed = m.executedCount();
     out.pc = m.pc();

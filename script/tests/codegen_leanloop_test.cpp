@@ -40,7 +40,7 @@ Outcome outcomeOf(CodegenRun &r)
 {
     return Outcome{r.output.str(),
                    r.errors.str(),
-                   slotsText(r.machine.stack(), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
+                   slotsText(r.machine.stackSlots(r.machine.stackTop()), static_cast<std::size_t>(std::max(0, r.machine.stackTop()))),
                    slotsText(r.machine.statics(), r.machine.statics().size()),
                    r.machine.executedCount(),
                    r.machine.pc(),

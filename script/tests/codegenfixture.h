@@ -144,9 +144,9 @@ struct CodegenRun
         return out;
     }
 
-    // Links the last compiled code and runs it; false on a link or run
-    // problem (the text is in errors).
-    bool run(std::int32_t limit = 100000)
+    // Links the last compiled code into the machine and resets it for a
+    // run; false on a link problem (the text is in errors).
+    bool link(std::int32_t limit = 100000)
     {
         machine.instructions = code.instructions;
         std::map<std::string, std::int32_t> labels;
@@ -182,6 +182,15 @@ struct CodegenRun
             return false;
         machine.allocateStatics();
         machine.reset();
+        return true;
+    }
+
+    // Links the last compiled code and runs it; false on a link or run
+    // problem (the text is in errors).
+    bool run(std::int32_t limit = 100000)
+    {
+        if (!link(limit))
+            return false;
         // Every program run here is also a case of the differential rule: a
         // copy run by the general interpreter must end the same way.
         ScriptMachine reference = machine;
@@ -206,7 +215,7 @@ struct CodegenRun
         std::string t = "executed " + std::to_string(m.executedCount()) + " pc " + std::to_string(m.pc()) + " top " +
                         std::to_string(m.stackTop()) + " state " + std::to_string(m.runState()) + " frames " +
                         std::to_string(m.frames().size()) + "\nstack\n" +
-                        slotsText(m.stack(), static_cast<std::size_t>(std::max(0, m.stackTop()))) + "statics\n" +
+                        slotsText(m.stackSlots(m.stackTop()), static_cast<std::size_t>(std::max(0, m.stackTop()))) + "statics\n" +
                         slotsText(m.statics(), m.statics().size());
         return t;
     }

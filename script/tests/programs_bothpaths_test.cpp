@@ -84,7 +84,7 @@ struct ProgramRun
     std::string state() const
     {
         return stop() + "\noutput\n" + output.str() + "errors\n" + errors.str() + "stack\n" +
-               slotsText(machine->stack(), static_cast<std::size_t>(std::max(0, machine->stackTop()))) +
+               slotsText(machine->stackSlots(machine->stackTop()), static_cast<std::size_t>(std::max(0, machine->stackTop()))) +
                "statics\n" + slotsText(machine->statics(), machine->statics().size());
     }
 };

@@ -80,7 +80,7 @@ std::string liveStack(const ScriptMachine &m)
 {
     std::string t;
     for (std::int32_t i = 0; i < m.stackTop(); ++i) {
-        const ScriptVariant &v = m.stack()[static_cast<std::size_t>(i)];
+        const ScriptVariant v = m.stackSlot(i);
         t += std::to_string(i) + (v.changed() ? "* " : "  ") + v.toText(true) + "\n";
     }
     return t;

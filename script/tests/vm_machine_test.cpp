@@ -35,7 +35,7 @@ struct Machine
         return *this;
     }
     Machine &push(ScriptVariant v, int copies = 1) { return add(PUSH, V{std::move(v), vmInt(copies)}); }
-    ScriptVariant top(int i = 0) const { return m.stack()[static_cast<std::size_t>(m.stackTop() - 1 - i)]; }
+    ScriptVariant top(int i = 0) const { return m.stackSlot(m.stackTop() - 1 - i); }
 };
 
 // i := 0; repeat i++ until not (i < n): leaves n in slot 0.
@@ -495,10 +495,10 @@ TEST(ScriptMachine, PushOfACountFillsKeptAndNewSlots)
         EXPECT_EQ(t.err.str(), "");
         ASSERT_EQ(t.m.stackTop(), 8);
         EXPECT_EQ(t.m.stack().size(), 8u);
-        EXPECT_EQ(slotsText(t.m.stack(), 3), slotsText(V{vmInt(1), vmInt(2), changedText}, 3));
-        for (std::size_t i = 2; i < 8; ++i) {
-            EXPECT_EQ(t.m.stack()[i].toText(true), "string: ab") << i;
-            EXPECT_TRUE(t.m.stack()[i].changed()) << i;
+        EXPECT_EQ(slotsText(t.m.stackSlots(3), 3), slotsText(V{vmInt(1), vmInt(2), changedText}, 3));
+        for (std::int32_t i = 2; i < 8; ++i) {
+            EXPECT_EQ(t.m.stackSlot(i).toText(true), "string: ab") << i;
+            EXPECT_TRUE(t.m.stackSlot(i).changed()) << i;
         }
     }
 }
@@ -908,7 +908,7 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                 s += "\nout " + t.out.str() + "\nerr " + t.err.str() + "\nexecuted " +
                      std::to_string(t.m.executedCount()) + " pc " + std::to_string(t.m.pc()) + " state " +
                      std::to_string(t.m.runState()) + " frames " + std::to_string(t.m.frames().size()) +
-                     "\nstack\n" + slotsText(t.m.stack(), static_cast<std::size_t>(std::max(0, t.m.stackTop()))) +
+                     "\nstack\n" + slotsText(t.m.stackSlots(t.m.stackTop()), static_cast<std::size_t>(std::max(0, t.m.stackTop()))) +
                      "statics\n" + slotsText(t.m.statics(), t.m.statics().size());
             }
             EXPECT_EQ(seen[0], seen[1]);

@@ -32,7 +32,7 @@ ScriptVariant call(const std::string &name, std::vector<ScriptVariant> args, Scr
     m.run();
     if (!err.str().empty())
         throw std::runtime_error(err.str());
-    return m.stack()[0];
+    return m.stackSlot(0);
 }
 
 ScriptVariant real(double v) { return vmValue(v, SVT_FLOAT64); }
@@ -138,7 +138,7 @@ TEST(StandardLibrary, NowDateGmtLeavesItsArguments)
     ASSERT_TRUE(m.link());
     m.run();
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(m.stack()[static_cast<std::size_t>(i)].toInt32(), i + 1);
+        EXPECT_EQ(m.stackSlot(i).toInt32(), i + 1);
 }
 
 // Sets TZ for one test and puts the old one back.
@@ -272,7 +272,7 @@ TEST(StandardLibrary, ApiShimStubs)
         StandardLibrary::registerApiShim(m);
         ASSERT_TRUE(m.link());
         m.run();
-        EXPECT_EQ(m.stack()[0].toText(true).substr(0, std::string(a.second).size()), a.second);
+        EXPECT_EQ(m.stackSlot(0).toText(true).substr(0, std::string(a.second).size()), a.second);
     }
 }
 

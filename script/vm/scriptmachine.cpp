@@ -400,5 +400,14 @@ void ScriptMachine::getStack(ScriptVariant &array) const
     const std::int32_t n = top_ > base ? top_ - base : 0;
     array.resizeArray(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i)
-        array.element(static_cast<std::size_t>(i)) = stack_[static_cast<std::size_t>(base + i)].deref();
+        array.element(static_cast<std::size_t>(i)) = stackSlot(base + i).deref();
+}
+
+std::vector<ScriptVariant> ScriptMachine::stackSlots(std::int32_t count) const
+{
+    std::vector<ScriptVariant> slots;
+    slots.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::int32_t i = 0; i < count; ++i)
+        slots.push_back(stackSlot(i));
+    return slots;
 }

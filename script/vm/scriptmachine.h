@@ -129,7 +129,15 @@ public:
     std::int32_t runState() const { return runState_; }
     std::uint32_t executedCount() const { return executed_; }
     std::int32_t stackTop() const { return top_; }
+    // The storage of the slots, for the tests that pin how it grows and
+    // where pointers into it lead.
     const std::vector<ScriptVariant> &stack() const { return stack_; }
+    // Stack slot `i` (below stackTop()) as a value, type, changed flag and
+    // all: what the debugger and every comparison of runs read, whatever
+    // form the machine keeps the slot in.
+    ScriptVariant stackSlot(std::int32_t i) const { return stack_[static_cast<std::size_t>(i)]; }
+    // The slots below `count` in order, by stackSlot().
+    std::vector<ScriptVariant> stackSlots(std::int32_t count) const;
     const std::vector<ScriptVariant> &statics() const { return statics_; }
     const std::vector<CallFrame> &frames() const { return frames_; }
 
