@@ -548,6 +548,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
                  "while w >= 3999999995 do w := w - 1; writeln(g); writeln(n); writeln(w) end."},
+        LeanCase{"HeadTestsTakenAtTheTransferBack",
+                 "program p; var i, n: int; g: lint; u: uint32; w: uint64; s: lint; begin s := 0; "
+                 "for i := -5 to 5 do s := s + i; for i := 5 downto -5 do s := s * 3 + i; "
+                 "for g := 3 to 6 do s := s + g; for g := 3 downto -2 do s := s - g; for u := 2 to 5 do s := s + u; "
+                 "g := -3; while g < 4 do begin s := s + g; g := g + 2 end; "
+                 "g := 10; while g > -4 do begin s := s - g; g := g - 3 end; "
+                 "n := 0; while n <> 7 do n := n + 1; n := 9; while n = 9 do n := 1; "
+                 "u := 4294967290; while u >= 4294967290 do u := u + 1; w := 3; while w > 0 do w := w - 1; "
+                 "n := 0; while n < 12 do n := n + 5; while n >= -7 do n := n - 4; "
+                 "n := 5; while n > 2147483647 do n := 0; g := 5; while g > 9223372036854775807 do g := 0; "
+                 "n := 2147483640; while n < 2147483647 do begin n := n + 1; s := s + 1 end; "
+                 "writeln(s); writeln(n); writeln(u); writeln(w) end."},
+        LeanCase{"BranchesEndingAtTheLoopsStep",
+                 "program p; var i, n, steps: int; g: lint; s: lint; procedure q(var v: lint; by: int); "
+                 "begin v := v * 3 + by end; begin s := 0; "
+                 "for i := 1 to 30 do if i mod 3 = 0 then s := s + i else s := s - 1; "
+                 "for i := 1 to 12 do if i mod 2 = 0 then q(s, i) else s := s + 2; "
+                 "for n := 1 to 40 do begin g := n; steps := 0; while g <> 1 do begin "
+                 "if g mod 2 = 0 then g := g div 2 else g := 3 * g + 1; steps := steps + 1 end; s := s + steps end; "
+                 "g := 20; while g > 0 do if g mod 4 = 0 then g := g - 3 else g := g - 1; "
+                 "writeln(s); writeln(g) end."},
         LeanCase{"FloatSeriesWithAnIntegerTerm",
                  "program p; var k: int; sgn, s: real; begin s := 0.0; sgn := 1.0; for k := 0 to 300 do begin "
                  "s := s + sgn / (2 * k + 1); sgn := -sgn end; writeln(s * 4.0) end."},

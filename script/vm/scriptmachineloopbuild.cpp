@@ -67,6 +67,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             }
             code.setTarget(op, to, pc);
         }
+        code.joinTests();
         code.joinCaseChains();
         return true;
     }();
