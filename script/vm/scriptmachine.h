@@ -214,7 +214,7 @@ private:
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
-    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
+    enum FusedRun : std::int32_t { FusedNone = 0, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.
     static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
