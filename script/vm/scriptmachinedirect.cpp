@@ -8,7 +8,8 @@
 // single steps use as scratch are left as they are: nothing reads a slot
 // above the top before pushing over it. A form holding what only the
 // loop code computes (an element indexed by a value, truths joined by a
-// bool and/or, 32-bit integers going into 64-bit operations) is found here
+// bool and/or, 32-bit integers going into 64-bit operations, integer
+// operations mixed with double ones) is found here
 // but has no direct run: outside a translated loop its instructions run one
 // by one.
 
@@ -255,127 +256,6 @@ template <typename T>
         ++depth;
     }
     return true;
-}
-
-namespace {
-
-// A value of a mixed form: an operand not read yet (read for the operation
-// that takes it, as the single steps convert it there), or a result of an
-// integer or a double operation.
-template <typename I> struct MixedHeld
-{
-    const ScriptVariant *slot = nullptr;
-    bool isDouble = false;
-    HeldValue<I> integer{};
-    HeldValue<double> real{};
-};
-
-template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<I> &out)
-{
-    if (v.slot)
-        return readHeld(v.slot, out);
-    out = v.integer;
-    return !v.isDouble;
-}
-
-// An integer result goes into a double operation as the conversion of its
-// value, a truth as 0 or 1.
-template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<double> &out)
-{
-    if (v.slot)
-        return readHeld(v.slot, out);
-    out = v.isDouble ? v.real : HeldValue<double>{static_cast<double>(v.integer.value), v.integer.truth};
-    return true;
-}
-
-} // namespace
-
-template <typename I>
-[[gnu::always_inline]] inline bool ScriptMachine::evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to,
-                                                                std::int64_t top, HeldValue<double> &result,
-                                                                bool &isDouble, HeldValue<I> &integer)
-{
-    MixedHeld<I> values[maxFormDepth];
-    std::int32_t depth = 0;
-    for (std::int32_t k = from; k < to;) {
-        const Decoded &d = in[k];
-        if (d.op == BINOP) {
-            MixedHeld<I> &l = values[depth - 2];
-            const MixedHeld<I> &r = values[depth - 1];
-            if (d.b == SVT_FLOAT64) {
-                HeldValue<double> a, b;
-                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.real))
-                    return false;
-                l.isDouble = true;
-            } else {
-                HeldValue<I> a, b;
-                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.integer))
-                    return false;
-                l.isDouble = false;
-            }
-            l.slot = nullptr;
-            --depth;
-            ++k;
-            continue;
-        }
-        if (d.op == UNOP) {
-            MixedHeld<I> &x = values[depth - 1];
-            if (d.b == SVT_FLOAT64) {
-                if (!takeAs(x, x.real))
-                    return false;
-                negateHeld(x.real);
-                x.isDouble = true;
-            } else {
-                if (!takeAs(x, x.integer))
-                    return false;
-                negateHeld(x.integer);
-                x.isDouble = false;
-            }
-            x.slot = nullptr;
-            ++k;
-            continue;
-        }
-        const ScriptVariant *v = operandValue(&d, top);
-        if (!v)
-            return false;
-        values[depth] = MixedHeld<I>{};
-        values[depth].slot = v;
-        k += d.operandLength;
-        ++depth;
-    }
-    if (depth != 1 || values[0].slot)
-        return false;
-    isDouble = values[0].isDouble;
-    result = values[0].real;
-    integer = values[0].integer;
-    return true;
-}
-
-// target, value of integer and double BINOPs, MOVS.
-template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::assignMixedForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    ScriptVariant *target = directSlot(in, t);
-    HeldValue<double> real{};
-    HeldValue<I> integer{};
-    bool isDouble = false;
-    if (!target || !evaluateMixed(in, in->formSplit, in->formLength - 1, t, real, isDouble, integer) ||
-        !(isDouble ? assignHeld(*target, real) : assignHeld(*target, integer)))
-        return 0;
-    return finish(in);
-}
-
-// value of integer and double BINOPs, FJMP|TJMP.
-template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::testMixedForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<double> real{};
-    HeldValue<I> integer{};
-    bool isDouble = false;
-    if (!evaluateMixed(in, 0, in->formLength - 1, t, real, isDouble, integer) ||
-        !(isDouble ? real.truth : integer.truth))
-        return 0;
-    return branchTo(in[in->formLength - 1], isDouble ? real.value != 0 : integer.value != 0, in->formLength);
 }
 
 // The closing FJMP or TJMP of a form that executed `done` instructions.
@@ -629,8 +509,7 @@ std::int32_t ScriptMachine::returnForm(const Decoded *)
 
 // The direct form of a kind, for the BINOPs' type where it has one; null
 // where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
-                                                     bool mixed)
+ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
 {
     // pick(T{}) gives the form's member for operation type T.
     auto typed = [type](auto pick) -> DirectRun {
@@ -643,17 +522,6 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         default: return nullptr;
         }
     };
-    if (mixed) {
-        if (form != FormAssign && form != FormTest)
-            return nullptr;
-        return typed([form](auto t) -> DirectRun {
-            using T = decltype(t);
-            if constexpr (std::is_floating_point<T>::value)
-                return nullptr;
-            else
-                return form == FormAssign ? &ScriptMachine::assignMixedForm<T> : &ScriptMachine::testMixedForm<T>;
-        });
-    }
     switch (form) {
     case FormAssign:
         return typed([binaryOnly](auto t) -> DirectRun {
@@ -1049,12 +917,12 @@ void ScriptMachine::decodeDirectForms()
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;
-        d.direct = directRunFor(form, type, binaryOnly, mixed);
+        d.direct = directRunFor(form, type, binaryOnly);
         // A test of truths only has no type: the loop code runs it.
         if (!d.direct && !(logical && form == FormTest)) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (logical || widening || computedOperand(i, end, form == FormAppend)) {
+        } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
         }
     }
