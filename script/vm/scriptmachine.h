@@ -397,7 +397,6 @@ private:
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
-    std::int32_t realCallsForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t truthForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);

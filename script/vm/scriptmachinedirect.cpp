@@ -249,6 +249,24 @@ template <typename T>
             ++k;
             continue;
         }
+        if constexpr (std::is_floating_point<T>::value) {
+            // A function of one real takes the value below it; the push of
+            // its result slot and the DEREF of its argument do nothing here.
+            // A function no longer bound so leaves the statement to the
+            // single steps.
+            if (d.op == CALLX) {
+                double (*const f)(double) = realFunction(d.a);
+                if (!f)
+                    return false;
+                values[depth - 1] = {f(values[depth - 1].value), false};
+                ++k;
+                continue;
+            }
+            if (d.op == DEREF || d.callResult) {
+                ++k;
+                continue;
+            }
+        }
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
@@ -373,47 +391,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     for (std::int32_t i = 0; i < count; ++i)
         target->appendText(pieces[i]);
     target->setChanged(true);
-    return finish(in);
-}
-
-// target, then a value of doubles calling functions of one real: x := a +
-// Sqrt(b * c). A function no longer bound so leaves the statement to the
-// single steps.
-[[gnu::flatten]] std::int32_t ScriptMachine::realCallsForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    ScriptVariant *target = directSlot(in, t);
-    if (!target)
-        return 0;
-    HeldValue<double> values[maxFormDepth];
-    std::int32_t depth = 0;
-    for (std::int32_t k = in->formSplit; k < in->formLength - 1;) {
-        const Decoded &d = in[k];
-        if (d.op == CALLX) {
-            double (*const f)(double) = realFunction(d.a);
-            if (!f)
-                return 0;
-            values[depth - 1] = {f(values[depth - 1].value), false};
-            ++k;
-        } else if (d.op == DEREF || d.callResult) {
-            ++k;
-        } else if (d.op == BINOP) {
-            if (!binaryHeld(d.a, values[depth - 2], values[depth - 1], values[depth - 2]))
-                return 0;
-            --depth;
-            ++k;
-        } else if (d.op == UNOP) {
-            negateHeld(values[depth - 1]);
-            ++k;
-        } else {
-            if (!readOperand(&d, t, values[depth]))
-                return 0;
-            k += d.operandLength;
-            ++depth;
-        }
-    }
-    if (!assignHeld(*target, values[0]))
-        return 0;
     return finish(in);
 }
 
@@ -546,7 +523,7 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
     case FormReturn: return &ScriptMachine::returnForm;
     case FormJump: return &ScriptMachine::jumpForm;
     case FormAppend: return &ScriptMachine::appendForm;
-    case FormRealCalls: return &ScriptMachine::realCallsForm;
+    case FormRealCalls: return &ScriptMachine::assignForm<double>; // x := a + Sqrt(b * c)
     default: return nullptr;
     }
 }
