@@ -405,16 +405,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
 }
 
-// one bool operand, its negation (UNOP !) if split, FJMP|TJMP.
-[[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    const ScriptVariant *value = operandValue(in, t);
-    if (!value || value->type() != SVT_BOOL)
-        return 0;
-    return branchTo(in[in->formLength - 1], value->plainScalar<bool>() != (in->formSplit > 0), in->formLength);
-}
-
 // slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
 [[gnu::flatten]] std::int32_t ScriptMachine::equalForm(const Decoded *in)
 {
@@ -516,7 +506,6 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
                               : &ScriptMachine::compareForm<std::int32_t>;
         return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
     case FormCopy: return &ScriptMachine::copyForm;
-    case FormTruth: return &ScriptMachine::truthForm;
     case FormEqual: return &ScriptMachine::equalForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
@@ -895,8 +884,9 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly);
-        // A test of truths only has no type: the loop code runs it.
-        if (!d.direct && !(logical && form == FormTest)) {
+        // A test of truths only has no type, and a test of one truth has no
+        // run of its own: the loop code runs them.
+        if (!d.direct && !(logical && form == FormTest) && form != FormTruth) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
