@@ -398,8 +398,6 @@ private:
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
-    template <typename T> std::int32_t compareForm(const Decoded *in);
-    template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);

@@ -405,28 +405,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
 }
 
-// value of BINOPs of type T, one operand, CMPS, FJMP|TJMP: a case label.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<T> values[maxFormDepth];
-    std::int32_t depth = 0;
-    if (!evaluate(in, 0, in->formSplit, t, values, depth) || values[0].truth)
-        return 0;
-    return branchTo(in[in->formLength - 1], values[0].value == values[1].value, in->formLength);
-}
-
-// operand, operand, BINOP of type T, operand, CMPS, FJMP|TJMP: the common
-// case label, x mod n = k.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinaryForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<T> left, right;
-    if (!binary(in, t, left) || left.truth || !readOperand(in + in->formSplit - 1, t, right))
-        return 0;
-    return branchTo(in[in->formLength - 1], left.value == right.value, in->formLength);
-}
-
 // target, UNOP, POP: x++ as a statement.
 [[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
 {
@@ -488,11 +466,6 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
             using T = decltype(t);
             return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
         });
-    case FormCompare:
-        if (type == SVT_INT32)
-            return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int32_t>
-                              : &ScriptMachine::compareForm<std::int32_t>;
-        return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
     case FormCopy: return &ScriptMachine::copyForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
@@ -815,9 +788,6 @@ void ScriptMachine::decodeDirectForms()
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
-                // The right operand is one instruction: a PUSH or a one-slot REF.
-                binaryOnly = v.binops == 1 && v.items == 4 && decoded_[v.end - 1].op != IDX &&
-                             decoded_[v.end - 1].op != ADDRF;
                 end = v.end + 2;
             }
         }
@@ -871,9 +841,11 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly);
-        // A test of truths only has no type, and a test of one truth or of
-        // one pair's equality has no run of its own: the loop code runs them.
-        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormEqual) {
+        // A test of truths only has no type, and a test of one truth, of
+        // one pair's equality or a case label has no run of its own: the
+        // loop code runs them.
+        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormEqual &&
+            form != FormCompare) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
