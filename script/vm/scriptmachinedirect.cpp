@@ -25,20 +25,6 @@
 
 namespace {
 
-template <typename T> constexpr ScriptVariantType tagOf()
-{
-    if constexpr (std::is_same<T, std::int32_t>::value)
-        return SVT_INT32;
-    else if constexpr (std::is_same<T, std::uint32_t>::value)
-        return SVT_UINT32;
-    else if constexpr (std::is_same<T, std::int64_t>::value)
-        return SVT_INT64;
-    else if constexpr (std::is_same<T, std::uint64_t>::value)
-        return SVT_UINT64;
-    else
-        return SVT_FLOAT64;
-}
-
 bool typedOperation(std::int32_t type)
 {
     return type == SVT_INT32 || type == SVT_UINT32 || type == SVT_INT64 || type == SVT_UINT64 || type == SVT_FLOAT64;
@@ -90,49 +76,7 @@ template <typename T> [[gnu::always_inline]] inline void negateHeld(HeldValue<T>
 template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVariant *v, HeldValue<T> &out)
 {
     out.truth = false;
-    return v && plainarithmetic::readPlainAs(*v, tagOf<T>(), out.value);
-}
-
-// MOVS of a held value into a scalar slot, converted to the slot's type as
-// the plain assignment converts; false, nothing written, where that
-// declines.
-template <typename T>
-[[gnu::always_inline]] inline bool assignHeld(ScriptVariant &target, const HeldValue<T> &v)
-{
-    if (!target.ownsNothing())
-        return false;
-    const ScriptVariantType tag = target.type();
-    if (v.truth) {
-        if (tag == SVT_BOOL)
-            target.setPlainScalar(v.value != 0, SVT_BOOL);
-        else if (tag == SVT_FLOAT64)
-            target.setPlainScalar(v.value != 0 ? 1.0 : 0.0, SVT_FLOAT64);
-        else
-            return false;
-    } else if (tag == tagOf<T>()) {
-        target.setPlainScalar(v.value, tag);
-    } else if (tag == SVT_FLOAT64) {
-        target.setPlainScalar(static_cast<double>(v.value), SVT_FLOAT64);
-    } else {
-        if constexpr (std::is_floating_point<T>::value) {
-            return false;
-        } else {
-            const auto bits = static_cast<std::uint64_t>(v.value);
-            switch (tag) {
-            case SVT_INT8: target.setPlainScalar(static_cast<std::int8_t>(bits), tag); break;
-            case SVT_UINT8: target.setPlainScalar(static_cast<std::uint8_t>(bits), tag); break;
-            case SVT_INT16: target.setPlainScalar(static_cast<std::int16_t>(bits), tag); break;
-            case SVT_UINT16: target.setPlainScalar(static_cast<std::uint16_t>(bits), tag); break;
-            case SVT_INT32: target.setPlainScalar(static_cast<std::int32_t>(bits), tag); break;
-            case SVT_UINT32: target.setPlainScalar(static_cast<std::uint32_t>(bits), tag); break;
-            case SVT_INT64: target.setPlainScalar(static_cast<std::int64_t>(bits), tag); break;
-            case SVT_UINT64: target.setPlainScalar(bits, tag); break;
-            default: return false;
-            }
-        }
-    }
-    target.setChanged(true);
-    return true;
+    return v && plainarithmetic::readPlainAs(*v, plainarithmetic::tagOf<T>(), out.value);
 }
 
 } // namespace
@@ -295,7 +239,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
     if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) ||
-        !assignHeld(*target, values[0]))
+        !plainarithmetic::assignHeld(*target, values[0]))
         return 0;
     return finish(in);
 }
@@ -320,7 +264,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryF
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> value;
-    if (!target || !binary(in + in->formSplit, t, value) || !assignHeld(*target, value))
+    if (!target || !binary(in + in->formSplit, t, value) || !plainarithmetic::assignHeld(*target, value))
         return 0;
     return finish(in);
 }
