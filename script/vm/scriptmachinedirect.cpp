@@ -349,6 +349,18 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
 }
 
+// slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
+[[gnu::flatten]] std::int32_t ScriptMachine::equalForm(const Decoded *in)
+{
+    const std::int64_t t = top_;
+    const ScriptVariant *left = directSlot(in, t);
+    const ScriptVariant *right = operandValue(in + in->operandLength, t);
+    if (!left || !right || !left->plainScalarValue() || !right->plainScalarValue())
+        return 0;
+    const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
+    return branchTo(in[in->formLength - 1], equal, in->formLength);
+}
+
 // target, UNOP, POP: x++ as a statement.
 [[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
 {
@@ -411,6 +423,7 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
             return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
         });
     case FormCopy: return &ScriptMachine::copyForm;
+    case FormEqual: return &ScriptMachine::equalForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
@@ -785,11 +798,9 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly);
-        // A test of truths only has no type, and a test of one truth, of
-        // one pair's equality or a case label has no run of its own: the
-        // loop code runs them.
-        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormEqual &&
-            form != FormCompare) {
+        // A test of truths only has no type, and a test of one truth or a
+        // case label has no run of its own: the loop code runs them.
+        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
