@@ -51,8 +51,7 @@ const std::array<ScriptMachine::DirectRun, ScriptMachine::maxDirectRuns> ScriptM
     for (std::int32_t form = FormNone; form <= FormRealCalls; ++form)
         for (const std::int32_t type : {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64, SVT_FLOAT64})
             for (const bool binaryOnly : {false, true})
-                for (const bool mixed : {false, true})
-                    add(directRunFor(form, type, binaryOnly, mixed));
+                add(directRunFor(form, type, binaryOnly));
     add(&ScriptMachine::runFused);
     add(&ScriptMachine::callFrameForm);
     add(&ScriptMachine::loopForm);

@@ -244,7 +244,7 @@ private:
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
-    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
+    enum FusedRun : std::int32_t { FusedNone = 0, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.
     static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
@@ -405,7 +405,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, bool mixed);
+    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself; null otherwise.
@@ -435,19 +435,8 @@ private:
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
-    std::int32_t realCallsForm(const Decoded *in);
-    // The same for a value mixing integer operations of type I with double
-    // ones.
-    template <typename I>
-    bool evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top,
-                       HeldValue<double> &result, bool &isDouble, HeldValue<I> &integer);
-    template <typename I> std::int32_t assignMixedForm(const Decoded *in);
-    template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
-    std::int32_t truthForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    template <typename T> std::int32_t compareForm(const Decoded *in);
-    template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);

@@ -76,7 +76,6 @@ void ScriptMachine::decode()
     // and listing stay as they are, and a jump into the middle of a run
     // lands on an ordinary instruction.
     auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
-    auto operand = [&](std::size_t i) { return opAt(i) == REF || (opAt(i) == PUSH && decoded_[i].b == 1); };
     // The straight run of lean instructions from each index, a jump
     // included at its end (the run's length counts from the back).
     auto lean = [&](std::size_t i) {
@@ -92,18 +91,9 @@ void ScriptMachine::decode()
         following = lean(i) ? std::min(following + 1, maxFusedBlock) : (op == JMP || op == FJMP || op == TJMP) ? 1 : 0;
         decoded_[i].length = following;
     }
-    for (std::size_t i = 0; i < decoded_.size(); ++i) {
-        Decoded &d = decoded_[i];
-        if (opAt(i) == REF && opAt(i + 1) == REF && operand(i + 2) && opAt(i + 3) == BINOP && opAt(i + 4) == MOVS)
-            d.fused = FusedAssign;
-        else if (opAt(i) == REF && operand(i + 1) && opAt(i + 2) == BINOP &&
-                 (opAt(i + 3) == FJMP || opAt(i + 3) == TJMP))
-            d.fused = FusedTest;
-        else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
-            d.fused = FusedStep;
-        else if (d.length > 1 || lean(i))
-            d.fused = FusedBlock; // one instruction: kept below with the form after it
-    }
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].length > 1 || lean(i))
+            decoded_[i].fused = FusedBlock; // one instruction: kept below with the form after it
     decodeDirectForms();
     decodeCallForms();
     // A straight run ends where a direct form starts: that form does the
@@ -129,13 +119,7 @@ void ScriptMachine::decode()
     }
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
-        switch (d.fused) {
-        case FusedAssign: d.span = 5; break;
-        case FusedTest: d.span = 4; break;
-        case FusedStep: d.span = 3; break;
-        case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
-        default: d.span = 0; break;
-        }
+        d.span = d.fused ? d.length + (d.callAfter ? 1 : 0) : 0;
         // A routine's last statement, a direct form, returns in the same
         // step, as a fused run before a RET does; so does one whose jump
         // goes to the RET (the end of a branch).
@@ -408,45 +392,17 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
 // them left the machine exactly as its own step would have.
 std::int32_t ScriptMachine::runFused(const Decoded *in)
 {
-    switch (in->fused) {
-    case FusedAssign: // REF x, REF y, REF|PUSH z, BINOP, MOVS: x := y op z
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!plainOp<REF>(in[1]))
-            return 1;
-        if (!(in[2].op == REF ? plainOp<REF>(in[2]) : plainOp<PUSH>(in[2])))
-            return 2;
-        if (!plainOp<BINOP>(in[3]))
-            return 3;
-        return plainOp<MOVS>(in[4]) ? 5 : 4;
-    case FusedTest: // REF y, REF|PUSH z, BINOP, FJMP|TJMP: a loop or branch test
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!(in[1].op == REF ? plainOp<REF>(in[1]) : plainOp<PUSH>(in[1])))
-            return 1;
-        if (!plainOp<BINOP>(in[2]))
-            return 2;
-        return (in[3].op == FJMP ? plainOp<FJMP>(in[3]) : plainOp<TJMP>(in[3])) ? 4 : 3;
-    case FusedStep: // REF x, UNOP, POP: x++ as a statement
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!plainOp<UNOP>(in[1]))
-            return 1;
-        return plainOp<POP>(in[2]) ? 3 : 2;
-    case FusedBlock: // any other straight run of lean instructions, a CALL or RET after it
-        for (std::int32_t k = 0; k < in->length; ++k)
-            if (!plainStep(in[k]))
-                return k;
-        if (!in->callAfter)
-            return in->length;
-        // The form after the run called by name: the return, the common
-        // case, inlined.
-        switch (in[in->length].op) {
-        case RET: return in->length + returnForm(in + in->length);
-        case JMP: return in->length + jumpForm(in + in->length);
-        default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
-        }
-    default: return 0;
+    for (std::int32_t k = 0; k < in->length; ++k)
+        if (!plainStep(in[k]))
+            return k;
+    if (!in->callAfter)
+        return in->length;
+    // The form after the run called by name: the return, the common case,
+    // inlined.
+    switch (in[in->length].op) {
+    case RET: return in->length + returnForm(in + in->length);
+    case JMP: return in->length + jumpForm(in + in->length);
+    default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
     }
 }
 
