@@ -289,6 +289,9 @@ private:
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
         std::vector<std::int32_t> elementOperands; // the REF of each element operand
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
+        // Per element operand: the pointer register it is found in on entry
+        // to its loop, -1 where each statement finds it.
+        std::vector<std::int32_t> fixed;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
@@ -461,6 +464,9 @@ private:
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
     bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
                     std::int32_t &temporary);
+    bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
+    struct FixedLoop;
+    std::map<std::int32_t, FixedLoop> planFixedElements(LoopRegion &region) const;
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);
     // Whether the REF at `pc` starts an array element: base, index, IDX.
