@@ -1127,7 +1127,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin g := g + by end; function next(by: int): int; begin g := g + by; Result := g end; "
                  "begin for i := 0 to 19 do a[i] := i * i; s := 0; for i := 1 to 2 do begin g := 0; "
                  "for j := 0 to 5 do begin s := s * 3 + a[g]; bump(i) end end; writeln(s); g := 0; "
-                 "for j := 0 to 5 do s := s + a[g] + next(1); writeln(s) end."}),
+                 "for j := 0 to 5 do s := s + a[g] + next(1); writeln(s) end."},
+        // Statements between recursive calls, dividing by zero or indexing
+        // out of bounds a few calls deep; and a loop whose first statement
+        // is on texts, which the loop code hands to that statement's form.
+        LeanCase{"ElementStatementsBetweenRecursiveCalls",
+                 "program p; var peg: array[0..29] of int; h: array[0..2] of int; moves, check: lint; bad, k: int; "
+                 "procedure Solve(n, s, d, v: int); forward; "
+                 "procedure Move(n, s, d, v: int); var disk: int; begin if n > 0 then begin Solve(n - 1, s, v, d); "
+                 "h[s] := h[s] - 1; disk := peg[s * 10 + h[s]]; "
+                 "if h[d] > 0 then if peg[d * 10 + h[d] - 1] < disk then bad := bad + 1; "
+                 "peg[d * 10 + h[d]] := disk; h[d] := h[d] + 1; moves := moves + 1; "
+                 "check := (check * 3 + disk * 7 + s) mod 1000003; Solve(n - 1, v, d, s) end end; "
+                 "procedure Solve(n, s, d, v: int); begin Move(n, s, d, v) end; "
+                 "begin for k := 0 to 5 do peg[k] := 6 - k; h[0] := 6; h[1] := 0; h[2] := 0; moves := 0; "
+                 "check := 0; bad := 0; Solve(6, 0, 2, 1); writeln(moves); writeln(check); writeln(bad); "
+                 "writeln(h[2]) end."},
+        LeanCase{"DividingByZeroAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; s, t, z: int; procedure R(n: int); forward; "
+                 "procedure Q(n: int); var w: int; "
+                 "begin if n > 0 then begin w := n * 2; a[n mod 10] := a[n mod 10] + w; s := s + 100 div (n - z); "
+                 "t := t + a[w mod 10]; R(n - 1) end end; procedure R(n: int); begin Q(n) end; "
+                 "begin z := 3; s := 0; t := 0; R(8); writeln(s); writeln(t) end."},
+        LeanCase{"IndexingOutOfBoundsAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; s, t: int; procedure R(n: int); forward; "
+                 "procedure Q(n: int); var w: int; "
+                 "begin if n > 0 then begin w := n * 2; a[n mod 10] := a[n mod 10] + w; s := s + a[12 - n]; "
+                 "t := t + a[w mod 10]; R(n - 1) end end; procedure R(n: int); begin Q(n) end; "
+                 "begin s := 0; t := 0; R(9); writeln(s); writeln(t) end."},
+        LeanCase{"ALoopStartingWithAStatementOnTexts",
+                 "program p; var s: string; k, n: int; procedure T(m: int); forward; "
+                 "procedure U(m: int); begin s := s + 'ab'; k := k + m; "
+                 "n := (n * 3 + k) mod 1000; if m > 0 then T(m - 1) end; procedure T(m: int); begin U(m) end; "
+                 "begin s := ''; k := 0; n := 1; T(6); writeln(s); writeln(n); "
+                 "repeat s := s + 'c'; k := k + 1; n := n + k until k > 40; writeln(s); writeln(n) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

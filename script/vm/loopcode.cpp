@@ -289,6 +289,14 @@ void LoopCode::clear()
     guards_.clear();
 }
 
+void LoopCode::fit()
+{
+    ops_.shrink_to_fit();
+    elements_.shrink_to_fit();
+    tables_.shrink_to_fit();
+    guards_.shrink_to_fit();
+}
+
 void LoopCode::backTo(const Mark &mark)
 {
     ops_.resize(std::min(mark.ops, ops_.size()));

@@ -157,6 +157,9 @@ public:
     // constants, each failing into the next (a case statement), becomes one
     // lookup of the slot's value.
     void joinCaseChains();
+    // The code is complete (or dropped, when cleared first): its storage
+    // gives back the room its growth left.
+    void fit();
 
     struct State;
     // The machine's side of the calls the code makes.

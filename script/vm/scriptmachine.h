@@ -152,15 +152,36 @@ public:
     std::string profileText() const;
 
 private:
+    struct Decoded;
+    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
+    // Every run a decoded entry may name, listed once at start-up (entry 0
+    // is none): those directRunFor gives and the few the decode sets itself.
+    static constexpr std::size_t maxDirectRuns = 64;
+    static const std::array<DirectRun, maxDirectRuns> directRuns_;
+    static std::uint8_t directIndex(DirectRun run);
+    // A decoded entry's direct form as its place in directRuns_: a byte
+    // where the member pointer takes sixteen. Reads, tests and compares as
+    // the pointer.
+    class DirectRef
+    {
+    public:
+        DirectRef() = default;
+        DirectRef(DirectRun run) : index_(directIndex(run)) {}
+        operator DirectRun() const { return directRuns_[index_]; }
+        explicit operator bool() const { return index_ != 0; }
+        bool operator==(DirectRun run) const { return directRuns_[index_] == run; }
+
+    private:
+        std::uint8_t index_ = 0;
+    };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 56
+    // run reads one per instruction beside the module's own: kept to 40
     // bytes, the counts of forms and runs (bounded by maxFormLength and
-    // maxFusedBlock) in a byte each and the marks in bits.
+    // maxFusedBlock), the form's type and its run in a byte each and the
+    // marks in bits.
     struct Decoded
     {
         const ScriptVariant *value = nullptr; // PUSH's operand 0
-        // The direct form starting here, if any (scriptmachinedirect.cpp).
-        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
         std::int32_t a = 0;
         std::int32_t b = 0;
         std::int32_t c = 0;
@@ -175,12 +196,14 @@ private:
         // or its CMPS stands (comparison).
         std::uint8_t formLength = 0;
         std::uint8_t formDepth = 0;
-        std::int16_t formType = -1;
+        std::int8_t formType = -1; // a value type's tag; -1 for none
         std::uint8_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
         std::uint8_t operandLength = 1;
         std::uint8_t form = 0;   // the kind of the direct form (DirectForm)
+        // The direct form starting here, if any (scriptmachinedirect.cpp).
+        DirectRef direct;
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
         bool callAfter : 1;      // the FusedBlock also runs the CALL, RET or JMP form after it
@@ -213,13 +236,14 @@ private:
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
-    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
     enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.
     static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
+    // The fewest statements a straight run is translated for.
+    static constexpr std::int32_t minStraightStatements = 3;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -299,6 +323,10 @@ private:
         // again, and the code it runs must not be rebuilt meanwhile.
         std::int32_t active = 0;
         std::int32_t misses = 0; // entries in a row that ran nothing
+        // A straight run (no loop): its operands are found on its second
+        // entry, and its code is built on the third.
+        bool straight = false;
+        std::uint8_t entries = 0;
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -426,6 +454,7 @@ private:
     void decodeLoops();
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
+    bool forwardTile(std::int32_t pc, std::int32_t length) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;

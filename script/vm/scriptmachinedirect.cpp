@@ -1045,7 +1045,7 @@ void ScriptMachine::decodeDirectForms()
         d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) && opAt(end) == JMP &&
                       !jumpTarget[end];
         d.formDepth = depth;
-        d.formType = type;
+        d.formType = static_cast<std::int8_t>(type >= 0 && type <= SVT_UNDEFINED ? type : -1);
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;

@@ -105,67 +105,76 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
 bool ScriptMachine::buildLoop(LoopRegion &region)
 {
     LoopCode &code = region.code;
-    code.clear();
-    std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
-    std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
-    region.calls.clear();
-    region.inlined = 0;
-    const std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
-    // The operations that find a loop's fixed elements, by its head: where
-    // it is entered, while a jump back from inside it goes to its head.
-    std::map<std::int32_t, std::int32_t> entryAt;
-    for (std::int32_t pc = region.head; pc < region.end;) {
-        const auto loop = loops.find(pc);
-        if (loop != loops.end() && !loop->second.elements.empty()) {
-            entryAt.emplace(pc, code.size());
-            for (const std::int32_t k : loop->second.elements) {
-                LoopCode::Element e;
-                bool computed = false;
-                elementShape(region, region.elementOperands[static_cast<std::size_t>(k)], e, computed);
-                code.fixedElement(region.fixed[static_cast<std::size_t>(k)], e, pc, loop->second.storedSlots,
-                                  loop->second.storedArrays);
+    // The build's own tables go before the code gives back the room its
+    // growth left; code that cannot run keeps no storage.
+    const bool built = [&] {
+        code.clear();
+        std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+        region.calls.clear();
+        region.inlined = 0;
+        const std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
+        // The operations that find a loop's fixed elements, by its head:
+        // where it is entered, while a jump back from inside it goes to its
+        // head.
+        std::map<std::int32_t, std::int32_t> entryAt;
+        for (std::int32_t pc = region.head; pc < region.end;) {
+            const auto loop = loops.find(pc);
+            if (loop != loops.end() && !loop->second.elements.empty()) {
+                entryAt.emplace(pc, code.size());
+                for (const std::int32_t k : loop->second.elements) {
+                    LoopCode::Element e;
+                    bool computed = false;
+                    elementShape(region, region.elementOperands[static_cast<std::size_t>(k)], e, computed);
+                    code.fixedElement(region.fixed[static_cast<std::size_t>(k)], e, pc, loop->second.storedSlots,
+                                      loop->second.storedArrays);
+                }
             }
+            opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+            if (!buildForm(region, pc, targets))
+                return false;
+            pc += loopTile(pc);
         }
-        opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
-        if (!buildForm(region, pc, targets))
-            return false;
-        pc += loopTile(pc);
-    }
-    const std::int32_t built = code.size();
-    // The first operation at or past `pc`, its loop's entry included.
-    auto firstAt = [&](std::int32_t pc) {
-        if (pc >= region.end)
-            return built;
-        const auto entry = entryAt.find(pc);
-        return entry != entryAt.end() ? entry->second : opAt[static_cast<std::size_t>(pc - region.head)];
-    };
-    std::map<std::int32_t, std::int32_t> exits;
-    auto exitTo = [&](std::int32_t pc) {
-        auto found = exits.find(pc);
-        if (found != exits.end())
-            return found->second;
-        const std::int32_t at = code.size();
-        code.exit(pc);
-        exits.emplace(pc, at);
-        return at;
-    };
-    exitTo(region.end);
-    for (const auto &[op, pc] : targets) {
-        std::int32_t to = -1;
-        if (pc >= region.head && pc < region.end) {
-            to = opAt[static_cast<std::size_t>(pc - region.head)];
-            if (to < 0)
-                return false; // into the middle of a form
+        const std::int32_t formsEnd = code.size();
+        // The first operation at or past `pc`, its loop's entry included.
+        auto firstAt = [&](std::int32_t pc) {
+            if (pc >= region.end)
+                return formsEnd;
             const auto entry = entryAt.find(pc);
-            if (entry != entryAt.end() && (op < entry->second || op >= firstAt(loops.at(pc).end)))
-                to = entry->second;
-        } else {
-            to = exitTo(pc);
+            return entry != entryAt.end() ? entry->second : opAt[static_cast<std::size_t>(pc - region.head)];
+        };
+        std::map<std::int32_t, std::int32_t> exits;
+        auto exitTo = [&](std::int32_t pc) {
+            auto found = exits.find(pc);
+            if (found != exits.end())
+                return found->second;
+            const std::int32_t at = code.size();
+            code.exit(pc);
+            exits.emplace(pc, at);
+            return at;
+        };
+        exitTo(region.end);
+        for (const auto &[op, pc] : targets) {
+            std::int32_t to = -1;
+            if (pc >= region.head && pc < region.end) {
+                to = opAt[static_cast<std::size_t>(pc - region.head)];
+                if (to < 0)
+                    return false; // into the middle of a form
+                const auto entry = entryAt.find(pc);
+                if (entry != entryAt.end() && (op < entry->second || op >= firstAt(loops.at(pc).end)))
+                    to = entry->second;
+            } else {
+                to = exitTo(pc);
+            }
+            code.setTarget(op, to, pc);
         }
-        code.setTarget(op, to, pc);
-    }
-    code.joinCaseChains();
-    return true;
+        code.joinCaseChains();
+        return true;
+    }();
+    if (!built)
+        code.clear();
+    code.fit();
+    return built;
 }
 
 // An operand at `pc` read into `reg` for an operation of `type`.
@@ -679,8 +688,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t depth = 0;
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
-        // runs in: never that of a routine running inline.
-        if (inlining_ || !in->direct)
+        // runs in: never that of a routine running inline. A form that
+        // returns as it ends would return in the middle of the code.
+        if (inlining_ || !in->direct || in->returnAfter)
             return false;
         code.form(pc);
         return jumpAfter();

@@ -298,7 +298,7 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         if (d.op == RET)
             return pc;
-        if (d.loop >= 0 || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+        if ((d.loop >= 0 && !loops_[static_cast<std::size_t>(d.loop)].straight) || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];

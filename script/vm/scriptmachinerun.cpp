@@ -12,25 +12,39 @@
 #include <iomanip>
 #include <map>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 void ScriptMachine::decode()
 {
     // One entry per instruction beside the module's own 56 bytes.
-    static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
-    // The sentinel included, so that its append does not double the block.
-    decoded_.clear();
-    decoded_.reserve(instructions.size() + 1);
-    decoded_.resize(instructions.size());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
-    // (the addresses stay), not a value of its own held in the instruction.
+    // (the addresses stay), not a value of its own held in the instruction;
+    // PUSHes of the same tag and bits read one copy.
     std::uint8_t tag = 0;
     std::uint64_t bits = 0;
     const auto plainPush = [&](const ScriptInstruction &in) {
         return in.opcode == PUSH && !in.operands.empty() && in.operands.plainAt(0, tag, bits);
     };
-    pushValues_.clear();
-    pushValues_.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
+    // Their keys, sorted and at the size of the distinct ones before the
+    // decoded copy is made.
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues;
+    plainValues.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
+    for (const ScriptInstruction &in : instructions)
+        if (plainPush(in))
+            plainValues.emplace_back(tag, bits);
+    std::sort(plainValues.begin(), plainValues.end());
+    plainValues.erase(std::unique(plainValues.begin(), plainValues.end()), plainValues.end());
+    plainValues.shrink_to_fit();
+    std::vector<ScriptVariant>(plainValues.size()).swap(pushValues_);
+    for (std::size_t i = 0; i < plainValues.size(); ++i)
+        pushValues_[i].setPlainScalar(plainValues[i].second, static_cast<ScriptVariantType>(plainValues[i].first));
+    // The sentinel included, so that its append does not double the block.
+    decoded_.clear();
+    decoded_.reserve(instructions.size() + 1);
+    decoded_.resize(instructions.size());
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
@@ -40,9 +54,8 @@ void ScriptMachine::decode()
         const auto &ops = in.operands;
         try {
             if (plainPush(in)) {
-                ScriptVariant &v = pushValues_.emplace_back();
-                v.setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
-                d.value = &v;
+                const auto at = std::lower_bound(plainValues.begin(), plainValues.end(), std::make_pair(tag, bits));
+                d.value = &pushValues_[static_cast<std::size_t>(at - plainValues.begin())];
             } else if (in.opcode == PUSH) {
                 d.value = &in.pushValue();
             } else if (!ops.empty()) {
@@ -58,6 +71,7 @@ void ScriptMachine::decode()
             d.op = badOperands;
         }
     }
+    std::vector<std::pair<std::uint8_t, std::uint64_t>>().swap(plainValues);
     // Fused runs, in the decoded copy only: the instructions, their indexes
     // and listing stay as they are, and a jump into the middle of a run
     // lands on an ordinary instruction.
