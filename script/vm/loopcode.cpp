@@ -87,6 +87,7 @@ enum Kind : std::uint16_t {
     KElementLoadF64, // for a double operation
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
+    KElementFixed,    // an element found on entry to its loop
     KCall,
     KReturnInline,
     KRestoreTop,
@@ -296,6 +297,7 @@ void LoopCode::clear()
     elements_.clear();
     tables_.clear();
     tests_.clear();
+    guards_.clear();
 }
 
 void LoopCode::fit()
@@ -303,6 +305,7 @@ void LoopCode::fit()
     ops_.shrink_to_fit();
     elements_.shrink_to_fit();
     tables_.shrink_to_fit();
+    guards_.shrink_to_fit();
 }
 
 void LoopCode::backTo(const Mark &mark)
@@ -609,6 +612,18 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
     elements_.push_back(element);
 }
 
+void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc,
+                            std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)
+{
+    Op &op = addOp(KElementFixed);
+    op.slot = slot;
+    op.other = static_cast<std::int32_t>(elements_.size());
+    op.pc = pc;
+    op.k.u = guards_.size();
+    elements_.push_back(element);
+    guards_.push_back({std::move(storedSlots), std::move(storedArrays)});
+}
+
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 {
     // A comparison just before, into the same register, branches itself.
@@ -900,7 +915,7 @@ void LoopCode::joinCaseChains()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KReturnInline)              \
+    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KElementFixed) X(KCall) X(KReturnInline)              \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1276,6 +1291,27 @@ l_KCopyToElement : {
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KElementFixed : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    if (e.indexSlot >= 0) {
+        // No store of the loop may reach the index slot.
+        const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
+        const auto index = reinterpret_cast<std::uintptr_t>(pointers[e.indexSlot]);
+        for (const std::int32_t slot : guard.storedSlots)
+            if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == index)
+                goto leave;
+        for (const std::int32_t array : guard.storedArrays) {
+            const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
+            if (index >= first && index <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
+                goto leave;
+        }
+    }
+    pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
 }

@@ -58,6 +58,9 @@ public:
         std::uint32_t field = 0;          // the offset of the record element's field
     };
     static constexpr std::int32_t maxRegisters = 16;
+    // Pointer registers past the temporaries for elements found on entry
+    // to their loops (fixedElement).
+    static constexpr std::int32_t maxFixed = 8;
     // The most instructions one entry runs, so that the counts stay within
     // their width.
     static constexpr std::uint32_t entryBudget = 1u << 30;
@@ -103,6 +106,13 @@ public:
     bool step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count);
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
+    // The pointer register `slot` := the element, found on entry to the
+    // loop whose head statement is at `pc` and kept while it runs: the
+    // loop never stores into the element's index slot, and at run time
+    // none of the slots and elements of the arrays (element bases) it
+    // stores into may be that slot. The element must be a plain scalar.
+    void fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::vector<std::int32_t> storedSlots,
+                      std::vector<std::int32_t> storedArrays);
     // Branches when reg's truth is `when` (the target is set later); gives
     // the branching operation.
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);
@@ -257,6 +267,12 @@ private:
         std::uint32_t count = 0;
         bool takenInside = false;
     };
+    // What a fixed element's index slot must not be.
+    struct Guard
+    {
+        std::vector<std::int32_t> storedSlots;
+        std::vector<std::int32_t> storedArrays;
+    };
     mutable std::vector<Op> ops_;
     // Whether the labels and the operations branched to are set: only
     // clear() and new operations reset it, so code is built whole before
@@ -265,4 +281,5 @@ private:
     std::vector<Element> elements_;
     std::vector<CaseTable> tables_;
     std::vector<SlotTest> tests_;
+    std::vector<Guard> guards_;
 };

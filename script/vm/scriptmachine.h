@@ -323,6 +323,10 @@ private:
         std::vector<std::uint32_t> elementFields;  // the offset of each one's field
         std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
+        // Per instruction from head, for an element read: the pointer
+        // register it is found in on entry to its loop, -1 where each
+        // statement finds it.
+        std::vector<std::int32_t> fixed;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
@@ -490,6 +494,9 @@ private:
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
     bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
                     std::int32_t &temporary);
+    bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
+    struct FixedLoop;
+    std::map<std::int32_t, FixedLoop> planFixedElements(LoopRegion &region) const;
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);
     // Whether the REF at `pc` starts an array element: base, index, IDX.

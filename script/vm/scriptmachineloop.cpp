@@ -257,7 +257,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         loopBuffers_.resize(loopDepth_ + 1);
     std::vector<ScriptVariant *> &pointers = loopBuffers_[loopDepth_].pointers;
     std::vector<LoopCode::ElementBase> &bases = loopBuffers_[loopDepth_].bases;
-    pointers.resize(slots + LoopCode::maxRegisters);
+    pointers.resize(slots + LoopCode::maxRegisters + LoopCode::maxFixed);
     bases.resize(elements);
     bool same = region.built && region.tags.size() == slots + elements;
     // The code is built only for loops of a few operands.
