@@ -305,6 +305,7 @@ void LoopCode::fit()
     ops_.shrink_to_fit();
     elements_.shrink_to_fit();
     tables_.shrink_to_fit();
+    tests_.shrink_to_fit();
     guards_.shrink_to_fit();
 }
 
@@ -612,16 +613,20 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
     elements_.push_back(element);
 }
 
-void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc,
-                            std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)
+void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
     Op &op = addOp(KElementFixed);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
-    op.k.u = guards_.size();
+    op.k.u = static_cast<std::uint64_t>(guard);
     elements_.push_back(element);
+}
+
+std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)
+{
     guards_.push_back({std::move(storedSlots), std::move(storedArrays)});
+    return static_cast<std::int32_t>(guards_.size()) - 1;
 }
 
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
@@ -915,7 +920,8 @@ void LoopCode::joinCaseChains()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KElementFixed) X(KCall) X(KReturnInline)              \
+    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement)      \
+    X(KCopyToElement) X(KElementFixed) X(KCall) X(KReturnInline)                                                       \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \

@@ -111,8 +111,10 @@ public:
     // loop never stores into the element's index slot, and at run time
     // none of the slots and elements of the arrays (element bases) it
     // stores into may be that slot. The element must be a plain scalar.
-    void fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::vector<std::int32_t> storedSlots,
-                      std::vector<std::int32_t> storedArrays);
+    void fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard);
+    // The slots and element bases a loop stores into, once for all of its
+    // fixed elements: gives the guard's number.
+    std::int32_t guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays);
     // Branches when reg's truth is `when` (the target is set later); gives
     // the branching operation.
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);

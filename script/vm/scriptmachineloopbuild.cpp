@@ -125,13 +125,12 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             const auto loop = loops.find(pc);
             if (loop != loops.end() && !loop->second.elements.empty()) {
                 entryAt.emplace(pc, code.size());
+                const std::int32_t guard = code.guard(loop->second.storedSlots, loop->second.storedArrays);
                 for (const std::int32_t at : loop->second.elements) {
                     LoopCode::Element e;
                     bool computed = false;
                     elementShape(region, at, e, computed);
-                    code.fixedElement(region.fixed[static_cast<std::size_t>(at - region.head)], e, pc,
-                                      loop->second.storedSlots,
-                                      loop->second.storedArrays);
+                    code.fixedElement(region.fixed[static_cast<std::size_t>(at - region.head)], e, pc, guard);
                 }
             }
             opAt[static_cast<std::size_t>(pc - region.head)] = code.size();

@@ -298,7 +298,8 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         if (d.op == RET)
             return pc;
-        if ((d.loop >= 0 && !loops_[static_cast<std::size_t>(d.loop)].straight) || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+        const bool inLoop = d.loop >= 0 && !loops_[static_cast<std::size_t>(d.loop)].straight;
+        if (inLoop || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
@@ -451,18 +452,13 @@ bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &sta
     ScriptVariant *frame = call.frame.data();
     ScriptVariant **registers = state.pointers + call.calleeFirst;
     const std::int32_t *aliases = call.aliases.data();
-    // The result's initial value, as its PUSH pushes it.
-    copyPlain(frame[0], *decoded_[static_cast<std::size_t>(call.shape.resultPc)].value);
-    registers[0] = frame;
-    for (std::size_t i = 1; i < size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         // An argument the routine only reads is read where it lies.
         if (aliases[i] >= 0) {
             registers[i] = state.pointers[aliases[i]];
             continue;
         }
-        const std::int32_t slot = call.argumentSlots[i - 1];
-        copyPlain(frame[i], slot < 0 ? *decoded_[static_cast<std::size_t>(call.shape.arguments[i - 1])].value
-                                     : *state.pointers[slot]);
+        copyPlain(frame[i], callValue(call, state, i));
         registers[i] = &frame[i];
     }
     state.pointers[call.resultPointer] = frame;
