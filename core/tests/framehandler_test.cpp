@@ -179,6 +179,9 @@ TEST(LinkProtocol, MessagesSplitAnywhereAreReadWhole)
 TEST(LinkProtocol, WindowStopsAndResumesSending)
 {
     RawPeer<ValueHandler> raw("raw-window");
+    // The window is what stops sending here, not the acknowledge timeout:
+    // a test thread held off the processor for a second must not reopen it.
+    raw.settings._acknowledgeTimeout = TimeStamp(int32_t(3600));
     for (uint32_t i = 0; i < 2000; ++i) {
         auto *frame = new Value32Frame(i);
         raw.handler->queueFrame(frame, false, true);
@@ -280,10 +283,11 @@ TEST(LinkProtocol, VersionMismatchMakesAConnectingLinkRetry)
     EXPECT_FALSE(handler.threadFinished());
 }
 
-TEST(LinkProtocol, MultipartPartsInAnyOrderDuplicatedOrExpired)
+TEST(LinkProtocol, MultipartPartsInAnyOrderOrDuplicated)
 {
+    // The default expiry of ten seconds: a slow host must not expire the
+    // message between its parts.
     RawPeer<BlobHandler> raw("raw-parts");
-    raw.settings.partExpiry = TimeStamp(0.1);
     raw.handler->start();
     const std::string message = blobEncoding(std::string(7000, 'm'));
     const std::string p0 = part(0, 3, 77, message.substr(0, 3000));
@@ -297,12 +301,27 @@ TEST(LinkProtocol, MultipartPartsInAnyOrderDuplicatedOrExpired)
     EXPECT_EQ(raw.handler->received()[0].bytes, std::string(7000, 'm'));
     // Parts that disagree on their count drop the message.
     raw.send(part(0, 2, 78, "x") + part(1, 3, 78, "y"));
-    // A message missing a part expires.
+    ASSERT_TRUE(eventually([&] { return raw.log.capture->count("parts disagree") == 1; }));
+    raw.send(part(0, 1, 79, blobEncoding("one")));
+    ASSERT_TRUE(eventually([&] { return raw.handler->count() == 2; }));
+    EXPECT_EQ(raw.handler->received()[1].bytes, "one");
+    EXPECT_EQ(raw.log.capture->count("Multipart last recieved at "), 0);
+}
+
+TEST(LinkProtocol, MultipartMessageMissingAPartExpires)
+{
+    RawPeer<BlobHandler> raw("raw-parts-expiry");
+    raw.settings.partExpiry = TimeStamp(0.05);
+    raw.handler->start();
+    const std::string message = blobEncoding(std::string(7000, 'm'));
     raw.send(part(0, 2, 79, message.substr(0, 10)));
     ASSERT_TRUE(eventually([&] { return raw.log.capture->count("Multipart last recieved at ") == 1; }));
     EXPECT_EQ(raw.log.capture->count(", 1/2 parts; erasing."), 1);
-    EXPECT_EQ(raw.log.capture->count("parts disagree"), 1);
-    EXPECT_EQ(raw.handler->count(), 1u);
+    // Its late part alone makes nothing.
+    raw.send(part(1, 2, 79, message.substr(10)));
+    raw.send(bytesOf({0}) + blobEncoding("after"));
+    ASSERT_TRUE(eventually([&] { return raw.handler->count() == 1; }));
+    EXPECT_EQ(raw.handler->received()[0].bytes, "after");
 }
 
 TEST(LinkProtocol, BoundsOnWhatAPeerAnnounces)

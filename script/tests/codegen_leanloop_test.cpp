@@ -495,6 +495,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s, d: int; function f(x, y: int): int; begin x := x * 2; "
                  "Result := 1000 div (y - 5) + x end; begin s := 0; for i := 1 to 12 do begin d := i + 1; "
                  "s := s + f(i, d) end; writeln(s) end."},
+        LeanCase{"InlineFunctionsOfConstantArguments",
+                 "program p; var i, s: int; r: real; function f(x, y: int): int; begin Result := x * 10 + y end; "
+                 "function g(q: real): real; begin Result := q * 2.5 end; begin s := 0; r := 0.0; "
+                 "for i := 1 to 20 do begin s := s + f(i, 7); s := s - f(3, i); r := r + g(0.75) end; "
+                 "writeln(s); writeln(r) end."},
         LeanCase{"InlineProceduresWithVarArguments",
                  "program p; var i, s, t: int; g: lint; b: int8; procedure Bump(var v: int; by: int); "
                  "begin v := v + by end; procedure Both(var x: int; var y: lint; k: int); begin k := k * 2; "
@@ -543,6 +548,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
                  "while w >= 3999999995 do w := w - 1; writeln(g); writeln(n); writeln(w) end."},
+        LeanCase{"HeadTestsTakenAtTheTransferBack",
+                 "program p; var i, n: int; g: lint; u: uint32; w: uint64; s: lint; begin s := 0; "
+                 "for i := -5 to 5 do s := s + i; for i := 5 downto -5 do s := s * 3 + i; "
+                 "for g := 3 to 6 do s := s + g; for g := 3 downto -2 do s := s - g; for u := 2 to 5 do s := s + u; "
+                 "g := -3; while g < 4 do begin s := s + g; g := g + 2 end; "
+                 "g := 10; while g > -4 do begin s := s - g; g := g - 3 end; "
+                 "n := 0; while n <> 7 do n := n + 1; n := 9; while n = 9 do n := 1; "
+                 "u := 4294967290; while u >= 4294967290 do u := u + 1; w := 3; while w > 0 do w := w - 1; "
+                 "n := 0; while n < 12 do n := n + 5; while n >= -7 do n := n - 4; "
+                 "n := 5; while n > 2147483647 do n := 0; g := 5; while g > 9223372036854775807 do g := 0; "
+                 "n := 2147483640; while n < 2147483647 do begin n := n + 1; s := s + 1 end; "
+                 "writeln(s); writeln(n); writeln(u); writeln(w) end."},
+        LeanCase{"BranchesEndingAtTheLoopsStep",
+                 "program p; var i, n, steps: int; g: lint; s: lint; procedure q(var v: lint; by: int); "
+                 "begin v := v * 3 + by end; begin s := 0; "
+                 "for i := 1 to 30 do if i mod 3 = 0 then s := s + i else s := s - 1; "
+                 "for i := 1 to 12 do if i mod 2 = 0 then q(s, i) else s := s + 2; "
+                 "for n := 1 to 40 do begin g := n; steps := 0; while g <> 1 do begin "
+                 "if g mod 2 = 0 then g := g div 2 else g := 3 * g + 1; steps := steps + 1 end; s := s + steps end; "
+                 "g := 20; while g > 0 do if g mod 4 = 0 then g := g - 3 else g := g - 1; "
+                 "writeln(s); writeln(g) end."},
         LeanCase{"FloatSeriesWithAnIntegerTerm",
                  "program p; var k: int; sgn, s: real; begin s := 0.0; sgn := 1.0; for k := 0 to 300 do begin "
                  "s := s + sgn / (2 * k + 1); sgn := -sgn end; writeln(s * 4.0) end."},
@@ -1031,7 +1057,150 @@ INSTANTIATE_TEST_SUITE_P(
                  "+ a[u]; a[b] := s mod 1000; a[c] := i; a[u] := a[u] + a[d]; b := b + 10; c := c + 1; "
                  "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
                  "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
-                 "writeln(s); writeln(after) end."}),
+                 "writeln(s); writeln(after) end."},
+        // Indices of a slot plus or minus a constant, read by the element
+        // itself: slots of several types, record fields, the constant on
+        // either side, every element at each bound and one past it.
+        LeanCase{"ShiftedIndicesUpToTheBounds",
+                 "program p; type Pt = record x, y: int; end; var before: int; a: array[2..9] of int; "
+                 "q: array[1..5] of Pt; n: int8; w: uint16; g: int16; i, s, after: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 1 to 8 do a[i + 1] := i * 10; for i := 3 to 10 do "
+                 "s := s * 3 + a[i - 1] - a[-1 + i] * 2; n := -3; "
+                 "while n < 5 do begin a[n + 5] := a[5 + n] + n; n := n + 1 end; "
+                 "w := 0; while w < 8 do begin a[w + 2] := a[w + 2] + w; w := w + 1 end; g := 12; "
+                 "while g > 4 do begin s := s + a[g - 3]; g := g - 1 end; for i := 0 to 4 do begin "
+                 "q[i + 1].x := i; q[5 - i].y := q[i + 1].x * 7 end; for i := 2 to 5 do s := s + q[i - 1].y; "
+                 "writeln(s); writeln(a[2]); writeln(a[9]); writeln(q[1].y); writeln(before); writeln(after) end."},
+        LeanCase{"ShiftedIndexReadPastTheHighBound",
+                 "program p; var before: int; a: array[2..9] of int; after, i, s: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 1 to 9 do begin s := s + a[i + 1]; a[i + 1] := s + i end; "
+                 "writeln(s) end."},
+        LeanCase{"ShiftedIndexWrittenBelowTheLowBound",
+                 "program p; var before: int; a: array[2..9] of int; after, i, s: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 11 downto 0 do begin a[i - 2] := i; s := s + a[i - 2] end; "
+                 "writeln(s) end."},
+        LeanCase{"ShiftedIndexReadBelowTheLowBound",
+                 "program p; var before: int; a: array[2..9] of int; after, i, s: int; n: int8; begin "
+                 "before := 3; after := 4; s := 0; for n := 2 to 9 do a[n] := n; n := 2; while n > -9 do "
+                 "begin s := s * 2 + a[7 + n]; n := n - 1 end; writeln(s) end."},
+        // Past int32: the BINOP's sum in 64 bits lies outside the bounds,
+        // whatever its low bits would designate.
+        LeanCase{"ShiftedIndexPastInt32",
+                 "program p; var b: array[2147483644..2147483647] of int; i, k, s: int; begin s := 0; "
+                 "for k := 1 to 30 do s := s + k; i := 2147483646; for k := 1 to 3 do begin s := s + b[i + 1] * k; "
+                 "i := i + 1 end; writeln(s) end."},
+        LeanCase{"ShiftedIndexBelowInt32",
+                 "program p; var a: array[-2147483648..-2147483645] of int; i, k, s: int; begin s := 0; for k := 1 to 30 do s := s + k; i := -2147483646; for k := 1 to 3 do "
+                 "begin a[i - 1] := k; s := s + a[i - 1]; i := i - 1 end; writeln(s) end."},
+        // Elements an inner loop cannot move, found on each entry to it:
+        // read, compared, written (an int8 wrapping), of a record, of a
+        // constant index, beside elements whose index the loop changes.
+        LeanCase{"FixedElementsOfInnerLoops",
+                 "program p; type Pt = record x, y: int; end; var before: int; w, v: array[0..5] of int; "
+                 "best: array[0..30] of int; q: array[1..3] of Pt; t: array[0..3] of int8; i, c, k, s, after: int; "
+                 "r: lint; begin before := 3; after := 4; for i := 0 to 5 do begin w[i] := i * 2 + 1; "
+                 "v[i] := i * 5 + 3 end; for i := 1 to 3 do q[i].y := i * 7; s := 0; r := 0; k := 2; "
+                 "for i := 0 to 5 do for c := 30 downto w[i] do begin s := best[c - w[i]] + v[i]; "
+                 "if s > best[c] then best[c] := s end; for i := 1 to 3 do for c := 1 to 4 do begin "
+                 "r := r * 3 + q[i].y + v[3] + w[k + 1]; t[k] := t[k] + 100 end; writeln(best[30]); writeln(r); "
+                 "writeln(t[2]); writeln(before); writeln(after) end."},
+        LeanCase{"FixedElementPastItsBoundOnEntry",
+                 "program p; var before: int; w: array[0..4] of int; after, i, j, s: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 0 to 4 do w[i] := i; for i := 0 to 6 do for j := 0 to 3 do "
+                 "s := s + w[i] * j; writeln(s) end."},
+        LeanCase{"FixedElementBelowItsBoundOnEntry",
+                 "program p; var before: int; a: array[3..7] of int; after, i, j, s: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 3 to 7 do a[i] := i; for i := 7 downto 0 do for j := 1 to 3 do "
+                 "a[i - 1] := a[i] + j; writeln(a[3]) end."},
+        // A loop that runs no pass reads none of its elements.
+        LeanCase{"FixedElementPastItsBoundInALoopOfNoPass",
+                 "program p; var before: int; w: array[0..4] of int; after, i, j, s: int; begin before := 3; "
+                 "after := 4; s := 0; for i := 0 to 9 do begin for j := 1 to i - 20 do s := s + w[i + 3]; "
+                 "s := s + i end; writeln(s) end."},
+        // The index slot reached by a var parameter the loop stores into,
+        // and the other way round: the element moves with each store.
+        LeanCase{"FixedElementIndexedThroughAVarAlias",
+                 "program p; var a: array[0..19] of int; g, s: int; "
+                 "procedure q(var n: int); var j: int; begin for j := 0 to 3 do begin s := s + a[g]; "
+                 "n := n + 1 end end; "
+                 "procedure u(var n: int); var j: int; begin for j := 0 to 3 do begin s := s * 3 + a[n]; "
+                 "g := g + 1 end end; begin for g := 0 to 19 do a[g] := g * g; s := 0; g := 1; q(g); q(g); "
+                 "writeln(s); u(g); writeln(s); writeln(g) end."},
+        // The index slot an element of an array the loop stores into.
+        LeanCase{"FixedElementIndexedThroughAStoredElement",
+                 "program p; var a, b: array[0..9] of int; s: int; "
+                 "procedure q(var n: int); var j: int; begin for j := 0 to 5 do begin s := s * 3 + b[n]; "
+                 "a[j] := a[j] + 1 end end; begin for s := 0 to 9 do b[s] := s * 10; s := 0; a[2] := 0; q(a[2]); "
+                 "writeln(s); writeln(a[2]) end."},
+        // Stores into the element through another element, and an index
+        // the loop stores into, which no entry may fix.
+        LeanCase{"FixedElementsStoredThroughOtherElements",
+                 "program p; var a: array[0..9] of int; i, j, k, s: int; begin for i := 0 to 9 do a[i] := i; "
+                 "s := 0; k := 3; for i := 0 to 4 do for j := 0 to 9 do begin s := (s * 2 + a[k] + a[3]) mod 1000003; "
+                 "a[j] := a[j] + i end; writeln(s); for i := 0 to 3 do begin k := 0; for j := 0 to 7 do begin "
+                 "s := s + a[k] * j; k := k + 1 end end; writeln(s) end."},
+        // A loop entered by a jump from before it (the end of the then
+        // branch) finds its elements as one entered from the statement
+        // before.
+        LeanCase{"ALoopEnteredByAJumpFindsItsFixedElements",
+                 "program p; var a: array[0..9] of int; i, j, t, s: int; begin for i := 0 to 9 do a[i] := i * 3; "
+                 "s := 0; for i := 0 to 9 do begin j := 0; if i mod 2 = 0 then t := 1 else t := 2; "
+                 "while j < 3 do begin s := s + a[i] * t; j := j + 1 end end; writeln(s) end."},
+        // A routine called in the loop may store into any slot: an element
+        // of such a loop is found by each statement.
+        LeanCase{"AnElementOfALoopWithACallStaysUnfixed",
+                 "program p; var a: array[0..19] of int; g, i, j, s: int; procedure bump(by: int); "
+                 "begin g := g + by end; function next(by: int): int; begin g := g + by; Result := g end; "
+                 "begin for i := 0 to 19 do a[i] := i * i; s := 0; for i := 1 to 2 do begin g := 0; "
+                 "for j := 0 to 5 do begin s := s * 3 + a[g]; bump(i) end end; writeln(s); g := 0; "
+                 "for j := 0 to 5 do s := s + a[g] + next(1); writeln(s) end."},
+        // Statements between recursive calls, dividing by zero or indexing
+        // out of bounds a few calls deep; and a loop whose first statement
+        // is on texts, which the loop code hands to that statement's form.
+        LeanCase{"ElementStatementsBetweenRecursiveCalls",
+                 "program p; var peg: array[0..29] of int; h: array[0..2] of int; moves, check: lint; bad, k: int; "
+                 "procedure Solve(n, s, d, v: int); forward; "
+                 "procedure Move(n, s, d, v: int); var disk: int; begin if n > 0 then begin Solve(n - 1, s, v, d); "
+                 "h[s] := h[s] - 1; disk := peg[s * 10 + h[s]]; "
+                 "if h[d] > 0 then if peg[d * 10 + h[d] - 1] < disk then bad := bad + 1; "
+                 "peg[d * 10 + h[d]] := disk; h[d] := h[d] + 1; moves := moves + 1; "
+                 "check := (check * 3 + disk * 7 + s) mod 1000003; Solve(n - 1, v, d, s) end end; "
+                 "procedure Solve(n, s, d, v: int); begin Move(n, s, d, v) end; "
+                 "begin for k := 0 to 5 do peg[k] := 6 - k; h[0] := 6; h[1] := 0; h[2] := 0; moves := 0; "
+                 "check := 0; bad := 0; Solve(6, 0, 2, 1); writeln(moves); writeln(check); writeln(bad); "
+                 "writeln(h[2]) end."},
+        LeanCase{"DividingByZeroAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; s, t, z: int; procedure R(n: int); forward; "
+                 "procedure Q(n: int); var w: int; "
+                 "begin if n > 0 then begin w := n * 2; a[n mod 10] := a[n mod 10] + w; s := s + 100 div (n - z); "
+                 "t := t + a[w mod 10]; R(n - 1) end end; procedure R(n: int); begin Q(n) end; "
+                 "begin z := 3; s := 0; t := 0; R(8); writeln(s); writeln(t) end."},
+        LeanCase{"IndexingOutOfBoundsAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; s, t: int; procedure R(n: int); forward; "
+                 "procedure Q(n: int); var w: int; "
+                 "begin if n > 0 then begin w := n * 2; a[n mod 10] := a[n mod 10] + w; s := s + a[12 - n]; "
+                 "t := t + a[w mod 10]; R(n - 1) end end; procedure R(n: int); begin Q(n) end; "
+                 "begin s := 0; t := 0; R(9); writeln(s); writeln(t) end."},
+        LeanCase{"ALoopStartingWithAStatementOnTexts",
+                 "program p; var s: string; k, n: int; procedure T(m: int); forward; "
+                 "procedure U(m: int); begin s := s + 'ab'; k := k + m; "
+                 "n := (n * 3 + k) mod 1000; if m > 0 then T(m - 1) end; procedure T(m: int); begin U(m) end; "
+                 "begin s := ''; k := 0; n := 1; T(6); writeln(s); writeln(n); "
+                 "repeat s := s + 'c'; k := k + 1; n := n + k until k > 40; writeln(s); writeln(n) end."},
+        // Elements of one array share the base an entry finds: a local
+        // array and a global one at the same address of different levels,
+        // and a var array parameter beside the array it points at, each
+        // entry in another frame.
+        LeanCase{"ElementsOfArraysAtOneAddressOfOtherLevels",
+                 "program p; type A = array[0..3] of int; var z: int; g, h: A; s: int; "
+                 "procedure bump(var v: A); var i: int; begin for i := 0 to 3 do begin "
+                 "v[i] := v[i] + g[i] + h[i]; g[i] := g[i] + 1 end end; "
+                 "procedure walk(k: int); forward; procedure down(k: int); begin walk(k - 1) end; "
+                 "procedure walk(k: int); var l: A; i: int; begin for i := 0 to 3 do begin l[i] := g[i] * 2 + k; "
+                 "g[i] := g[i] + l[i] mod 3; s := s + l[i] - g[i] end; if k > 0 then down(k); "
+                 "bump(h); bump(g) end; "
+                 "begin for s := 0 to 3 do begin g[s] := s; h[s] := 10 * s end; s := 0; walk(5); "
+                 "writeln(s); writeln(g[3]); writeln(h[2]) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -90,9 +90,10 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 }
 
 // The link decodes every instruction once into a copy the run reads, of
-// compact entries; that copy, with its end marker, is made at its exact
-// size, and the code itself keeps no room the compile's joins left (the
-// compile leaves none here: a long routine before a short main part).
+// compact entries (40 bytes, a direct form's run named by a byte); that
+// copy, with its end marker, is made at its exact size, and the code itself
+// keeps no room the compile's joins left (the compile leaves none here: a
+// long routine before a short main part).
 TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -120,7 +121,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    EXPECT_LT(perInstruction, 72.0);
+    // 40 for the entry; the pushed constants, seven values, one copy each.
+    EXPECT_LT(perInstruction, 42.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -229,6 +231,33 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
 #endif
 }
 
+// A loop's register code, built on its first entry, keeps its operations
+// at their number, not at the room its growth left (up to twice as many):
+// some 7.6 KB held after this run, 13 KB with that room.
+TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar i, x, y: int;\nbegin\nfor i := 1 to 3 do begin\n";
+    for (int k = 0; k < 70; ++k)
+        text += k % 2 ? "x := x + y * " + std::to_string(k) + ";\n" : "y := y - x div " + std::to_string(k + 1) + ";\n";
+    text += "end;\nwriteln(x, ' ', y)\nend.\n";
+    ScriptCompiler compiler;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    HeapWatch watch;
+    compiler.machine()->run();
+    EXPECT_EQ(errors.str(), "");
+    std::printf("loop code: %zu instructions, the run holds %lld bytes more\n", compiler.machine()->instructions.size(),
+                watch.liveBytes());
+    EXPECT_LT(watch.liveBytes(), 9 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
@@ -242,7 +271,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 113}, {"spectralnorm", 64}, {"hanoi", 54}, {"tak", 37}, {"casedispatch", 37}, {"builtins", 20}};
+    const Case cases[] = {{"nbody", 105}, {"spectralnorm", 62}, {"hanoi", 52}, {"tak", 36}, {"casedispatch", 37}, {"builtins", 20}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -503,6 +503,36 @@ TEST(ScriptMachine, PushOfACountFillsKeptAndNewSlots)
     }
 }
 
+// The link keeps one copy of each plain value its PUSHes read: values of
+// equal bits and other tags, and a double's two zeros, stay apart.
+TEST(ScriptMachine, PushesOfEqualBitsKeepTheirOwnTags)
+{
+    const V values{vmInt(1),
+                   vmValue(true, SVT_BOOL),
+                   vmValue(std::uint32_t{1}, SVT_UINT32),
+                   vmValue(std::int64_t{1}, SVT_INT64),
+                   vmInt(1),
+                   vmValue(0.0, SVT_FLOAT64),
+                   vmValue(-0.0, SVT_FLOAT64),
+                   vmValue(std::int64_t{-1}, SVT_INT64),
+                   vmValue(~std::uint64_t{0}, SVT_UINT64),
+                   vmInt(-1),
+                   vmValue(true, SVT_BOOL)};
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general" : "fast");
+        Machine t;
+        for (const ScriptVariant &v : values)
+            t.push(v);
+        if (general)
+            t.m.traceFlags = ScriptMachine::TraceGeneral;
+        t.m.run();
+        EXPECT_EQ(t.err.str(), "");
+        ASSERT_EQ(t.m.stackTop(), static_cast<std::int32_t>(values.size()));
+        EXPECT_EQ(slotsText(t.m.stack(), values.size()),
+                  slotsText(values, values.size()));
+    }
+}
+
 // Declaring large arrays takes the stack to their size in one allocation,
 // with room for the temporaries after them: no doubling holds the slots
 // twice, nor do both copies live while they move, nor does each of several

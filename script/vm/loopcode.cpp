@@ -71,6 +71,15 @@ enum Kind : std::uint16_t {
     KStepI64DownJump,
     KAdd32Jump,
     KAdd64Jump,
+    KStepI32UpTest, // the same, then the slot test the JMP goes to
+    KStepI32DownTest,
+    KStepU32UpTest,
+    KStepU32DownTest,
+    KStepI64UpTest,
+    KStepI64DownTest,
+    KAdd32Test,
+    KAdd64Test,
+    KJumpTest, // a JMP back to a slot test, then that test
     KElementRead,
     KElementWrite,
     KElementLoadI32, // an element read, then loaded for an integer operation
@@ -78,6 +87,7 @@ enum Kind : std::uint16_t {
     KElementLoadF64, // for a double operation
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
+    KElementFixed,    // an element found on entry to its loop
     KCall,
     KReturnInline,
     KRestoreTop,
@@ -111,6 +121,7 @@ enum Kind : std::uint16_t {
     KEnd = KCompareBranchSlot + typeCount * 6
 };
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
+constexpr std::int32_t stepTestShift = KStepI32UpTest - KStepI32UpJump;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
 
 std::int32_t typeIndex(ScriptVariantType type)
@@ -285,6 +296,17 @@ void LoopCode::clear()
     ops_.clear();
     elements_.clear();
     tables_.clear();
+    tests_.clear();
+    guards_.clear();
+}
+
+void LoopCode::fit()
+{
+    ops_.shrink_to_fit();
+    elements_.shrink_to_fit();
+    tables_.shrink_to_fit();
+    tests_.shrink_to_fit();
+    guards_.shrink_to_fit();
 }
 
 void LoopCode::backTo(const Mark &mark)
@@ -394,14 +416,16 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
         // same result to the bit (a double constant is never a NaN).
         const bool commutes =
             op == OpAdd || op == OpMul || (t < 4 && (op == OpBitAnd || op == OpBitOr || op == OpBitXor));
+        // The left slot must be one an operation names there (a loop has
+        // far fewer).
         if (family == KBinarySlot && ops_[at].kind == KConstant && commutes &&
-            (t < 4 || !std::isnan(ops_[at].k.d))) {
+            (t < 4 || !std::isnan(ops_[at].k.d)) && slot <= INT16_MAX) {
             family = KBinaryConstant;
             left = slot;
             leftRead = k.u;
             k = ops_[at].k;
             ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (directRead(ops_[at].kind, leftRead)) {
+        } else if (directRead(ops_[at].kind, leftRead) && ops_[at].slot <= INT16_MAX) {
             left = ops_[at].slot;
             ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
         }
@@ -409,7 +433,7 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     }
     Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
     code.slot = slot;
-    code.left = left;
+    code.left = static_cast<std::int16_t>(left);
     code.leftRead = static_cast<std::uint8_t>(leftRead);
     code.reg = static_cast<std::uint8_t>(reg);
     code.pc = pc;
@@ -589,6 +613,22 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
     elements_.push_back(element);
 }
 
+void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
+{
+    Op &op = addOp(KElementFixed);
+    op.slot = slot;
+    op.other = static_cast<std::int32_t>(elements_.size());
+    op.pc = pc;
+    op.k.u = static_cast<std::uint64_t>(guard);
+    elements_.push_back(element);
+}
+
+std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)
+{
+    guards_.push_back({std::move(storedSlots), std::move(storedArrays)});
+    return static_cast<std::int32_t>(guards_.size()) - 1;
+}
+
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 {
     // A comparison just before, into the same register, branches itself.
@@ -761,6 +801,61 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
     op.pc = targetPc;
 }
 
+void LoopCode::joinTests()
+{
+    for (std::size_t at = 0; at < ops_.size(); ++at) {
+        Op &op = ops_[at];
+        const bool step = op.kind >= KStepI32UpJump && op.kind <= KAdd64Jump;
+        const auto to = static_cast<std::size_t>(op.target);
+        if ((!step && op.kind != KJump) || to > at)
+            continue;
+        // A test of a slot against a constant whose branches both go ahead,
+        // as a loop's head test does: the one check of the budget at the
+        // transfer backwards covers it.
+        const Op &test = ops_[to];
+        if (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot || test.target <= op.target)
+            continue;
+        // Each comparison of the operation's type as a range of keys: the
+        // value in the type's width, its sign bit flipped for a signed type,
+        // so that the keys are ordered as the values are.
+        const std::int32_t type = (test.kind - KCompareSlotBranch) / comparisonCount;
+        const std::int32_t comparison = OpLess + (test.kind - KCompareSlotBranch) % comparisonCount;
+        SlotTest t;
+        t.slot = test.slot;
+        t.shift = test.reg ? 0 : 32;
+        t.width = type < 2 ? 0xffffffffu : ~std::uint64_t{0};
+        t.mask = type == 0 ? 0x80000000u : type == 2 ? std::uint64_t{1} << 63 : 0;
+        const std::uint64_t k = (test.k.u & t.width) ^ t.mask;
+        // x < k is x outside k..width, x > k outside 0..k.
+        const bool outside = comparison == OpLess || comparison == OpGreater || comparison == OpNotEqual;
+        const bool fromK = comparison != OpGreater && comparison != OpLessEqual;
+        const bool toK = comparison != OpLess && comparison != OpGreaterEqual;
+        t.low = fromK ? k : 0;
+        const std::uint64_t high = toK ? k : t.width;
+        t.span = high - t.low;
+        t.takenInside = (test.other != 0) != outside;
+        t.taken = test.target;
+        ++op.target; // the test's next operation
+        t.count = static_cast<std::uint32_t>(test.count);
+        op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
+        op.other = static_cast<std::int32_t>(tests_.size());
+        tests_.push_back(t);
+    }
+    // A jump ahead to such a transfer (from the end of an if's branch to a
+    // loop's step) makes that transfer itself, checking the budget where
+    // that transfer checks it.
+    for (std::size_t at = 0; at < ops_.size(); ++at) {
+        Op &op = ops_[at];
+        const Op &to = ops_[static_cast<std::size_t>(op.target)];
+        if (op.kind == KJump && static_cast<std::size_t>(op.target) > at && to.kind >= KStepI32UpTest &&
+            to.kind <= KJumpTest) {
+            const std::int32_t count = op.count;
+            op = to;
+            op.count += count;
+        }
+    }
+}
+
 void LoopCode::joinCaseChains()
 {
     // A test of an int32 or int64 slot for equality with a constant that
@@ -823,8 +918,10 @@ void LoopCode::joinCaseChains()
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
-    X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KElementRead) X(KElementWrite) X(KElementLoadI32)                \
-    X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement) X(KCopyToElement) X(KCall) X(KReturnInline)              \
+    X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
+    X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
+    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement)      \
+    X(KCopyToElement) X(KElementFixed) X(KCall) X(KReturnInline)                                                       \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -901,6 +998,7 @@ std::int32_t LoopCode::run(State &state) const
         // run time where its operand comes from or its result goes.
         for (Op &op : ops_) {
             op.label = labels[op.kind];
+            op.to = ops_.data() + op.target;
             const bool full = op.left >= 0 || op.stores;
             if (full && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
                 op.label = fullLabels[op.kind - KBinary];
@@ -924,7 +1022,7 @@ std::int32_t LoopCode::run(State &state) const
     // false instead, and the loop leaves for the target's pc.
     auto branch = [&](bool taken) __attribute__((always_inline)) {
         done += static_cast<std::uint32_t>(ip->count);
-        const Op *to = taken ? code + ip->target : ip + 1;
+        const Op *to = taken ? ip->to : ip + 1;
         if (to <= ip && static_cast<std::int64_t>(done) > room)
             return false;
         ip = to;
@@ -936,6 +1034,27 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_BRANCH(taken)                                                                                             \
     if (!branch(taken))                                                                                                \
         goto leave;                                                                                                    \
+    LOOP_NEXT
+    // The transfer back to a slot test, then the test: one key lies in a
+    // range or not.
+#define LOOP_TEST                                                                                                      \
+    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    if (static_cast<std::int64_t>(done) > room)                                                                        \
+        goto leave;                                                                                                    \
+    {                                                                                                                  \
+        const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];                                             \
+        const std::uint64_t bits = pointers[t.slot]->plainScalar<std::uint64_t>();                                     \
+        const std::uint64_t key =                                                                                      \
+            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) & t.width) ^ t.mask;    \
+        done += t.count;                                                                                               \
+        /* A branch, not a select: the next operation is then known before */                                        \
+        /* the slot's value is. */                                                                                     \
+        if ((key - t.low <= t.span) == t.takenInside) {                                                               \
+            ip = code + t.taken;                                                                                       \
+            LOOP_NEXT;                                                                                                 \
+        }                                                                                                              \
+        ip = ip->to;                                                                                                   \
+    }                                                                                                                  \
     LOOP_NEXT
     LOOP_NEXT;
 
@@ -1043,6 +1162,8 @@ l_KCaseTable : {
 }
 l_KJump:
     LOOP_BRANCH(true);
+l_KJumpTest:
+    LOOP_TEST;
 l_KBranchTrue:
     LOOP_BRANCH(r[ip->reg].u != 0);
 l_KBranchFalse:
@@ -1091,7 +1212,10 @@ l_KCopySame : {
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump:                                                                                                    \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    LOOP_BRANCH(true);
+    LOOP_BRANCH(true);                                                                                                 \
+    l_##kind##Test:                                                                                                    \
+    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    LOOP_TEST;
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -1105,7 +1229,9 @@ l_KCopySame : {
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
-    LOOP_BRANCH(true);
+    LOOP_BRANCH(true);                                                                                                 \
+    l_##kind##Test : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
+    LOOP_TEST;
     LOOP_ADD(KAdd32, std::uint32_t)
     LOOP_ADD(KAdd64, std::uint64_t)
 #undef LOOP_ADD
@@ -1171,6 +1297,27 @@ l_KCopyToElement : {
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KElementFixed : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    if (e.indexSlot >= 0) {
+        // No store of the loop may reach the index slot.
+        const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
+        const auto index = reinterpret_cast<std::uintptr_t>(pointers[e.indexSlot]);
+        for (const std::int32_t slot : guard.storedSlots)
+            if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == index)
+                goto leave;
+        for (const std::int32_t array : guard.storedArrays) {
+            const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
+            if (index >= first && index <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
+                goto leave;
+        }
+    }
+    pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
 }
@@ -1266,6 +1413,7 @@ l_KConstant:
     LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
 #undef LOOP_COMPARE_SLOT_TYPE
 #undef LOOP_COMPARE_SLOT
+#undef LOOP_TEST
 #undef LOOP_BRANCH
 #undef LOOP_NEXT
 

@@ -58,6 +58,9 @@ public:
         std::uint32_t field = 0;          // the offset of the record element's field
     };
     static constexpr std::int32_t maxRegisters = 16;
+    // Pointer registers past the temporaries for elements found on entry
+    // to their loops (fixedElement).
+    static constexpr std::int32_t maxFixed = 8;
     // The most instructions one entry runs, so that the counts stay within
     // their width.
     static constexpr std::uint32_t entryBudget = 1u << 30;
@@ -103,6 +106,15 @@ public:
     bool step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count);
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
+    // The pointer register `slot` := the element, found on entry to the
+    // loop whose head statement is at `pc` and kept while it runs: the
+    // loop never stores into the element's index slot, and at run time
+    // none of the slots and elements of the arrays (element bases) it
+    // stores into may be that slot. The element must be a plain scalar.
+    void fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard);
+    // The slots and element bases a loop stores into, once for all of its
+    // fixed elements: gives the guard's number.
+    std::int32_t guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays);
     // Branches when reg's truth is `when` (the target is set later); gives
     // the branching operation.
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);
@@ -143,10 +155,16 @@ public:
     bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
+    // Once every target is set: a transfer back to a test of a slot
+    // against a constant (a loop's head) makes the test itself.
+    void joinTests();
     // Once every target is set: a chain of tests of one slot against
     // constants, each failing into the next (a case statement), becomes one
     // lookup of the slot's value.
     void joinCaseChains();
+    // The code is complete (or dropped, when cleared first): its storage
+    // gives back the room its growth left.
+    void fit();
 
     struct State;
     // The machine's side of the calls the code makes.
@@ -205,17 +223,24 @@ private:
         bool stores = false;       // a BINOP writes its result into a slot, as the store after it would
         std::uint8_t shift = 0;    // that store keeps the result's low 64 - shift bits
         std::uint8_t leftRead = 0; // how a BINOP reads its left slot
+        std::int16_t left = -1;    // the slot a BINOP reads its left operand from, -1: its register
         std::int32_t slot = 0;     // pointer register; or the element operation's element
-        std::int32_t left = -1;    // the slot a BINOP reads its left operand from, -1: its register
         // The copy's source, a BINOP's operator (the slot its store writes,
         // once it has one), a branch's truth.
         std::int32_t other = 0;
-        std::int32_t count = 0;  // instructions the operation completes
-        std::int32_t target = 0; // operation branched to
-        std::int32_t pc = 0;     // the statement, or the pc left at
+        std::int32_t count = 0; // instructions the operation completes
+        std::int32_t pc = 0;    // the statement, or the pc left at
+        // The operation branched to: its index while the code is built,
+        // then, from the first run on, the operation itself, so that a
+        // taken branch waits on one load only.
+        union {
+            std::int32_t target = 0;
+            const Op *to;
+        };
         Reg k{};
         const void *label = nullptr; // where the interpreter runs the kind, set on the first run
     };
+    static_assert(sizeof(Op) == 48, "an operation in six words");
     // Where a case chain goes for each value from `low` on, with the
     // instructions its tests complete; a value without an entry misses.
     struct CaseEntry
@@ -229,10 +254,34 @@ private:
         std::vector<CaseEntry> entries;
         CaseEntry miss;
     };
+    // A slot test a transfer backwards makes: the slot's key (its value
+    // in `width`, extended from 32 bits for a `shift` of 32, then `mask`
+    // flipped) in low..low+span or not, and where each answer goes.
+    struct SlotTest
+    {
+        std::int32_t slot = 0;
+        std::uint32_t shift = 0;
+        std::uint64_t width = 0;
+        std::uint64_t mask = 0;
+        std::uint64_t low = 0;
+        std::uint64_t span = 0;
+        std::int32_t taken = 0; // the test's target; its next operation is the transfer's target
+        std::uint32_t count = 0;
+        bool takenInside = false;
+    };
+    // What a fixed element's index slot must not be.
+    struct Guard
+    {
+        std::vector<std::int32_t> storedSlots;
+        std::vector<std::int32_t> storedArrays;
+    };
     mutable std::vector<Op> ops_;
-    // Whether the labels are set: only clear() and new operations reset it,
-    // so code is built whole before its first run, never changed after.
+    // Whether the labels and the operations branched to are set: only
+    // clear() and new operations reset it, so code is built whole before
+    // its first run, never changed after.
     mutable bool threaded_ = false;
     std::vector<Element> elements_;
     std::vector<CaseTable> tables_;
+    std::vector<SlotTest> tests_;
+    std::vector<Guard> guards_;
 };

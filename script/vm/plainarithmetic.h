@@ -7,6 +7,7 @@
 // false with nothing changed when the general form must run.
 
 #include "core/values/scriptvariant.h"
+#include "script/vm/heldvalue.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/valueoperations.h"
 
@@ -257,6 +258,63 @@ inline bool stepPlain(std::int32_t op, std::int32_t type, ScriptVariant &slot)
     }
 }
 
+// The tag of an operation type.
+template <typename T> constexpr ScriptVariantType tagOf()
+{
+    if constexpr (std::is_same<T, std::int32_t>::value)
+        return SVT_INT32;
+    else if constexpr (std::is_same<T, std::uint32_t>::value)
+        return SVT_UINT32;
+    else if constexpr (std::is_same<T, std::int64_t>::value)
+        return SVT_INT64;
+    else if constexpr (std::is_same<T, std::uint64_t>::value)
+        return SVT_UINT64;
+    else
+        return SVT_FLOAT64;
+}
+
+// A value of type T (a truth held as 0 or 1) into a scalar slot, converted
+// to the slot's type as MOVS converts; false, nothing written, where the
+// general form must run.
+template <typename T>
+[[gnu::always_inline]] inline bool assignHeld(ScriptVariant &target, const HeldValue<T> &v)
+{
+    if (!target.ownsNothing())
+        return false;
+    const ScriptVariantType tag = target.type();
+    if (v.truth) {
+        if (tag == SVT_BOOL)
+            target.setPlainScalar(v.value != 0, SVT_BOOL);
+        else if (tag == SVT_FLOAT64)
+            target.setPlainScalar(v.value != 0 ? 1.0 : 0.0, SVT_FLOAT64);
+        else
+            return false;
+    } else if (tag == tagOf<T>()) {
+        target.setPlainScalar(v.value, tag);
+    } else if (tag == SVT_FLOAT64) {
+        target.setPlainScalar(static_cast<double>(v.value), SVT_FLOAT64);
+    } else {
+        if constexpr (std::is_floating_point<T>::value) {
+            return false;
+        } else {
+            const auto bits = static_cast<std::uint64_t>(v.value);
+            switch (tag) {
+            case SVT_INT8: target.setPlainScalar(static_cast<std::int8_t>(bits), tag); break;
+            case SVT_UINT8: target.setPlainScalar(static_cast<std::uint8_t>(bits), tag); break;
+            case SVT_INT16: target.setPlainScalar(static_cast<std::int16_t>(bits), tag); break;
+            case SVT_UINT16: target.setPlainScalar(static_cast<std::uint16_t>(bits), tag); break;
+            case SVT_INT32: target.setPlainScalar(static_cast<std::int32_t>(bits), tag); break;
+            case SVT_UINT32: target.setPlainScalar(static_cast<std::uint32_t>(bits), tag); break;
+            case SVT_INT64: target.setPlainScalar(static_cast<std::int64_t>(bits), tag); break;
+            case SVT_UINT64: target.setPlainScalar(bits, tag); break;
+            default: return false;
+            }
+        }
+    }
+    target.setChanged(true);
+    return true;
+}
+
 inline bool assignPlain(ScriptVariant &target, const ScriptVariant &value)
 {
     if (!target.ownsNothing() || !value.ownsNothing() || target.type() > SVT_UINT64 || value.type() > SVT_UINT64)
@@ -266,27 +324,19 @@ inline bool assignPlain(ScriptVariant &target, const ScriptVariant &value)
         target.setChanged(true);
         return true;
     }
-    std::uint64_t bits = 0;
-    double real = 0;
-    const bool integer = readPlain(value, bits) && value.type() != SVT_BOOL;
-    switch (target.type()) {
-    case SVT_INT8: if (!integer) return false; target.setPlainScalar(static_cast<std::int8_t>(bits), SVT_INT8); break;
-    case SVT_UINT8: if (!integer) return false; target.setPlainScalar(static_cast<std::uint8_t>(bits), SVT_UINT8); break;
-    case SVT_INT16: if (!integer) return false; target.setPlainScalar(static_cast<std::int16_t>(bits), SVT_INT16); break;
-    case SVT_UINT16: if (!integer) return false; target.setPlainScalar(static_cast<std::uint16_t>(bits), SVT_UINT16); break;
-    case SVT_INT32: if (!integer) return false; target.setPlainScalar(static_cast<std::int32_t>(bits), SVT_INT32); break;
-    case SVT_UINT32: if (!integer) return false; target.setPlainScalar(static_cast<std::uint32_t>(bits), SVT_UINT32); break;
-    case SVT_INT64: if (!integer) return false; target.setPlainScalar(static_cast<std::int64_t>(bits), SVT_INT64); break;
-    case SVT_UINT64: if (!integer) return false; target.setPlainScalar(bits, SVT_UINT64); break;
-    case SVT_FLOAT64:
-        if (!readPlain(value, real))
-            return false;
-        target.setPlainScalar(real, SVT_FLOAT64);
-        break;
-    default: return false;
+    // The value read in its own width and signedness; a bool as a truth.
+    switch (value.type()) {
+    case SVT_BOOL: return assignHeld(target, HeldValue<std::int32_t>{value.plainScalar<bool>() ? 1 : 0, true});
+    case SVT_UINT32: return assignHeld(target, HeldValue<std::uint32_t>{value.plainScalar<std::uint32_t>(), false});
+    case SVT_INT64: return assignHeld(target, HeldValue<std::int64_t>{value.plainScalar<std::int64_t>(), false});
+    case SVT_UINT64: return assignHeld(target, HeldValue<std::uint64_t>{value.plainScalar<std::uint64_t>(), false});
+    case SVT_FLOAT32: return assignHeld(target, HeldValue<double>{value.plainScalar<float>(), false});
+    case SVT_FLOAT64: return assignHeld(target, HeldValue<double>{value.plainScalar<double>(), false});
+    default: {
+        std::int32_t v = 0;
+        return readPlain(value, v) && assignHeld(target, HeldValue<std::int32_t>{v, false});
     }
-    target.setChanged(true);
-    return true;
+    }
 }
 
 inline bool sameElementPlain(const ScriptVariant &left, const ScriptVariant &right, bool &equal)

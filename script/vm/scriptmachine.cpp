@@ -5,7 +5,9 @@
 #include "script/vm/opcode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <exception>
 #include <ostream>
 
@@ -34,6 +36,37 @@ void repoint(ScriptVariant &v, const std::vector<ScriptVariant> *from, std::vect
 }
 
 } // namespace
+
+const std::array<ScriptMachine::DirectRun, ScriptMachine::maxDirectRuns> ScriptMachine::directRuns_ = [] {
+    std::array<DirectRun, maxDirectRuns> runs{};
+    std::size_t count = 1;
+    const auto add = [&](DirectRun run) {
+        if (run && std::find(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(count), run) ==
+                       runs.begin() + static_cast<std::ptrdiff_t>(count)) {
+            if (count == runs.size())
+                std::abort(); // maxDirectRuns is too small: raise it
+            runs[count++] = run;
+        }
+    };
+    for (std::int32_t form = FormNone; form <= FormRealCalls; ++form)
+        for (const std::int32_t type : {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64, SVT_FLOAT64})
+            for (const bool binaryOnly : {false, true})
+                add(directRunFor(form, type, binaryOnly));
+    add(&ScriptMachine::runFused);
+    add(&ScriptMachine::callFrameForm);
+    add(&ScriptMachine::loopForm);
+    return runs;
+}();
+
+std::uint8_t ScriptMachine::directIndex(DirectRun run)
+{
+    if (!run)
+        return 0;
+    const auto at = std::find(directRuns_.begin() + 1, directRuns_.end(), run);
+    // Every run the decode sets is listed above.
+    assert(at != directRuns_.end());
+    return at == directRuns_.end() ? 0 : static_cast<std::uint8_t>(at - directRuns_.begin());
+}
 
 ScriptMachine::ScriptMachine()
 {

@@ -160,15 +160,36 @@ public:
     std::string profileText() const;
 
 private:
+    struct Decoded;
+    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
+    // Every run a decoded entry may name, listed once at start-up (entry 0
+    // is none): those directRunFor gives and the few the decode sets itself.
+    static constexpr std::size_t maxDirectRuns = 64;
+    static const std::array<DirectRun, maxDirectRuns> directRuns_;
+    static std::uint8_t directIndex(DirectRun run);
+    // A decoded entry's direct form as its place in directRuns_: a byte
+    // where the member pointer takes sixteen. Reads, tests and compares as
+    // the pointer.
+    class DirectRef
+    {
+    public:
+        DirectRef() = default;
+        DirectRef(DirectRun run) : index_(directIndex(run)) {}
+        operator DirectRun() const { return directRuns_[index_]; }
+        explicit operator bool() const { return index_ != 0; }
+        bool operator==(DirectRun run) const { return directRuns_[index_] == run; }
+
+    private:
+        std::uint8_t index_ = 0;
+    };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 56
+    // run reads one per instruction beside the module's own: kept to 40
     // bytes, the counts of forms and runs (bounded by maxFormLength and
-    // maxFusedBlock) in a byte each and the marks in bits.
+    // maxFusedBlock), the form's type and its run in a byte each and the
+    // marks in bits.
     struct Decoded
     {
         const ScriptVariant *value = nullptr; // PUSH's operand 0
-        // The direct form starting here, if any (scriptmachinedirect.cpp).
-        std::int32_t (ScriptMachine::*direct)(const Decoded *) = nullptr;
         std::int32_t a = 0;
         std::int32_t b = 0;
         std::int32_t c = 0;
@@ -183,12 +204,14 @@ private:
         // or its CMPS stands (comparison).
         std::uint8_t formLength = 0;
         std::uint8_t formDepth = 0;
-        std::int16_t formType = -1;
+        std::int8_t formType = -1; // a value type's tag; -1 for none
         std::uint8_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
         std::uint8_t operandLength = 1;
         std::uint8_t form = 0;   // the kind of the direct form (DirectForm)
+        // The direct form starting here, if any (scriptmachinedirect.cpp).
+        DirectRef direct;
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
         bool callAfter : 1;      // the FusedBlock also runs the CALL, RET or JMP form after it
@@ -221,13 +244,14 @@ private:
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
-    using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
-    enum FusedRun : std::int32_t { FusedNone = 0, FusedAssign, FusedTest, FusedStep, FusedBlock };
+    enum FusedRun : std::int32_t { FusedNone = 0, FusedBlock };
     static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.
     static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
+    // The fewest statements a straight run is translated for.
+    static constexpr std::int32_t minStraightStatements = 3;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -295,8 +319,14 @@ private:
         std::int32_t depth = 0; // the most slots a form's single steps stack
         DirectRun fallback = nullptr;
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        std::vector<std::int32_t> elementOperands; // the REF of each element operand
+        std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
+        std::vector<std::uint32_t> elementFields;  // the offset of each one's field
+        std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
+        // Per instruction from head, for an element read: the pointer
+        // register it is found in on entry to its loop, -1 where each
+        // statement finds it.
+        std::vector<std::int32_t> fixed;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
@@ -304,6 +334,10 @@ private:
         // again, and the code it runs must not be rebuilt meanwhile.
         std::int32_t active = 0;
         std::int32_t misses = 0; // entries in a row that ran nothing
+        // A straight run (no loop): its operands are found on its second
+        // entry, and its code is built on the third.
+        bool straight = false;
+        std::uint8_t entries = 0;
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -375,7 +409,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, bool mixed);
+    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself; null otherwise.
@@ -405,19 +439,8 @@ private:
     template <typename T> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
-    std::int32_t realCallsForm(const Decoded *in);
-    // The same for a value mixing integer operations of type I with double
-    // ones.
-    template <typename I>
-    bool evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top,
-                       HeldValue<double> &result, bool &isDouble, HeldValue<I> &integer);
-    template <typename I> std::int32_t assignMixedForm(const Decoded *in);
-    template <typename I> std::int32_t testMixedForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
-    std::int32_t truthForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    template <typename T> std::int32_t compareForm(const Decoded *in);
-    template <typename T> std::int32_t compareBinaryForm(const Decoded *in);
     std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
@@ -431,6 +454,7 @@ private:
     void decodeLoops();
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
     std::int32_t loopTile(std::int32_t pc) const;
+    bool forwardTile(std::int32_t pc, std::int32_t length) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;
@@ -441,6 +465,7 @@ private:
     bool loopSlotsKept(const LoopCode::State &state) const;
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
+    bool enterInlineFunction(std::int32_t index, LoopCode::State &state);
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
@@ -469,6 +494,9 @@ private:
                      ScriptVariantType &tag, std::int32_t &temporary, std::int32_t reg = 0);
     bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
                     std::int32_t &temporary);
+    bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
+    struct FixedLoop;
+    std::map<std::int32_t, FixedLoop> planFixedElements(LoopRegion &region) const;
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);
     // Whether the REF at `pc` starts an array element: base, index, IDX.

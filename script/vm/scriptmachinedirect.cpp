@@ -8,7 +8,8 @@
 // single steps use as scratch are left as they are: nothing reads a slot
 // above the top before pushing over it. A form holding what only the
 // loop code computes (an element indexed by a value, truths joined by a
-// bool and/or, 32-bit integers going into 64-bit operations) is found here
+// bool and/or, 32-bit integers going into 64-bit operations, integer
+// operations mixed with double ones) is found here
 // but has no direct run: outside a translated loop its instructions run one
 // by one.
 
@@ -23,20 +24,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T> constexpr ScriptVariantType tagOf()
-{
-    if constexpr (std::is_same<T, std::int32_t>::value)
-        return SVT_INT32;
-    else if constexpr (std::is_same<T, std::uint32_t>::value)
-        return SVT_UINT32;
-    else if constexpr (std::is_same<T, std::int64_t>::value)
-        return SVT_INT64;
-    else if constexpr (std::is_same<T, std::uint64_t>::value)
-        return SVT_UINT64;
-    else
-        return SVT_FLOAT64;
-}
 
 bool typedOperation(std::int32_t type)
 {
@@ -89,49 +76,7 @@ template <typename T> [[gnu::always_inline]] inline void negateHeld(HeldValue<T>
 template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVariant *v, HeldValue<T> &out)
 {
     out.truth = false;
-    return v && plainarithmetic::readPlainAs(*v, tagOf<T>(), out.value);
-}
-
-// MOVS of a held value into a scalar slot, converted to the slot's type as
-// the plain assignment converts; false, nothing written, where that
-// declines.
-template <typename T>
-[[gnu::always_inline]] inline bool assignHeld(ScriptVariant &target, const HeldValue<T> &v)
-{
-    if (!target.ownsNothing())
-        return false;
-    const ScriptVariantType tag = target.type();
-    if (v.truth) {
-        if (tag == SVT_BOOL)
-            target.setPlainScalar(v.value != 0, SVT_BOOL);
-        else if (tag == SVT_FLOAT64)
-            target.setPlainScalar(v.value != 0 ? 1.0 : 0.0, SVT_FLOAT64);
-        else
-            return false;
-    } else if (tag == tagOf<T>()) {
-        target.setPlainScalar(v.value, tag);
-    } else if (tag == SVT_FLOAT64) {
-        target.setPlainScalar(static_cast<double>(v.value), SVT_FLOAT64);
-    } else {
-        if constexpr (std::is_floating_point<T>::value) {
-            return false;
-        } else {
-            const auto bits = static_cast<std::uint64_t>(v.value);
-            switch (tag) {
-            case SVT_INT8: target.setPlainScalar(static_cast<std::int8_t>(bits), tag); break;
-            case SVT_UINT8: target.setPlainScalar(static_cast<std::uint8_t>(bits), tag); break;
-            case SVT_INT16: target.setPlainScalar(static_cast<std::int16_t>(bits), tag); break;
-            case SVT_UINT16: target.setPlainScalar(static_cast<std::uint16_t>(bits), tag); break;
-            case SVT_INT32: target.setPlainScalar(static_cast<std::int32_t>(bits), tag); break;
-            case SVT_UINT32: target.setPlainScalar(static_cast<std::uint32_t>(bits), tag); break;
-            case SVT_INT64: target.setPlainScalar(static_cast<std::int64_t>(bits), tag); break;
-            case SVT_UINT64: target.setPlainScalar(bits, tag); break;
-            default: return false;
-            }
-        }
-    }
-    target.setChanged(true);
-    return true;
+    return v && plainarithmetic::readPlainAs(*v, plainarithmetic::tagOf<T>(), out.value);
 }
 
 } // namespace
@@ -248,6 +193,24 @@ template <typename T>
             ++k;
             continue;
         }
+        if constexpr (std::is_floating_point<T>::value) {
+            // A function of one real takes the value below it; the push of
+            // its result slot and the DEREF of its argument do nothing here.
+            // A function no longer bound so leaves the statement to the
+            // single steps.
+            if (d.op == CALLX) {
+                double (*const f)(double) = realFunction(d.a);
+                if (!f)
+                    return false;
+                values[depth - 1] = {f(values[depth - 1].value), false};
+                ++k;
+                continue;
+            }
+            if (d.op == DEREF || d.callResult) {
+                ++k;
+                continue;
+            }
+        }
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
@@ -255,127 +218,6 @@ template <typename T>
         ++depth;
     }
     return true;
-}
-
-namespace {
-
-// A value of a mixed form: an operand not read yet (read for the operation
-// that takes it, as the single steps convert it there), or a result of an
-// integer or a double operation.
-template <typename I> struct MixedHeld
-{
-    const ScriptVariant *slot = nullptr;
-    bool isDouble = false;
-    HeldValue<I> integer{};
-    HeldValue<double> real{};
-};
-
-template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<I> &out)
-{
-    if (v.slot)
-        return readHeld(v.slot, out);
-    out = v.integer;
-    return !v.isDouble;
-}
-
-// An integer result goes into a double operation as the conversion of its
-// value, a truth as 0 or 1.
-template <typename I> [[gnu::always_inline]] inline bool takeAs(const MixedHeld<I> &v, HeldValue<double> &out)
-{
-    if (v.slot)
-        return readHeld(v.slot, out);
-    out = v.isDouble ? v.real : HeldValue<double>{static_cast<double>(v.integer.value), v.integer.truth};
-    return true;
-}
-
-} // namespace
-
-template <typename I>
-[[gnu::always_inline]] inline bool ScriptMachine::evaluateMixed(const Decoded *in, std::int32_t from, std::int32_t to,
-                                                                std::int64_t top, HeldValue<double> &result,
-                                                                bool &isDouble, HeldValue<I> &integer)
-{
-    MixedHeld<I> values[maxFormDepth];
-    std::int32_t depth = 0;
-    for (std::int32_t k = from; k < to;) {
-        const Decoded &d = in[k];
-        if (d.op == BINOP) {
-            MixedHeld<I> &l = values[depth - 2];
-            const MixedHeld<I> &r = values[depth - 1];
-            if (d.b == SVT_FLOAT64) {
-                HeldValue<double> a, b;
-                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.real))
-                    return false;
-                l.isDouble = true;
-            } else {
-                HeldValue<I> a, b;
-                if (!takeAs(l, a) || !takeAs(r, b) || !binaryHeld(d.a, a, b, l.integer))
-                    return false;
-                l.isDouble = false;
-            }
-            l.slot = nullptr;
-            --depth;
-            ++k;
-            continue;
-        }
-        if (d.op == UNOP) {
-            MixedHeld<I> &x = values[depth - 1];
-            if (d.b == SVT_FLOAT64) {
-                if (!takeAs(x, x.real))
-                    return false;
-                negateHeld(x.real);
-                x.isDouble = true;
-            } else {
-                if (!takeAs(x, x.integer))
-                    return false;
-                negateHeld(x.integer);
-                x.isDouble = false;
-            }
-            x.slot = nullptr;
-            ++k;
-            continue;
-        }
-        const ScriptVariant *v = operandValue(&d, top);
-        if (!v)
-            return false;
-        values[depth] = MixedHeld<I>{};
-        values[depth].slot = v;
-        k += d.operandLength;
-        ++depth;
-    }
-    if (depth != 1 || values[0].slot)
-        return false;
-    isDouble = values[0].isDouble;
-    result = values[0].real;
-    integer = values[0].integer;
-    return true;
-}
-
-// target, value of integer and double BINOPs, MOVS.
-template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::assignMixedForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    ScriptVariant *target = directSlot(in, t);
-    HeldValue<double> real{};
-    HeldValue<I> integer{};
-    bool isDouble = false;
-    if (!target || !evaluateMixed(in, in->formSplit, in->formLength - 1, t, real, isDouble, integer) ||
-        !(isDouble ? assignHeld(*target, real) : assignHeld(*target, integer)))
-        return 0;
-    return finish(in);
-}
-
-// value of integer and double BINOPs, FJMP|TJMP.
-template <typename I> [[gnu::flatten]] std::int32_t ScriptMachine::testMixedForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<double> real{};
-    HeldValue<I> integer{};
-    bool isDouble = false;
-    if (!evaluateMixed(in, 0, in->formLength - 1, t, real, isDouble, integer) ||
-        !(isDouble ? real.truth : integer.truth))
-        return 0;
-    return branchTo(in[in->formLength - 1], isDouble ? real.value != 0 : integer.value != 0, in->formLength);
 }
 
 // The closing FJMP or TJMP of a form that executed `done` instructions.
@@ -397,7 +239,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     HeldValue<T> values[maxFormDepth];
     std::int32_t depth = 0;
     if (!target || !evaluate(in, in->formSplit, in->formLength - 1, t, values, depth) ||
-        !assignHeld(*target, values[0]))
+        !plainarithmetic::assignHeld(*target, values[0]))
         return 0;
     return finish(in);
 }
@@ -422,7 +264,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryF
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> value;
-    if (!target || !binary(in + in->formSplit, t, value) || !assignHeld(*target, value))
+    if (!target || !binary(in + in->formSplit, t, value) || !plainarithmetic::assignHeld(*target, value))
         return 0;
     return finish(in);
 }
@@ -496,47 +338,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryFor
     return finish(in);
 }
 
-// target, then a value of doubles calling functions of one real: x := a +
-// Sqrt(b * c). A function no longer bound so leaves the statement to the
-// single steps.
-[[gnu::flatten]] std::int32_t ScriptMachine::realCallsForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    ScriptVariant *target = directSlot(in, t);
-    if (!target)
-        return 0;
-    HeldValue<double> values[maxFormDepth];
-    std::int32_t depth = 0;
-    for (std::int32_t k = in->formSplit; k < in->formLength - 1;) {
-        const Decoded &d = in[k];
-        if (d.op == CALLX) {
-            double (*const f)(double) = realFunction(d.a);
-            if (!f)
-                return 0;
-            values[depth - 1] = {f(values[depth - 1].value), false};
-            ++k;
-        } else if (d.op == DEREF || d.callResult) {
-            ++k;
-        } else if (d.op == BINOP) {
-            if (!binaryHeld(d.a, values[depth - 2], values[depth - 1], values[depth - 2]))
-                return 0;
-            --depth;
-            ++k;
-        } else if (d.op == UNOP) {
-            negateHeld(values[depth - 1]);
-            ++k;
-        } else {
-            if (!readOperand(&d, t, values[depth]))
-                return 0;
-            k += d.operandLength;
-            ++depth;
-        }
-    }
-    if (!assignHeld(*target, values[0]))
-        return 0;
-    return finish(in);
-}
-
 // value of BINOPs of type T, FJMP|TJMP: a loop or branch test.
 template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(const Decoded *in)
 {
@@ -546,16 +347,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     if (!evaluate(in, 0, in->formLength - 1, t, values, depth) || !values[0].truth)
         return 0;
     return branchTo(in[in->formLength - 1], values[0].value != 0, in->formLength);
-}
-
-// one bool operand, its negation (UNOP !) if split, FJMP|TJMP.
-[[gnu::flatten]] std::int32_t ScriptMachine::truthForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    const ScriptVariant *value = operandValue(in, t);
-    if (!value || value->type() != SVT_BOOL)
-        return 0;
-    return branchTo(in[in->formLength - 1], value->plainScalar<bool>() != (in->formSplit > 0), in->formLength);
 }
 
 // slot, operand, CMPS of one pair, FJMP|TJMP: while x <> 0, if a[i] = y.
@@ -568,28 +359,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
         return 0;
     const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
     return branchTo(in[in->formLength - 1], equal, in->formLength);
-}
-
-// value of BINOPs of type T, one operand, CMPS, FJMP|TJMP: a case label.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<T> values[maxFormDepth];
-    std::int32_t depth = 0;
-    if (!evaluate(in, 0, in->formSplit, t, values, depth) || values[0].truth)
-        return 0;
-    return branchTo(in[in->formLength - 1], values[0].value == values[1].value, in->formLength);
-}
-
-// operand, operand, BINOP of type T, operand, CMPS, FJMP|TJMP: the common
-// case label, x mod n = k.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::compareBinaryForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    HeldValue<T> left, right;
-    if (!binary(in, t, left) || left.truth || !readOperand(in + in->formSplit - 1, t, right))
-        return 0;
-    return branchTo(in[in->formLength - 1], left.value == right.value, in->formLength);
 }
 
 // target, UNOP, POP: x++ as a statement.
@@ -629,8 +398,7 @@ std::int32_t ScriptMachine::returnForm(const Decoded *)
 
 // The direct form of a kind, for the BINOPs' type where it has one; null
 // where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
-                                                     bool mixed)
+ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
 {
     // pick(T{}) gives the form's member for operation type T.
     auto typed = [type](auto pick) -> DirectRun {
@@ -643,17 +411,6 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         default: return nullptr;
         }
     };
-    if (mixed) {
-        if (form != FormAssign && form != FormTest)
-            return nullptr;
-        return typed([form](auto t) -> DirectRun {
-            using T = decltype(t);
-            if constexpr (std::is_floating_point<T>::value)
-                return nullptr;
-            else
-                return form == FormAssign ? &ScriptMachine::assignMixedForm<T> : &ScriptMachine::testMixedForm<T>;
-        });
-    }
     switch (form) {
     case FormAssign:
         return typed([binaryOnly](auto t) -> DirectRun {
@@ -665,20 +422,14 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
             using T = decltype(t);
             return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
         });
-    case FormCompare:
-        if (type == SVT_INT32)
-            return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int32_t>
-                              : &ScriptMachine::compareForm<std::int32_t>;
-        return binaryOnly ? &ScriptMachine::compareBinaryForm<std::int64_t> : &ScriptMachine::compareForm<std::int64_t>;
     case FormCopy: return &ScriptMachine::copyForm;
-    case FormTruth: return &ScriptMachine::truthForm;
     case FormEqual: return &ScriptMachine::equalForm;
     case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
     case FormJump: return &ScriptMachine::jumpForm;
     case FormAppend: return &ScriptMachine::appendForm;
-    case FormRealCalls: return &ScriptMachine::realCallsForm;
+    case FormRealCalls: return &ScriptMachine::assignForm<double>; // x := a + Sqrt(b * c)
     default: return nullptr;
     }
 }
@@ -994,9 +745,6 @@ void ScriptMachine::decodeDirectForms()
                      jumpAt(v.end + 1) && v.lastIsOperandAfterBinop && (type == SVT_INT32 || type == SVT_INT64)) {
                 form = FormCompare;
                 split = static_cast<std::int32_t>(v.end - i);
-                // The right operand is one instruction: a PUSH or a one-slot REF.
-                binaryOnly = v.binops == 1 && v.items == 4 && decoded_[v.end - 1].op != IDX &&
-                             decoded_[v.end - 1].op != ADDRF;
                 end = v.end + 2;
             }
         }
@@ -1045,16 +793,17 @@ void ScriptMachine::decodeDirectForms()
         d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) && opAt(end) == JMP &&
                       !jumpTarget[end];
         d.formDepth = depth;
-        d.formType = type;
+        d.formType = static_cast<std::int8_t>(type >= 0 && type <= SVT_UNDEFINED ? type : -1);
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;
-        d.direct = directRunFor(form, type, binaryOnly, mixed);
-        // A test of truths only has no type: the loop code runs it.
-        if (!d.direct && !(logical && form == FormTest)) {
+        d.direct = directRunFor(form, type, binaryOnly);
+        // A test of truths only has no type, and a test of one truth or a
+        // case label has no run of its own: the loop code runs them.
+        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare) {
             d.formLength = 0;
             d.form = FormNone;
-        } else if (logical || widening || computedOperand(i, end, form == FormAppend)) {
+        } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
         }
     }

@@ -6,7 +6,9 @@
 // the loop's slots as the direct forms would, checks that each holds a
 // plain scalar, and runs the code built for their tags: no form in the loop
 // looks at a tag again, since stores keep the tags. Under an instruction
-// limit a loop runs only whole passes that fit in what is left.
+// limit a loop runs only whole passes that fit in what is left. A straight
+// run of such statements outside loops, one that enters more than twice (a
+// routine's body between its calls), runs as the same code.
 
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
@@ -31,16 +33,56 @@ void ScriptMachine::decodeLoops()
             last = std::max(last, j);
         }
     }
-    for (const auto &[head, last] : lastJumpTo) {
-        LoopRegion region;
-        if (!findLoop(head, last, region))
-            continue;
-        Decoded &d = decoded_[static_cast<std::size_t>(head)];
+    // Straight runs outside loops: statements that branch only forwards,
+    // up to the first call, loop or instruction the code cannot hold.
+    std::vector<std::uint8_t> inLoop(static_cast<std::size_t>(codeSize_) + 1, 0);
+    for (const auto &[head, last] : lastJumpTo)
+        std::fill(inLoop.begin() + head, inLoop.begin() + last + 1, 1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    for (std::int32_t pc = 0; pc < codeSize_;) {
+        std::int32_t end = pc, statements = 0;
+        for (std::int32_t length = 0; end < codeSize_ && !inLoop[static_cast<std::size_t>(end)] &&
+                                      (length = loopTile(end)) > 0 && forwardTile(end, length);
+             end += length)
+            ++statements;
+        if (statements >= minStraightStatements)
+            runs.emplace_back(pc, end);
+        pc = std::max(end, pc + 1);
+    }
+    loops_.reserve(lastJumpTo.size() + runs.size());
+    auto add = [&](LoopRegion &region) {
+        Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
         region.fallback = d.direct;
         d.loop = static_cast<std::int32_t>(loops_.size());
         d.direct = &ScriptMachine::loopForm;
         loops_.push_back(std::move(region));
+    };
+    for (const auto &[head, last] : lastJumpTo) {
+        LoopRegion region;
+        if (findLoop(head, last, region))
+            add(region);
     }
+    for (const auto &[head, end] : runs) {
+        // Its operands are found on its second entry, if it has one.
+        LoopRegion region;
+        region.head = head;
+        region.end = end;
+        region.straight = true;
+        add(region);
+    }
+}
+
+// Whether the statement or test of `length` at `pc` makes no call and jumps
+// only forwards.
+bool ScriptMachine::forwardTile(std::int32_t pc, std::int32_t length) const
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
+    // A statement on texts that returns as it ends runs as its own form,
+    // which would return from the routine in the middle of the code.
+    if (d.form == FormNone || d.form == FormCall || d.form == FormReturn || (d.returnAfter && textStatement(pc)))
+        return false;
+    return !(last.op == JMP || last.op == FJMP || last.op == TJMP) || last.a > 0;
 }
 
 // Whether head..last is a loop of direct forms; fills in its operands.
@@ -59,6 +101,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         if (found == slotKeys.end()) {
             slotKeys.push_back(key);
             region.slotOperands.push_back(pc);
+            region.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
             found = slotKeys.end() - 1;
         }
         region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
@@ -72,8 +115,23 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             return;
         }
         if (element) {
-            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(region.elementOperands.size());
-            region.elementOperands.push_back(k);
+            // Elements of one array and field share their base, which an
+            // entry finds once.
+            std::uint32_t field = 0;
+            indexAt(k, &field);
+            const Decoded &ref = decoded_[static_cast<std::size_t>(k)];
+            std::size_t same = 0;
+            for (; same < region.elementOperands.size(); ++same) {
+                const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[same])];
+                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
+                    other.d == ref.d)
+                    break;
+            }
+            if (same == region.elementOperands.size()) {
+                region.elementOperands.push_back(k);
+                region.elementFields.push_back(field);
+            }
+            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(same);
         } else {
             slotOperand(k); // the text itself
         }
@@ -146,8 +204,11 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
 {
     // The form goes on from its own pc, as the jump it takes along does.
     pc_ = pc;
+    // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    return (this->*in->direct)(in);
+    const DirectRun form =
+        in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : static_cast<DirectRun>(in->direct);
+    return form ? (this->*form)(in) : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
@@ -161,6 +222,13 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
     if (routineBudget_)
         budget = std::min<std::int64_t>(budget, routineBudget_);
+    // A straight run is translated on its second entry: code that runs
+    // once is not worth it.
+    if (region.straight && region.entries < 2) {
+        if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region))
+            region.misses = maxLoopMisses;
+        return region.fallback ? (this->*region.fallback)(in) : 0;
+    }
     if (budget >= region.pass() && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
         const std::uint32_t decodes = decodeCount_;
@@ -189,22 +257,21 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         loopBuffers_.resize(loopDepth_ + 1);
     std::vector<ScriptVariant *> &pointers = loopBuffers_[loopDepth_].pointers;
     std::vector<LoopCode::ElementBase> &bases = loopBuffers_[loopDepth_].bases;
-    pointers.resize(slots + LoopCode::maxRegisters);
+    pointers.resize(slots + LoopCode::maxRegisters + LoopCode::maxFixed);
     bases.resize(elements);
     bool same = region.built && region.tags.size() == slots + elements;
+    // The code is built only for loops of a few operands.
     std::uint8_t tags[64];
-    const bool fewTags = slots + elements <= sizeof tags;
+    if (slots + elements > sizeof tags)
+        return 0;
     for (std::size_t i = 0; i < slots; ++i) {
         ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
         // A text is read only for its characters or its length.
-        const std::int32_t at = region.slotOperands[i];
-        const bool text = textCharOperand(at) || (at > 0 && textLengthOperand(at - 1));
-        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && text)))
+        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
             return 0;
         pointers[i] = v;
-        same = same && region.tags[i] == v->type();
-        if (fewTags)
-            tags[i] = v->type();
+        tags[i] = v->type();
+        same = same && region.tags[i] == tags[i];
     }
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
@@ -225,8 +292,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;
         }
-        std::uint32_t field = 0;
-        indexAt(region.elementOperands[i], &field);
+        const std::uint32_t field = region.elementFields[i];
         if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
             static_cast<std::int64_t>(offset) + field >= top)
             return 0;
@@ -235,13 +301,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
         bases[i] = {stack_.data() + offset + field, last - offset - field};
+        tags[slots + i] = tag;
         same = same && region.tags[slots + i] == tag;
-        if (fewTags)
-            tags[slots + i] = tag;
     }
     if (!same) {
         // An entry under way runs the code as built.
-        if (!fewTags || region.active)
+        if (region.active)
             return 0;
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;

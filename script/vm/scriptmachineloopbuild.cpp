@@ -26,46 +26,160 @@ std::int32_t turnedRound(std::int32_t op)
 
 } // namespace
 
+// A loop inside the region (or the region's own) and what its statements
+// store into.
+struct ScriptMachine::FixedLoop
+{
+    std::int32_t end = 0;  // one past its last statement
+    bool plain = true;     // plain statements and tests only, entered only at its head
+    std::vector<std::int32_t> storedSlots;  // the slots it stores into
+    std::vector<std::int32_t> storedArrays; // the element operands it stores into
+    std::vector<std::int32_t> elements; // the element reads (their REFs) found on its entry
+};
+
+// Elements found once on each entry to the innermost loop holding them,
+// by the loop's head: those of a constant index and those whose index
+// slot no statement of the loop stores into (the entry makes sure no other
+// slot or element stored there is that slot), in a loop of plain
+// statements and tests (no call, nothing the machine runs) that nothing
+// enters past its head. Stores keep tags, so such an element stays where
+// it was found, of its tag, for as long as the loop runs. Gives the loops
+// by their heads and fills in region.fixed.
+std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegion &region) const
+{
+    std::map<std::int32_t, FixedLoop> loops;
+    std::vector<std::pair<std::int32_t, std::int32_t>> jumps; // statement, target
+    for (std::int32_t pc = region.head; pc < region.end; pc += loopTile(pc)) {
+        const std::int32_t last = pc + loopTile(pc) - 1;
+        const Decoded &jump = decoded_[static_cast<std::size_t>(last)];
+        if (jump.op != JMP && jump.op != FJMP && jump.op != TJMP)
+            continue;
+        const std::int32_t target = last + jump.a;
+        jumps.emplace_back(pc, target);
+        if (target >= region.head && target <= pc) {
+            FixedLoop &loop = loops[target];
+            loop.end = std::max(loop.end, last + 1);
+        }
+    }
+    for (auto &[head, loop] : loops) {
+        for (std::int32_t pc = head; pc < loop.end; pc += loopTile(pc)) {
+            const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+            const bool store = d.form == FormAssign || d.form == FormCopy || d.form == FormStep;
+            loop.plain = loop.plain && !textStatement(pc) &&
+                         (store || d.form == FormTest || d.form == FormTruth || d.form == FormCompare ||
+                          d.form == FormEqual || d.form == FormJump);
+            if (store)
+                (elementOperand(pc) ? loop.storedArrays : loop.storedSlots)
+                    .push_back(region.operandAt[static_cast<std::size_t>(pc - region.head)]);
+        }
+        for (const auto &[from, to] : jumps)
+            if ((from < head || from >= loop.end) && to > head && to < loop.end)
+                loop.plain = false;
+    }
+    // Per element read, not per array: elements of one array share only
+    // their base.
+    region.fixed.assign(static_cast<std::size_t>(region.end - region.head), -1);
+    std::int32_t next = static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters;
+    const std::int32_t room = next + LoopCode::maxFixed;
+    for (std::int32_t pc = region.head; pc < region.end && next < room; ++pc) {
+        if (region.operandAt[static_cast<std::size_t>(pc - region.head)] < 0 || !elementOperand(pc))
+            continue;
+        FixedLoop *inner = nullptr;
+        std::int32_t innerHead = 0;
+        for (auto &[head, loop] : loops)
+            if (head <= pc && pc < loop.end && (!inner || loop.end - head < inner->end - innerHead)) {
+                inner = &loop;
+                innerHead = head;
+            }
+        LoopCode::Element e;
+        bool computed = true;
+        if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
+            (e.indexSlot >= 0 &&
+             std::find(inner->storedSlots.begin(), inner->storedSlots.end(), e.indexSlot) != inner->storedSlots.end()))
+            continue;
+        region.fixed[static_cast<std::size_t>(pc - region.head)] = next++;
+        inner->elements.push_back(pc);
+    }
+    return loops;
+}
+
 // Translates the loop for the tags in region.tags; false where some form
 // would always decline with them.
 bool ScriptMachine::buildLoop(LoopRegion &region)
 {
     LoopCode &code = region.code;
-    code.clear();
-    std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
-    std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
-    region.calls.clear();
-    region.inlined = 0;
-    for (std::int32_t pc = region.head; pc < region.end;) {
-        opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
-        if (!buildForm(region, pc, targets))
-            return false;
-        pc += loopTile(pc);
-    }
-    std::map<std::int32_t, std::int32_t> exits;
-    auto exitTo = [&](std::int32_t pc) {
-        auto found = exits.find(pc);
-        if (found != exits.end())
-            return found->second;
-        const std::int32_t at = code.size();
-        code.exit(pc);
-        exits.emplace(pc, at);
-        return at;
-    };
-    exitTo(region.end);
-    for (const auto &[op, pc] : targets) {
-        std::int32_t to = -1;
-        if (pc >= region.head && pc < region.end) {
-            to = opAt[static_cast<std::size_t>(pc - region.head)];
-            if (to < 0)
-                return false; // into the middle of a form
-        } else {
-            to = exitTo(pc);
+    // The build's own tables go before the code gives back the room its
+    // growth left; code that cannot run keeps no storage.
+    const bool built = [&] {
+        code.clear();
+        std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+        std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+        region.calls.clear();
+        region.inlined = 0;
+        const std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
+        // The operations that find a loop's fixed elements, by its head:
+        // where it is entered, while a jump back from inside it goes to its
+        // head.
+        std::map<std::int32_t, std::int32_t> entryAt;
+        for (std::int32_t pc = region.head; pc < region.end;) {
+            const auto loop = loops.find(pc);
+            if (loop != loops.end() && !loop->second.elements.empty()) {
+                entryAt.emplace(pc, code.size());
+                const std::int32_t guard = code.guard(loop->second.storedSlots, loop->second.storedArrays);
+                for (const std::int32_t at : loop->second.elements) {
+                    LoopCode::Element e;
+                    bool computed = false;
+                    elementShape(region, at, e, computed);
+                    code.fixedElement(region.fixed[static_cast<std::size_t>(at - region.head)], e, pc, guard);
+                }
+            }
+            opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+            if (!buildForm(region, pc, targets))
+                return false;
+            pc += loopTile(pc);
         }
-        code.setTarget(op, to, pc);
-    }
-    code.joinCaseChains();
-    return true;
+        const std::int32_t formsEnd = code.size();
+        // The first operation at or past `pc`, its loop's entry included.
+        auto firstAt = [&](std::int32_t pc) {
+            if (pc >= region.end)
+                return formsEnd;
+            const auto entry = entryAt.find(pc);
+            return entry != entryAt.end() ? entry->second : opAt[static_cast<std::size_t>(pc - region.head)];
+        };
+        std::map<std::int32_t, std::int32_t> exits;
+        auto exitTo = [&](std::int32_t pc) {
+            auto found = exits.find(pc);
+            if (found != exits.end())
+                return found->second;
+            const std::int32_t at = code.size();
+            code.exit(pc);
+            exits.emplace(pc, at);
+            return at;
+        };
+        exitTo(region.end);
+        for (const auto &[op, pc] : targets) {
+            std::int32_t to = -1;
+            if (pc >= region.head && pc < region.end) {
+                to = opAt[static_cast<std::size_t>(pc - region.head)];
+                if (to < 0)
+                    return false; // into the middle of a form
+                const auto entry = entryAt.find(pc);
+                if (entry != entryAt.end() && (op < entry->second || op >= firstAt(loops.at(pc).end)))
+                    to = entry->second;
+            } else {
+                to = exitTo(pc);
+            }
+            code.setTarget(op, to, pc);
+        }
+        code.joinTests();
+        code.joinCaseChains();
+        return true;
+    }();
+    std::vector<std::int32_t>().swap(region.fixed); // read only while building
+    if (!built)
+        code.clear();
+    code.fit();
+    return built;
 }
 
 // An operand at `pc` read into `reg` for an operation of `type`.
@@ -128,42 +242,91 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(index)]);
         return true;
     }
+    LoopCode::Element e;
+    bool computed = false;
+    if (!elementShape(region, pc, e, computed))
+        return false;
+    tag = e.tag;
+    // Found on entry to its loop, where it stays.
+    if (region.fixed[static_cast<std::size_t>(pc - region.head)] >= 0) {
+        pointer = region.fixed[static_cast<std::size_t>(pc - region.head)];
+        return true;
+    }
     if (temporary >= static_cast<std::int32_t>(slots) + LoopCode::maxRegisters)
         return false;
-    LoopCode::Element e;
-    e.base = index;
-    e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(index)]);
+    if (computed) {
+        if (!buildIndex(region, pc, indexAt(pc), formPc, reg, temporary))
+            return false;
+        e.indexRegister = reg;
+    }
+    pointer = temporary++;
+    region.code.element(pointer, e, plain, formPc);
+    return true;
+}
+
+// The element operand at `pc`: its base, tag, field and bounds, and its
+// index where that is a constant or a slot; `computed` where the index
+// must be computed into a register first.
+bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e,
+                                 bool &computed) const
+{
+    const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+    const std::size_t slots = region.slotOperands.size();
+    e.base = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(e.base)]);
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
     std::uint32_t field = 0;
     const std::int32_t idxPc = indexAt(pc, &field);
     const Decoded &idx = decoded_[static_cast<std::size_t>(idxPc)];
     // One field of a record element at most: each further ADDRF checks
     // its own slot.
-    if (idxPc + 2 < pc + d.operandLength)
+    if (idxPc + 2 < pc + d.operandLength || idx.a < 0)
         return false;
     e.field = field;
-    if (idxPc > pc + 2) {
-        if (!buildIndex(region, pc, idxPc, formPc, reg, temporary))
-            return false;
-        e.indexRegister = reg;
-    } else if (at.op == PUSH) {
-        if (!at.value || !plainarithmetic::readPlain(*at.value, e.index))
-            return false;
-    } else {
-        e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
-        const auto indexTag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(e.indexSlot)]);
-        if (indexTag == SVT_FLOAT32 || indexTag == SVT_FLOAT64)
-            return false;
-        e.indexInt32 = indexTag == SVT_INT32;
-    }
-    if (idx.a < 0)
-        return false;
     e.low = idx.b;
     e.stride = idx.a;
-    pointer = temporary++;
-    tag = e.tag;
-    region.code.element(pointer, e, plain, formPc);
-    return true;
+    computed = false;
+    auto tagOf = [&](std::int32_t slot) {
+        return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
+    };
+    if (idxPc == pc + 4) {
+        // A slot of an integer type within int32 plus or minus a constant
+        // (a[j + 1]): the constant moves the low bound and the element
+        // reads the slot itself. Summed exactly, the index is the BINOP's
+        // wherever that lies within the bounds; one past them leaves as
+        // any other.
+        const Decoded &binop = decoded_[static_cast<std::size_t>(pc + 3)];
+        const bool slotFirst = at.op == REF;
+        const Decoded &slot = slotFirst ? at : decoded_[static_cast<std::size_t>(pc + 2)];
+        const Decoded &k = slotFirst ? decoded_[static_cast<std::size_t>(pc + 2)] : at;
+        const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc + (slotFirst ? 1 : 2) - region.head)];
+        std::int64_t offset = 0;
+        if (binop.op == BINOP && (binop.a == OpAdd || (binop.a == OpSub && slotFirst)) &&
+            (binop.b == SVT_INT32 || binop.b == SVT_INT64) && slot.op == REF && slot.operandLength == 1 &&
+            k.op == PUSH && k.value && k.value->type() >= SVT_INT8 && k.value->type() <= SVT_UINT64 &&
+            index >= 0 && tagOf(index) >= SVT_INT8 && tagOf(index) <= SVT_INT32 &&
+            plainarithmetic::readPlain(*k.value, offset)) {
+            if (binop.b == SVT_INT32)
+                offset = static_cast<std::int32_t>(offset); // as the BINOP reads it
+            const std::int64_t low = binop.a == OpAdd ? e.low - offset : e.low + offset;
+            if (offset >= INT32_MIN && offset <= INT32_MAX && low >= INT32_MIN && low <= INT32_MAX) {
+                e.low = static_cast<std::int32_t>(low);
+                e.indexSlot = index;
+                e.indexInt32 = tagOf(index) == SVT_INT32;
+                return true;
+            }
+        }
+    }
+    if (idxPc > pc + 2) {
+        computed = true;
+        return true;
+    }
+    if (at.op == PUSH)
+        return at.value && plainarithmetic::readPlain(*at.value, e.index);
+    e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
+    const ScriptVariantType indexTag = tagOf(e.indexSlot);
+    e.indexInt32 = indexTag == SVT_INT32;
+    return indexTag != SVT_FLOAT32 && indexTag != SVT_FLOAT64;
 }
 
 // The index of the element or character at `pc` (the instructions up to
@@ -530,8 +693,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     std::int32_t depth = 0;
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
-        // runs in: never that of a routine running inline.
-        if (inlining_ || !in->direct)
+        // runs in: never that of a routine running inline. A form that
+        // returns as it ends would return in the middle of the code.
+        if (inlining_ || !in->direct || in->returnAfter)
             return false;
         code.form(pc);
         return jumpAfter();

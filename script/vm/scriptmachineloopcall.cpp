@@ -298,7 +298,8 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         if (d.op == RET)
             return pc;
-        if (d.loop >= 0 || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+        const bool inLoop = d.loop >= 0 && !loops_[static_cast<std::size_t>(d.loop)].straight;
+        if (inLoop || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
@@ -313,6 +314,8 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 
 std::int32_t ScriptMachine::makeCall(std::int32_t call, LoopCode::State &state)
 {
+    if (enterInlineFunction(call, state))
+        return -1;
     const std::int32_t leave = loopCall(call, state);
     // A host function may have changed the functions.
     state.functions = functions.data();
@@ -433,6 +436,38 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
                         decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
 }
 
+// The call of a function run inline, the common call of loop code, made
+// before anything else is looked at: its frame filled and its registers
+// set, where the stack has room for the statement's slots (the loop may
+// leave inside the routine) and the call depth for its frame. False where
+// loopCall must make the call.
+bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &state)
+{
+    LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    const std::size_t size = call.frame.size();
+    const auto end = static_cast<std::size_t>(state.top) + call.shape.pointers.size() + size;
+    if (call.calleeFirst < 0 || call.shape.procedure || end > static_cast<std::size_t>(maxStackSlots) ||
+        end > stack_.size() || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+        return false;
+    ScriptVariant *frame = call.frame.data();
+    ScriptVariant **registers = state.pointers + call.calleeFirst;
+    const std::int32_t *aliases = call.aliases.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        // An argument the routine only reads is read where it lies.
+        if (aliases[i] >= 0) {
+            registers[i] = state.pointers[aliases[i]];
+            continue;
+        }
+        copyPlain(frame[i], callValue(call, state, i));
+        registers[i] = &frame[i];
+    }
+    state.pointers[call.resultPointer] = frame;
+    state.executed += static_cast<std::uint32_t>(call.shape.callPc + 1 - call.statement);
+    state.openCall = index;
+    state.callReturned = false;
+    return true;
+}
+
 // Makes a call statement's call: the stack as its single steps leave it
 // before the CALLX (the pointers, the result slot, the argument values),
 // then the call itself. Gives -1 when the loop may go on, with the result
@@ -469,25 +504,6 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
             return call.statement;
         for (std::size_t i = 0; i < call.frame.size(); ++i)
             state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &call.frame[i];
-        state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
-        state.openCall = index;
-        state.callReturned = false;
-        return -1;
-    }
-    if (inlined && static_cast<std::int64_t>(frames_.size()) < maxCallDepth && in.a >= 0 && in.a <= codeSize_) {
-        ScriptVariant *frame = call.frame.data();
-        ScriptVariant **registers = state.pointers + call.calleeFirst;
-        for (std::size_t i = 0; i < call.frame.size(); ++i) {
-            // An argument the routine only reads is read where it lies.
-            const std::int32_t alias = call.aliases[i];
-            if (alias >= 0) {
-                registers[i] = state.pointers[alias];
-                continue;
-            }
-            copyPlain(frame[i], callValue(call, state, i));
-            registers[i] = &frame[i];
-        }
-        state.pointers[call.resultPointer] = &frame[0];
         state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
         state.openCall = index;
         state.callReturned = false;

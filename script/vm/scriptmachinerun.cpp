@@ -12,25 +12,39 @@
 #include <iomanip>
 #include <map>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 void ScriptMachine::decode()
 {
     // One entry per instruction beside the module's own 56 bytes.
-    static_assert(sizeof(Decoded) <= 56, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
-    // The sentinel included, so that its append does not double the block.
-    decoded_.clear();
-    decoded_.reserve(instructions.size() + 1);
-    decoded_.resize(instructions.size());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
-    // (the addresses stay), not a value of its own held in the instruction.
+    // (the addresses stay), not a value of its own held in the instruction;
+    // PUSHes of the same tag and bits read one copy.
     std::uint8_t tag = 0;
     std::uint64_t bits = 0;
     const auto plainPush = [&](const ScriptInstruction &in) {
         return in.opcode == PUSH && !in.operands.empty() && in.operands.plainAt(0, tag, bits);
     };
-    pushValues_.clear();
-    pushValues_.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
+    // Their keys, sorted and at the size of the distinct ones before the
+    // decoded copy is made.
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues;
+    plainValues.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
+    for (const ScriptInstruction &in : instructions)
+        if (plainPush(in))
+            plainValues.emplace_back(tag, bits);
+    std::sort(plainValues.begin(), plainValues.end());
+    plainValues.erase(std::unique(plainValues.begin(), plainValues.end()), plainValues.end());
+    plainValues.shrink_to_fit();
+    std::vector<ScriptVariant>(plainValues.size()).swap(pushValues_);
+    for (std::size_t i = 0; i < plainValues.size(); ++i)
+        pushValues_[i].setPlainScalar(plainValues[i].second, static_cast<ScriptVariantType>(plainValues[i].first));
+    // The sentinel included, so that its append does not double the block.
+    decoded_.clear();
+    decoded_.reserve(instructions.size() + 1);
+    decoded_.resize(instructions.size());
     codeSize_ = static_cast<std::int32_t>(decoded_.size());
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const ScriptInstruction &in = instructions[i];
@@ -40,9 +54,8 @@ void ScriptMachine::decode()
         const auto &ops = in.operands;
         try {
             if (plainPush(in)) {
-                ScriptVariant &v = pushValues_.emplace_back();
-                v.setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
-                d.value = &v;
+                const auto at = std::lower_bound(plainValues.begin(), plainValues.end(), std::make_pair(tag, bits));
+                d.value = &pushValues_[static_cast<std::size_t>(at - plainValues.begin())];
             } else if (in.opcode == PUSH) {
                 d.value = &in.pushValue();
             } else if (!ops.empty()) {
@@ -58,11 +71,11 @@ void ScriptMachine::decode()
             d.op = badOperands;
         }
     }
+    std::vector<std::pair<std::uint8_t, std::uint64_t>>().swap(plainValues);
     // Fused runs, in the decoded copy only: the instructions, their indexes
     // and listing stay as they are, and a jump into the middle of a run
     // lands on an ordinary instruction.
     auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
-    auto operand = [&](std::size_t i) { return opAt(i) == REF || (opAt(i) == PUSH && decoded_[i].b == 1); };
     // The straight run of lean instructions from each index, a jump
     // included at its end (the run's length counts from the back).
     auto lean = [&](std::size_t i) {
@@ -78,18 +91,9 @@ void ScriptMachine::decode()
         following = lean(i) ? std::min(following + 1, maxFusedBlock) : (op == JMP || op == FJMP || op == TJMP) ? 1 : 0;
         decoded_[i].length = following;
     }
-    for (std::size_t i = 0; i < decoded_.size(); ++i) {
-        Decoded &d = decoded_[i];
-        if (opAt(i) == REF && opAt(i + 1) == REF && operand(i + 2) && opAt(i + 3) == BINOP && opAt(i + 4) == MOVS)
-            d.fused = FusedAssign;
-        else if (opAt(i) == REF && operand(i + 1) && opAt(i + 2) == BINOP &&
-                 (opAt(i + 3) == FJMP || opAt(i + 3) == TJMP))
-            d.fused = FusedTest;
-        else if (opAt(i) == REF && opAt(i + 1) == UNOP && opAt(i + 2) == POP)
-            d.fused = FusedStep;
-        else if (d.length > 1 || lean(i))
-            d.fused = FusedBlock; // one instruction: kept below with the form after it
-    }
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].length > 1 || lean(i))
+            decoded_[i].fused = FusedBlock; // one instruction: kept below with the form after it
     decodeDirectForms();
     decodeCallForms();
     // A straight run ends where a direct form starts: that form does the
@@ -115,13 +119,7 @@ void ScriptMachine::decode()
     }
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
-        switch (d.fused) {
-        case FusedAssign: d.span = 5; break;
-        case FusedTest: d.span = 4; break;
-        case FusedStep: d.span = 3; break;
-        case FusedBlock: d.span = d.length + (d.callAfter ? 1 : 0); break;
-        default: d.span = 0; break;
-        }
+        d.span = d.fused ? d.length + (d.callAfter ? 1 : 0) : 0;
         // A routine's last statement, a direct form, returns in the same
         // step, as a fused run before a RET does; so does one whose jump
         // goes to the RET (the end of a branch).
@@ -394,45 +392,17 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
 // them left the machine exactly as its own step would have.
 std::int32_t ScriptMachine::runFused(const Decoded *in)
 {
-    switch (in->fused) {
-    case FusedAssign: // REF x, REF y, REF|PUSH z, BINOP, MOVS: x := y op z
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!plainOp<REF>(in[1]))
-            return 1;
-        if (!(in[2].op == REF ? plainOp<REF>(in[2]) : plainOp<PUSH>(in[2])))
-            return 2;
-        if (!plainOp<BINOP>(in[3]))
-            return 3;
-        return plainOp<MOVS>(in[4]) ? 5 : 4;
-    case FusedTest: // REF y, REF|PUSH z, BINOP, FJMP|TJMP: a loop or branch test
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!(in[1].op == REF ? plainOp<REF>(in[1]) : plainOp<PUSH>(in[1])))
-            return 1;
-        if (!plainOp<BINOP>(in[2]))
-            return 2;
-        return (in[3].op == FJMP ? plainOp<FJMP>(in[3]) : plainOp<TJMP>(in[3])) ? 4 : 3;
-    case FusedStep: // REF x, UNOP, POP: x++ as a statement
-        if (!plainOp<REF>(in[0]))
-            return 0;
-        if (!plainOp<UNOP>(in[1]))
-            return 1;
-        return plainOp<POP>(in[2]) ? 3 : 2;
-    case FusedBlock: // any other straight run of lean instructions, a CALL or RET after it
-        for (std::int32_t k = 0; k < in->length; ++k)
-            if (!plainStep(in[k]))
-                return k;
-        if (!in->callAfter)
-            return in->length;
-        // The form after the run called by name: the return, the common
-        // case, inlined.
-        switch (in[in->length].op) {
-        case RET: return in->length + returnForm(in + in->length);
-        case JMP: return in->length + jumpForm(in + in->length);
-        default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
-        }
-    default: return 0;
+    for (std::int32_t k = 0; k < in->length; ++k)
+        if (!plainStep(in[k]))
+            return k;
+    if (!in->callAfter)
+        return in->length;
+    // The form after the run called by name: the return, the common case,
+    // inlined.
+    switch (in[in->length].op) {
+    case RET: return in->length + returnForm(in + in->length);
+    case JMP: return in->length + jumpForm(in + in->length);
+    default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
     }
 }
 
