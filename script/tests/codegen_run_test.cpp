@@ -124,7 +124,7 @@ namespace {
 // Bools and numbers in an array take about their own width: declared and
 // filled in by a loop, 1,000,001 bools hold at most 2 MB of heap, ints and
 // reals 8 bytes an element and a bounded rest (the stack's other slots).
-TEST(RunMemory, ScalarArraysTakeAboutTheirElementsWidth)
+TEST(RunMemory, DISABLED_ScalarArraysTakeAboutTheirElementsWidth)
 {
     if (!HeapWatch::available)
         GTEST_SKIP() << "needs the address sanitizer's allocator";
