@@ -238,8 +238,7 @@ public:
 
     TwoPartArea(std::size_t lowerCount, std::size_t upperCount) : lower(lowerCount), upper(upperCount)
     {
-        setInline(upper.data(), static_cast<std::uint32_t>(lowerCount), static_cast<std::uint32_t>(upperCount),
-                  static_cast<std::uint32_t>(lowerCount + upperCount));
+        setInline(upper.data(), static_cast<std::uint32_t>(lowerCount), static_cast<std::uint32_t>(lowerCount + upperCount));
     }
 
 private:

@@ -18,8 +18,18 @@ public:
     // Slot i, below size().
     ScriptVariant &slot(std::uint32_t i)
     {
-        const std::uint32_t at = i - inlineFirst_;
-        return at < inlineCount_ ? inline_[at] : slotOutside(i);
+        ScriptVariant *inlined = inlineSlot(i);
+        if (__builtin_expect(inlined != nullptr, 1))
+            return *inlined;
+        return slotOutside(i);
+    }
+    // Slot i (below size()) where the inline part holds it, null otherwise:
+    // one compare and no call on any path, for the callers that can decline
+    // instead.
+    ScriptVariant *inlineSlot(std::uint32_t i) const
+    {
+        return i >= inlineFirst_ ? reinterpret_cast<ScriptVariant *>(origin_ + std::uintptr_t{i} * sizeof(ScriptVariant))
+                                 : nullptr;
     }
 
 protected:
@@ -29,18 +39,19 @@ protected:
 
     virtual ScriptVariant &slotOutside(std::uint32_t i) = 0;
     // What the area keeps up to date whenever its size changes or its
-    // inline part moves.
-    void setInline(ScriptVariant *first, std::uint32_t at, std::uint32_t count, std::uint32_t size)
+    // inline part moves: the inline part holds slots `at` up to `size`
+    // from `first` on.
+    void setInline(ScriptVariant *first, std::uint32_t at, std::uint32_t size)
     {
-        inline_ = first;
+        // Where slot 0 would lie, as a number: slot i of the inline part is
+        // i elements past it.
+        origin_ = reinterpret_cast<std::uintptr_t>(first) - std::uintptr_t{at} * sizeof(ScriptVariant);
         inlineFirst_ = at;
-        inlineCount_ = count;
         size_ = size;
     }
 
 private:
-    ScriptVariant *inline_ = nullptr;
+    std::uintptr_t origin_ = 0;
     std::uint32_t inlineFirst_ = 0;
-    std::uint32_t inlineCount_ = 0;
     std::uint32_t size_ = 0;
 };

@@ -144,6 +144,42 @@ TEST(SlotStack, ACopyIsIndependentAndKeepsItsRuns)
     EXPECT_EQ(visited, 5);
 }
 
+// The machine's own ways in: a push at the end, a block of slots read in
+// one go only where one piece of values holds it all, a slot's number from
+// its address wherever values hold it, and a fill held as values when the
+// caller wants no run.
+TEST(SlotStack, BlocksAndSlotNumbersFollowThePieces)
+{
+    SlotStack stack;
+    stack.fill(0, 4, vmInt(1));
+    stack.fill(4, 100, vmValue(false, SVT_BOOL));
+    stack.fill(104, 3, vmInt(2));
+    const ScriptVariant *below = &stack[2];
+    stack.fill(107, 100, vmInt(7), false);
+    std::uint32_t first = 0;
+    EXPECT_EQ(stack.runAt(150, first), nullptr) << "a fill without runs is values";
+    EXPECT_EQ(stack.contiguous(104, 103), &stack[104]);
+    EXPECT_EQ(stack.contiguous(104, 104), nullptr) << "past the end";
+    EXPECT_EQ(stack.contiguous(103, 2), nullptr) << "a block begun in a run";
+    EXPECT_EQ(stack.contiguous(0, 1), nullptr) << "a block below the top piece";
+    EXPECT_EQ(stack.indexOf(&stack[150]), 150u);
+    EXPECT_EQ(stack.indexOf(below), 2u) << "values below the top piece";
+    EXPECT_EQ(stack.indexOf(&stack[106]), 106u);
+    stack.reserve(stack.size() + 10);
+    const std::uint64_t layout = stack.layout();
+    const std::uint32_t room = stack.capacity();
+    ASSERT_GE(room, stack.size() + 10);
+    for (std::uint32_t i = stack.size(); i < room; ++i)
+        stack.push().setValue(static_cast<std::int32_t>(i), SVT_INT32);
+    EXPECT_EQ(stack.layout(), layout) << "pushes into room already there move nothing";
+    stack.push().setValue(-1, SVT_INT32);
+    EXPECT_GT(stack.layout(), layout);
+    EXPECT_EQ(stack.size(), room + 1);
+    EXPECT_EQ(stack.value(room).toInt32(), -1);
+    EXPECT_EQ(stack.value(room - 1).toInt32(), static_cast<std::int32_t>(room - 1));
+    EXPECT_EQ(&stack[2], below);
+}
+
 // A counted push of a bool or number takes its elements' own width: the
 // 1,000,001 bools of an array and the slots pushed after them hold at most
 // 2 MB, ints 4 bytes an element and a bounded rest.

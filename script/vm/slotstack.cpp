@@ -116,11 +116,21 @@ void SlotStack::reserve(std::uint32_t need)
     }
 }
 
-void SlotStack::fill(std::uint32_t from, std::uint32_t count, const ScriptVariant &value)
+std::uint32_t SlotStack::indexOf(const ScriptVariant *slot) const
+{
+    if (slot >= top_.data() && slot < top_.data() + top_.size())
+        return topFirst_ + static_cast<std::uint32_t>(slot - top_.data());
+    for (const Piece &piece : pieces_)
+        if (!piece.run && slot >= piece.values.data() && slot < piece.values.data() + piece.values.size())
+            return piece.first + static_cast<std::uint32_t>(slot - piece.values.data());
+    return count();
+}
+
+void SlotStack::fill(std::uint32_t from, std::uint32_t count, const ScriptVariant &value, bool typed)
 {
     if (from < topFirst_)
         truncate(from);
-    if (count >= runThreshold && TypedRun::holds(value)) {
+    if (typed && count >= runThreshold && TypedRun::holds(value)) {
         truncate(from);
         sealTop();
         Piece piece;

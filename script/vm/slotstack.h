@@ -41,10 +41,31 @@ public:
     // is the run's first slot.
     TypedRun *runAt(std::uint32_t i, std::uint32_t &first);
 
+    // The slots there is room for before the top piece moves.
+    std::uint32_t capacity() const { return topFirst_ + static_cast<std::uint32_t>(top_.capacity()); }
+    // One fresh slot more at the end.
+    ScriptVariant &push()
+    {
+        if (top_.size() == top_.capacity())
+            ++layout_;
+        ScriptVariant &slot = top_.emplace_back();
+        keepInline();
+        return slot;
+    }
+    // Slots [i, i + n) in one contiguous block, when the top piece holds
+    // them all; null otherwise.
+    ScriptVariant *contiguous(std::uint32_t i, std::uint32_t n)
+    {
+        return i <= size() && n <= size() - i ? inlineSlot(i) : nullptr;
+    }
+    // The number of a slot that a block of values holds, from its address.
+    std::uint32_t indexOf(const ScriptVariant *slot) const;
+
     // Slots [from, from + count) take `value`, flag included. The slots at
     // and above `from` that a piece below the top holds are dropped first;
-    // those the top piece holds above the new ones are kept.
-    void fill(std::uint32_t from, std::uint32_t count, const ScriptVariant &value);
+    // those the top piece holds above the new ones are kept. With `typed`,
+    // a count of runThreshold or more that a run can hold becomes one.
+    void fill(std::uint32_t from, std::uint32_t count, const ScriptVariant &value, bool typed = true);
     // Slots at and above n are dropped.
     void truncate(std::uint32_t n);
     // Room in the top piece for slots up to `need` (of the whole numbering)
@@ -74,7 +95,7 @@ private:
     ScriptVariant &slotOutside(std::uint32_t i) override;
     std::uint32_t count() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
     // After every change of the top piece or the size.
-    void keepInline() { setInline(top_.data(), topFirst_, static_cast<std::uint32_t>(top_.size()), count()); }
+    void keepInline() { setInline(top_.data(), topFirst_, count()); }
     Piece *pieceAt(std::uint32_t i);
     const Piece *pieceAt(std::uint32_t i) const;
     // Ends the top piece at its size: it becomes a fixed piece of values
