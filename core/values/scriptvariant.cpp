@@ -1,6 +1,7 @@
 #include "core/values/scriptvariant.h"
 
 #include "core/values/scriptvariant_p.h"
+#include "core/values/slotarea.h"
 
 #include <cstring>
 #include <map>
@@ -149,6 +150,26 @@ void ScriptVariant::releaseOwned()
 ScriptVariant &ScriptVariant::checkedTarget(std::uint32_t i) const
 {
     return pointer().target(i);
+}
+
+ScriptVariant *ScriptVariant::areaTarget() const
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    return area && offset_ < area->size() ? &area->slot(offset_) : nullptr;
+}
+
+bool ScriptVariant::offsetAreaPointer(int n)
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    const std::uint32_t moved = offset_ + static_cast<std::uint32_t>(n);
+    if (moved > maxOffset_ || moved >= area->size())
+        return false;
+    const ScriptVariant &t = area->slot(moved);
+    if (&t == this || t.tag_ == SVT_POINTER)
+        return false;
+    charIndex_ = 0;
+    offset_ = moved;
+    return true;
 }
 
 // --- Construction and copying ------------------------------------------------

@@ -443,7 +443,7 @@ TEST(ScriptMachine, MovesThroughPointersCheckTheirRangesBeforeWriting)
             t.m.run();
             std::vector<std::int32_t> slots;
             for (int i = 0; i < 4; ++i)
-                slots.push_back(t.m.stack()[static_cast<std::size_t>(i)].toInt32());
+                slots.push_back(t.m.stackSlot(i).toInt32());
             if (c.fits) {
                 EXPECT_EQ(t.err.str(), "");
                 EXPECT_EQ(slots, (std::vector<std::int32_t>{3, 4, 3, 4}));
@@ -528,7 +528,7 @@ TEST(ScriptMachine, PushesOfEqualBitsKeepTheirOwnTags)
         t.m.run();
         EXPECT_EQ(t.err.str(), "");
         ASSERT_EQ(t.m.stackTop(), static_cast<std::int32_t>(values.size()));
-        EXPECT_EQ(slotsText(t.m.stack(), values.size()),
+        EXPECT_EQ(slotsText(t.m.stackSlots(static_cast<std::int32_t>(values.size())), values.size()),
                   slotsText(values, values.size()));
     }
 }
@@ -711,8 +711,8 @@ TEST(ScriptMachine, CopiesAreIndependent)
         ScriptMachine source = t.m;
         copy = source;
     }
-    EXPECT_EQ(copy.stack()[1].pointer().values, &copy.stack());
-    EXPECT_EQ(copy.stack()[2].pointer().values, &copy.statics());
+    EXPECT_EQ(copy.stackSlot(1).pointer().area, static_cast<const SlotArea *>(&copy.stack()));
+    EXPECT_EQ(copy.stackSlot(2).pointer().values, &copy.statics());
     std::ostringstream out;
     copy.outputStream = &out;
     copy.instructionLimit = -1;
@@ -940,8 +940,8 @@ TEST(ScriptMachine, VarParameterPassedOnTakesNoTextFromItsSlot)
         ASSERT_EQ(t.m.pc(), 10);
         ASSERT_EQ(t.m.stackTop(), 3);
         for (std::int32_t i = 0; i < t.m.stackTop(); ++i)
-            owns[general ? 1 : 0].push_back(!t.m.stack()[static_cast<std::size_t>(i)].ownsNothing());
-        EXPECT_TRUE(t.m.stack()[2].ownsNothing());
+            owns[general ? 1 : 0].push_back(!t.m.stackSlot(i).ownsNothing());
+        EXPECT_TRUE(t.m.stackSlot(2).ownsNothing());
         t.m.run();
         EXPECT_EQ(t.out.str(), "5 \n");
         EXPECT_EQ(t.err.str(), "");

@@ -188,7 +188,7 @@ public:
     {
         ScriptVariant **pointers = nullptr; // the loop's slots, then room for elements and call results
         const ElementBase *bases = nullptr;
-        ScriptVariant *stack = nullptr;
+        std::uint64_t layout = 0;     // the stack's layout count on entry: slots have not moved while it holds
         std::int64_t top = 0;         // the stack top the loop runs on
         std::int32_t *machineTop = nullptr;
         std::uint32_t budget = 0;     // instructions the entry may run

@@ -9,6 +9,7 @@
 #include "script/vm/loopcode.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
+#include "script/vm/slotstack.h"
 
 #include <algorithm>
 #include <array>
@@ -131,11 +132,11 @@ public:
     std::int32_t stackTop() const { return top_; }
     // The storage of the slots, for the tests that pin how it grows and
     // where pointers into it lead.
-    const std::vector<ScriptVariant> &stack() const { return stack_; }
+    const SlotStack &stack() const { return stack_; }
     // Stack slot `i` (below stackTop()) as a value, type, changed flag and
     // all: what the debugger and every comparison of runs read, whatever
     // form the machine keeps the slot in.
-    ScriptVariant stackSlot(std::int32_t i) const { return stack_[static_cast<std::size_t>(i)]; }
+    ScriptVariant stackSlot(std::int32_t i) const { return stack_.value(static_cast<std::uint32_t>(i)); }
     // The slots below `count` in order, by stackSlot().
     std::vector<ScriptVariant> stackSlots(std::int32_t count) const;
     const std::vector<ScriptVariant> &statics() const { return statics_; }
@@ -363,12 +364,12 @@ private:
     bool needSlots(std::int64_t n) { return (n >= 0 && n <= top_) || underflow(); }
     ScriptVariant &pushSlot()
     {
-        if (static_cast<std::size_t>(top_) == stack_.size()) {
+        if (static_cast<std::uint32_t>(top_) == stack_.size()) {
             if (stack_.size() == stack_.capacity())
                 growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
-            stack_.emplace_back();
+            stack_.push();
         }
-        return stack_[static_cast<std::size_t>(top_++)];
+        return stack_[static_cast<std::uint32_t>(top_++)];
     }
     // PUSH of a count: the copies in one fill after at most one reallocation.
     void pushCopies(const ScriptVariant &value, std::int32_t count);
@@ -412,14 +413,25 @@ private:
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     // The slot below `limit` a var parameter's pointer designates on the
-    // stack, when that slot is no pointer itself; null otherwise.
-    const ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit) const
+    // stack, when that slot is no pointer itself and the top piece holds
+    // it; null otherwise.
+    const ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
     {
         const std::uint32_t at = pointer.pointerOffset();
-        const ScriptVariant *target = pointer.directTarget();
-        if (!target || at >= limit || target != &stack_[at] || target->type() == SVT_POINTER)
+        if (!pointer.pointsInto(&stack_) || at >= limit || at >= stack_.size())
             return nullptr;
-        return target;
+        const ScriptVariant *target = stack_.inlineSlot(at);
+        return target && target->type() != SVT_POINTER ? target : nullptr;
+    }
+    // The value a pointer designates, for the lean steps: a slot of the
+    // stack where its top piece holds it (null where not), directTarget()
+    // for other containers.
+    ScriptVariant *plainTarget(const ScriptVariant &pointer)
+    {
+        if (!pointer.pointsInto(&stack_))
+            return pointer.directTarget();
+        const std::uint32_t at = pointer.pointerOffset();
+        return at < stack_.size() ? stack_.inlineSlot(at) : nullptr;
     }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)
@@ -612,7 +624,7 @@ private:
     std::int32_t pc_ = 0;
     std::uint32_t executed_ = 0;
     std::int32_t top_ = 0;
-    std::vector<ScriptVariant> stack_;
+    SlotStack stack_;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     // Per scope level below displayLevels, the base of its innermost frame

@@ -98,10 +98,11 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     using namespace plainarithmetic;
     const std::int64_t top = top_;
     const std::int32_t pushes = in->formSplit;
-    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth ||
-        stack_.size() < static_cast<std::size_t>(top) + static_cast<std::size_t>(in->formDepth))
+    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
         return 0;
-    ScriptVariant *out = stack_.data() + top;
+    ScriptVariant *out = stack_.contiguous(static_cast<std::uint32_t>(top), in->formDepth);
+    if (!out)
+        return 0;
     const Decoded *at = in;
     // The kinds of push as the decode tells them apart: an operation chain
     // (an operand, then operands each with its BINOP); a constant; a
@@ -148,7 +149,10 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 return 0;
             const auto offset = static_cast<std::uint32_t>(address);
             const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-            const ScriptVariant &source = stack_[offset];
+            const ScriptVariant *held = stack_.inlineSlot(offset);
+            if (!held)
+                return 0;
+            const ScriptVariant &source = *held;
             if (source.type() == SVT_POINTER) {
                 // A var parameter passed on: the collapsing REF pushes the
                 // caller's pointer as it stands, bounds included, when it

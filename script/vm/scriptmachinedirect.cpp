@@ -86,34 +86,46 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 // plain REF, ADDRF and IDX would point at; null where they decline.
 [[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
 {
+    // Slots are read where the stack's top piece holds them (all of them
+    // unless runs lie below): the form declines for others, with no call
+    // on its path.
     const std::int64_t address = refAddress(*in);
     if (address < 0 || address >= top)
         return nullptr;
+    ScriptVariant *slot = stack_.inlineSlot(static_cast<std::uint32_t>(address));
+    if (!slot)
+        return nullptr;
     if (in->plainSlot) {
-        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
         if (slot->type() != SVT_POINTER || !in->d)
             return slot;
         // A var parameter: the collapsing REF pushes the caller's pointer,
         // which the statement then reads or writes through. One to a live
         // slot that is no pointer itself is that slot.
-        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
+        return stackTarget(*slot, top) ? stack_.inlineSlot(slot->pointerOffset()) : nullptr;
     }
     const auto offset = static_cast<std::uint32_t>(address);
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
     if (in->operandLength == 1)
-        return &stack_[offset];
-    if (stack_[offset].type() == SVT_POINTER)
+        return slot;
+    if (slot->type() == SVT_POINTER)
         return nullptr;
+    // The slot an operand reaches: null where it is out of bounds or a
+    // pointer.
+    const auto reached = [&](std::uint32_t at) -> ScriptVariant * {
+        if (at > maxOffset || at >= top)
+            return nullptr;
+        ScriptVariant *s = stack_.inlineSlot(at);
+        return s && s->type() != SVT_POINTER ? s : nullptr;
+    };
     std::uint32_t moved = offset;
     if (in[1].op == ADDRF) {
-        for (std::int32_t k = 1; k < in->operandLength; ++k) {
+        for (std::int32_t k = 1; slot && k < in->operandLength; ++k) {
             moved += static_cast<std::uint32_t>(in[k].a);
-            if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-                return nullptr;
+            slot = reached(moved);
         }
-        return &stack_[moved];
+        return slot;
     }
     // REF, index, IDX, ADDRF...: the index is a PUSH or a REF to a scalar
     // slot.
@@ -124,7 +136,9 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
         const std::int64_t at = refAddress(in[1]);
         if (at < 0 || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
             return nullptr;
-        index = &stack_[static_cast<std::size_t>(at)];
+        index = stack_.inlineSlot(static_cast<std::uint32_t>(at));
+        if (!index)
+            return nullptr;
     }
     std::int32_t i = 0;
     const Decoded &idx = in[2];
@@ -134,14 +148,12 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     if (step > INT32_MAX)
         return nullptr;
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
-    if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-        return nullptr;
-    for (std::int32_t k = 3; k < in->operandLength; ++k) {
+    slot = reached(moved);
+    for (std::int32_t k = 3; slot && k < in->operandLength; ++k) {
         moved += static_cast<std::uint32_t>(in[k].a);
-        if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-            return nullptr;
+        slot = reached(moved);
     }
-    return &stack_[moved];
+    return slot;
 }
 
 // directSlot for the loops, which find their slots once per entry.

@@ -300,7 +300,10 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         if (tag > SVT_UINT64)
             return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
-        bases[i] = {stack_.data() + offset + field, last - offset - field};
+        ScriptVariant *base = stack_.contiguous(offset + field, last - offset - field + 1);
+        if (!base)
+            return 0;
+        bases[i] = {base, last - offset - field};
         tags[slots + i] = tag;
         same = same && region.tags[slots + i] == tag;
     }
@@ -319,7 +322,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     LoopCode::State state;
     state.pointers = pointers.data();
     state.bases = bases.data();
-    state.stack = stack_.data();
+    state.layout = stack_.layout();
     state.top = top;
     state.machineTop = &top_;
     state.budget = budget;

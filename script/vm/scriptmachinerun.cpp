@@ -230,14 +230,14 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     } else if constexpr (Op == MOVS) {
         if ((in.a != 1 && in.a != 3) || in.b != 1 || top_ < 2)
             return false;
-        ScriptVariant *target = stack_[static_cast<std::size_t>(top_ - 2)].directTarget();
+        ScriptVariant *target = plainTarget(stack_[static_cast<std::size_t>(top_ - 2)]);
         const ScriptVariant *value = &stack_[static_cast<std::size_t>(top_ - 1)];
         if (in.a == 3) {
             // &L := &R: the value one pointer away; on the stack, one below
             // the operands (a pointer is never made past its bound).
-            const bool onStack = value->pointer().values == &stack_;
+            const bool onStack = value->pointsInto(&stack_);
             const std::uint32_t offset = value->pointerOffset();
-            value = value->directTarget();
+            value = plainTarget(*value);
             if (!value || (onStack && offset >= static_cast<std::uint32_t>(top_ - 2)))
                 return false;
         }
@@ -269,7 +269,7 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         ScriptVariant &x = stack_[static_cast<std::size_t>(top_ - 1)];
         if (x.type() == SVT_POINTER) {
-            const ScriptVariant *t = x.directTarget();
+            const ScriptVariant *t = plainTarget(x);
             if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
                 return false;
             x = *t;
@@ -586,7 +586,7 @@ bool ScriptMachine::stepChecked()
                      << "\n";
     const bool ok = execute(decoded_[static_cast<std::size_t>(pc_)]);
     if (traceFlags & TraceDropScratch)
-        stack_.resize(static_cast<std::size_t>(std::max(top_, 0)));
+        stack_.truncate(static_cast<std::uint32_t>(std::max(top_, 0)));
     if (!ok)
         return false;
     if (traceFlags && traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
@@ -616,19 +616,15 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
         growStack(need, std::min(std::max<std::size_t>(need / 2, 16), temporariesMargin));
     }
     // The slots earlier pushes left above the top take the value, then the
-    // vector grows by copies of it.
-    const std::size_t kept = std::min(to, stack_.size());
-    for (std::size_t i = from; i < kept; ++i)
-        stack_[i] = value;
-    if (to > stack_.size())
-        stack_.resize(to, value);
+    // stack grows by copies of it.
+    stack_.fill(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(count), value, false);
     top_ = static_cast<std::int32_t>(to);
 }
 
 void ScriptMachine::growStack(std::size_t need, std::size_t margin)
 {
     const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
-    stack_.reserve(std::min(need + margin, limit));
+    stack_.reserve(static_cast<std::uint32_t>(std::min(need + margin, limit)));
 }
 
 bool ScriptMachine::underflow()
@@ -887,7 +883,7 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
             continue;
         const AddressPtr &range = p.pointer();
         const std::uint64_t last = static_cast<std::uint64_t>(range.offset) + static_cast<std::uint64_t>(n) - 1;
-        if (last > range.maxOffset || (!range.refs && range.values == &stack_ && last >= leftStart))
+        if (last > range.maxOffset || (!range.refs && range.area == &stack_ && last >= leftStart))
             return fail(std::string(compare ? "comparing " : "moving ") + std::to_string(n) +
                         " slots from offset " + std::to_string(range.offset) +
                         " passes the end of what the pointer designates");
