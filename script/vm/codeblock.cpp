@@ -42,7 +42,7 @@ ScriptInstruction &CodeBlock::stamped(ScriptInstruction &in) const
     in.block = block;
     in.line = line;
     in.column = column;
-    in.scope = scope;
+    in.setScope(scope);
     return in;
 }
 
