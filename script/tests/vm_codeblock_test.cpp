@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,39 @@ TEST(CodeBlock, StampsPositionAndScope)
     EXPECT_EQ(outer.instruction(2).scope(), scope);
     outer.append(outer);
     EXPECT_EQ(outer.size(), 6);
+}
+
+// The position is packed beside the opcode: each part reads back as set
+// within its field, -1 below it and the field's largest above it, never a
+// wrapped value.
+TEST(CodeBlock, PositionPastItsFieldKeepsTheLargest)
+{
+    constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    struct Row
+    {
+        std::int32_t block, line, column;
+        std::int32_t wantBlock, wantLine, wantColumn;
+    };
+    const Row rows[] = {
+        {0, 1, 1, 0, 1, 1},
+        {-1, -1, -1, -1, -1, -1},
+        {2047, 8388607, 524287, 2047, 8388607, 524287},
+        {2048, 8388608, 524288, ScriptInstruction::maxBlock, ScriptInstruction::maxLine, ScriptInstruction::maxColumn},
+        {big, big, big, ScriptInstruction::maxBlock, ScriptInstruction::maxLine, ScriptInstruction::maxColumn},
+        {-2, least, -7, -1, -1, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.block) + ":" + std::to_string(row.line) + ":" + std::to_string(row.column));
+        CodeBlock b;
+        b.setPosition(row.block, row.line, row.column);
+        const ScriptInstruction &in = b.emit(BINOP, 1, 2, 0);
+        EXPECT_EQ(in.opcode, BINOP);
+        EXPECT_EQ(in.block, row.wantBlock);
+        EXPECT_EQ(in.line, row.wantLine);
+        EXPECT_EQ(in.column, row.wantColumn);
+        EXPECT_EQ(in.operandInt(1), 2);
+    }
 }
 
 // The scope and the two texts share one word of the instruction: whichever

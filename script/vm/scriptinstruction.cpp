@@ -4,28 +4,30 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string noText;
 
 // A linked module holds one per instruction beside the machine's decoded
 // entry, a compile several per statement.
-static_assert(sizeof(ScriptInstruction) <= 48, "the instruction stays compact");
+static_assert(sizeof(ScriptInstruction) <= 40, "the instruction stays compact");
 
 } // namespace
 
 ScriptInstruction::ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args)
-    : opcode(op), operands(args)
+    : opcode(op), line(-1), column(-1), block(-1), operands(args)
 {
 }
 
 ScriptInstruction::ScriptInstruction(std::int32_t op, InstructionOperands args)
-    : opcode(op), operands(std::move(args))
+    : opcode(op), line(-1), column(-1), block(-1), operands(std::move(args))
 {
 }
 
 ScriptInstruction::ScriptInstruction(const ScriptInstruction &other)
-    : opcode(other.opcode), column(other.column), line(other.line), block(other.block), operands(other.operands),
+    : opcode(other.opcode), line(other.line), column(other.column), block(other.block), operands(other.operands),
       scopeOrTexts_(other.scopeOrTexts_)
 {
     if (const Texts *t = other.textsOrNull())
@@ -54,6 +56,13 @@ ScriptInstruction &ScriptInstruction::operator=(ScriptInstruction &&other) noexc
         scopeOrTexts_ = std::exchange(other.scopeOrTexts_, 0);
     }
     return *this;
+}
+
+void ScriptInstruction::setPosition(std::int32_t blockIndex, std::int32_t lineNumber, std::int32_t columnNumber)
+{
+    block = std::clamp(blockIndex, -1, maxBlock);
+    line = std::clamp(lineNumber, -1, maxLine);
+    column = std::clamp(columnNumber, -1, maxColumn);
 }
 
 void ScriptInstruction::dropTexts()

@@ -17,7 +17,7 @@
 
 void ScriptMachine::decode()
 {
-    // One entry per instruction beside the module's own 48 bytes.
+    // One entry per instruction beside the module's own 40 bytes.
     static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
     // A PUSH of a plain scalar reads a copy in one block at its exact size

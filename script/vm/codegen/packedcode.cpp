@@ -209,9 +209,7 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
                     b = read.byte();
                 std::memcpy(&last.scope, address, sizeof address);
             }
-            in.line = last.line;
-            in.column = last.column;
-            in.block = last.block;
+            in.setPosition(last.block, last.line, last.column);
             in.setScope(last.scope);
             for (int i = (head >> operandShift) & 7; i > 0; --i)
                 read.operand(in.operands);
