@@ -271,7 +271,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 91}, {"spectralnorm", 57}, {"hanoi", 49}, {"tak", 35}, {"casedispatch", 34}, {"builtins", 20}};
+    const Case cases[] = {{"nbody", 91}, {"spectralnorm", 57}, {"hanoi", 49}, {"tak", 34}, {"casedispatch", 34}, {"builtins", 19}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
