@@ -81,9 +81,9 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
                 f.declared, f.ran, f.held);
     EXPECT_LT(f.made, 5 * 1024);
-    EXPECT_LT(f.declared, 8 * 1024);
-    EXPECT_LT(f.ran, 10 * 1024);
-    EXPECT_LT(f.held, 12 * 1024 + 512);
+    EXPECT_LT(f.declared, 2 * 1024);
+    EXPECT_LT(f.ran, 9 * 1024);
+    EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
