@@ -5,6 +5,7 @@
 #include "apps/repository/tests/clienttestsupport.h"
 #include "apps/repository/testserver/repositorytestserver.h"
 #include "core/util/filereplacer.h"
+#include "testsupport/closedport.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDeadlineTimer>
@@ -602,12 +603,9 @@ TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
 
 TEST(NetworkClientUnreachableTest, TheMessageNamesTheAddressAndWhereItCameFrom)
 {
-    int port;
-    {
-        RepositoryTestServer gone;
-        port = gone.port();
-    }
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.port());
     TempFolder folder;
     QSettings settings(QString::fromStdString(folder.file("Mosswick.ini")), QSettings::IniFormat);
     settings.setValue(RepositoryLocation::settingsKey, base);
