@@ -380,7 +380,9 @@ TEST_F(KorvexObjectTest, TheLastReleaseFromInsideOnChangeTagsStopsWithoutJoining
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return released; }));
     lock.unlock();
-    ASSERT_TRUE(server_.waitUntil([&] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
+    // Polled: the server's wait looks again only when the server's own state
+    // changes, and the connection may stop after the last such change.
+    ASSERT_TRUE(eventually([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
     EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 0);
 }
 
@@ -397,7 +399,7 @@ TEST_F(KorvexObjectTest, ReleasingWhileTagEventsRunTouchesNoFreedState)
         object->Release();
         // A tag event still running holds the object; the last of them
         // lets it go and the connection stops.
-        ASSERT_TRUE(server_.waitUntil([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
+        ASSERT_TRUE(eventually([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
         EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 0);
     }
 }
