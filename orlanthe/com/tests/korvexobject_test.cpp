@@ -392,7 +392,12 @@ TEST_F(KorvexObjectTest, ReleasingWhileTagEventsRunTouchesNoFreedState)
     // events; the sanitizers watch the slots.
     for (int round = 0; round < 5; ++round) {
         WaitingSink events;
+        const int subscribedBefore = server_.subscribeCalls();
         IKorvexObject *object = startedObject(events);
+        // Queued updates go to whichever stream the server still holds open:
+        // wait until the last round's stream is gone and this one subscribed.
+        ASSERT_TRUE(server_.waitUntil(
+            [&] { return server_.openStreams() == 1 && server_.subscribeCalls() > subscribedBefore; }));
         for (int i = 0; i < 50; ++i)
             server_.pushUpdate(updateOf({wireTag(i, proto::TYPE_INT32, "1", 192, 1)}));
         ASSERT_TRUE(events.waitFor(DISPID_OnChangeTags, 1));
