@@ -1200,7 +1200,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "g[i] := g[i] + l[i] mod 3; s := s + l[i] - g[i] end; if k > 0 then down(k); "
                  "bump(h); bump(g) end; "
                  "begin for s := 0 to 3 do begin g[s] := s; h[s] := 10 * s end; s := 0; walk(5); "
-                 "writeln(s); writeln(g[3]); writeln(h[2]) end."}),
+                 "writeln(s); writeln(g[3]); writeln(h[2]) end."},
+        // A routine's straight statements entered again and again with
+        // arguments of other types each time (a 64-bit value, then a 32-bit
+        // one): after a few builds for changed tags its code is given up
+        // and its forms run.
+        LeanCase{"StraightStatementsEnteredWithChangingTypes",
+                 "program p; var calls, s, w: lint; t: real; i: int; "
+                 "function g(x, y: int; r: real): int; forward; "
+                 "function f(x, y: int; r: real): int; begin calls := calls + 1; x := x - 1000; "
+                 "t := t + r * 0.5; s := s + x * 3; x := x + 1000; s := s - y; "
+                 "if y < x then f := g(x - 1, y, r) else f := y end; "
+                 "function g(x, y: int; r: real): int; begin g := f(x, y, r) end; "
+                 "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
+                 "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
+                 "writeln(s); writeln(calls); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

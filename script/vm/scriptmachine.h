@@ -252,6 +252,8 @@ private:
     static constexpr std::int32_t maxLoopMisses = 16;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
+    // The most times a straight run is built again for new tags.
+    static constexpr std::int32_t maxStraightRebuilds = 4;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -338,6 +340,7 @@ private:
         // entry, and its code is built on the third.
         bool straight = false;
         std::uint8_t entries = 0;
+        std::uint8_t rebuilds = 0; // builds for tags that changed since the last
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -441,7 +444,6 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
     std::int32_t returnForm(const Decoded *in);

@@ -1,4 +1,9 @@
-// The interpreter: run, step and the execution of each opcode.
+// The interpreter: run, step and the execution of each opcode. execute()
+// is the reference every faster way is compared with (TraceGeneral runs it
+// alone). runPlain() drives the fast path: at each pc the translated code
+// of a loop or straight run, a direct form, a fused run of lean steps or a
+// single lean step (plainOp), and execute() for anything else and for
+// every error.
 
 #include "script/vm/scripthostobject.h"
 #include "script/vm/scriptmachine.h"
