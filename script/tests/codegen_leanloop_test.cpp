@@ -1154,6 +1154,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin for i := 0 to 19 do a[i] := i * i; s := 0; for i := 1 to 2 do begin g := 0; "
                  "for j := 0 to 5 do begin s := s * 3 + a[g]; bump(i) end end; writeln(s); g := 0; "
                  "for j := 0 to 5 do s := s + a[g] + next(1); writeln(s) end."},
+        // A limit computed once on entry to its loop (j <= i - 1): its slot
+        // stored into by the loop, which keeps it computed on each pass;
+        // stored into through a var parameter either way round; limits
+        // that wrap their type on entry (a wrong width or extension would
+        // run passes the bytecode never runs); a loop of no pass.
+        LeanCase{"KeptLimitStoredIntoByItsLoop",
+                 "program p; var i, j, n, s: int; begin s := 0; for i := 1 to 6 do begin n := 9; "
+                 "for j := 0 to n - 1 do begin s := s * 3 + j; if j = i then n := n - 3 end end; writeln(s) end."},
+        LeanCase{"KeptLimitStoredIntoThroughAVarAlias",
+                 "program p; var n, s: int; procedure q(var m: int); var i, j: int; begin for i := 1 to 6 do "
+                 "for j := 0 to n + 2 do begin s := s * 3 + j; m := m - 1 end end; "
+                 "procedure u(var m: int); var i, j: int; begin for i := 1 to 6 do "
+                 "for j := 0 to m - 1 do begin s := s * 3 + j; n := n - 1 end end; "
+                 "begin s := 0; n := 9; q(n); writeln(s); writeln(n); n := 24; u(n); writeln(s); writeln(n) end."},
+        LeanCase{"KeptLimitWrappingALintUpwards",
+                 "program p; var i, j, s: int; n: lint; begin s := 0; n := 5; for i := 1 to 6 do begin "
+                 "for j := 0 to n + 1 do s := s * 3 + j; if i = 2 then n := 9223372036854775807 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitWrappingALintDownwards",
+                 "program p; var i: int; j, n, s: lint; begin s := 0; n := 5; for i := 1 to 6 do begin "
+                 "for j := 9 downto n - 1 do s := s * 3 + j; if i = 2 then n := -9223372036854775807 - 1 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitWrappingAUint64",
+                 "program p; var i, j, s: int; n: uint64; begin s := 0; n := 3; for i := 1 to 6 do begin "
+                 "for j := 9 downto n - 1 do s := s * 3 + j; if i = 2 then n := 0 end; writeln(s) end."},
+        LeanCase{"KeptLimitOfAUint32PastInt32",
+                 "program p; var i, s: int; j: lint; n: uint32; begin s := 0; n := 4; for i := 1 to 6 do begin "
+                 "for j := 4294967290 to n + 1 do s := s * 3 + i; if i = 2 then n := 4294967295 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitOfALoopOfNoPass",
+                 "program p; var i, j, s: int; begin s := 0; for i := 0 to 5 do begin "
+                 "for j := 0 to i - 3 do s := s * 3 + j; for j := 9 downto i + 6 do s := s + j end; "
+                 "writeln(s) end."},
         // Statements between recursive calls, dividing by zero or indexing
         // out of bounds a few calls deep; and a loop whose first statement
         // is on texts, which the loop code hands to that statement's form.

@@ -329,6 +329,8 @@ private:
         // register it is found in on entry to its loop, -1 where each
         // statement finds it.
         std::vector<std::int32_t> fixed;
+        // The head test whose limit its loop's entry keeps, -1 for none.
+        std::int32_t keptTest = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
