@@ -887,6 +887,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "function Mix(a: int; x: real; b: lint): real; begin Result := Mix2(a, x, b) end; "
                  "begin r := Fib(11); writeln(r); g := Gcd(1071, 462); writeln(g); k := 3; "
                  "writeln(Mix(k + 2, 8.0, g)); for k := 1 to 4 do r := r + Fib(k * 2); writeln(r) end."},
+        // A function's last statement joining the results of two calls, or
+        // taking one, and returning: sums that wrap in int and in lint, a
+        // result of another type than its target, reals.
+        LeanCase{"ResultsOfCallsJoinedAndReturned",
+                 "program p; var r, k: int; l: lint; x: real; function F(n: int): int; forward; "
+                 "function G(n: int): int; begin if n < 2 then Result := n * 1500000000 "
+                 "else Result := F(n - 1) + F(n - 2) end; function F(n: int): int; begin Result := G(n) end; "
+                 "function Big(n: lint): lint; forward; function Big2(n: lint): lint; begin "
+                 "if n < 2 then Result := n * 4000000000000000000 else Result := Big(n - 1) + Big(n - 2) end; "
+                 "function Big(n: lint): lint; begin Result := Big2(n) end; "
+                 "function Dif(n: lint): lint; forward; function Dif2(n: lint): lint; begin "
+                 "if n < 2 then Result := n * 3 + 1 else Result := Dif(n - 1) - Dif(n - 2) end; "
+                 "function Dif(n: lint): lint; begin Result := Dif2(n) end; "
+                 "function Wide(n: int): lint; begin Result := F(n) + F(n + 1) end; "
+                 "function Half(n: int): real; forward; function Half2(n: int): real; begin "
+                 "if n < 2 then Result := n * 0.5 + 0.25 else Result := Half(n - 1) + Half(n - 2) end; "
+                 "function Half(n: int): real; begin Result := Half2(n) end; "
+                 "begin r := F(9); writeln(r); l := Big(12); writeln(l); l := Dif(11); writeln(l); "
+                 "l := Wide(7); writeln(l); x := Half(8); writeln(x); k := F(3) + F(4); writeln(k) end."},
+        LeanCase{"DividingCallResultsByZeroAFewCallsDeep",
+                 "program p; var r: int; function F(n: int): int; forward; "
+                 "function G(n: int): int; begin if n < 1 then Result := 0 else Result := F(n - 1) + 1 end; "
+                 "function F(n: int): int; begin Result := G(n) end; function Q(n: int): int; forward; "
+                 "function Q2(n: int): int; begin if n < 3 then Result := 7 else Result := Q(n - 1) div F(n - 4) end; "
+                 "function Q(n: int): int; begin Result := Q2(n) end; begin r := Q(6); writeln(r) end."},
+        // The result of a function of lint taken from one of int, still on
+        // the stack when the division by it fails.
+        LeanCase{"AResultOfAnotherTypeOnTheStackAtAnError",
+                 "program p; var l: lint; function F(n: int): int; begin Result := n * 2 end; "
+                 "function Long(n: int): lint; begin Result := F(n) end; "
+                 "function Sum(n: int): lint; begin Result := F(n) + F(n + 1) end; "
+                 "begin l := Sum(2) + Long(3); writeln(l); l := Long(4) div F(0); writeln(l) end."},
         LeanCase{"MutualRecursionWithVarParameters",
                  "program p; var total, after: int; a: array[0..7] of int; "
                  "procedure Walk(var acc: int; d: int); forward; "
