@@ -901,11 +901,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "if n < 2 then Result := n * 3 + 1 else Result := Dif(n - 1) - Dif(n - 2) end; "
                  "function Dif(n: lint): lint; begin Result := Dif2(n) end; "
                  "function Wide(n: int): lint; begin Result := F(n) + F(n + 1) end; "
+                 "function Less(n: int): int; begin Result := 5 - n * 3 end; "
+                 "function Mixed(n: int): lint; begin Result := Big(n) + Less(n) end; "
                  "function Half(n: int): real; forward; function Half2(n: int): real; begin "
                  "if n < 2 then Result := n * 0.5 + 0.25 else Result := Half(n - 1) + Half(n - 2) end; "
                  "function Half(n: int): real; begin Result := Half2(n) end; "
                  "begin r := F(9); writeln(r); l := Big(12); writeln(l); l := Dif(11); writeln(l); "
-                 "l := Wide(7); writeln(l); x := Half(8); writeln(x); k := F(3) + F(4); writeln(k) end."},
+                 "l := Wide(7); writeln(l); l := Mixed(3); writeln(l); x := Half(8); writeln(x); "
+                 "k := F(3) + F(4); writeln(k) end."},
         LeanCase{"DividingCallResultsByZeroAFewCallsDeep",
                  "program p; var r: int; function F(n: int): int; forward; "
                  "function G(n: int): int; begin if n < 1 then Result := 0 else Result := F(n - 1) + 1 end; "
