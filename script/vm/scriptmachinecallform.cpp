@@ -117,9 +117,8 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             const ScriptVariant *r = operandValue(at + 1, top);
             if (!l || !r || !l->plainScalarValue() || !r->plainScalarValue())
                 return 0;
-            // n - 1 of a lint operation on int and lint operands, the
-            // common argument, straight from its operands without the
-            // general operation's switches.
+            // n - 1 of a lint operation on int and lint operands, the common
+            // argument, straight from its operands without the switches.
             std::int64_t a = 0, b = 0;
             if (at[2].b == SVT_INT64 && (at[2].a == OpAdd || at[2].a == OpSub) && readLint(*l, a) &&
                 readLint(*r, b)) {
@@ -138,7 +137,10 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                     return 0;
             }
         } else if (at->op == PUSH) {
-            slot = *at->value;
+            // A plain constant (the decode took no other).
+            const ScriptVariant &c = *at->value;
+            slot.setPlainScalar(c.plainScalar<std::uint64_t>(), c.type());
+            slot.setChanged(c.changed());
             ++at;
         } else if (at[1].op == DEREF) {
             // A slot's value: a plain scalar's tag, bits and changed flag.
