@@ -408,6 +408,7 @@ private:
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     std::int32_t runFused(const Decoded *in);
+    std::int32_t resultForm(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms
