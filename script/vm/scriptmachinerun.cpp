@@ -381,7 +381,8 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a fused run stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || (in->direct == &ScriptMachine::runFused || in->direct == &ScriptMachine::resultForm);
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::runFused ||
+                       in->direct == &ScriptMachine::resultForm;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -448,10 +449,10 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         ++k;
     }
     ScriptVariant *target = top_ >= 2 ? stack_[static_cast<std::size_t>(top_ - 2)].directTarget() : nullptr;
-    const ScriptVariant &value = stack_[static_cast<std::size_t>(top_ - 1)];
-    if (target && target->type() == value.type() && target->type() <= SVT_UINT64 && target->ownsNothing() &&
-        value.ownsNothing()) {
-        *target = value;
+    const ScriptVariant *value = target ? &stack_[static_cast<std::size_t>(top_ - 1)] : nullptr;
+    if (target && target->type() == value->type() && target->type() <= SVT_UINT64 && target->ownsNothing() &&
+        value->ownsNothing()) {
+        *target = *value;
         target->setChanged(true);
         top_ -= 2;
         ++pc_;
