@@ -973,3 +973,23 @@ TEST(ScriptMachine, ErrorDumpOfAPointerWithoutItsContainer)
     EXPECT_NO_THROW(m.run());
     EXPECT_NE(sink.str().find("<No valid container found!>"), std::string::npos) << sink.str();
 }
+
+// A module (found by fuzzing) whose loop's head test of two slots and a
+// constant starts at the last instruction of the loop's code: planning the
+// loop reads no operand past the code it translates.
+TEST(ScriptMachine, LoopHeadTestAtTheEndOfItsCode)
+{
+    ScriptMachine m;
+    ASSERT_TRUE(m.fromHexText("00000001000000000000000a0d020b0505fb050505050505000000010005050505050011000000000000"
+                              "000000000000000000000000000000000500050005"));
+    std::ostringstream sink;
+    m.errorStream = &sink;
+    m.outputStream = &sink;
+    m.traceStream = &sink;
+    m.instructionLimit = 2000;
+    std::vector<ScriptVariant> externals;
+    m.allocateExternals(externals);
+    m.allocateStatics();
+    m.link();
+    EXPECT_NO_THROW(m.run());
+}

@@ -87,8 +87,11 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
                            in[1].op == REF && in[2].op == PUSH && in[2].value && in[3].op == BINOP &&
                            (in[3].a == OpAdd || in[3].a == OpSub) && in[4].op == BINOP && in[4].a >= OpLess &&
                            in[4].a <= OpNotEqual && !elementOperand(head) && !elementOperand(head + 1);
-        const std::int32_t slot = region.operandAt[static_cast<std::size_t>(head + 1 - region.head)];
-        if (!loop.plain || !shape || slot < 0 ||
+        // A head at the region's last instruction has no second operand in
+        // it (code that does not come from the compiler).
+        const std::int32_t slot =
+            shape && head + 1 < region.end ? region.operandAt[static_cast<std::size_t>(head + 1 - region.head)] : -1;
+        if (!loop.plain || slot < 0 ||
             std::find(loop.storedSlots.begin(), loop.storedSlots.end(), slot) != loop.storedSlots.end() ||
             std::any_of(loops.begin(), loops.end(),
                         [&, h = head, e = loop.end](const auto &other) { return other.first > h && other.first < e; }))
