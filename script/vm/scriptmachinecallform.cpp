@@ -122,8 +122,7 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             std::int64_t a = 0, b = 0;
             if (at[2].b == SVT_INT64 && (at[2].a == OpAdd || at[2].a == OpSub) && readLint(*l, a) &&
                 readLint(*r, b)) {
-                const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
-                slot.setPlainScalar(static_cast<std::int64_t>(at[2].a == OpAdd ? ua + ub : ua - ub), SVT_INT64);
+                slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, b), SVT_INT64);
                 slot.setChanged(false);
             } else {
                 slot = *l;

@@ -433,13 +433,17 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         const auto tag = static_cast<ScriptVariantType>(in->b);
         if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
             slots[0].type() == tag && slots[1].type() == tag && slots[0].ownsNothing()) {
-            if (tag == SVT_INT32) {
-                const auto a = slots[0].plainScalar<std::uint32_t>(), b = slots[1].plainScalar<std::uint32_t>();
-                slots[0].setPlainScalar(static_cast<std::int32_t>(in->a == OpAdd ? a + b : a - b), tag);
-            } else {
-                const auto a = slots[0].plainScalar<std::uint64_t>(), b = slots[1].plainScalar<std::uint64_t>();
-                slots[0].setPlainScalar(static_cast<std::int64_t>(in->a == OpAdd ? a + b : a - b), tag);
-            }
+            // Both operands of the tag: the sum wraps in its width.
+            auto put = [&](auto type) {
+                using T = decltype(type);
+                slots[0].setPlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, slots[0].plainScalar<T>(),
+                                                                  slots[1].plainScalar<T>()),
+                                        tag);
+            };
+            if (tag == SVT_INT32)
+                put(std::int32_t{});
+            else
+                put(std::int64_t{});
             slots[0].setChanged(false);
             --top_;
             ++pc_;
