@@ -345,7 +345,7 @@ void printTable()
         }
         const double ratio = r.scriptMs / r.luaMs;
         ratios.push_back(ratio);
-        std::printf("%-16s %10.2f %10.2f %8.2f %14.2f %11.2f\n", r.name.c_str(), r.scriptMs, r.luaMs, ratio,
+        std::printf("%-16s %10.2f %10.2f %8.2f %14.3f %11.3f\n", r.name.c_str(), r.scriptMs, r.luaMs, ratio,
                     r.scriptMb, r.luaMb);
     }
     if (!ratios.empty()) {

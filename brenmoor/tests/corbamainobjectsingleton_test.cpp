@@ -307,6 +307,7 @@ void expectDroppedAsUnreachable(EventLog &events)
 TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
 {
     TestServerProcess server;
+    shortenTimeouts();
     ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
     // Hung until the end of the test: only the client's call time-out can
     // end the probe.
@@ -317,6 +318,7 @@ TEST_F(SingletonTest, ServerThatStopsAnsweringIsDroppedAfterTheCallTimeOut)
 TEST_F(SingletonTest, StoppedServerProcessIsDroppedAsUnreachable)
 {
     TestServerProcess server;
+    shortenTimeouts();
     ASSERT_NO_FATAL_FAILURE(connectTo(server, {}));
     // Its connection stays open and takes the probe; nothing answers.
     ASSERT_TRUE(server.suspend());

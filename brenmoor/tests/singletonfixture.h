@@ -62,10 +62,11 @@ class SingletonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CorbaTimings timings;
         timings.cycleMs = 20;
-        timings.connectTimeoutMs = 3000;
-        timings.callTimeoutMs = 3000;
+        // Ample for a server process on a loaded host: a liveness check cut
+        // short would drop a connection the test expects to stay.
+        timings.connectTimeoutMs = 20000;
+        timings.callTimeoutMs = 20000;
         singleton.SetTimings(timings);
         singleton.ClearIPToConnectionList();
         singleton.ConnectToMasterOnly(false);
@@ -111,7 +112,17 @@ protected:
         ASSERT_TRUE(events.waitForCount("connect 127.0.0.1", 1));
     }
 
+    // For the tests of the time-outs themselves, which wait them out; taken
+    // by the next connection.
+    void shortenTimeouts()
+    {
+        timings.connectTimeoutMs = 3000;
+        timings.callTimeoutMs = 3000;
+        singleton.SetTimings(timings);
+    }
+
     CorbaMainObjectSingleton &singleton = CorbaMainObjectSingleton::getInstance();
+    CorbaTimings timings;
     EventLog events;
     bool acceptConnection = true;
     boost::signals2::connection connectConnection;

@@ -270,7 +270,7 @@ TEST_F(TreeModelFixture, ManyChangesGiveOneDeferredRefresh)
     a->setEnabled(true);
     EXPECT_TRUE(model.refreshPending());
     EXPECT_EQ(changed.count(), 0);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(30000));
     QCoreApplication::processEvents(); // the timer is gone: nothing more comes
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, 0));

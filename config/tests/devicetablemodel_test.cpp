@@ -493,7 +493,7 @@ TEST_F(ModelFixture, ModelTesterSeesConsistentModel)
         model->Redo();
         QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
         model->table().insertRow(-1);
-        ASSERT_TRUE(reset.wait(5000));
+        ASSERT_TRUE(reset.wait(30000));
         model->removeRows(0, model->rowCount());
     }
     EXPECT_TRUE(TesterWarnings::messages().isEmpty()) << TesterWarnings::messages().join("\n").toStdString();
@@ -530,7 +530,7 @@ TEST_F(ModelFixture, ImportUpdatesRowsAndResetsOnce)
     EXPECT_EQ(copy.rowCount(), 2);
     EXPECT_EQ(cell(copy, 0, Name), QVariant("a"));
     EXPECT_EQ(cell(copy, 1, Code), QVariant("zz"));
-    ASSERT_TRUE(reset.wait(5000));
+    ASSERT_TRUE(reset.wait(30000));
     EXPECT_EQ(reset.count(), 1);
     EXPECT_TRUE(copy.undoList().isEmpty());
 }

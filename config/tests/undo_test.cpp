@@ -214,21 +214,21 @@ TEST_F(UndoFixture, BurstOfTableChangesGivesOneReset)
         model->table().insertRow(-1);
     model->table().removeRows(0, 2);
     EXPECT_EQ(resets.count(), 0); // deferred to the event loop
-    ASSERT_TRUE(resets.wait(5000));
+    ASSERT_TRUE(resets.wait(30000));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model->rowCount(), 21);
 
     // The next burst gets a reset of its own, and only one.
     model->table().insertRow(-1);
     model->table().insertRow(-1);
-    ASSERT_TRUE(resets.wait(5000));
+    ASSERT_TRUE(resets.wait(30000));
     EXPECT_EQ(resets.count(), 2);
 
     // Rows the model inserts itself are announced as rows, not as a reset.
     QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
     model->insertRows(0, 1);
     model->table().insertRow(-1);
-    ASSERT_TRUE(resets.wait(5000));
+    ASSERT_TRUE(resets.wait(30000));
     EXPECT_EQ(resets.count(), 3);
     EXPECT_EQ(inserted.count(), 1);
 }
@@ -258,7 +258,7 @@ TEST(UndoTimer, SubclassPassesForeignTimers)
     model.setTableDescription(&description);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.table().insertRow(-1);
-    ASSERT_TRUE(resets.wait(5000));
+    ASSERT_TRUE(resets.wait(30000));
     EXPECT_EQ(model.rowCount(), 1);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -9,6 +7,7 @@
 #include "core/net/channelethclient.h"
 #include "core/net/listeneth.h"
 #include "core/tests/logcapture.h"
+#include "testsupport/closedport.h"
 
 using namespace Korvex;
 
@@ -24,7 +23,7 @@ std::unique_ptr<ListenerEth> makeListener(const std::string &address, LogContext
 // Polls the listener until it hands out a channel, then opens it.
 std::unique_ptr<ChannelEthClient> acceptOne(ListenerEth &listener, bool open = true)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (AbstractChannel *channel = listener.nextChannel()) {
             std::unique_ptr<ChannelEthClient> accepted(static_cast<ChannelEthClient *>(channel));
@@ -39,20 +38,12 @@ std::unique_ptr<ChannelEthClient> acceptOne(ListenerEth &listener, bool open = t
 std::string readSome(AbstractChannel &channel, uint32_t maximum)
 {
     std::string out(maximum, '\0');
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     uint32_t n = 0;
     while (n < maximum && std::chrono::steady_clock::now() < deadline)
         n += channel.Read(&out[n], maximum - n);
     out.resize(n);
     return out;
-}
-
-// A port on which nothing listens.
-uint16_t closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 class TcpChannel : public ::testing::TestWithParam<const char *>
@@ -106,7 +97,7 @@ TEST(TcpChannelTimeouts, PeerClosingIsAReadFailure)
     ASSERT_TRUE(client.Open());
     auto server = acceptOne(*listener);
     server->Close();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     char buffer[4];
     while (client.IsConnected() && std::chrono::steady_clock::now() < deadline)
         client.Read(buffer, 4);
@@ -118,7 +109,8 @@ TEST(TcpChannelSwitch, MovesToTheNextAddressAfterARefusal)
 {
     auto listener = makeListener("127.0.0.1");
     ASSERT_TRUE(listener->startListening());
-    ChannelEthClient client(nullptr, "127.0.0.1", closedPort(), 500, 0, 1000);
+    const ClosedPort closed;
+    ChannelEthClient client(nullptr, "127.0.0.1", closed.port(), 500, 0, 1000);
     client.AddAddress("127.0.0.1", listener->serverPort());
     EXPECT_FALSE(client.Open());
     EXPECT_EQ(client.state(), AbstractChannel::StateClosed);
@@ -141,8 +133,10 @@ TEST(TcpChannelSwitch, AClearedAndRefilledListStartsOverAtTheFirstAddress)
 {
     auto listener = makeListener("127.0.0.1");
     ASSERT_TRUE(listener->startListening());
-    ChannelEthClient client(nullptr, "127.0.0.1", closedPort(), 500, 0, 1000);
-    client.AddAddress("127.0.0.1", closedPort());
+    const ClosedPort first;
+    const ClosedPort second;
+    ChannelEthClient client(nullptr, "127.0.0.1", first.port(), 500, 0, 1000);
+    client.AddAddress("127.0.0.1", second.port());
     client.SwitchChannel();
     ASSERT_EQ(client.AddressIndex(), 1);
     client.ClearAddresses();

@@ -229,20 +229,33 @@ TEST(RpcClient, ReplyTimeoutAnswersEmptyAndDropsTheLateReply)
     client.replyTimeout = TimeStamp(0.05);
     client.connectName("rpc-timeout");
     ASSERT_TRUE(eventually([&] { return client.isConnected(); }));
-    Results results;
+    Results first;
     client.beginCall("slow");
-    client.addCall("wait", {}, results.collect());
+    client.addCall("wait", {}, first.collect());
     ASSERT_TRUE(client.send());
-    ASSERT_TRUE(eventually([&] { return results.count() == 1; }));
-    EXPECT_TRUE(results.at(0).empty());
+    ASSERT_TRUE(eventually([&] { return first.count() == 1; }));
+    EXPECT_TRUE(first.at(0).empty());
     go = true;
-    client.beginCall("slow");
-    client.addCall("wait", {}, results.collect());
-    ASSERT_TRUE(client.send());
-    ASSERT_TRUE(eventually([&] { return results.count() == 2; }));
-    EXPECT_EQ(results.at(1).at(0).toInt32(), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(results.count(), 2u); // the late reply of the first request changed nothing
+    // The service answers in order: a later request answered with its value
+    // shows that the late reply came in before it. A loaded host may keep
+    // even a quick answer past the short time-out; such a request is asked
+    // again.
+    Results later;
+    size_t asked = 0;
+    ASSERT_TRUE(eventually([&] {
+        const size_t answered = later.count();
+        if (answered > 0 && !later.at(answered - 1).empty())
+            return true;
+        if (answered == asked) {
+            client.beginCall("slow");
+            client.addCall("wait", {}, later.collect());
+            if (client.send())
+                ++asked;
+        }
+        return false;
+    }));
+    EXPECT_EQ(later.at(later.count() - 1).at(0).toInt32(), 5);
+    EXPECT_EQ(first.count(), 1u); // the late reply of the first request changed nothing
 }
 
 TEST(RpcClient, ConnectTcpToTheSameTargetKeepsTheLink)

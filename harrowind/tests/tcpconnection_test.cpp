@@ -2,6 +2,7 @@
 #include "harrowind/tests/fakerelay.h"
 
 #include "core/log/logcontext.h"
+#include "testsupport/closedport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -242,12 +243,9 @@ TEST_F(TcpConnectionTest, FileOfFixedSizeEndsWithoutWaitingForQuiet)
 
 TEST(TcpConnectionNoRelay, ConnectFails)
 {
-    // A port on loopback that nobody listens on.
-    FakeRelay probe(RelayFiles(1, RecordBuilder::sampleConfig(), {}), 0);
-    ASSERT_TRUE(probe.startListening());
-    const quint16 port = probe.port();
-    probe.stop();
-    TcpConnection link("127.0.0.1", port, 1);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    TcpConnection link("127.0.0.1", closed.port(), 1);
     EXPECT_FALSE(link.Connect());
     EXPECT_EQ(link.connectError(), "connection refused");
 }

@@ -373,13 +373,16 @@ void GrpcMainObjectSingleton::disconnectHeld(const std::string &reason, CMutexLo
         // The stream thread may be in a tags slot that writes tags, which
         // needs the lock: wait without it.
         lock.unlock();
-        const bool ended = stream.get_id() != std::this_thread::get_id() && token->waitFinished(wait);
+        // The stream thread ending its own connection (from a tags slot)
+        // lets itself go: it leaves as soon as the slot returns.
+        const bool itself = stream.get_id() == std::this_thread::get_id();
+        const bool ended = !itself && token->waitFinished(wait);
         if (ended)
             stream.join();
         else
             stream.detach(); // it leaves on its own once its call has ended
         lock.lock();
-        if (!ended)
+        if (!ended && !itself)
             ++abandonedThreads_;
     }
 }
@@ -499,14 +502,13 @@ bool GrpcMainObjectSingleton::cycleBody(ControlToken &token)
             disconnectHeld("connect failed or not master", lock);
     } else if (state_ == 1 && !checkAlive(token) && !token.stop) {
         // A check that a stop cancelled is not a lost connection: the stop
-        // below gives the reason.
+        // ending the connection gives the reason.
         disconnectHeld("connection lost or redundance status changed", lock);
     }
-    if (token.stop) {
-        disconnectHeld("connection error", lock);
-        return false;
-    }
-    return true;
+    // Stopped: whoever stops ends the connection once this thread is gone.
+    // Ending it here would wait for the stream thread, which may be the
+    // stopper (a tags slot letting go of the last user) waiting for us.
+    return !token.stop;
 }
 
 grpc::Status GrpcMainObjectSingleton::callGetVersion(proto::GetVersionResponse &reply, ControlToken &token)

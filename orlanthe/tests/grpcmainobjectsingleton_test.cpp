@@ -499,6 +499,48 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCallCase{"RedundanceAtConnectLastUser", true, true, false, true}),
     [](const ::testing::TestParamInfo<HeldCallCase> &info) { return std::string(info.param.name); });
 
+TEST_F(GrpcConnectionTest, TheLastUserLeavingFromATagsSlotDuringACheckEndsAtOnce)
+{
+    // The control thread is inside its liveness check (held by the server)
+    // when a tags slot lets go of the last reference: the stream thread
+    // then waits for the control thread, which must not wait for it in turn.
+    GrpcMainObjectSingleton::Timings timings = shortTimings();
+    timings.streamJoin = 10s;
+    connection.setTimings(timings);
+    events.subscribeAll(connection);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool left = false;
+    std::chrono::steady_clock::duration took{};
+    connection.SubscribeOnTags([&](const std::vector<TTag> &) {
+        const auto begin = std::chrono::steady_clock::now();
+        connection.RemoveRef();
+        std::lock_guard<std::mutex> lock(mutex);
+        took = std::chrono::steady_clock::now() - begin;
+        left = true;
+        cv.notify_all();
+    });
+    connection.AddIPToConnectionList("127.0.0.1");
+    connection.AddRef();
+    boost::signals2::connection c1, c2;
+    connection.Start(nullptr, nullptr, c1, c2);
+    ASSERT_TRUE(first.waitUntil([&] { return first.openStreams() == 1; }));
+    first.setVersionHeld(true);
+    ASSERT_TRUE(first.waitUntil([&] { return first.callsHeld() == 1; }));
+    first.pushUpdate(updateOf({{1, "1"}}));
+
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, kGenerous, [&] { return left; }));
+    EXPECT_LT(took, timings.streamJoin / 2);
+    lock.unlock();
+    EXPECT_FALSE(connection.isStarted());
+    // The stream thread letting go of itself is no thread abandoned.
+    EXPECT_EQ(connection.abandonedThreads(), 0);
+    const std::vector<std::pair<std::string, std::string>> expected{{"127.0.0.1", "connection error"}};
+    EXPECT_EQ(events.disconnects(), expected);
+    EXPECT_TRUE(first.waitUntil([&] { return first.openStreams() == 0 && first.callsHeld() == 0; }));
+}
+
 TEST_F(GrpcConnectionTest, StopCancelsAWriteThatATagsSlotWaitsFor)
 {
     GrpcMainObjectSingleton::Timings timings = shortTimings();

@@ -1,4 +1,5 @@
-korvex_test(script_codegen_tests LABEL script
+# Over three minutes on two starved cores beside the other script tests.
+korvex_test(script_codegen_tests LABEL script TIMEOUT 900
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/codegen_expressions_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_run_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_leanloop_test.cpp

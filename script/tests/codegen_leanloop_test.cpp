@@ -887,6 +887,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "function Mix(a: int; x: real; b: lint): real; begin Result := Mix2(a, x, b) end; "
                  "begin r := Fib(11); writeln(r); g := Gcd(1071, 462); writeln(g); k := 3; "
                  "writeln(Mix(k + 2, 8.0, g)); for k := 1 to 4 do r := r + Fib(k * 2); writeln(r) end."},
+        // A function's last statement joining the results of two calls, or
+        // taking one, and returning: sums that wrap in int and in lint, a
+        // result of another type than its target, reals.
+        LeanCase{"ResultsOfCallsJoinedAndReturned",
+                 "program p; var r, k: int; l: lint; x: real; function F(n: int): int; forward; "
+                 "function G(n: int): int; begin if n < 2 then Result := n * 1500000000 "
+                 "else Result := F(n - 1) + F(n - 2) end; function F(n: int): int; begin Result := G(n) end; "
+                 "function Big(n: lint): lint; forward; function Big2(n: lint): lint; begin "
+                 "if n < 2 then Result := n * 4000000000000000000 else Result := Big(n - 1) + Big(n - 2) end; "
+                 "function Big(n: lint): lint; begin Result := Big2(n) end; "
+                 "function Dif(n: lint): lint; forward; function Dif2(n: lint): lint; begin "
+                 "if n < 2 then Result := n * 3 + 1 else Result := Dif(n - 1) - Dif(n - 2) end; "
+                 "function Dif(n: lint): lint; begin Result := Dif2(n) end; "
+                 "function Wide(n: int): lint; begin Result := F(n) + F(n + 1) end; "
+                 "function Less(n: int): int; begin Result := 5 - n * 3 end; "
+                 "function Mixed(n: int): lint; begin Result := Big(n) + Less(n) end; "
+                 "function Half(n: int): real; forward; function Half2(n: int): real; begin "
+                 "if n < 2 then Result := n * 0.5 + 0.25 else Result := Half(n - 1) + Half(n - 2) end; "
+                 "function Half(n: int): real; begin Result := Half2(n) end; "
+                 "begin r := F(9); writeln(r); l := Big(12); writeln(l); l := Dif(11); writeln(l); "
+                 "l := Wide(7); writeln(l); l := Mixed(3); writeln(l); x := Half(8); writeln(x); "
+                 "k := F(3) + F(4); writeln(k) end."},
+        LeanCase{"DividingCallResultsByZeroAFewCallsDeep",
+                 "program p; var r: int; function F(n: int): int; forward; "
+                 "function G(n: int): int; begin if n < 1 then Result := 0 else Result := F(n - 1) + 1 end; "
+                 "function F(n: int): int; begin Result := G(n) end; function Q(n: int): int; forward; "
+                 "function Q2(n: int): int; begin if n < 3 then Result := 7 else Result := Q(n - 1) div F(n - 4) end; "
+                 "function Q(n: int): int; begin Result := Q2(n) end; begin r := Q(6); writeln(r) end."},
+        // The result of a function of lint taken from one of int, still on
+        // the stack when the division by it fails.
+        LeanCase{"AResultOfAnotherTypeOnTheStackAtAnError",
+                 "program p; var l: lint; function F(n: int): int; begin Result := n * 2 end; "
+                 "function Long(n: int): lint; begin Result := F(n) end; "
+                 "function Sum(n: int): lint; begin Result := F(n) + F(n + 1) end; "
+                 "begin l := Sum(2) + Long(3); writeln(l); l := Long(4) div F(0); writeln(l) end."},
         LeanCase{"MutualRecursionWithVarParameters",
                  "program p; var total, after: int; a: array[0..7] of int; "
                  "procedure Walk(var acc: int; d: int); forward; "
@@ -952,6 +987,60 @@ INSTANTIATE_TEST_SUITE_P(
                  "writeln(after) end."},
         // Routines whose last statement is a direct form: it returns in
         // the same step, a text appended, a sum, a copy.
+        // A call statement's pushes of every kind into parameters of every
+        // type: constants of another type than the parameter, slot values,
+        // a lint step on int and on lint (n - 1, wrapping), chains on
+        // narrow and unsigned slots that overflow, reals, bools; var
+        // parameters passed on by the callee; chars and texts, which the
+        // single steps push. What lands in the frame is stored into narrower
+        // variables in the deepest call.
+        LeanCase{"CallPushesOfEveryKindAndType",
+                 "program p; var after, i: int; k8: int8; s16: int16; w: word; u: uint32; ul: ulint; l: lint; "
+                 "x: real; z: bool; c: char; t: string; "
+                 "function F(n: int; a: int8; h: int16; q: uint32; v: ulint; y: lint; r: real; e: bool): lint; forward; "
+                 "function G(n: int; a: int8; h: int16; q: uint32; v: ulint; y: lint; r: real; e: bool): lint; "
+                 "begin if n < 1 then begin k8 := y; s16 := v; w := h; u := n + y; x := r; z := e; "
+                 "Result := a + h + q + y end "
+                 "else if n mod 3 = 0 then Result := F(n - 1, a - 1, h + 30000, q - 5, v - 1, "
+                 "y + 4611686018427387904, r * 2.5, e) + 1 "
+                 "else if n mod 3 = 1 then Result := F(n - 1, a, h, q, v, y, r, e) - n "
+                 "else Result := F(n + -1, 200, -40000, -3, 9223372036854775807, 4294967296 * n + y, 1.5, true) + a end; "
+                 "function F(n: int; a: int8; h: int16; q: uint32; v: ulint; y: lint; r: real; e: bool): lint; "
+                 "begin Result := G(n, a, h, q, v, y, r, e) end; "
+                 "procedure Va(var a: int8; var h: int16; var q: uint32; var y: lint; var r: real; var e: bool; "
+                 "var ch: char; var s: string; d: int); forward; "
+                 "procedure Wa(var a: int8; var h: int16; var q: uint32; var y: lint; var r: real; var e: bool; "
+                 "var ch: char; var s: string; d: int); "
+                 "begin a := a + 100; h := h * 300; q := q - 7; y := y * 65536; r := r / 3; e := not e; ch := 'q'; "
+                 "s := s + ch; if d > 0 then Va(a, h, q, y, r, e, ch, s, d - 1) end; "
+                 "procedure Va(var a: int8; var h: int16; var q: uint32; var y: lint; var r: real; var e: bool; "
+                 "var ch: char; var s: string; d: int); begin Wa(a, h, q, y, r, e, ch, s, d) end; "
+                 "function Tx(ch: char; s: string; d: int): string; forward; "
+                 "function Tx2(ch: char; s: string; d: int): string; "
+                 "begin if d < 1 then Result := s + ch else Result := Tx(ch, s + 'x', d - 1) end; "
+                 "function Tx(ch: char; s: string; d: int): string; begin Result := Tx2(ch, s, d) end; "
+                 "procedure Sp(s: string; d: int); forward; procedure Sp2(s: string; d: int); "
+                 "begin if d > 0 then Sp(s, d - 1) else writeln(s) end; "
+                 "procedure Sp(s: string; d: int); begin Sp2(s, d) end; "
+                 "begin after := 7; k8 := 5; s16 := 6; u := 9; l := 3000000000; x := 0.5; z := false; c := 'a'; "
+                 "t := 'z'; l := F(7, k8, s16, u, ul, l, x, z); writeln(l); writeln(k8); writeln(s16); writeln(w); "
+                 "writeln(u); writeln(x); writeln(z); i := 4; "
+                 "l := F(i, 120, 32767, 4294967295, 1, 9223372036854775807, -2.0, true); writeln(l); writeln(k8); "
+                 "writeln(s16); writeln(w); writeln(u); Sp(t, 5); Va(k8, s16, u, l, x, z, c, t, 5); writeln(k8); "
+                 "writeln(s16); writeln(u); writeln(l); writeln(x); writeln(z); writeln(c); writeln(t); "
+                 "writeln(Tx(c, t, 4)); writeln(after) end."},
+        // Values passed on from assigned variables, their changed flags
+        // with them, in the frames of a second descent (the first made the
+        // stack long enough), which fails at its deepest call.
+        LeanCase{"ArgumentsInTheFramesOfACallThatFails",
+                 "program p; var k8: int8; s16: int16; u: uint32; l: lint; x: real; z: bool; g: int; "
+                 "function Dz(a: int8; h: int16; q: uint32; r: real; e: bool; d: int): lint; forward; "
+                 "function Dz2(a: int8; h: int16; q: uint32; r: real; e: bool; d: int): lint; "
+                 "begin if d < 1 then Result := h div g else Result := Dz(a, h, q, r, e, d - 1) + a end; "
+                 "function Dz(a: int8; h: int16; q: uint32; r: real; e: bool; d: int): lint; "
+                 "begin Result := Dz2(a, h, q, r, e, d) end; "
+                 "begin k8 := -5; s16 := 300; u := 7; x := 1.5; z := true; g := 3; l := Dz(k8, s16, u, x, z, 6); "
+                 "writeln(l); g := 0; l := Dz(k8, s16, u, x, z, 4); writeln(l) end."},
         LeanCase{"LastStatementsReturning",
                  "program p; var t: string; k, after: int; g: lint; "
                  "procedure Q(d: int); forward; "
@@ -1154,6 +1243,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin for i := 0 to 19 do a[i] := i * i; s := 0; for i := 1 to 2 do begin g := 0; "
                  "for j := 0 to 5 do begin s := s * 3 + a[g]; bump(i) end end; writeln(s); g := 0; "
                  "for j := 0 to 5 do s := s + a[g] + next(1); writeln(s) end."},
+        // A limit computed once on entry to its loop (j <= i - 1): its slot
+        // stored into by the loop, which keeps it computed on each pass;
+        // stored into through a var parameter either way round; limits
+        // that wrap their type on entry (a wrong width or extension would
+        // run passes the bytecode never runs); a loop of no pass.
+        LeanCase{"KeptLimitStoredIntoByItsLoop",
+                 "program p; var i, j, n, s: int; begin s := 0; for i := 1 to 6 do begin n := 9; "
+                 "for j := 0 to n - 1 do begin s := s * 3 + j; if j = i then n := n - 3 end end; writeln(s) end."},
+        LeanCase{"KeptLimitStoredIntoThroughAVarAlias",
+                 "program p; var n, s: int; procedure q(var m: int); var i, j: int; begin for i := 1 to 6 do "
+                 "for j := 0 to n + 2 do begin s := s * 3 + j; m := m - 1 end end; "
+                 "procedure u(var m: int); var i, j: int; begin for i := 1 to 6 do "
+                 "for j := 0 to m - 1 do begin s := s * 3 + j; n := n - 1 end end; "
+                 "begin s := 0; n := 9; q(n); writeln(s); writeln(n); n := 24; u(n); writeln(s); writeln(n) end."},
+        LeanCase{"KeptLimitWrappingALintUpwards",
+                 "program p; var i, j, s: int; n: lint; begin s := 0; n := 5; for i := 1 to 6 do begin "
+                 "for j := 0 to n + 1 do s := s * 3 + j; if i = 2 then n := 9223372036854775807 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitWrappingALintDownwards",
+                 "program p; var i: int; j, n, s: lint; begin s := 0; n := 5; for i := 1 to 6 do begin "
+                 "for j := 9 downto n - 1 do s := s * 3 + j; if i = 2 then n := -9223372036854775807 - 1 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitWrappingAUint64",
+                 "program p; var i, j, s: int; n: uint64; begin s := 0; n := 3; for i := 1 to 6 do begin "
+                 "for j := 9 downto n - 1 do s := s * 3 + j; if i = 2 then n := 0 end; writeln(s) end."},
+        LeanCase{"KeptLimitOfAUint32PastInt32",
+                 "program p; var i, s: int; j: lint; n: uint32; begin s := 0; n := 4; for i := 1 to 6 do begin "
+                 "for j := 4294967290 to n + 1 do s := s * 3 + i; if i = 2 then n := 4294967295 end; "
+                 "writeln(s) end."},
+        LeanCase{"KeptLimitOfALoopOfNoPass",
+                 "program p; var i, j, s: int; begin s := 0; for i := 0 to 5 do begin "
+                 "for j := 0 to i - 3 do s := s * 3 + j; for j := 9 downto i + 6 do s := s + j end; "
+                 "writeln(s) end."},
         // Statements between recursive calls, dividing by zero or indexing
         // out of bounds a few calls deep; and a loop whose first statement
         // is on texts, which the loop code hands to that statement's form.
@@ -1200,7 +1322,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "g[i] := g[i] + l[i] mod 3; s := s + l[i] - g[i] end; if k > 0 then down(k); "
                  "bump(h); bump(g) end; "
                  "begin for s := 0 to 3 do begin g[s] := s; h[s] := 10 * s end; s := 0; walk(5); "
-                 "writeln(s); writeln(g[3]); writeln(h[2]) end."}),
+                 "writeln(s); writeln(g[3]); writeln(h[2]) end."},
+        // A routine's straight statements entered again and again with
+        // arguments of other types each time (a 64-bit value, then a 32-bit
+        // one): after a few builds for changed tags its code is given up
+        // and its forms run.
+        LeanCase{"StraightStatementsEnteredWithChangingTypes",
+                 "program p; var calls, s, w: lint; t: real; i: int; "
+                 "function g(x, y: int; r: real): int; forward; "
+                 "function f(x, y: int; r: real): int; begin calls := calls + 1; x := x - 1000; "
+                 "t := t + r * 0.5; s := s + x * 3; x := x + 1000; s := s - y; "
+                 "if y < x then f := g(x - 1, y, r) else f := y end; "
+                 "function g(x, y: int; r: real): int; begin g := f(x, y, r) end; "
+                 "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
+                 "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
+                 "writeln(s); writeln(calls); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 std::string described(const ScriptInstruction &in)
 {
     std::string out = in.toText(true) + " @" + std::to_string(in.block) + ":" + std::to_string(in.line) + ":" +
-                      std::to_string(in.column) + " scope " + std::to_string(reinterpret_cast<std::uintptr_t>(in.scope));
+                      std::to_string(in.column) + " scope " + std::to_string(reinterpret_cast<std::uintptr_t>(in.scope()));
     for (std::size_t i = 0; i < in.operands.size(); ++i) {
         const ScriptVariant v = in.operands[i];
         out += " " + std::to_string(v.type()) + (v.changed() ? "*" : "") + ":" + v.toText();

@@ -392,7 +392,7 @@ TEST(ScriptCompilerEndToEnd, VariablesForTheEditorsRunTimeTree)
     const Scope* routine = nullptr;
     for (const ScriptInstruction& in : host.compiler.machine()->instructions)
         if (in.label() == "sq")
-            routine = in.scope;
+            routine = in.scope();
     ASSERT_NE(routine, nullptr);
     RuntimeNode frame;
     host.compiler.fillScopeVariables(&frame, routine);

@@ -81,9 +81,9 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
                 f.declared, f.ran, f.held);
     EXPECT_LT(f.made, 5 * 1024);
-    EXPECT_LT(f.declared, 8 * 1024);
-    EXPECT_LT(f.ran, 10 * 1024);
-    EXPECT_LT(f.held, 12 * 1024 + 512);
+    EXPECT_LT(f.declared, 2 * 1024);
+    EXPECT_LT(f.ran, 9 * 1024);
+    EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -261,7 +261,7 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
-// beside them, one entry per instruction; each bound is some 7 % above
+// beside them, one entry per instruction; each bound is some 5 % above
 // what the program takes now.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
@@ -271,7 +271,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 105}, {"spectralnorm", 62}, {"hanoi", 52}, {"tak", 36}, {"casedispatch", 37}, {"builtins", 20}};
+    const Case cases[] = {{"nbody", 91}, {"spectralnorm", 57}, {"hanoi", 49}, {"tak", 34}, {"casedispatch", 34}, {"builtins", 19}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

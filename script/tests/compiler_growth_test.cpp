@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -75,11 +76,13 @@ struct GrowthCase
 TEST(CompilerGrowth, HeapPerStatementStaysFlatAndBounded)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const GrowthCase cases[] = {{"statements", statementsScript, 460.0, 17.0},
-                                {"routines", routinesScript, 1024.0, 47.0}};
+    const GrowthCase cases[] = {{"statements", statementsScript, 260.0, 17.0},
+                                {"routines", routinesScript, 740.0, 47.0}};
     for (const GrowthCase &c : cases) {
         const Growth small = compileMeasured(c.script, 1500);
         const Growth large = compileMeasured(c.script, 6000);
+        std::printf("%s: %.0f bytes and %.1f allocations a statement at 6000\n", c.name, large.peakPerStatement,
+                    large.allocationsPerStatement);
         EXPECT_LT(large.peakPerStatement, small.peakPerStatement * 1.25)
             << c.name << ": " << small.peakPerStatement << " bytes a statement at 1500, " << large.peakPerStatement
             << " at 6000";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,10 +83,10 @@ TEST(CodeBlock, StampsPositionAndScope)
     EXPECT_EQ(pop.block, 2);
     EXPECT_EQ(pop.line, 14);
     EXPECT_EQ(pop.column, 5);
-    EXPECT_EQ(pop.scope, scope);
+    EXPECT_EQ(pop.scope(), scope);
     EXPECT_EQ(b.instruction(0).opcode, JMP);
     EXPECT_EQ(b.instruction(0).line, 1);
-    EXPECT_EQ(b.instruction(0).scope, nullptr);
+    EXPECT_EQ(b.instruction(0).scope(), nullptr);
 
     CodeBlock outer;
     outer.setPosition(7, 7, 7);
@@ -93,9 +94,105 @@ TEST(CodeBlock, StampsPositionAndScope)
     outer.append(b);
     ASSERT_EQ(outer.size(), 3);
     EXPECT_EQ(outer.instruction(2).line, 14) << "appended code keeps its own position";
-    EXPECT_EQ(outer.instruction(2).scope, scope);
+    EXPECT_EQ(outer.instruction(2).scope(), scope);
     outer.append(outer);
     EXPECT_EQ(outer.size(), 6);
+}
+
+// The position is packed beside the opcode: each part reads back as set
+// within its field, -1 below it and the field's largest above it, never a
+// wrapped value.
+TEST(CodeBlock, PositionPastItsFieldKeepsTheLargest)
+{
+    constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    struct Row
+    {
+        std::int32_t block, line, column;
+        std::int32_t wantBlock, wantLine, wantColumn;
+    };
+    const Row rows[] = {
+        {0, 1, 1, 0, 1, 1},
+        {-1, -1, -1, -1, -1, -1},
+        {2047, 8388607, 524287, 2047, 8388607, 524287},
+        {2048, 8388608, 524288, ScriptInstruction::maxBlock, ScriptInstruction::maxLine, ScriptInstruction::maxColumn},
+        {big, big, big, ScriptInstruction::maxBlock, ScriptInstruction::maxLine, ScriptInstruction::maxColumn},
+        {-2, least, -7, -1, -1, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.block) + ":" + std::to_string(row.line) + ":" + std::to_string(row.column));
+        CodeBlock b;
+        b.setPosition(row.block, row.line, row.column);
+        const ScriptInstruction &in = b.emit(BINOP, 1, 2, 0);
+        EXPECT_EQ(in.opcode, BINOP);
+        EXPECT_EQ(in.block, row.wantBlock);
+        EXPECT_EQ(in.line, row.wantLine);
+        EXPECT_EQ(in.column, row.wantColumn);
+        EXPECT_EQ(in.operandInt(1), 2);
+    }
+}
+
+// The scope and the two texts share one word of the instruction: whichever
+// is set first, in whatever order, each reads back what was set last, and
+// copies and moves carry all three.
+TEST(CodeBlock, InstructionScopeAndTextsKeepEachOther)
+{
+    const int places[2] = {};
+    const auto *first = reinterpret_cast<const Scope *>(&places[0]);
+    const auto *second = reinterpret_cast<const Scope *>(&places[1]);
+    using Step = void (*)(ScriptInstruction &, const Scope *, const Scope *);
+    struct Row
+    {
+        const char *name;
+        Step steps;
+        const Scope *const *scope;
+        const char *label;
+        const char *target;
+    };
+    const Row rows[] = {
+        {"scope, then label", [](ScriptInstruction &in, const Scope *a, const Scope *) { in.setScope(a); in.setLabel("L"); },
+         &first, "L", ""},
+        {"label, then scope", [](ScriptInstruction &in, const Scope *a, const Scope *) { in.setLabel("L"); in.setScope(a); },
+         &first, "L", ""},
+        {"scope, target, other scope",
+         [](ScriptInstruction &in, const Scope *a, const Scope *b) { in.setScope(a); in.setCallTarget("F"); in.setScope(b); },
+         &second, "", "F"},
+        {"empty label keeps the scope alone",
+         [](ScriptInstruction &in, const Scope *a, const Scope *) { in.setScope(a); in.setLabel(""); in.setCallTarget(""); },
+         &first, "", ""},
+        {"texts, then no scope",
+         [](ScriptInstruction &in, const Scope *a, const Scope *) { in.setScope(a); in.setLabel("L"); in.setCallTarget("F"); in.setScope(nullptr); },
+         nullptr, "L", "F"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Scope *const expected = row.scope ? *row.scope : nullptr;
+        ScriptInstruction in(PUSH);
+        row.steps(in, first, second);
+        EXPECT_EQ(in.scope(), expected);
+        EXPECT_EQ(in.label(), row.label);
+        EXPECT_EQ(in.callTarget(), row.target);
+
+        ScriptInstruction copy(in);
+        copy.setScope(expected == first ? second : first);
+        copy.setLabel("changed");
+        EXPECT_EQ(in.scope(), expected) << "a copy is independent";
+        EXPECT_EQ(in.label(), row.label);
+
+        ScriptInstruction moved(std::move(in));
+        EXPECT_EQ(moved.scope(), expected);
+        EXPECT_EQ(moved.label(), row.label);
+        EXPECT_EQ(moved.callTarget(), row.target);
+
+        // Assigned over an instruction with texts of its own.
+        copy = std::move(moved);
+        EXPECT_EQ(copy.scope(), expected);
+        EXPECT_EQ(copy.label(), row.label);
+        EXPECT_EQ(copy.callTarget(), row.target);
+        copy = ScriptInstruction(copy);
+        EXPECT_EQ(copy.scope(), expected);
+        EXPECT_EQ(copy.callTarget(), row.target);
+    }
 }
 
 // A block of n instructions whose operands, lines and labels tell them apart.

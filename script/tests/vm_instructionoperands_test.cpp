@@ -276,10 +276,10 @@ TEST(InstructionOperands, WidthsShareTheInlineBytes)
 }
 
 // An instruction of int32 operands, the module's most, keeps them inline in
-// fifty-six bytes whatever their sign.
+// forty bytes whatever their sign.
 TEST(InstructionOperands, Int32OperandsStayInline)
 {
-    static_assert(sizeof(ScriptInstruction) <= 56, "the instruction stays compact");
+    static_assert(sizeof(ScriptInstruction) <= 40, "the instruction stays compact");
     const std::int32_t values[] = {0, -1, std::numeric_limits<std::int32_t>::min(),
                                    std::numeric_limits<std::int32_t>::max()};
     for (const std::int32_t v : values) {

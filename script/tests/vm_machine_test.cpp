@@ -951,16 +951,15 @@ TEST(ScriptMachine, VarParameterPassedOnTakesNoTextFromItsSlot)
 
 } // namespace
 
-// A module (found by fuzzing) whose run-time error comes while a stack slot
-// points into a container that no longer holds it: the error report's stack
-// dump shows that slot's fault and the run ends with the error, instead of
-// the dump's exception leaving the machine.
-TEST(ScriptMachine, ErrorDumpOfAPointerWithoutItsContainer)
+namespace {
+
+// Runs a module from its hex text under a small instruction limit, as the
+// fuzzing did; everything it writes.
+std::string runFoundByFuzzing(const std::string &hex)
 {
     ScriptMachine m;
-    ASSERT_TRUE(m.fromHexText("00000001000000000000000a0d020b0505050505050505050505050505050505050500000001000505"
-                              "0514007100000015000000000001150207000000010700000000000200000010000000000000000000"
-                              "000000000000000000000500050005"));
+    if (!m.fromHexText(hex))
+        return "not loaded";
     std::ostringstream sink;
     m.errorStream = &sink;
     m.outputStream = &sink;
@@ -971,5 +970,30 @@ TEST(ScriptMachine, ErrorDumpOfAPointerWithoutItsContainer)
     m.allocateStatics();
     m.link();
     EXPECT_NO_THROW(m.run());
-    EXPECT_NE(sink.str().find("<No valid container found!>"), std::string::npos) << sink.str();
+    return sink.str();
+}
+
+} // namespace
+
+// A module (found by fuzzing) whose run-time error comes while a stack slot
+// points into a container that no longer holds it: the error report's stack
+// dump shows that slot's fault and the run ends with the error, instead of
+// the dump's exception leaving the machine.
+TEST(ScriptMachine, ErrorDumpOfAPointerWithoutItsContainer)
+{
+    const std::string out =
+        runFoundByFuzzing("00000001000000000000000a0d020b0505050505050505050505050505050505050500000001000505"
+                          "0514007100000015000000000001150207000000010700000000000200000010000000000000000000"
+                          "000000000000000000000500050005");
+    EXPECT_NE(out.find("<No valid container found!>"), std::string::npos) << out;
+}
+
+// A module (found by fuzzing) whose loop's head test of two slots and a
+// constant starts at the last instruction of the loop's code: planning the
+// loop reads no operand past the code it translates.
+TEST(ScriptMachine, LoopHeadTestAtTheEndOfItsCode)
+{
+    EXPECT_NE(runFoundByFuzzing("00000001000000000000000a0d020b0505fb050505050505000000010005050505050011000000000000"
+                                "000000000000000000000000000000000500050005"),
+              "not loaded");
 }

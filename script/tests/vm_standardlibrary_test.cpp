@@ -11,6 +11,7 @@
 #include <ctime>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -224,6 +225,9 @@ TEST(StandardLibrary, OnlyCalledNamesAreBound)
 
 TEST(StandardLibrary, Signatures)
 {
+    // Made for the caller, not kept for the process's life: a host's first
+    // compile would hold them ever after.
+    static_assert(!std::is_reference<decltype(StandardLibrary::signatures())>::value, "the texts are made when asked");
     const auto &s = StandardLibrary::signatures();
     ASSERT_EQ(s.size(), 40u);
     EXPECT_EQ(s[0], "Sin(a:real):real");

@@ -39,10 +39,8 @@ ScriptVariant CodeBlock::defaultValue(std::int32_t typeCode)
 
 ScriptInstruction &CodeBlock::stamped(ScriptInstruction &in) const
 {
-    in.block = block;
-    in.line = line;
-    in.column = column;
-    in.scope = scope;
+    in.setPosition(block, line, column);
+    in.setScope(scope);
     return in;
 }
 

@@ -88,6 +88,7 @@ enum Kind : std::uint16_t {
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KElementFixed,    // an element found on entry to its loop
+    KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
     KReturnInline,
     KRestoreTop,
@@ -629,6 +630,24 @@ std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<
     return static_cast<std::int32_t>(guards_.size()) - 1;
 }
 
+void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, std::int32_t guard)
+{
+    Op &op = addOp(KKeepLimit);
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.pc = pc;
+    op.k.u = static_cast<std::uint64_t>(guard);
+}
+
+bool LoopCode::readKept(std::int32_t at)
+{
+    Op &op = ops_[static_cast<std::size_t>(at)];
+    if (op.kind < KCompareBranchSlot || op.kind >= KEnd || op.reg != 0)
+        return false;
+    op.reg = maxRegisters;
+    return true;
+}
+
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 {
     // A comparison just before, into the same register, branches itself.
@@ -921,7 +940,7 @@ void LoopCode::joinCaseChains()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement)      \
-    X(KCopyToElement) X(KElementFixed) X(KCall) X(KReturnInline)                                                       \
+    X(KCopyToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -992,7 +1011,20 @@ std::int32_t LoopCode::run(State &state) const
 
     ScriptVariant **const pointers = state.pointers;
     const ElementBase *const bases = state.bases;
-    Reg r[maxRegisters + 1];
+    Reg r[maxRegisters + 1]; // the last one holds a loop's kept limit
+    // Whether a store the guard names may reach the slot at `p`.
+    auto reached = [&](const Guard &guard, const ScriptVariant *p) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        for (const std::int32_t slot : guard.storedSlots)
+            if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == at)
+                return true;
+        for (const std::int32_t array : guard.storedArrays) {
+            const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
+            if (at >= first && at <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
+                return true;
+        }
+        return false;
+    };
     if (!threaded_) {
         // Which form a BINOP takes is known here, so no operation asks at
         // run time where its operand comes from or its result goes.
@@ -1304,24 +1336,21 @@ l_KElementFixed : {
     LOOP_ELEMENT
     if (!v->plainScalarValue())
         goto leave;
-    if (e.indexSlot >= 0) {
-        // No store of the loop may reach the index slot.
-        const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
-        const auto index = reinterpret_cast<std::uintptr_t>(pointers[e.indexSlot]);
-        for (const std::int32_t slot : guard.storedSlots)
-            if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == index)
-                goto leave;
-        for (const std::int32_t array : guard.storedArrays) {
-            const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
-            if (index >= first && index <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
-                goto leave;
-        }
-    }
+    // No store of the loop may reach the index slot.
+    if (e.indexSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
+        goto leave;
     pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
 }
 #undef LOOP_ELEMENT
+l_KKeepLimit:
+    // Nor the slot the limit is computed from.
+    if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
+        goto leave;
+    r[maxRegisters] = r[ip->reg];
+    ++ip;
+    LOOP_NEXT;
 l_KConstant:
     r[ip->reg] = ip->k;
     ++ip;

@@ -115,6 +115,14 @@ public:
     // The slots and element bases a loop stores into, once for all of its
     // fixed elements: gives the guard's number.
     std::int32_t guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays);
+    // The last register := reg, a limit computed on entry to the loop
+    // whose head test is at `pc` and read by that test while it runs: as
+    // fixedElement, none of the slots and elements the guard names may be
+    // `slot`, the limit's operand.
+    void keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, std::int32_t guard);
+    // The comparing branch at `at` reads the kept limit for its register 0;
+    // false for another operation.
+    bool readKept(std::int32_t at);
     // Branches when reg's truth is `when` (the target is set later); gives
     // the branching operation.
     std::int32_t branch(std::int32_t reg, bool when, std::int32_t count);

@@ -29,6 +29,13 @@ template <typename T> struct Wide
 
 [[noreturn]] inline void divisionByZero() { throw std::domain_error("division by zero"); }
 
+// a + b or a - b, wrapping in T's width.
+template <typename T> T addOrSub(bool add, T a, T b)
+{
+    using U = typename Wide<T>::U;
+    return static_cast<T>(add ? U(a) + U(b) : U(a) - U(b));
+}
+
 template <typename T> T intShift(bool left, T a, T b)
 {
     using W = typename Wide<T>::W;

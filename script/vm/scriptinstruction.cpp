@@ -4,30 +4,34 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string noText;
 
 // A linked module holds one per instruction beside the machine's decoded
 // entry, a compile several per statement.
-static_assert(sizeof(ScriptInstruction) <= 56, "the instruction stays compact");
+static_assert(sizeof(ScriptInstruction) <= 40, "the instruction stays compact");
 
 } // namespace
 
 ScriptInstruction::ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args)
-    : opcode(op), operands(args)
+    : opcode(op), line(-1), column(-1), block(-1), operands(args)
 {
 }
 
 ScriptInstruction::ScriptInstruction(std::int32_t op, InstructionOperands args)
-    : opcode(op), operands(std::move(args))
+    : opcode(op), line(-1), column(-1), block(-1), operands(std::move(args))
 {
 }
 
 ScriptInstruction::ScriptInstruction(const ScriptInstruction &other)
-    : opcode(other.opcode), column(other.column), line(other.line), block(other.block), scope(other.scope),
-      operands(other.operands), texts_(other.texts_ ? std::make_unique<Texts>(*other.texts_) : nullptr)
+    : opcode(other.opcode), line(other.line), column(other.column), block(other.block), operands(other.operands),
+      scopeOrTexts_(other.scopeOrTexts_)
 {
+    if (const Texts *t = other.textsOrNull())
+        scopeOrTexts_ = reinterpret_cast<std::uintptr_t>(new Texts(*t)) | textsBit;
 }
 
 ScriptInstruction &ScriptInstruction::operator=(const ScriptInstruction &other)
@@ -39,32 +43,80 @@ ScriptInstruction &ScriptInstruction::operator=(const ScriptInstruction &other)
     return *this;
 }
 
+ScriptInstruction &ScriptInstruction::operator=(ScriptInstruction &&other) noexcept
+{
+    if (this != &other) {
+        if (scopeOrTexts_ & textsBit)
+            dropTexts();
+        opcode = other.opcode;
+        column = other.column;
+        line = other.line;
+        block = other.block;
+        operands = std::move(other.operands);
+        scopeOrTexts_ = std::exchange(other.scopeOrTexts_, 0);
+    }
+    return *this;
+}
+
+void ScriptInstruction::setPosition(std::int32_t blockIndex, std::int32_t lineNumber, std::int32_t columnNumber)
+{
+    block = std::clamp(blockIndex, -1, maxBlock);
+    line = std::clamp(lineNumber, -1, maxLine);
+    column = std::clamp(columnNumber, -1, maxColumn);
+}
+
+void ScriptInstruction::dropTexts()
+{
+    delete textsOrNull();
+    scopeOrTexts_ = 0;
+}
+
+const Scope *ScriptInstruction::scope() const
+{
+    if (const Texts *t = textsOrNull())
+        return t->scope;
+    return reinterpret_cast<const Scope *>(scopeOrTexts_);
+}
+
+void ScriptInstruction::setScope(const Scope *s)
+{
+    if (scopeOrTexts_ & textsBit)
+        texts().scope = s;
+    else
+        scopeOrTexts_ = reinterpret_cast<std::uintptr_t>(s);
+}
+
 ScriptInstruction::Texts &ScriptInstruction::texts()
 {
-    if (!texts_)
-        texts_ = std::make_unique<Texts>();
-    return *texts_;
+    if (!(scopeOrTexts_ & textsBit)) {
+        auto *t = new Texts;
+        t->scope = reinterpret_cast<const Scope *>(scopeOrTexts_);
+        scopeOrTexts_ = reinterpret_cast<std::uintptr_t>(t) | textsBit;
+    }
+    return *const_cast<Texts *>(textsOrNull());
 }
 
 const std::string &ScriptInstruction::label() const
 {
-    return texts_ ? texts_->label : noText;
+    const Texts *t = textsOrNull();
+    return t ? t->label : noText;
 }
 
 void ScriptInstruction::setLabel(const std::string &text)
 {
-    if (texts_ || !text.empty())
+    if ((scopeOrTexts_ & textsBit) || !text.empty())
         texts().label = text;
 }
 
 const std::string &ScriptInstruction::callTarget() const
 {
-    return texts_ ? texts_->callTarget : noText;
+    const Texts *t = textsOrNull();
+    return t ? t->callTarget : noText;
 }
 
 void ScriptInstruction::setCallTarget(const std::string &text)
 {
-    if (texts_ || !text.empty())
+    if ((scopeOrTexts_ & textsBit) || !text.empty())
         texts().callTarget = text;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ByteStream;
@@ -14,28 +15,51 @@ class Scope;
 // One instruction of a bytecode module. Only the opcode and the operands go
 // into the bytecode stream; the position, scope and texts serve the editor
 // and the compile driver while the module is in memory. Kept small (a
-// compile holds several per statement): the operands compact, the two
-// texts, which few instructions have, out of line.
+// compile holds several per statement, a linked module one beside its
+// decoded entry): the opcode and the position in eight bytes, the operands
+// compact, the two texts, which few instructions have, out of line together
+// with the scope, so that the others hold the scope alone in the same eight
+// bytes.
 class ScriptInstruction
 {
 public:
-    std::int32_t opcode = 0;
-    std::int32_t column = -1;
-    std::int32_t line = -1;
-    std::int32_t block = -1;
-    // The symbol-table scope current when the instruction was generated;
-    // owned by the symbol table, valid until its next reset.
-    const Scope *scope = nullptr;
+    // The opcode in the stream's range, a signed byte.
+    std::int32_t opcode : 8;
+    // The source position; -1 for none. setPosition keeps a part past its
+    // field's range as the largest the field holds.
+    std::int32_t line : 24;
+    std::int32_t column : 20;
+    std::int32_t block : 12;
     InstructionOperands operands;
 
-    ScriptInstruction() = default;
+    static constexpr std::int32_t maxLine = (1 << 23) - 1;
+    static constexpr std::int32_t maxColumn = (1 << 19) - 1;
+    static constexpr std::int32_t maxBlock = (1 << 11) - 1;
+
+    ScriptInstruction() : opcode(0), line(-1), column(-1), block(-1) {}
     explicit ScriptInstruction(std::int32_t op, const std::vector<ScriptVariant> &args = {});
     ScriptInstruction(std::int32_t op, InstructionOperands args);
     ScriptInstruction(const ScriptInstruction &other);
-    ScriptInstruction(ScriptInstruction &&other) noexcept = default;
+    ScriptInstruction(ScriptInstruction &&other) noexcept
+        : opcode(other.opcode), line(other.line), column(other.column), block(other.block),
+          operands(std::move(other.operands)), scopeOrTexts_(std::exchange(other.scopeOrTexts_, 0))
+    {
+    }
     ScriptInstruction &operator=(const ScriptInstruction &other);
-    ScriptInstruction &operator=(ScriptInstruction &&other) noexcept = default;
-    ~ScriptInstruction() = default;
+    ScriptInstruction &operator=(ScriptInstruction &&other) noexcept;
+    ~ScriptInstruction()
+    {
+        if (scopeOrTexts_ & textsBit)
+            dropTexts();
+    }
+
+    // Each part below -1 taken as -1, past its field's largest as that.
+    void setPosition(std::int32_t blockIndex, std::int32_t lineNumber, std::int32_t columnNumber);
+
+    // The symbol-table scope current when the instruction was generated;
+    // owned by the symbol table, valid until its next reset.
+    const Scope *scope() const;
+    void setScope(const Scope *s);
 
     // A label defined here ("__start", a routine's link name, or the
     // generator's own "__break"/"__continue" markers); empty for none.
@@ -62,10 +86,20 @@ public:
 private:
     struct Texts
     {
+        const Scope *scope = nullptr;
         std::string label;
         std::string callTarget;
     };
+    // Set in scopeOrTexts_ when it holds the address of Texts, not a scope
+    // (both are allocated, so their low bit is free).
+    static constexpr std::uintptr_t textsBit = 1;
+    const Texts *textsOrNull() const
+    {
+        return scopeOrTexts_ & textsBit ? reinterpret_cast<const Texts *>(scopeOrTexts_ & ~textsBit) : nullptr;
+    }
     Texts &texts();
+    void dropTexts();
 
-    std::unique_ptr<Texts> texts_;
+    // The scope's address, or the texts' (with textsBit) that hold it.
+    std::uintptr_t scopeOrTexts_ = 0;
 };

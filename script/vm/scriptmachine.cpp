@@ -59,6 +59,7 @@ const std::array<ScriptMachine::DirectRun, ScriptMachine::maxDirectRuns> ScriptM
             for (const bool binaryOnly : {false, true})
                 add(directRunFor(form, type, binaryOnly));
     add(&ScriptMachine::runFused);
+    add(&ScriptMachine::resultForm);
     add(&ScriptMachine::callFrameForm);
     add(&ScriptMachine::loopForm);
     return runs;

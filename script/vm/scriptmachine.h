@@ -253,6 +253,8 @@ private:
     static constexpr std::int32_t maxLoopMisses = 16;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
+    // The most times a straight run is built again for new tags.
+    static constexpr std::int32_t maxStraightRebuilds = 4;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -328,6 +330,8 @@ private:
         // register it is found in on entry to its loop, -1 where each
         // statement finds it.
         std::vector<std::int32_t> fixed;
+        // The head test whose limit its loop's entry keeps, -1 for none.
+        std::int32_t keptTest = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         bool built = false;
         bool usable = false;
@@ -339,6 +343,7 @@ private:
         // entry, and its code is built on the third.
         bool straight = false;
         std::uint8_t entries = 0;
+        std::uint8_t rebuilds = 0; // builds for tags that changed since the last
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -404,6 +409,7 @@ private:
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     std::int32_t runFused(const Decoded *in);
+    std::int32_t resultForm(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms
@@ -453,7 +459,6 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t stepForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
     std::int32_t returnForm(const Decoded *in);

@@ -115,33 +115,40 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             return 0;
         if (operand(at[1]) && at[2].op == BINOP) {
             const ScriptVariant *l = operandValue(at, top);
-            if (!l || l->type() > SVT_UINT64 || !l->ownsNothing())
+            const ScriptVariant *r = operandValue(at + 1, top);
+            if (!l || !r || !l->plainScalarValue() || !r->plainScalarValue())
                 return 0;
-            slot = *l;
-            for (++at; operand(at[0]) && at[1].op == BINOP; at += 2) {
-                const ScriptVariant *r = operandValue(at, top);
-                if (!r || r->type() > SVT_UINT64)
+            // n - 1 of a lint operation on int and lint operands, the common
+            // argument, straight from its operands without the switches.
+            std::int64_t a = 0, b = 0;
+            if (at[2].b == SVT_INT64 && (at[2].a == OpAdd || at[2].a == OpSub) && readLint(*l, a) &&
+                readLint(*r, b)) {
+                slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, b), SVT_INT64);
+                slot.setChanged(false);
+            } else {
+                slot = *l;
+                if (!binaryPlain(at[2].a, at[2].b, slot, *r))
                     return 0;
-                // n - 1 of a lint operation on int and lint slots, the
-                // common argument, without the general operation's switches.
-                std::int64_t a = 0, b = 0;
-                if (at[1].b == SVT_INT64 && (at[1].a == OpAdd || at[1].a == OpSub) && readLint(slot, a) &&
-                    readLint(*r, b)) {
-                    const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
-                    slot.setPlainScalar(static_cast<std::int64_t>(at[1].a == OpAdd ? ua + ub : ua - ub), SVT_INT64);
-                    slot.setChanged(false);
-                } else if (!binaryPlain(at[1].a, at[1].b, slot, *r)) {
+            }
+            // Further operands each with its BINOP (a - b + c).
+            for (at += 3; operand(at[0]) && at[1].op == BINOP; at += 2) {
+                r = operandValue(at, top);
+                if (!r || r->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *r))
                     return 0;
-                }
             }
         } else if (at->op == PUSH) {
-            slot = *at->value;
+            // A plain constant (the decode took no other).
+            const ScriptVariant &c = *at->value;
+            slot.setPlainScalar(c.plainScalar<std::uint64_t>(), c.type());
+            slot.setChanged(c.changed());
             ++at;
         } else if (at[1].op == DEREF) {
+            // A slot's value: a plain scalar's tag, bits and changed flag.
             const ScriptVariant *v = directSlot(at, top);
-            if (!v || v->type() > SVT_UINT64 || !v->ownsNothing())
+            if (!v || !v->plainScalarValue())
                 return 0;
-            slot = *v;
+            slot.setPlainScalar(v->plainScalar<std::uint64_t>(), v->type());
+            slot.setChanged(v->changed());
             at += 2;
         } else {
             const std::int64_t address = refAddress(*at);

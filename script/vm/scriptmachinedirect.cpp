@@ -1,6 +1,9 @@
-// The direct forms: a whole assignment, test, comparison or increment on
-// scalar slots (variables, record fields, array elements) in one go, and
-// CALL, RET and JMP, chosen when the code is decoded. Operands are read
+// The direct forms. Their decode finds every statement and test the loop
+// code translates (scriptmachineloopbuild.cpp reads the forms it marks);
+// their runs do a whole assignment or test on scalar slots (variables,
+// record fields, array elements) in one go, and CALL, RET and JMP, where
+// no translated code runs: in routines between their calls and in code
+// that runs too few times to be translated. Operands are read
 // straight from their slots and converted to the BINOP's type;
 // intermediate values stay in registers. Nothing is written until the form
 // is known to succeed, so a form that declines leaves the machine untouched
@@ -9,9 +12,10 @@
 // above the top before pushing over it. A form holding what only the
 // loop code computes (an element indexed by a value, truths joined by a
 // bool and/or, 32-bit integers going into 64-bit operations, integer
-// operations mixed with double ones) is found here
-// but has no direct run: outside a translated loop its instructions run one
-// by one.
+// operations mixed with double ones, functions of one real called in a
+// value), and an increment (x++, nearly as fast as lean steps), is found
+// here but has no direct run: outside a translated loop its instructions
+// run one by one.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
@@ -205,24 +209,6 @@ template <typename T>
             ++k;
             continue;
         }
-        if constexpr (std::is_floating_point<T>::value) {
-            // A function of one real takes the value below it; the push of
-            // its result slot and the DEREF of its argument do nothing here.
-            // A function no longer bound so leaves the statement to the
-            // single steps.
-            if (d.op == CALLX) {
-                double (*const f)(double) = realFunction(d.a);
-                if (!f)
-                    return false;
-                values[depth - 1] = {f(values[depth - 1].value), false};
-                ++k;
-                continue;
-            }
-            if (d.op == DEREF || d.callResult) {
-                ++k;
-                continue;
-            }
-        }
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
@@ -373,17 +359,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], equal, in->formLength);
 }
 
-// target, UNOP, POP: x++ as a statement.
-[[gnu::flatten]] std::int32_t ScriptMachine::stepForm(const Decoded *in)
-{
-    const std::int64_t t = top_;
-    ScriptVariant *target = directSlot(in, t);
-    const Decoded &unop = in[in->formSplit];
-    if (!target || target->type() == SVT_POINTER || !plainarithmetic::stepPlain(unop.a, unop.b, *target))
-        return 0;
-    return finish(in);
-}
-
 // CALL and RET where nothing can fail, so that a call stays in the chain of
 // direct forms. The decode gives the form only to a CALL with counts that
 // are not negative and a target inside the code.
@@ -436,12 +411,10 @@ ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int
         });
     case FormCopy: return &ScriptMachine::copyForm;
     case FormEqual: return &ScriptMachine::equalForm;
-    case FormStep: return &ScriptMachine::stepForm;
     case FormCall: return &ScriptMachine::callForm;
     case FormReturn: return &ScriptMachine::returnForm;
     case FormJump: return &ScriptMachine::jumpForm;
     case FormAppend: return &ScriptMachine::appendForm;
-    case FormRealCalls: return &ScriptMachine::assignForm<double>; // x := a + Sqrt(b * c)
     default: return nullptr;
     }
 }
@@ -810,9 +783,11 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly);
-        // A test of truths only has no type, and a test of one truth or a
-        // case label has no run of its own: the loop code runs them.
-        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare) {
+        // A test of truths only has no type, and a test of one truth, a
+        // case label, a value calling functions of one real and an
+        // increment have no run of their own: the loop code runs them.
+        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare &&
+            form != FormRealCalls && form != FormStep) {
             d.formLength = 0;
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {

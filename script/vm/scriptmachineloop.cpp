@@ -8,7 +8,8 @@
 // looks at a tag again, since stores keep the tags. Under an instruction
 // limit a loop runs only whole passes that fit in what is left. A straight
 // run of such statements outside loops, one that enters more than twice (a
-// routine's body between its calls), runs as the same code.
+// routine's body between its calls), runs as the same code while its slots
+// keep their tags from one entry to the next.
 
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
@@ -311,6 +312,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         // An entry under way runs the code as built.
         if (region.active)
             return 0;
+        // A straight run does one pass per entry: one whose slots keep
+        // changing their tags (a routine called with arguments of several
+        // types) would be built again on most entries, at more than its
+        // forms cost one by one.
+        if (region.straight && region.built && ++region.rebuilds > maxStraightRebuilds) {
+            region.misses = maxLoopMisses;
+            return 0;
+        }
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
         region.usable = buildLoop(region);

@@ -35,6 +35,7 @@ struct ScriptMachine::FixedLoop
     std::vector<std::int32_t> storedSlots;  // the slots it stores into
     std::vector<std::int32_t> storedArrays; // the element operands it stores into
     std::vector<std::int32_t> elements; // the element reads (their REFs) found on its entry
+    std::int32_t limitSlot = -1;        // the slot of the limit its entry keeps
 };
 
 // Elements found once on each entry to the innermost loop holding them,
@@ -75,6 +76,29 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
         for (const auto &[from, to] : jumps)
             if ((from < head || from >= loop.end) && to > head && to < loop.end)
                 loop.plain = false;
+    }
+    // The limit of one loop's head test (j <= i - 1) is computed on its
+    // entry, in the innermost plain loop whose limit is a slot it never
+    // stores into and a constant: the last register keeps it.
+    region.keptTest = -1;
+    for (auto &[head, loop] : loops) {
+        const Decoded *in = &decoded_[static_cast<std::size_t>(head)];
+        const bool shape = in->form == FormTest && in->formLength == 6 && !in->mixed && in[0].op == REF &&
+                           in[1].op == REF && in[2].op == PUSH && in[2].value && in[3].op == BINOP &&
+                           (in[3].a == OpAdd || in[3].a == OpSub) && in[4].op == BINOP && in[4].a >= OpLess &&
+                           in[4].a <= OpNotEqual && !elementOperand(head) && !elementOperand(head + 1);
+        // A head at the region's last instruction has no second operand in
+        // it (code that does not come from the compiler).
+        const std::int32_t slot =
+            shape && head + 1 < region.end ? region.operandAt[static_cast<std::size_t>(head + 1 - region.head)] : -1;
+        if (!loop.plain || slot < 0 ||
+            std::find(loop.storedSlots.begin(), loop.storedSlots.end(), slot) != loop.storedSlots.end() ||
+            std::any_of(loops.begin(), loops.end(),
+                        [&, h = head, e = loop.end](const auto &other) { return other.first > h && other.first < e; }))
+            continue;
+        loop.limitSlot = slot;
+        region.keptTest = head;
+        break;
     }
     // Per element read, not per array: elements of one array share only
     // their base.
@@ -123,7 +147,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         std::map<std::int32_t, std::int32_t> entryAt;
         for (std::int32_t pc = region.head; pc < region.end;) {
             const auto loop = loops.find(pc);
-            if (loop != loops.end() && !loop->second.elements.empty()) {
+            if (loop != loops.end() && (!loop->second.elements.empty() || loop->second.limitSlot >= 0)) {
                 entryAt.emplace(pc, code.size());
                 const std::int32_t guard = code.guard(loop->second.storedSlots, loop->second.storedArrays);
                 for (const std::int32_t at : loop->second.elements) {
@@ -131,6 +155,16 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                     bool computed = false;
                     elementShape(region, at, e, computed);
                     code.fixedElement(region.fixed[static_cast<std::size_t>(at - region.head)], e, pc, guard);
+                }
+                // An overflow leaves for the head test, which meets it too.
+                if (const std::int32_t slot = loop->second.limitSlot; slot >= 0) {
+                    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+                    const auto type = static_cast<ScriptVariantType>(in->formType);
+                    if (!code.load(0, slot, static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]),
+                                   type) ||
+                        !code.binary(0, in[3].a, type, pc, &*in[2].value))
+                        return false;
+                    code.keepLimit(0, slot, pc, guard);
                 }
             }
             opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
@@ -661,6 +695,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 k = compared + 1;
                 continue;
             }
+            // The kept limit, read by the comparison itself.
+            if (k == 1 && pc == region.keptTest && !inlining_ && depth == 0 && turnAt == 4) {
+                held[depth] = static_cast<ScriptVariantType>(type);
+                truthOnly[depth] = false;
+                truth[depth++] = false;
+                k = 4;
+                continue;
+            }
             if (turnAt < 0 && e.op == REF && e.operandLength == 1 && (turnAt = comparedLater(k)) >= 0) {
                 turnedSlot = k;
                 ++k;
@@ -799,7 +841,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                code.copy(pointer, tag, from, fromTag, count) && jumpAfter();
     }
     case FormTest:
-        return evaluate(0, in->formLength - 1, depth) && depth == 1 && truth[0] && branch(0, false);
+        return evaluate(0, in->formLength - 1, depth) && depth == 1 && truth[0] && branch(0, false) &&
+               (pc != region.keptTest || inlining_ || code.readKept(targets.back().first));
     case FormTruth: {
         if (in->op == PUSH) {
             if (!in->value || in->value->type() != SVT_BOOL || !code.constant(0, *in->value, SVT_INT32))

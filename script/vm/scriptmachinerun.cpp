@@ -1,4 +1,9 @@
-// The interpreter: run, step and the execution of each opcode.
+// The interpreter: run, step and the execution of each opcode. execute()
+// is the reference every faster way is compared with (TraceGeneral runs it
+// alone). runPlain() drives the fast path: at each pc the translated code
+// of a loop or straight run, a direct form, a fused run of lean steps or a
+// single lean step (plainOp), and execute() for anything else and for
+// every error.
 
 #include "script/vm/scripthostobject.h"
 #include "script/vm/scriptmachine.h"
@@ -17,7 +22,7 @@
 
 void ScriptMachine::decode()
 {
-    // One entry per instruction beside the module's own 56 bytes.
+    // One entry per instruction beside the module's own 40 bytes.
     static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
     // A PUSH of a plain scalar reads a copy in one block at its exact size
@@ -117,6 +122,14 @@ void ScriptMachine::decode()
         if (d.length < 2 && !d.callAfter)
             d.fused = FusedNone;
     }
+    // [BINOP,] MOVS of one value, RET: resultForm.
+    auto resultRun = [&](std::size_t i) {
+        const Decoded &d = decoded_[i];
+        const std::size_t move = i + (d.op == BINOP ? 1 : 0);
+        return (d.op == BINOP || d.op == MOVS) && d.length == static_cast<std::uint8_t>(move - i + 1) &&
+               decoded_[move].op == MOVS && decoded_[move].a == 1 && decoded_[move].b == 1 &&
+               opAt(move + 1) == RET;
+    };
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
         d.span = d.fused ? d.length + (d.callAfter ? 1 : 0) : 0;
@@ -137,7 +150,7 @@ void ScriptMachine::decode()
         // themselves, and a run cut short gives the steps it made.
         if (d.fused == FusedBlock && d.callAfter && !d.direct &&
             decoded_[i + static_cast<std::size_t>(d.length)].op != CALL)
-            d.direct = &ScriptMachine::runFused;
+            d.direct = resultRun(i) ? &ScriptMachine::resultForm : &ScriptMachine::runFused;
     }
     decodeLoops();
     // The sentinel past the last instruction.
@@ -368,7 +381,8 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a fused run stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::runFused;
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::runFused ||
+                       in->direct == &ScriptMachine::resultForm;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -404,6 +418,53 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
     case JMP: return in->length + jumpForm(in + in->length);
     default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
     }
+}
+
+// A function's last statement on the values its calls left, and its
+// return: [BINOP,] MOVS of the value through the target's pointer below
+// it, RET (Result := f(a) + f(b)). The same steps as runFused, with the
+// common case of each, operands of the BINOP's own integer type and a value
+// of the target's type, done in place.
+std::int32_t ScriptMachine::resultForm(const Decoded *in)
+{
+    std::int32_t k = 0;
+    if (in->op == BINOP) {
+        ScriptVariant *slots = top_ >= 2 ? stack_.contiguous(static_cast<std::uint32_t>(top_ - 2), 2) : nullptr;
+        const auto tag = static_cast<ScriptVariantType>(in->b);
+        if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
+            slots[0].type() == tag && slots[1].type() == tag && slots[0].ownsNothing()) {
+            // Both operands of the tag: the sum wraps in its width.
+            auto put = [&](auto type) {
+                using T = decltype(type);
+                slots[0].setPlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, slots[0].plainScalar<T>(),
+                                                                  slots[1].plainScalar<T>()),
+                                        tag);
+            };
+            if (tag == SVT_INT32)
+                put(std::int32_t{});
+            else
+                put(std::int64_t{});
+            slots[0].setChanged(false);
+            --top_;
+            ++pc_;
+        } else if (!plainOp<BINOP>(*in)) {
+            return 0;
+        }
+        ++k;
+    }
+    ScriptVariant *target = top_ >= 2 ? plainTarget(stack_[static_cast<std::size_t>(top_ - 2)]) : nullptr;
+    const ScriptVariant *value = target ? &stack_[static_cast<std::size_t>(top_ - 1)] : nullptr;
+    if (target && target->type() == value->type() && target->type() <= SVT_UINT64 && target->ownsNothing() &&
+        value->ownsNothing()) {
+        *target = *value;
+        target->setChanged(true);
+        top_ -= 2;
+        ++pc_;
+    } else if (!plainOp<MOVS>(in[k])) {
+        return k;
+    }
+    ++k;
+    return k + returnForm(in + k);
 }
 
 void ScriptMachine::markStops()

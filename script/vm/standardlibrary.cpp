@@ -240,36 +240,33 @@ void StandardLibrary::registerApiShim(ScriptMachine &machine)
     }
 }
 
-const std::vector<std::string> &StandardLibrary::signatures()
+std::vector<std::string> StandardLibrary::signatures()
 {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> t;
-        auto each = [&t](std::initializer_list<const char *> names, const char *rest) {
-            for (const char *n : names)
-                t.push_back(std::string(n) + rest);
-        };
-        each({"Sin", "Cos", "Tan", "Sqr", "Sqrt", "Abs"}, "(a:real):real");
-        each({"Pow", "Expt", "Xpy"}, "(a:real;b:real):real");
-        each({"Asin", "Asn", "Acos", "Acs", "Atan", "Atn"}, "(a:real):real");
-        each({"Atan2"}, "(a:real;b:real):real");
-        each({"Ln", "Log", "Exp"}, "(a:real):real");
-        each({"Div", "Mod", "Sub"}, "(a:real;b:real):real");
-        each({"Neg"}, "(a:real):real");
-        each({"Rol", "Ror", "Shl", "Shr"}, "(in:uint64;n:uint64):uint64");
-        each({"Deg", "Rad"}, "(a:real):real");
-        each({"Limit"}, "(mn:real;in:real;mx:real):boolean");
-        each({"Trunc"}, "(a:real):real");
-        each({"Sel"}, "(a:real;b:real;c:real):real");
-        each({"Len"}, "(a:string):int");
-        each({"Move"}, "(a:real):real");
-        each({"Now"}, "():Int64");
-        each({"NowDateGmt"}, "(var year:int;var month:int;var day:int;var hour:int;var minute:int;var sec:int;"
-                             "var ms:int)");
-        each({"MkTime"}, "(year:int;month:int;day:int;hour:int;minute:int;sec:int;ms:int):Int64");
-        each({"SecondsBetween"}, "(fromT:Int64;toT:int64):Double");
-        each({"ReadInt"}, "(lower:word;high:word;be:boolean):integer");
-        each({"ReadFloat"}, "(lower:word;high:word;be:boolean):float");
-        return t;
-    }();
-    return texts;
+    std::vector<std::string> t;
+    auto each = [&t](std::initializer_list<const char *> names, const char *rest) {
+        for (const char *n : names)
+            t.push_back(std::string(n) + rest);
+    };
+    each({"Sin", "Cos", "Tan", "Sqr", "Sqrt", "Abs"}, "(a:real):real");
+    each({"Pow", "Expt", "Xpy"}, "(a:real;b:real):real");
+    each({"Asin", "Asn", "Acos", "Acs", "Atan", "Atn"}, "(a:real):real");
+    each({"Atan2"}, "(a:real;b:real):real");
+    each({"Ln", "Log", "Exp"}, "(a:real):real");
+    each({"Div", "Mod", "Sub"}, "(a:real;b:real):real");
+    each({"Neg"}, "(a:real):real");
+    each({"Rol", "Ror", "Shl", "Shr"}, "(in:uint64;n:uint64):uint64");
+    each({"Deg", "Rad"}, "(a:real):real");
+    each({"Limit"}, "(mn:real;in:real;mx:real):boolean");
+    each({"Trunc"}, "(a:real):real");
+    each({"Sel"}, "(a:real;b:real;c:real):real");
+    each({"Len"}, "(a:string):int");
+    each({"Move"}, "(a:real):real");
+    each({"Now"}, "():Int64");
+    each({"NowDateGmt"}, "(var year:int;var month:int;var day:int;var hour:int;var minute:int;var sec:int;"
+                         "var ms:int)");
+    each({"MkTime"}, "(year:int;month:int;day:int;hour:int;minute:int;sec:int;ms:int):Int64");
+    each({"SecondsBetween"}, "(fromT:Int64;toT:int64):Double");
+    each({"ReadInt"}, "(lower:word;high:word;be:boolean):integer");
+    each({"ReadFloat"}, "(lower:word;high:word;be:boolean):float");
+    return t;
 }

@@ -22,6 +22,7 @@ public:
     static void registerBuiltins(ScriptMachine *machine);
     // Offers the 14 host method stubs ("TMessage@activate", ...).
     static void registerApiShim(ScriptMachine &machine);
-    // One declaration text per built-in, in registration order.
-    static const std::vector<std::string> &signatures();
+    // One declaration text per built-in, in registration order; made when
+    // asked (a host declares them once), not held for the process's life.
+    static std::vector<std::string> signatures();
 };

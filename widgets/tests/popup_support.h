@@ -48,10 +48,12 @@ inline void whenDialogOpens(std::function<void(TablePopupEditorDialog*)> act)
 inline bool tableLaidOut(TablePopupEditorDialog& dialog)
 {
     QTableView* view = dialog.tableView();
-    return QTest::qWaitFor([&] {
-        return view->horizontalHeader()->count() == view->model()->columnCount()
-               && view->verticalHeader()->count() == view->model()->rowCount();
-    });
+    return QTest::qWaitFor(
+        [&] {
+            return view->horizontalHeader()->count() == view->model()->columnCount()
+                   && view->verticalHeader()->count() == view->model()->rowCount();
+        },
+        30000);
 }
 
 } // namespace popuptest

@@ -5,6 +5,7 @@
 #include "apps/repository/tests/clienttestsupport.h"
 #include "apps/repository/testserver/repositorytestserver.h"
 #include "core/util/filereplacer.h"
+#include "testsupport/closedport.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDeadlineTimer>
@@ -561,14 +562,15 @@ TEST_F(NetworkClientTest, ABacklogIsTakenInStepsOneTurnOfTheEventLoopEach)
 
 TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
 {
-    // About 2 MB of rows; the parse is held 1.5 seconds more, about as long
-    // as a 40 MB answer takes to parse. The figures of the real sizes are
-    // the benchmark's.
+    // About 2 MB of rows; the parse is held 4 seconds more, longer than a
+    // 40 MB answer takes to parse and than the stalls a loaded host gives
+    // the GUI thread (about a second seen under sanitizers on two starved
+    // cores). The figures of the real sizes are the benchmark's.
     const std::string note(350, 'n');
     for (int i = 0; i < 5000; ++i)
         server.addRow("users", {{"email", "user" + std::to_string(i) + "@example.com"}, {"note", note}});
     client->setReplyParser([](const QByteArray &body, const QString &contentType) {
-        QThread::msleep(1500);
+        QThread::msleep(4000);
         return JsonReply::parse(body, contentType);
     });
     QElapsedTimer clock;
@@ -596,18 +598,15 @@ TEST_F(NetworkClientTest, ALargeListAnswerLeavesTheGuiThreadFree)
     ticker.stop();
     EXPECT_EQ(rows, 5000);
     // Generous for sanitizers on two busy cores; on the GUI thread the
-    // parse alone would stand it still for over 1.5 seconds.
-    EXPECT_LT(longestGap, 1000) << "the GUI thread stood still for " << longestGap << " ms";
+    // parse alone would stand it still for over 4 seconds.
+    EXPECT_LT(longestGap, 3000) << "the GUI thread stood still for " << longestGap << " ms";
 }
 
 TEST(NetworkClientUnreachableTest, TheMessageNamesTheAddressAndWhereItCameFrom)
 {
-    int port;
-    {
-        RepositoryTestServer gone;
-        port = gone.port();
-    }
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.port());
     TempFolder folder;
     QSettings settings(QString::fromStdString(folder.file("Mosswick.ini")), QSettings::IniFormat);
     settings.setValue(RepositoryLocation::settingsKey, base);

@@ -380,7 +380,9 @@ TEST_F(KorvexObjectTest, TheLastReleaseFromInsideOnChangeTagsStopsWithoutJoining
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return released; }));
     lock.unlock();
-    ASSERT_TRUE(server_.waitUntil([&] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
+    // Polled: the server's wait looks again only when the server's own state
+    // changes, and the connection may stop after the last such change.
+    ASSERT_TRUE(eventually([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
     EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 0);
 }
 
@@ -390,14 +392,19 @@ TEST_F(KorvexObjectTest, ReleasingWhileTagEventsRunTouchesNoFreedState)
     // events; the sanitizers watch the slots.
     for (int round = 0; round < 5; ++round) {
         WaitingSink events;
+        const int subscribedBefore = server_.subscribeCalls();
         IKorvexObject *object = startedObject(events);
+        // Queued updates go to whichever stream the server still holds open:
+        // wait until the last round's stream is gone and this one subscribed.
+        ASSERT_TRUE(server_.waitUntil(
+            [&] { return server_.openStreams() == 1 && server_.subscribeCalls() > subscribedBefore; }));
         for (int i = 0; i < 50; ++i)
             server_.pushUpdate(updateOf({wireTag(i, proto::TYPE_INT32, "1", 192, 1)}));
         ASSERT_TRUE(events.waitFor(DISPID_OnChangeTags, 1));
         object->Release();
         // A tag event still running holds the object; the last of them
         // lets it go and the connection stops.
-        ASSERT_TRUE(server_.waitUntil([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
+        ASSERT_TRUE(eventually([] { return !GrpcMainObjectSingleton::getInstance().isStarted(); }));
         EXPECT_EQ(GrpcMainObjectSingleton::getInstance().userCount(), 0);
     }
 }

@@ -145,7 +145,7 @@ void ExpressionDialog::buildLineTables(const QList<ScriptTextInterface *> &order
         prevBlock = block;
         pcMap[i] = qMakePair(line, script);
         info.linePcs.insert(line, i);
-        m_scopes[static_cast<std::size_t>(i)] = instruction.scope;
+        m_scopes[static_cast<std::size_t>(i)] = instruction.scope();
     }
     // Each line without code between two code lines points at the next code
     // line (all zero-based). Taken from the finished table rather than from

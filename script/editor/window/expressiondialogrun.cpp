@@ -151,7 +151,7 @@ const Scope *ExpressionDialog::scopeAt(int pc)
         const ScriptMachine *compiled = m_compiler->machine();
         if (compiled->instructions.size() == m_scopes.size()) {
             for (std::size_t i = 0; i < m_scopes.size(); ++i)
-                m_scopes[i] = compiled->instructions[i].scope;
+                m_scopes[i] = compiled->instructions[i].scope();
         }
         m_scopesGeneration = m_compiler->compileGeneration();
     }

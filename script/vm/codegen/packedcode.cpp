@@ -158,11 +158,12 @@ void PackedCode::pack(ScriptInstruction &in)
     putChange(in.line, m_last.line, lineFlag);
     putChange(in.column, m_last.column, columnFlag);
     putChange(in.block, m_last.block, blockFlag);
-    if (in.scope != m_last.scope) {
+    const Scope *scope = in.scope();
+    if (scope != m_last.scope) {
         head |= scopeFlag;
-        std::memcpy(at, &in.scope, sizeof in.scope);
-        at += sizeof in.scope;
-        m_last.scope = in.scope;
+        std::memcpy(at, &scope, sizeof scope);
+        at += sizeof scope;
+        m_last.scope = scope;
     }
     for (std::size_t i = 0; i < count; ++i)
         at = putOperand(at, tags[i], bits[i]);
@@ -208,10 +209,8 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
                     b = read.byte();
                 std::memcpy(&last.scope, address, sizeof address);
             }
-            in.line = last.line;
-            in.column = last.column;
-            in.block = last.block;
-            in.scope = last.scope;
+            in.setPosition(last.block, last.line, last.column);
+            in.setScope(last.scope);
             for (int i = (head >> operandShift) & 7; i > 0; --i)
                 read.operand(in.operands);
             if (head & textsFlag) {
