@@ -26,10 +26,22 @@ public:
     // Slot i (below size()) where the inline part holds it, null otherwise:
     // one compare and no call on any path, for the callers that can decline
     // instead.
-    ScriptVariant *inlineSlot(std::uint32_t i) const
+    ScriptVariant *inlineSlot(std::uint32_t i) const { return i >= inlineFirst_ ? inlineAt(i) : nullptr; }
+    // The first slot of the inline part: callers that check a slot's number
+    // against it in a bound check they make anyway reach the slot by
+    // inlineAt() with no compare of its own.
+    std::uint32_t inlineFirst() const { return inlineFirst_; }
+    // Slot i, which the caller knows the inline part holds (at or above
+    // inlineFirst(), below size()).
+    ScriptVariant *inlineAt(std::uint32_t i) const
     {
-        return i >= inlineFirst_ ? reinterpret_cast<ScriptVariant *>(origin_ + std::uintptr_t{i} * sizeof(ScriptVariant))
-                                 : nullptr;
+        return reinterpret_cast<ScriptVariant *>(origin_ + std::uintptr_t{i} * sizeof(ScriptVariant));
+    }
+    // Slot i where the inline part holds it and i is below size(), null
+    // otherwise: one compare for both.
+    ScriptVariant *inlineHeld(std::uint32_t i) const
+    {
+        return i - inlineFirst_ < size_ - inlineFirst_ ? inlineAt(i) : nullptr;
     }
 
 protected:

@@ -180,6 +180,42 @@ TEST(SlotStack, BlocksAndSlotNumbersFollowThePieces)
     EXPECT_EQ(&stack[2], below);
 }
 
+// The machine's fast paths reach a slot with no compare of their own once
+// its number lies in the inline part: inlineHeld() is that part's one
+// check, and its first slot moves with the pieces below it.
+TEST(SlotStack, TheInlinePartIsWhatTheUncheckedReadsReach)
+{
+    SlotStack stack;
+    stack.fill(0, 3, vmInt(1));
+    EXPECT_EQ(stack.inlineFirst(), 0u) << "no piece below the top piece";
+    stack.fill(3, 100, vmValue(false, SVT_BOOL));
+    stack.fill(103, 5, vmInt(2));
+    ASSERT_EQ(stack.size(), 108u);
+    ASSERT_EQ(stack.inlineFirst(), 103u) << "the top piece starts after the run";
+    const struct
+    {
+        std::uint32_t slot;
+        bool held;
+    } cases[] = {{0, false}, {102, false}, {103, true}, {107, true}, {108, false}, {UINT32_MAX, false}};
+    for (const auto &c : cases) {
+        ScriptVariant *held = stack.inlineHeld(c.slot);
+        EXPECT_EQ(held != nullptr, c.held) << "slot " << c.slot;
+        if (held) {
+            EXPECT_EQ(held, stack.inlineAt(c.slot));
+            EXPECT_EQ(held->toInt32(), 2);
+        }
+    }
+    std::uint32_t first = 0;
+    EXPECT_NE(stack.runAt(50, first), nullptr) << "reading the inline part leaves the run as it is";
+    stack.truncate(50);
+    EXPECT_LE(stack.inlineFirst(), 50u);
+    EXPECT_EQ(stack.inlineHeld(50), nullptr) << "past the end after the drop";
+    stack.push().setValue(9, SVT_INT32);
+    ASSERT_NE(stack.inlineHeld(50), nullptr);
+    EXPECT_EQ(stack.inlineHeld(50)->toInt32(), 9);
+    EXPECT_EQ(stack.value(49).toBool(), false);
+}
+
 // A counted push of a bool or number takes its elements' own width: the
 // 1,000,001 bools of an array and the slots pushed after them hold at most
 // 2 MB, ints 4 bytes an element and a bounded rest.

@@ -369,12 +369,24 @@ private:
     bool needSlots(std::int64_t n) { return (n >= 0 && n <= top_) || underflow(); }
     ScriptVariant &pushSlot()
     {
-        if (static_cast<std::uint32_t>(top_) == stack_.size()) {
-            if (stack_.size() == stack_.capacity())
-                growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
-            stack_.push();
+        // One compare for the top being inside the inline part and below its
+        // end, as the plain stack's compare with its end was.
+        ScriptVariant *slot = stack_.inlineHeld(static_cast<std::uint32_t>(top_));
+        if (__builtin_expect(slot != nullptr, 1)) {
+            ++top_;
+            return *slot;
         }
-        return stack_[static_cast<std::uint32_t>(top_++)];
+        return pushOutside();
+    }
+    ScriptVariant &pushOutside();
+    // The n slots under the top (the first's address) where the stack's
+    // inline part holds them all, null otherwise (fewer than n slots
+    // included): one compare, as the check of n slots on the stack was.
+    ScriptVariant *topSlots(std::int32_t n)
+    {
+        const std::int64_t first = std::int64_t{top_} - n;
+        return first >= std::int64_t{stack_.inlineFirst()} ? stack_.inlineAt(static_cast<std::uint32_t>(first))
+                                                             : nullptr;
     }
     // PUSH of a count: the copies in one fill after at most one reallocation.
     void pushCopies(const ScriptVariant &value, std::int32_t count);
@@ -418,15 +430,16 @@ private:
     void decodeDirectForms();
     static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself and the top piece holds
     // it; null otherwise.
-    const ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
+    ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
     {
         const std::uint32_t at = pointer.pointerOffset();
-        if (!pointer.pointsInto(&stack_) || at >= limit || at >= stack_.size())
+        if (!pointer.pointsInto(&stack_) || at >= limit)
             return nullptr;
-        const ScriptVariant *target = stack_.inlineSlot(at);
+        ScriptVariant *target = stack_.inlineHeld(at);
         return target && target->type() != SVT_POINTER ? target : nullptr;
     }
     // The value a pointer designates, for the lean steps: a slot of the
@@ -436,8 +449,7 @@ private:
     {
         if (!pointer.pointsInto(&stack_))
             return pointer.directTarget();
-        const std::uint32_t at = pointer.pointerOffset();
-        return at < stack_.size() ? stack_.inlineSlot(at) : nullptr;
+        return stack_.inlineHeld(pointer.pointerOffset());
     }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)

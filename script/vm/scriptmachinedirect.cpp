@@ -90,24 +90,32 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 // plain REF, ADDRF and IDX would point at; null where they decline.
 [[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
 {
-    // Slots are read where the stack's top piece holds them (all of them
-    // unless runs lie below): the form declines for others, with no call
-    // on its path.
+    // Slots are read where the stack's inline part holds them (all of them
+    // unless runs lie below): the form declines for others, the lower bound
+    // of that part in the check of the address it makes anyway.
+    const std::int64_t first = stack_.inlineFirst();
     const std::int64_t address = refAddress(*in);
-    if (address < 0 || address >= top)
+    if (address < first || address >= top)
         return nullptr;
-    ScriptVariant *slot = stack_.inlineSlot(static_cast<std::uint32_t>(address));
-    if (!slot)
-        return nullptr;
+    ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(address));
     if (in->plainSlot) {
         if (slot->type() != SVT_POINTER || !in->d)
             return slot;
         // A var parameter: the collapsing REF pushes the caller's pointer,
         // which the statement then reads or writes through. One to a live
         // slot that is no pointer itself is that slot.
-        return stackTarget(*slot, top) ? stack_.inlineSlot(slot->pointerOffset()) : nullptr;
+        return stackTarget(*slot, top);
     }
-    const auto offset = static_cast<std::uint32_t>(address);
+    return directElement(in, top, slot);
+}
+
+// directSlot past a REF to a slot of its own: a field or an element. Out of
+// line, so that the registers its checks take are not held on the plain
+// slot's path.
+[[gnu::noinline]] ScriptVariant *ScriptMachine::directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot)
+{
+    const std::int64_t first = stack_.inlineFirst();
+    const auto offset = static_cast<std::uint32_t>(refAddress(*in));
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
@@ -116,12 +124,13 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     if (slot->type() == SVT_POINTER)
         return nullptr;
     // The slot an operand reaches: null where it is out of bounds or a
-    // pointer.
+    // pointer. The address is inside [first, top), so one compare checks
+    // both ends of that range.
     const auto reached = [&](std::uint32_t at) -> ScriptVariant * {
-        if (at > maxOffset || at >= top)
+        if (at > maxOffset || at - static_cast<std::uint32_t>(first) >= static_cast<std::uint32_t>(top - first))
             return nullptr;
-        ScriptVariant *s = stack_.inlineSlot(at);
-        return s && s->type() != SVT_POINTER ? s : nullptr;
+        ScriptVariant *s = stack_.inlineAt(at);
+        return s->type() != SVT_POINTER ? s : nullptr;
     };
     std::uint32_t moved = offset;
     if (in[1].op == ADDRF) {
@@ -138,11 +147,9 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
         const std::int64_t at = refAddress(in[1]);
-        if (at < 0 || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
+        if (at < first || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
             return nullptr;
-        index = stack_.inlineSlot(static_cast<std::uint32_t>(at));
-        if (!index)
-            return nullptr;
+        index = stack_.inlineAt(static_cast<std::uint32_t>(at));
     }
     std::int32_t i = 0;
     const Decoded &idx = in[2];

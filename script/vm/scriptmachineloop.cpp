@@ -277,17 +277,17 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
         const std::int64_t address = refAddress(ref);
-        if (address < 0 || address >= top)
+        if (address < stack_.inlineFirst() || address >= top)
             return 0;
         auto offset = static_cast<std::uint32_t>(address);
         std::uint32_t maxOffset = directBound(ref, offset);
         if (offset > maxOffset)
             return 0;
-        if (stack_[offset].type() == SVT_POINTER) {
+        if (stack_.inlineAt(offset)->type() == SVT_POINTER) {
             // A var array parameter: the collapsing REF takes the caller's
             // pointer as it stands, bounds included, when it designates a
             // slot of the stack that is no pointer itself.
-            const ScriptVariant &p = stack_[offset];
+            const ScriptVariant &p = *stack_.inlineAt(offset);
             if (!ref.d || !stackTarget(p, static_cast<std::int64_t>(stack_.size())))
                 return 0;
             offset = p.pointerOffset();
@@ -297,13 +297,13 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
             static_cast<std::int64_t>(offset) + field >= top)
             return 0;
-        const ScriptVariantType tag = stack_[offset + field].type();
+        // At or above the inline part's first slot (the address or the
+        // pointer's target was) and below the top.
+        ScriptVariant *base = stack_.inlineAt(offset + field);
+        const ScriptVariantType tag = base->type();
         if (tag > SVT_UINT64)
             return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
-        ScriptVariant *base = stack_.contiguous(offset + field, last - offset - field + 1);
-        if (!base)
-            return 0;
         bases[i] = {base, last - offset - field};
         tags[slots + i] = tag;
         same = same && region.tags[slots + i] == tag;

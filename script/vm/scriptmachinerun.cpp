@@ -215,10 +215,10 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     using namespace plainarithmetic;
     if constexpr (Op == REF) {
         const std::int64_t address = refAddress(in);
-        if (address < 0 || address >= top_ || top_ >= maxStackSlots)
+        if (address < stack_.inlineFirst() || address >= top_ || top_ >= maxStackSlots)
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
-        if (stack_[offset].type() == SVT_POINTER)
+        if (stack_.inlineAt(offset)->type() == SVT_POINTER)
             return false;
         ScriptVariant &p = pushSlot();
         const std::uint32_t maxOffset = refMaxOffset(in, offset);
@@ -233,18 +233,20 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         pushSlot() = *in.value;
     } else if constexpr (Op == BINOP) {
-        if (top_ < 2 || !binaryPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 2)],
-                                     stack_[static_cast<std::size_t>(top_ - 1)]))
+        ScriptVariant *s = topSlots(2);
+        if (!s || !binaryPlain(in.a, in.b, s[0], s[1]))
             return false;
         --top_;
     } else if constexpr (Op == UNOP) {
-        if (top_ < 1 || !stepPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 1)]))
+        ScriptVariant *s = topSlots(1);
+        if (!s || !stepPlain(in.a, in.b, *s))
             return false;
     } else if constexpr (Op == MOVS) {
-        if ((in.a != 1 && in.a != 3) || in.b != 1 || top_ < 2)
+        ScriptVariant *s = topSlots(2);
+        if ((in.a != 1 && in.a != 3) || in.b != 1 || !s)
             return false;
-        ScriptVariant *target = plainTarget(stack_[static_cast<std::size_t>(top_ - 2)]);
-        const ScriptVariant *value = &stack_[static_cast<std::size_t>(top_ - 1)];
+        ScriptVariant *target = plainTarget(s[0]);
+        const ScriptVariant *value = &s[1];
         if (in.a == 3) {
             // &L := &R: the value one pointer away; on the stack, one below
             // the operands (a pointer is never made past its bound).
@@ -258,29 +260,29 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         top_ -= 2;
     } else if constexpr (Op == ADDRF) {
-        if (top_ < 1)
-            return false;
-        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 1)];
-        if (p.type() == SVT_POINTER && !p.offsetPlainPointer(in.a))
+        ScriptVariant *p = topSlots(1);
+        if (!p || (p->type() == SVT_POINTER && !p->offsetPlainPointer(in.a)))
             return false;
     } else if constexpr (Op == IDX) {
-        if (top_ < 2 || in.a < 0)
+        ScriptVariant *s = topSlots(2);
+        if (!s || in.a < 0)
             return false;
-        const ScriptVariant *i = plainOperand(stack_[static_cast<std::size_t>(top_ - 1)]);
+        const ScriptVariant *i = plainOperand(s[1]);
         std::int32_t index = 0;
         if (!i || !readPlain(*i, index) || index < in.b)
             return false;
         const std::int64_t offset = (static_cast<std::int64_t>(index) - in.b) * static_cast<std::int64_t>(in.a);
         if (offset > INT32_MAX)
             return false;
-        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 2)];
+        ScriptVariant &p = s[0];
         if (p.type() == SVT_POINTER && !p.offsetPlainPointer(static_cast<std::int32_t>(offset)))
             return false;
         --top_;
     } else if constexpr (Op == DEREF) {
-        if (top_ < 1)
+        ScriptVariant *s = topSlots(1);
+        if (!s)
             return false;
-        ScriptVariant &x = stack_[static_cast<std::size_t>(top_ - 1)];
+        ScriptVariant &x = *s;
         if (x.type() == SVT_POINTER) {
             const ScriptVariant *t = plainTarget(x);
             if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
@@ -288,12 +290,13 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             x = *t;
         }
     } else if constexpr (Op == CMPS) {
-        if (in.a != 0 || in.b != 1 || top_ < 2)
+        ScriptVariant *s = topSlots(2);
+        if (in.a != 0 || in.b != 1 || !s)
             return false;
         // The result goes to the freed left slot, as the pushed result does.
-        ScriptVariant &result = stack_[static_cast<std::size_t>(top_ - 2)];
+        ScriptVariant &result = s[0];
         bool equal = false;
-        if (!result.ownsNothing() || !sameElementPlain(result, stack_[static_cast<std::size_t>(top_ - 1)], equal))
+        if (!result.ownsNothing() || !sameElementPlain(result, s[1], equal))
             return false;
         result.setPlainScalar(equal, SVT_BOOL);
         result.setChanged(false);
@@ -309,12 +312,10 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
         pc_ = static_cast<std::int32_t>(target);
         return true;
     } else if constexpr (Op == FJMP || Op == TJMP) {
-        if (top_ < 1)
+        const ScriptVariant *s = topSlots(1);
+        if (!s || s->type() != SVT_BOOL)
             return false;
-        const ScriptVariant &c = stack_[static_cast<std::size_t>(top_ - 1)];
-        if (c.type() != SVT_BOOL)
-            return false;
-        const bool jump = c.plainScalar<bool>() == (Op == TJMP);
+        const bool jump = s->plainScalar<bool>() == (Op == TJMP);
         const std::int64_t target = jump ? static_cast<std::int64_t>(pc_) + in.a : pc_ + 1;
         if (target < 0 || target > codeSize_)
             return false;
@@ -429,7 +430,7 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
     std::int32_t k = 0;
     if (in->op == BINOP) {
-        ScriptVariant *slots = top_ >= 2 ? stack_.contiguous(static_cast<std::uint32_t>(top_ - 2), 2) : nullptr;
+        ScriptVariant *slots = topSlots(2);
         const auto tag = static_cast<ScriptVariantType>(in->b);
         if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
             slots[0].type() == tag && slots[1].type() == tag && slots[0].ownsNothing()) {
@@ -452,8 +453,9 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         }
         ++k;
     }
-    ScriptVariant *target = top_ >= 2 ? plainTarget(stack_[static_cast<std::size_t>(top_ - 2)]) : nullptr;
-    const ScriptVariant *value = target ? &stack_[static_cast<std::size_t>(top_ - 1)] : nullptr;
+    ScriptVariant *slots = topSlots(2);
+    ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
+    const ScriptVariant *value = target ? &slots[1] : nullptr;
     if (target && target->type() == value->type() && target->type() <= SVT_UINT64 && target->ownsNothing() &&
         value->ownsNothing()) {
         *target = *value;
@@ -653,6 +655,19 @@ bool ScriptMachine::stepChecked()
     if (traceFlags && traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
         traceAfterStep();
     return !atEnd();
+}
+
+// pushSlot() where the top is not inside the stack's inline part or at its
+// end: the stack grows by one slot, or a slot below its inline part is
+// taken as a value.
+ScriptVariant &ScriptMachine::pushOutside()
+{
+    if (static_cast<std::uint32_t>(top_) == stack_.size()) {
+        if (stack_.size() == stack_.capacity())
+            growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
+        stack_.push();
+    }
+    return stack_[static_cast<std::uint32_t>(top_++)];
 }
 
 void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
