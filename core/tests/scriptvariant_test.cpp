@@ -247,6 +247,9 @@ private:
         ++outsideReads;
         return lower.at(i);
     }
+    ScriptVariant *heldOutside(std::uint32_t i) override { return &slotOutside(i); }
+    ScriptVariant valueOutside(std::uint32_t i) const override { return lower.at(i); }
+    bool storeOutside(std::uint32_t, const ScriptVariant &) override { return false; }
 };
 
 // A pointer into an area of slots reads and writes either part, moves

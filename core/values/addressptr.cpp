@@ -28,3 +28,12 @@ ScriptVariant &AddressPtr::target(std::uint32_t i) const
     }
     throw std::domain_error("No valid container found!");
 }
+
+ScriptVariant *AddressPtr::heldTarget(std::uint32_t i) const
+{
+    if (refs || !area)
+        return &target(i);
+    if (offset + i >= area->size())
+        throw std::domain_error("Too large AddressPtr index!");
+    return area->held(offset + i);
+}

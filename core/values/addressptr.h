@@ -25,4 +25,7 @@ public:
     // "Too large AddressPtr index!" past the container's end and
     // "No valid container found!" when there is no container.
     ScriptVariant &target(std::uint32_t i = 0) const;
+    // target(i), but null where an area holds that slot as a raw scalar
+    // (a bool or number: never a pointer), which is left as it is held.
+    ScriptVariant *heldTarget(std::uint32_t i = 0) const;
 };

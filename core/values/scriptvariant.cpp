@@ -155,7 +155,19 @@ ScriptVariant &ScriptVariant::checkedTarget(std::uint32_t i) const
 ScriptVariant *ScriptVariant::areaTarget() const
 {
     auto *area = static_cast<SlotArea *>(overlay_.container);
-    return area && offset_ < area->size() ? &area->slot(offset_) : nullptr;
+    return area && offset_ < area->size() ? area->held(offset_) : nullptr;
+}
+
+const ScriptVariant &ScriptVariant::areaRead() const
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    if (!area || offset_ >= area->size())
+        return pointerTarget(0); // reports it as any other read past the end
+    if (const ScriptVariant *held = area->held(offset_))
+        return *held;
+    thread_local ScriptVariant read;
+    read = area->value(offset_);
+    return read;
 }
 
 bool ScriptVariant::offsetAreaPointer(int n)
@@ -164,8 +176,9 @@ bool ScriptVariant::offsetAreaPointer(int n)
     const std::uint32_t moved = offset_ + static_cast<std::uint32_t>(n);
     if (moved > maxOffset_ || moved >= area->size())
         return false;
-    const ScriptVariant &t = area->slot(moved);
-    if (&t == this || t.tag_ == SVT_POINTER)
+    // A slot held as a raw scalar is neither this value nor a pointer.
+    const ScriptVariant *t = area->held(moved);
+    if (t && (t == this || t->tag_ == SVT_POINTER))
         return false;
     charIndex_ = 0;
     offset_ = moved;
@@ -421,19 +434,25 @@ void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
     if (pointer.offset > pointer.maxOffset)
         throw std::domain_error("Pointer has offset " + std::to_string(pointer.offset) +
                                 " with max offset " + std::to_string(pointer.maxOffset));
-    ScriptVariant *t = &pointer.target(0);
+    // A slot an area holds as a raw scalar (null here) designates nothing
+    // further and is taken in place.
+    ScriptVariant *t = pointer.heldTarget(0);
     if (t == this)
         throwCyclic();
     AddressPtr chosen = pointer;
     if (collapse) {
         // Pointers made without collapse may chain or even cycle. A chain
         // that leads back here goes on through this value's old pointer; a
-        // value that was no pointer would end up designating itself.
-        followChain(t, 0, -1, [&](ScriptVariant *p) {
-            chosen = p->pointer();
-            if (&chosen.target(0) == this && !wasPointer)
+        // value that was no pointer would end up designating itself. The
+        // walk ends at a slot held as a raw scalar.
+        for (int follows = 0; t && t->tag_ == SVT_POINTER;) {
+            if (++follows > defaultDepth)
+                scriptvariant_detail::throwCyclic();
+            chosen = t->pointer();
+            t = chosen.heldTarget(0);
+            if (t == this && !wasPointer)
                 throwCyclic();
-        });
+        }
     }
     storePointer(chosen);
 }

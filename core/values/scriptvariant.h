@@ -296,9 +296,9 @@ public:
     // else in a text object of its own. The changed flag is not touched.
     void appendText(std::string_view text);
     // The value a pointer designates at its offset when that is an element
-    // of a vector of values or a slot of an area (out of line); null for
-    // reference tables and an offset past the end (the checked walk decides
-    // those).
+    // of a vector of values or a slot of an area held as a value (out of
+    // line); null for reference tables, an offset past the end and a slot
+    // held as a raw scalar (the checked walk decides those).
     ScriptVariant *directTarget() const
     {
         if (tag_ != SVT_POINTER)
@@ -476,6 +476,10 @@ private:
     ScriptVariant &pointerTarget(std::uint32_t i) const;
     // directTarget() and offsetPlainPointer() for a pointer into an area.
     ScriptVariant *areaTarget() const;
+    // The slot a pointer into an area designates, for a read: a slot the
+    // area holds as a raw scalar is read into a value of the calling
+    // thread's own, good until its next such read.
+    const ScriptVariant &areaRead() const;
     bool offsetAreaPointer(int n);
     void setPlainContainer(void *container, std::uint8_t part, std::uint32_t offset, std::uint32_t maxOffset)
     {

@@ -23,6 +23,26 @@ public:
             return *inlined;
         return slotOutside(i);
     }
+    // Slot i (below size()) where a value holds it, null where the area
+    // holds it as a raw scalar: nothing is converted to reach it.
+    ScriptVariant *held(std::uint32_t i)
+    {
+        ScriptVariant *inlined = inlineSlot(i);
+        return inlined ? inlined : heldOutside(i);
+    }
+    // Slot i (below size()) as the value it stands for, wherever held.
+    ScriptVariant value(std::uint32_t i) const
+    {
+        const ScriptVariant *inlined = inlineSlot(i);
+        return inlined ? *inlined : valueOutside(i);
+    }
+    // Slot i (below size()) := `value`, flag included, in place where a
+    // raw scalar holds it and can hold this value; false, with nothing
+    // changed, otherwise (the caller writes through slot() instead).
+    bool storeHeld(std::uint32_t i, const ScriptVariant &value)
+    {
+        return inlineSlot(i) == nullptr && storeOutside(i, value);
+    }
     // Slot i (below size()) where the inline part holds it, null otherwise:
     // one compare and no call on any path, for the callers that can decline
     // instead.
@@ -50,6 +70,9 @@ protected:
     SlotArea &operator=(const SlotArea &) = default;
 
     virtual ScriptVariant &slotOutside(std::uint32_t i) = 0;
+    virtual ScriptVariant *heldOutside(std::uint32_t i) = 0;
+    virtual ScriptVariant valueOutside(std::uint32_t i) const = 0;
+    virtual bool storeOutside(std::uint32_t i, const ScriptVariant &value) = 0;
     // What the area keeps up to date whenever its size changes or its
     // inline part moves: the inline part holds slots `at` up to `size`
     // from `first` on.

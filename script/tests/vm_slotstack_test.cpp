@@ -104,9 +104,17 @@ TEST(SlotStack, PointersDesignateItsSlots)
     p.setPointer(&stack, 40, 60);
     EXPECT_EQ(p.pointer().area, &stack);
     EXPECT_EQ(p.toInt32(), 5);
+    EXPECT_EQ(p.toText(), "5");
     std::uint32_t first = 0;
-    EXPECT_EQ(stack.runAt(40, first), nullptr) << "the run became values";
+    EXPECT_NE(stack.runAt(40, first), nullptr) << "a read through the pointer left the run";
+    EXPECT_TRUE(stack.storeHeld(42, vmInt(7))) << "a value of the run's type is stored in place";
+    EXPECT_FALSE(stack.storeHeld(43, vmText("7"))) << "a text is no scalar";
+    EXPECT_NE(stack.runAt(40, first), nullptr);
+    EXPECT_EQ(stack.held(42), nullptr);
+    EXPECT_EQ(stack.value(42).toInt32(), 7);
     p.deref().assign(vmInt(9));
+    EXPECT_EQ(stack.runAt(40, first), nullptr) << "a slot taken as a value turns the run into values";
+    EXPECT_EQ(stack.value(42).toInt32(), 7);
     EXPECT_EQ(slotText(stack.value(40)), "* int32: 9");
     EXPECT_EQ(stack.value(41).toInt32(), 5);
     ScriptVariant top;

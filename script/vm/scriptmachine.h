@@ -434,6 +434,13 @@ private:
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself and the top piece holds
     // it; null otherwise.
+    // Whether `pointer` designates, i slots past its offset, a slot of the
+    // stack that a typed run holds; `at` is that slot's number.
+    bool inRun(const ScriptVariant &pointer, std::uint32_t i, std::uint32_t &at)
+    {
+        at = pointer.pointerOffset() + i;
+        return pointer.pointsInto(&stack_) && at < stack_.size() && !stack_.held(at);
+    }
     ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
     {
         const std::uint32_t at = pointer.pointerOffset();

@@ -363,7 +363,7 @@ bool ScriptMachine::procedureFrame(LoopCall &call, const LoopCode::State &state)
         }
         const Decoded &ref = decoded_[static_cast<std::size_t>(shape.arguments[i])];
         const std::int64_t address = refAddress(ref);
-        if (address < 0 || address >= state.top || &stack_[static_cast<std::size_t>(address)] != state.pointers[slot])
+        if (address < 0 || address >= state.top || stack_.held(static_cast<std::uint32_t>(address)) != state.pointers[slot])
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
         to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));

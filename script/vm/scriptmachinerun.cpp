@@ -662,9 +662,14 @@ bool ScriptMachine::stepChecked()
 // taken as a value.
 ScriptVariant &ScriptMachine::pushOutside()
 {
+    // A run above the top is what a returned routine declared: it is
+    // dropped, not turned into values to be written over.
+    if (static_cast<std::uint32_t>(top_) < stack_.size() && !stack_.held(static_cast<std::uint32_t>(top_)))
+        stack_.truncate(static_cast<std::uint32_t>(top_));
     if (static_cast<std::uint32_t>(top_) == stack_.size()) {
         if (stack_.size() == stack_.capacity())
-            growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
+            // Half the top piece more: the runs below it never move.
+            growStack(stack_.size() + 1, std::max<std::size_t>((stack_.size() - stack_.inlineFirst()) / 2, 16));
         stack_.push();
     }
     return stack_[static_cast<std::uint32_t>(top_++)];
@@ -678,14 +683,20 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
     constexpr std::size_t temporariesMargin = 1024;
     const auto from = static_cast<std::size_t>(top_);
     const std::size_t to = from + static_cast<std::size_t>(count);
-    if (to > stack_.capacity()) {
+    // A declaration the stack holds as a typed run takes no room in the
+    // top piece, and ends the declarations that share its allocation.
+    const auto typedRun = [](const ScriptVariant &v, std::int32_t n) {
+        return n >= static_cast<std::int32_t>(SlotStack::runThreshold) && TypedRun::holds(v);
+    };
+    if (to > stack_.capacity() && !typedRun(value, count)) {
         // The declarations pushed right after this one come into the same
         // allocation, so that each does not move the ones before it.
         std::size_t need = to;
         const auto limit = static_cast<std::size_t>(std::max(maxStackSlots, 0));
         for (auto at = static_cast<std::size_t>(pc_) + 1; at < static_cast<std::size_t>(codeSize_); ++at) {
             const Decoded &next = decoded_[at];
-            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit)
+            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit ||
+                typedRun(*next.value, next.b))
                 break;
             need += static_cast<std::size_t>(next.b);
         }
@@ -693,7 +704,7 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
     }
     // The slots earlier pushes left above the top take the value, then the
     // stack grows by copies of it.
-    stack_.fill(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(count), value, false);
+    stack_.fill(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(count), value);
     top_ = static_cast<std::int32_t>(to);
 }
 
@@ -824,7 +835,10 @@ bool ScriptMachine::execute(const Decoded &in)
         if (!needSlots(1))
             return false;
         ScriptVariant &x = slot(0);
-        if (x.type() == SVT_POINTER) {
+        std::uint32_t at = 0;
+        if (inRun(x, 0, at)) {
+            x = stack_.value(at);
+        } else if (x.type() == SVT_POINTER) {
             ScriptVariant &target = x.deref(0, 1);
             if (&target != &x && target.type() != SVT_ARRAY && target.type() != SVT_MAP) {
                 x = target; // no temporary for the common scalar case
@@ -973,20 +987,36 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
                        : stack_[start + static_cast<std::size_t>(i)];
     };
     bool equal = true;
+    const bool trace = !compare && (traceFlags & TraceOperations) && traceStream;
     for (std::int32_t i = 0; i < n; ++i) {
-        ScriptVariant &l = side(0, leftStart, flags & 1, i);
-        ScriptVariant &r = side(1, rightStart, flags & 2, i);
+        // A slot of a typed run is read, and written with a value of its
+        // own type, where the run holds it.
+        std::uint32_t at[2] = {0, 0};
+        const bool held[2] = {(flags & 1) && inRun(pointers[0], i, at[0]), (flags & 2) && inRun(pointers[1], i, at[1])};
+        ScriptVariant read[2];
+        if (held[1])
+            read[1] = stack_.value(at[1]);
+        const ScriptVariant &r = held[1] ? read[1] : side(1, rightStart, flags & 2, i);
+        if (held[0])
+            read[0] = stack_.value(at[0]);
         if (compare) {
-            if (!ValueOperations::elementsEqual(l, r)) {
+            if (!ValueOperations::elementsEqual(held[0] ? read[0] : side(0, leftStart, flags & 1, i), r)) {
                 equal = false;
                 break;
             }
             continue;
         }
-        const bool trace = (traceFlags & TraceOperations) && traceStream;
-        std::string before;
-        if (trace)
-            before = l.toText(true);
+        const std::string before = !trace ? std::string() : held[0] ? read[0].toText(true)
+                                                                    : side(0, leftStart, flags & 1, i).toText(true);
+        if (held[0] && !(flags & 4)) {
+            read[0].assign(r);
+            if (stack_.storeHeld(at[0], read[0])) {
+                if (trace)
+                    *traceStream << "MOVS " << before << " := " << r.toText(true) << "\n";
+                continue;
+            }
+        }
+        ScriptVariant &l = side(0, leftStart, flags & 1, i);
         if (flags & 4) {
             l.setAddressOf(r);
         } else {
@@ -1049,6 +1079,11 @@ void ScriptMachine::write(const Decoded &in)
     if (n > 1)
         out << "( ";
     for (std::int32_t i = 0; i < n; ++i) {
+        std::uint32_t at = 0;
+        if (inRun(v, static_cast<std::uint32_t>(i), at)) {
+            out << stack_.value(at).toText(false) << " ";
+            continue;
+        }
         const ScriptVariant &x = v.type() == SVT_POINTER ? v.deref(static_cast<std::uint32_t>(i)) : v;
         out << x.toText(false) << " ";
     }

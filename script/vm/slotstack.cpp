@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
-ScriptVariant SlotStack::value(std::uint32_t i) const
+ScriptVariant SlotStack::valueOutside(std::uint32_t i) const
 {
-    if (i >= topFirst_)
-        return top_[i - topFirst_];
     const Piece *piece = pieceAt(i);
     return piece->run ? piece->run->value(i - piece->first) : piece->values[i - piece->first];
+}
+
+ScriptVariant *SlotStack::heldOutside(std::uint32_t i)
+{
+    Piece *piece = pieceAt(i);
+    return piece->run ? nullptr : &piece->values[i - piece->first];
+}
+
+bool SlotStack::storeOutside(std::uint32_t i, const ScriptVariant &value)
+{
+    Piece *piece = pieceAt(i);
+    return piece->run && piece->run->store(i - piece->first, value);
 }
 
 const SlotStack::Piece *SlotStack::pieceAt(std::uint32_t i) const

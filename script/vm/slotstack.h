@@ -35,8 +35,6 @@ public:
     // Slot i (below size()) as a value that may be written through; a run
     // that holds it is turned back into values first.
     ScriptVariant &operator[](std::uint32_t i) { return slot(i); }
-    // Slot i as a value, read where it is held without changing anything.
-    ScriptVariant value(std::uint32_t i) const;
     // The typed run that holds slot i, null when values hold it; `first`
     // is the run's first slot.
     TypedRun *runAt(std::uint32_t i, std::uint32_t &first);
@@ -93,6 +91,9 @@ private:
         std::unique_ptr<TypedRun> run;
     };
     ScriptVariant &slotOutside(std::uint32_t i) override;
+    ScriptVariant *heldOutside(std::uint32_t i) override;
+    ScriptVariant valueOutside(std::uint32_t i) const override;
+    bool storeOutside(std::uint32_t i, const ScriptVariant &value) override;
     std::uint32_t count() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
     // After every change of the top piece or the size.
     void keepInline() { setInline(top_.data(), topFirst_, count()); }
