@@ -1184,6 +1184,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Elements an inner loop cannot move, found on each entry to it:
         // read, compared, written (an int8 wrapping), of a record, of a
         // constant index, beside elements whose index the loop changes.
+        // Arrays of 64 or more bools or numbers are held as typed runs.
+        LeanCase{"RunElementsWrapPerType",
+                 "program p; var b: array[0..99] of int8; h: array[0..99] of int16; u: array[0..99] of uint32; "
+                 "l: array[0..99] of lint; f: array[0..99] of bool; i: int; begin for i := 0 to 7 do begin "
+                 "b[i] := i * 20 + 100; h[i] := i * 5000 + 20000; u[i] := i; u[i] := u[i] - 5; l[i] := i; "
+                 "l[i] := l[i] * 3000000000 * 4000000000; f[i] := i > 4 end; for i := 0 to 7 do begin "
+                 "writeln(b[i]); writeln(h[i]); writeln(u[i]); writeln(l[i]); writeln(f[i]) end end."},
+        LeanCase{"RunElementPastItsBound",
+                 "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
+        LeanCase{"RunElementsByVarAcrossCalls",
+                 "program p; var a: array[0..99] of int8; procedure inner(var v: int8); "
+                 "var big: array[0..200] of int32; begin big[3] := 5; v := v * 2 + big[3] end; "
+                 "procedure outer(var v: int8); var big: array[0..300] of real; k: int; begin big[7] := 1; "
+                 "for k := 1 to 3 do inner(v); v := v + 1 end; begin a[2] := 1; outer(a[2]); outer(a[2]); "
+                 "outer(a[99]); writeln(a[2]); writeln(a[99]) end."},
         LeanCase{"FixedElementsOfInnerLoops",
                  "program p; type Pt = record x, y: int; end; var before: int; w, v: array[0..5] of int; "
                  "best: array[0..30] of int; q: array[1..3] of Pt; t: array[0..3] of int8; i, c, k, s, after: int; "

@@ -139,19 +139,20 @@ TEST(RunMemory, ScalarArraysTakeAboutTheirElementsWidth)
         long long most;
         const char *output;
     } cases[] = {
-        {"bool", "i mod 3 = 0", 1000001, 2 * 1024 * 1024, "false \ntrue \n"},
-        {"int32", "i", 200001, 5LL * (200001 + local) + rest, "200000 \n0 \n"},
-        {"real", "i * 0.5", 200001, 9LL * (200001 + local) + rest, "100000 \n0 \n"},
+        {"bool", "i mod 3 = 0", 1000001, 2 * 1024 * 1024, "false \n666667 \ntrue \n"},
+        {"int32", "i", 200001, 5LL * (200001 + local) + rest, "200000 \n200000 \n0 \n"},
+        {"real", "i * 0.5", 200001, 9LL * (200001 + local) + rest, "100000 \n200000 \n0 \n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         CodegenRun r;
         // Elements read in expressions, passed by var, and a routine's own
         // array of 30,000 declared and dropped twice.
-        r.compile(QStringLiteral("program p; var a: array[0..%1] of %2; i: int32; "
+        r.compile(QStringLiteral("program p; var a: array[0..%1] of %2; i, n: int32; "
                                  "procedure touch(var v: %2); begin v := v end; "
                                  "procedure scratch; var b: array[0..%4] of %2; begin b[3] := a[3] end; "
-                                 "begin for i := 0 to %1 do a[i] := %3; writeln(a[%1]); "
+                                 "begin for i := 0 to %1 do a[i] := %3; writeln(a[%1]); n := 0; "
+                                 "for i := 1 to %1 do if a[i] <> a[i - 1] then n := n + 1; writeln(n); "
                                  "for i := 1 to %1 do a[i] := a[i - 1]; touch(a[7]); scratch(); scratch(); "
                                  "writeln(a[%1]) end.")
                       .arg(c.elements - 1)
