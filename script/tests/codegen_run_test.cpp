@@ -203,9 +203,10 @@ TEST(RunTypedRuns, ComputeWhatArraysOfValuesCompute)
          true},
         {"ReadBelowTheLowBound",
          "program p; var a: array[1..%1] of bool; i: int; begin a[1] := true; i := 0; writeln(a[i]) end.", true},
-        {"ElementsByVar",
+        {"ElementsByVarAndByValue",
          "program p; var a: array[0..%1] of int8; procedure bump(var v: int8); begin v := v + 100 end; "
-         "begin bump(a[3]); bump(a[3]); bump(a[%1]); writeln(a[3]); writeln(a[%1]) end.",
+         "procedure show(v: int8); begin writeln(v) end; "
+         "begin bump(a[3]); bump(a[3]); bump(a[%1]); writeln(a[3]); writeln(a[%1]); show(a[3]) end.",
          false},
         {"ElementByVarAcrossCallsThatGrowTheStack",
          "program p; var a: array[0..%1] of int32; procedure inner(var v: int32); "
