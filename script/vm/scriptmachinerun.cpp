@@ -10,11 +10,13 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
+#include "script/vm/stackdepth.h"
 #include "script/vm/valueoperations.h"
 
 #include <algorithm>
 #include <exception>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <utility>
@@ -25,6 +27,7 @@ void ScriptMachine::decode()
     // One entry per instruction beside the module's own 40 bytes.
     static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
+    deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
     // (the addresses stay), not a value of its own held in the instruction;
     // PUSHes of the same tag and bits read one copy.
@@ -689,6 +692,13 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
 void ScriptMachine::growStack(std::size_t need, std::size_t margin)
 {
     const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
+    // Code whose deepest stack is known gets that room at once: no spare
+    // room past it, no later step holding old and new storage together.
+    const auto deepest = static_cast<std::size_t>(deepestStack_);
+    if (deepestStack_ != StackDepth::unknown && deepest >= need && deepest <= limit) {
+        stack_.reserve(deepest);
+        return;
+    }
     stack_.reserve(std::min(need + margin, limit));
 }
 
