@@ -111,4 +111,20 @@ TEST(StackDepth, TheMachineTakesTheRoomItsCodeNeedsAtOnce)
     EXPECT_EQ(m.stack().capacity(), 3041u);
 }
 
+// A deepest stack far above what the run holds so far (a routine's large
+// locals, here in a routine the run never calls) is not taken up front.
+TEST(StackDepth, RoomForARoutineNotCalledYetIsNotTakenUpFront)
+{
+    ScriptMachine m;
+    std::ostringstream err;
+    m.errorStream = &err;
+    m.instructions = {in(PUSH, V{ScriptVariant(false), vmInt(1)}), in(FJMP, V{vmInt(2)}), call(5, 0, 0), push(10),
+                      in(EXIT), push(100000), pop(100000), in(RET)};
+    ASSERT_EQ(StackDepth::deepest(m.instructions, 0, 1 << 20), 100000);
+    m.run();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(m.stackTop(), 10);
+    EXPECT_LT(m.stack().capacity(), 100u);
+}
+
 } // namespace

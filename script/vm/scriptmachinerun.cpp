@@ -692,14 +692,14 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
 void ScriptMachine::growStack(std::size_t need, std::size_t margin)
 {
     const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
-    // Code whose deepest stack is known gets that room at once: no spare
-    // room past it, no later step holding old and new storage together.
-    const auto deepest = static_cast<std::size_t>(deepestStack_);
-    if (deepestStack_ != StackDepth::unknown && deepest >= need && deepest <= limit) {
-        stack_.reserve(deepest);
-        return;
-    }
-    stack_.reserve(std::min(need + margin, limit));
+    std::size_t room = std::min(need + margin, limit);
+    // Code whose deepest stack is known takes no room past it: a margin would
+    // stay unused, and a later step would hold old and new storage together.
+    // A deepest stack far above this need (a routine's large locals, perhaps
+    // never called) is left to the steps that reach it.
+    if (deepestStack_ != StackDepth::unknown && static_cast<std::size_t>(deepestStack_) >= need)
+        room = std::min(room, static_cast<std::size_t>(deepestStack_));
+    stack_.reserve(room);
 }
 
 bool ScriptMachine::underflow()
