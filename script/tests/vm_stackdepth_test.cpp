@@ -96,6 +96,26 @@ TEST(StackDepth, AVeryLongChainOfCallsHasNoBound)
     EXPECT_EQ(StackDepth::deepest(code, 0, 100), StackDepth::unknown);
 }
 
+// Routines that run on into one another's code would each read it again:
+// the search gives up after a few passes over the module instead.
+TEST(StackDepth, RoutinesSharingTheirCodeAreNotReadOverAndOver)
+{
+    const int routines = 300;
+    const int body = 300;
+    Code code;
+    for (int k = 0; k < routines; ++k)
+        code.push_back(call(routines + 1 + k, 0, 0));
+    code.push_back(in(EXIT));
+    for (int k = 0; k < routines; ++k)
+        code.push_back(in(DEREF, V{vmInt(1)})); // each entry runs on through the later ones
+    for (int k = 0; k < body; ++k)
+        code.push_back(push(1)), code.push_back(pop(1));
+    code.push_back(in(RET));
+    EXPECT_EQ(StackDepth::deepest(code, 0, 100), StackDepth::unknown);
+    // One routine alone is read whole.
+    EXPECT_EQ(StackDepth::deepest(code, routines + 1, 100), 1);
+}
+
 // The machine takes the room its code needs at once: a large declaration
 // and a routine's locals above it in one block of their exact size, where
 // steps would leave up to half again and hold two blocks while moving.

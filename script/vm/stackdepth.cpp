@@ -15,7 +15,8 @@ class DeepestStackSearch
 {
 public:
     DeepestStackSearch(const std::vector<ScriptInstruction> &code, std::int64_t limit)
-        : code_(code), limit_(limit), height_(code.size(), 0), owner_(code.size(), -1)
+        : code_(code), limit_(limit), height_(code.size(), 0), owner_(code.size(), -1),
+          budget_(4 * static_cast<std::int64_t>(code.size()) + 4096)
     {
     }
 
@@ -59,6 +60,11 @@ private:
                     return StackDepth::unknown;
                 if (pc == n)
                     break; // the end of the code ends the run
+                // Generated routines do not share code, so each instruction
+                // is read about once; a module whose routines run into each
+                // other's code is not searched on at the square of its size.
+                if (--budget_ < 0)
+                    return StackDepth::unknown;
                 const auto at = static_cast<std::size_t>(pc);
                 if (owner_[at] == id) {
                     if (height_[at] != static_cast<std::int32_t>(h))
@@ -127,6 +133,7 @@ private:
     std::vector<std::int32_t> owner_; // the routine that reached each instruction
     std::map<std::int32_t, std::int64_t> routines_;
     int nesting_ = 0;
+    std::int64_t budget_; // instructions read before the search gives up
 };
 
 } // namespace

@@ -15,8 +15,10 @@
 // No bound is given (unknown) for code whose depth the instructions do not
 // fix: a routine that calls itself, directly or through others, a jump
 // reached with two stack heights, a count that is negative or pops more
-// than the stack holds, a height past `limit`. The bound only sizes the
-// stack: a run that goes deeper grows it as any run does.
+// than the stack holds, a height past `limit`, routines that share so much
+// code that reading it would take more than a few passes over the module.
+// The bound only sizes the stack: a run that goes deeper grows it as any
+// run does.
 class StackDepth
 {
 public:
