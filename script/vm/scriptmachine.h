@@ -618,6 +618,8 @@ private:
     std::uint32_t executed_ = 0;
     std::int32_t top_ = 0;
     std::vector<ScriptVariant> stack_;
+    // The code's deepest stack (StackDepth), read at each decode.
+    std::int64_t deepestStack_ = -1;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     // Per scope level below displayLevels, the base of its innermost frame

@@ -10,11 +10,13 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
+#include "script/vm/stackdepth.h"
 #include "script/vm/valueoperations.h"
 
 #include <algorithm>
 #include <exception>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <utility>
@@ -25,6 +27,7 @@ void ScriptMachine::decode()
     // One entry per instruction beside the module's own 40 bytes.
     static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
+    deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
     // (the addresses stay), not a value of its own held in the instruction;
     // PUSHes of the same tag and bits read one copy.
@@ -689,7 +692,14 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
 void ScriptMachine::growStack(std::size_t need, std::size_t margin)
 {
     const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
-    stack_.reserve(std::min(need + margin, limit));
+    std::size_t room = std::min(need + margin, limit);
+    // Code whose deepest stack is known takes no room past it: a margin would
+    // stay unused, and a later step would hold old and new storage together.
+    // A deepest stack far above this need (a routine's large locals, perhaps
+    // never called) is left to the steps that reach it.
+    if (deepestStack_ != StackDepth::unknown && static_cast<std::size_t>(deepestStack_) >= need)
+        room = std::min(room, static_cast<std::size_t>(deepestStack_));
+    stack_.reserve(room);
 }
 
 bool ScriptMachine::underflow()
