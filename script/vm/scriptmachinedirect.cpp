@@ -360,50 +360,40 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     return 1;
 }
 
-std::int32_t ScriptMachine::returnForm(const Decoded *)
-{
-    const CallFrame &f = frames_.back();
-    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
-        return 0;
-    pc_ = f.returnPc;
-    top_ = f.base + f.resultCount;
-    popFrame();
-    return 1;
-}
 
 // The direct form of a kind, for the BINOPs' type where it has one; null
 // where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
+ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
 {
     // pick(T{}) gives the form's member for operation type T.
-    auto typed = [type](auto pick) -> DirectRun {
+    auto typed = [type](auto pick) -> DirectEntry {
         switch (type) {
         case SVT_INT32: return pick(std::int32_t{});
         case SVT_UINT32: return pick(std::uint32_t{});
         case SVT_INT64: return pick(std::int64_t{});
         case SVT_UINT64: return pick(std::uint64_t{});
         case SVT_FLOAT64: return pick(double{});
-        default: return nullptr;
+        default: return {};
         }
     };
     switch (form) {
     case FormAssign:
-        return typed([binaryOnly](auto t) -> DirectRun {
+        return typed([binaryOnly](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? &ScriptMachine::assignBinaryForm<T> : &ScriptMachine::assignForm<T>;
+            return binaryOnly ? entry<&ScriptMachine::assignBinaryForm<T>>() : entry<&ScriptMachine::assignForm<T>>();
         });
     case FormTest:
-        return typed([binaryOnly](auto t) -> DirectRun {
+        return typed([binaryOnly](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
+            return binaryOnly ? entry<&ScriptMachine::testBinaryForm<T>>() : entry<&ScriptMachine::testForm<T>>();
         });
-    case FormCopy: return &ScriptMachine::copyForm;
-    case FormEqual: return &ScriptMachine::equalForm;
-    case FormCall: return &ScriptMachine::callForm;
-    case FormReturn: return &ScriptMachine::returnForm;
-    case FormJump: return &ScriptMachine::jumpForm;
-    case FormAppend: return &ScriptMachine::appendForm;
-    default: return nullptr;
+    case FormCopy: return entry<&ScriptMachine::copyForm>();
+    case FormEqual: return entry<&ScriptMachine::equalForm>();
+    case FormCall: return entry<&ScriptMachine::callForm>();
+    case FormReturn: return entry<&ScriptMachine::returnForm>();
+    case FormJump: return entry<&ScriptMachine::jumpForm>();
+    case FormAppend: return entry<&ScriptMachine::appendForm>();
+    default: return {};
     }
 }
 
@@ -770,7 +760,7 @@ void ScriptMachine::decodeDirectForms()
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;
-        d.direct = directRunFor(form, type, binaryOnly);
+        d.direct = directRunFor(form, type, binaryOnly).run;
         // A test of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.
