@@ -3,6 +3,7 @@
 #include "script/vm/bytecodeverifier.h"
 #include "script/vm/externalslots.h"
 #include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
 
 #include <algorithm>
 #include <cassert>
@@ -52,7 +53,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     for (std::int32_t form = FormNone; form <= FormRealCalls; ++form)
         for (const std::int32_t type : {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64, SVT_FLOAT64})
             for (const bool binaryOnly : {false, true})
-                add(directRunFor(form, type, binaryOnly));
+                for (std::int32_t op = -1; op <= OpNotEqual; op = op < 0 ? OpLess : op + 1)
+                    add(directRunFor(form, type, binaryOnly, op));
     add(entry<&ScriptMachine::runFused>());
     add(entry<&ScriptMachine::resultForm>());
     add(entry<&ScriptMachine::callFrameForm>());

@@ -426,7 +426,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
+    static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself; null otherwise.
@@ -450,10 +450,10 @@ private:
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
                   std::int32_t &depth);
     template <typename T> bool readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out);
-    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out);
+    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out, std::int32_t op = -1);
     template <typename T> std::int32_t assignForm(const Decoded *in);
     template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
-    template <typename T> std::int32_t testBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);

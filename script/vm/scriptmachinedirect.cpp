@@ -167,14 +167,16 @@ template <typename T>
     return readHeld(operandValue(in, top), out);
 }
 
-// Two operands and their BINOP from `in` on.
+// Two operands and their BINOP from `in` on; `op` the BINOP's operator
+// where the form knows it (-1: read it).
 template <typename T>
-[[gnu::always_inline]] inline bool ScriptMachine::binary(const Decoded *in, std::int64_t top, HeldValue<T> &out)
+[[gnu::always_inline]] inline bool ScriptMachine::binary(const Decoded *in, std::int64_t top, HeldValue<T> &out,
+                                                         std::int32_t op)
 {
     HeldValue<T> l, r;
     const Decoded *second = in + in->operandLength;
     return readOperand(in, top, l) && readOperand(second, top, r) &&
-           binaryHeld(second[second->operandLength].a, l, r, out);
+           binaryHeld(op < 0 ? second[second->operandLength].a : op, l, r, out);
 }
 
 // The operands and BINOPs in[from..to) on held values.
@@ -255,12 +257,13 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryF
     return finish(in);
 }
 
-// operand, operand, BINOP of type T, FJMP|TJMP.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
+// operand, operand, BINOP of type T, FJMP|TJMP; a comparison's own run
+// has its operator built in (Op), without the switch over operators.
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     HeldValue<T> value;
-    if (!binary(in, t, value) || !value.truth)
+    if (!binary(in, t, value, Op) || !value.truth)
         return 0;
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
@@ -361,9 +364,10 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
 }
 
 
-// The direct form of a kind, for the BINOPs' type where it has one; null
-// where none applies.
-ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
+// The direct form of a kind, for the BINOPs' type where it has one and a
+// binary test's operator (`op`, -1 for none); null where none applies.
+ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
+                                                       std::int32_t op)
 {
     // pick(T{}) gives the form's member for operation type T.
     auto typed = [type](auto pick) -> DirectEntry {
@@ -383,9 +387,19 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
             return binaryOnly ? entry<&ScriptMachine::assignBinaryForm<T>>() : entry<&ScriptMachine::assignForm<T>>();
         });
     case FormTest:
-        return typed([binaryOnly](auto t) -> DirectEntry {
+        return typed([binaryOnly, op](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? entry<&ScriptMachine::testBinaryForm<T>>() : entry<&ScriptMachine::testForm<T>>();
+            if (!binaryOnly)
+                return entry<&ScriptMachine::testForm<T>>();
+            switch (op) {
+            case OpLess: return entry<&ScriptMachine::testBinaryForm<T, OpLess>>();
+            case OpGreater: return entry<&ScriptMachine::testBinaryForm<T, OpGreater>>();
+            case OpLessEqual: return entry<&ScriptMachine::testBinaryForm<T, OpLessEqual>>();
+            case OpGreaterEqual: return entry<&ScriptMachine::testBinaryForm<T, OpGreaterEqual>>();
+            case OpEqual: return entry<&ScriptMachine::testBinaryForm<T, OpEqual>>();
+            case OpNotEqual: return entry<&ScriptMachine::testBinaryForm<T, OpNotEqual>>();
+            default: return entry<&ScriptMachine::testBinaryForm<T>>();
+            }
         });
     case FormCopy: return entry<&ScriptMachine::copyForm>();
     case FormEqual: return entry<&ScriptMachine::equalForm>();
@@ -760,7 +774,8 @@ void ScriptMachine::decodeDirectForms()
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;
-        d.direct = directRunFor(form, type, binaryOnly).run;
+        d.direct = directRunFor(form, type, binaryOnly,
+                                binaryOnly && form == FormTest ? decoded_[end - 2].a : -1).run;
         // A test of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.
