@@ -53,7 +53,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     for (std::int32_t form = FormNone; form <= FormRealCalls; ++form)
         for (const std::int32_t type : {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64, SVT_FLOAT64})
             for (const bool binaryOnly : {false, true})
-                for (std::int32_t op = -1; op <= OpNotEqual; op = op < 0 ? OpLess : op + 1)
+                for (const std::int32_t op :
+                     {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
                     add(directRunFor(form, type, binaryOnly, op));
     add(entry<&ScriptMachine::runFused>());
     add(entry<&ScriptMachine::resultForm>());

@@ -174,7 +174,7 @@ private:
     template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 64;
+    static constexpr std::size_t maxDirectRuns = 96;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
@@ -452,7 +452,7 @@ private:
     template <typename T> bool readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out);
     template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out, std::int32_t op = -1);
     template <typename T> std::int32_t assignForm(const Decoded *in);
-    template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);

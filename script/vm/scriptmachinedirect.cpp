@@ -246,13 +246,14 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     return in->formLength + 1 + (in->returnAfter ? returnForm(in + in->formLength) : 0);
 }
 
-// target, operand, operand, BINOP of type T, MOVS: x := y op z.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
+// target, operand, operand, BINOP of type T, MOVS: x := y op z; a sum's
+// or difference's own run has its operator built in (Op).
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> value;
-    if (!target || !binary(in + in->formSplit, t, value) || !plainarithmetic::assignHeld(*target, value))
+    if (!target || !binary(in + in->formSplit, t, value, Op) || !plainarithmetic::assignHeld(*target, value))
         return 0;
     return finish(in);
 }
@@ -364,8 +365,9 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
 }
 
 
-// The direct form of a kind, for the BINOPs' type where it has one and a
-// binary test's operator (`op`, -1 for none); null where none applies.
+// The direct form of a kind, for the BINOPs' type where it has one and the
+// operator of a test or assignment of one BINOP (`op`, -1 for none); null
+// where none applies.
 ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
                                                        std::int32_t op)
 {
@@ -382,9 +384,15 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
     };
     switch (form) {
     case FormAssign:
-        return typed([binaryOnly](auto t) -> DirectEntry {
+        return typed([binaryOnly, op](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? entry<&ScriptMachine::assignBinaryForm<T>>() : entry<&ScriptMachine::assignForm<T>>();
+            if (!binaryOnly)
+                return entry<&ScriptMachine::assignForm<T>>();
+            switch (op) {
+            case OpAdd: return entry<&ScriptMachine::assignBinaryForm<T, OpAdd>>();
+            case OpSub: return entry<&ScriptMachine::assignBinaryForm<T, OpSub>>();
+            default: return entry<&ScriptMachine::assignBinaryForm<T>>();
+            }
         });
     case FormTest:
         return typed([binaryOnly, op](auto t) -> DirectEntry {
@@ -775,7 +783,8 @@ void ScriptMachine::decodeDirectForms()
         d.form = form;
         d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly,
-                                binaryOnly && form == FormTest ? decoded_[end - 2].a : -1).run;
+                                binaryOnly && (form == FormTest || form == FormAssign) ? decoded_[end - 2].a : -1)
+                       .run;
         // A test of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.
