@@ -887,6 +887,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "function Mix(a: int; x: real; b: lint): real; begin Result := Mix2(a, x, b) end; "
                  "begin r := Fib(11); writeln(r); g := Gcd(1071, 462); writeln(g); k := 3; "
                  "writeln(Mix(k + 2, 8.0, g)); for k := 1 to 4 do r := r + Fib(k * 2); writeln(r) end."},
+        // Each comparison of a routine's test, slot with slot and slot with
+        // a constant, below, at and above its other operand, for each type
+        // of operation: the test built for one operator must answer as that
+        // operator.
+        LeanCase{"ComparisonTestsOfEveryOperatorAndType",
+                 "program p; "
+                 "function LtI(a, b: int): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtI(a, b: int): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeI(a, b: int): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeI(a, b: int): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqI(a, b: int): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeI(a, b: int): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllI(a, b: int): int; begin Result := LtI(a, b) + GtI(a, b) * 4 + LeI(a, b) * 16 + GeI(a, b) * 64 + EqI(a, b) * 256 + NeI(a, b) * 1024 end; "
+                 "function LtL(a, b: lint): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtL(a, b: lint): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeL(a, b: lint): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeL(a, b: lint): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqL(a, b: lint): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeL(a, b: lint): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllL(a, b: int): int; begin Result := LtL(a, b) + GtL(a, b) * 4 + LeL(a, b) * 16 + GeL(a, b) * 64 + EqL(a, b) * 256 + NeL(a, b) * 1024 end; "
+                 "function LtR(a, b: real): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtR(a, b: real): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeR(a, b: real): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeR(a, b: real): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqR(a, b: real): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeR(a, b: real): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllR(a, b: int): int; begin Result := LtR(a, b) + GtR(a, b) * 4 + LeR(a, b) * 16 + GeR(a, b) * 64 + EqR(a, b) * 256 + NeR(a, b) * 1024 end; "
+                 "function LtU(a, b: uint32): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtU(a, b: uint32): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeU(a, b: uint32): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeU(a, b: uint32): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqU(a, b: uint32): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeU(a, b: uint32): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllU(a, b: int): int; begin Result := LtU(a, b) + GtU(a, b) * 4 + LeU(a, b) * 16 + GeU(a, b) * 64 + EqU(a, b) * 256 + NeU(a, b) * 1024 end; "
+                 "procedure Probe(a, b: int); begin writeln(AllI(a, b)); writeln(AllL(a, b)); writeln(AllR(a, b)); "
+                 "writeln(AllU(a, b)) end; "
+                 "begin Probe(1, 2); Probe(2, 2); Probe(3, 2); Probe(2, 1); Probe(2, 3) end."},
         // A function's last statement joining the results of two calls, or
         // taking one, and returning: sums that wrap in int and in lint, a
         // result of another type than its target, reals.

@@ -162,10 +162,20 @@ public:
 private:
     struct Decoded;
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
+    // A run as a plain function, the lean loop's call of a form: no member
+    // pointer's adjustment and virtual test on every statement.
+    using DirectCall = std::int32_t (*)(ScriptMachine &, const Decoded *);
+    template <DirectRun Run> static std::int32_t callRun(ScriptMachine &m, const Decoded *in) { return (m.*Run)(in); }
+    struct DirectEntry
+    {
+        DirectRun run = nullptr;
+        DirectCall call = nullptr;
+    };
+    template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 64;
-    static const std::array<DirectRun, maxDirectRuns> directRuns_;
+    static constexpr std::size_t maxDirectRuns = 96;
+    static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -175,9 +185,10 @@ private:
     public:
         DirectRef() = default;
         DirectRef(DirectRun run) : index_(directIndex(run)) {}
-        operator DirectRun() const { return directRuns_[index_]; }
+        operator DirectRun() const { return directRuns_[index_].run; }
         explicit operator bool() const { return index_ != 0; }
-        bool operator==(DirectRun run) const { return directRuns_[index_] == run; }
+        bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
+        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directRuns_[index_].call(m, in); }
 
     private:
         std::uint8_t index_ = 0;
@@ -415,7 +426,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
+    static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     // The slot below `limit` a var parameter's pointer designates on the
     // stack, when that slot is no pointer itself; null otherwise.
@@ -439,17 +450,28 @@ private:
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
                   std::int32_t &depth);
     template <typename T> bool readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out);
-    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out);
+    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out, std::int32_t op = -1);
     template <typename T> std::int32_t assignForm(const Decoded *in);
-    template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
-    template <typename T> std::int32_t testBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
-    std::int32_t returnForm(const Decoded *in);
+    // Inline: the statement forms that end a routine return in the same
+    // step.
+    std::int32_t returnForm(const Decoded *)
+    {
+        const CallFrame &f = frames_.back();
+        if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+            return 0;
+        pc_ = f.returnPc;
+        top_ = f.base + f.resultCount;
+        popFrame();
+        return 1;
+    }
     // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
     // formSplit is the number of pushes.
     void decodeCallForms();

@@ -380,7 +380,7 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
         const Decoded *in = &decoded_[static_cast<std::size_t>(pc_)];
         std::int32_t done = 0;
         routineBudget_ = budget - steps;
-        if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = (this->*in->direct)(in)) != 0) {
+        if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = in->direct(*this, in)) != 0) {
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a fused run stores as its
             // steps do.
@@ -419,7 +419,7 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
     switch (in[in->length].op) {
     case RET: return in->length + returnForm(in + in->length);
     case JMP: return in->length + jumpForm(in + in->length);
-    default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+    default: return in->length + (in[in->length].direct(*this, in + in->length) ? 1 : 0);
     }
 }
 
@@ -577,7 +577,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // code that decode replaced.
         while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
                (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
-               top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
+               top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
             next = code + pc_;
