@@ -1373,7 +1373,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "function g(x, y: int; r: real): int; begin g := f(x, y, r) end; "
                  "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
                  "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
-                 "writeln(s); writeln(calls); writeln(t) end."}),
+                 "writeln(s); writeln(calls); writeln(t) end."},
+        // A routine's statements and the loop after them run as one code,
+        // the loop calling the routine again through another: elements the
+        // callee stores are read by the caller's loop after each call.
+        LeanCase{"StatementsAndTheirLoopCallingTheRoutineAgain",
+                 "program p; var used: array[0..7] of bool; mark: array[0..15] of int; count, calls: lint; "
+                 "k, s: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin calls := calls + 1; w := d * 2; "
+                 "if d = 5 then count := count + 1 else for c := 0 to 5 do "
+                 "if not used[c] and (mark[c + d] < w + 3) and not used[5 - c] then begin used[c] := true; "
+                 "mark[c + d + 1] := mark[c + d + 1] + w + 1; Go(d + 1); used[c] := false end; "
+                 "mark[d] := mark[d] + calls mod 7 end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 15 do mark[k] := 0; for k := 0 to 7 do used[k] := false; count := 0; "
+                 "calls := 0; Go(0); s := 0; for k := 0 to 15 do s := s * 3 + mark[k] mod 1000; "
+                 "writeln(count); writeln(calls); writeln(s) end."},
+        LeanCase{"IndexingOutOfBoundsInALoopAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; t: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 7 - d * 2; t := t * 2; "
+                 "for c := 0 to 2 do begin a[c] := a[c] + a[w + c]; if c = 1 then Go(d + 1) end end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."},
+        LeanCase{"DividingByZeroInALoopAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; t: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 4 - d; t := t * 2; "
+                 "for c := 0 to 2 do begin a[c + d] := a[c + d] + 100 div w; if c = d mod 3 then Go(d + 1) end end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
