@@ -263,8 +263,9 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // peak is mostly the module's instructions and the link's decoded copy
 // beside them, one entry per instruction, and a stack of the slots the code
 // needs (spectralnorm, histogram and levenshtein declare arrays; a margin
-// past them would show); each bound is some 5 % above what the program
-// takes now.
+// past them would show); each bound is a few per cent above what the
+// program takes now, levenshtein's close enough that its loop's code kept
+// beside the straight run that holds it would show.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -274,7 +275,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         long long boundKb;
     };
     const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
-                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 61}};
+                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 60}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

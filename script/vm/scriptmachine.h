@@ -505,6 +505,7 @@ private:
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
+    void dropHeldLoops(const LoopRegion &run);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);

@@ -266,6 +266,23 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     return region.fallback ? (this->*region.fallback)(in) : 0;
 }
 
+// A loop a straight run holds had its own code built while the run was
+// still counting its entries; from the run's first build on, the run's
+// code runs it, so the loop's own is dropped first rather than kept twice.
+// A loop entered on its own again (the run left inside it) builds anew.
+void ScriptMachine::dropHeldLoops(const LoopRegion &run)
+{
+    for (LoopRegion &loop : loops_) {
+        if (loop.straight || loop.active || !loop.built || loop.head < run.head || loop.head >= run.end)
+            continue;
+        loop.code.clear();
+        loop.code.fit();
+        loop.tags.clear();
+        loop.built = false;
+        loop.usable = false;
+    }
+}
+
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
@@ -336,6 +353,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             region.misses = maxLoopMisses;
             return 0;
         }
+        if (region.straight && !region.built)
+            dropHeldLoops(region);
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
         region.usable = buildLoop(region);
