@@ -464,8 +464,10 @@ private:
     // step.
     std::int32_t returnForm(const Decoded *)
     {
+        if (frames_.size() < 2)
+            return 0;
         const CallFrame &f = frames_.back();
-        if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+        if (static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
             return 0;
         pc_ = f.returnPc;
         top_ = f.base + f.resultCount;

@@ -364,7 +364,6 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     return 1;
 }
 
-
 // The direct form of a kind, for the BINOPs' type where it has one and the
 // operator of a test or assignment of one BINOP (`op`, -1 for none); null
 // where none applies.
