@@ -887,6 +887,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "function Mix(a: int; x: real; b: lint): real; begin Result := Mix2(a, x, b) end; "
                  "begin r := Fib(11); writeln(r); g := Gcd(1071, 462); writeln(g); k := 3; "
                  "writeln(Mix(k + 2, 8.0, g)); for k := 1 to 4 do r := r + Fib(k * 2); writeln(r) end."},
+        // Each comparison of a routine's test, slot with slot and slot with
+        // a constant, below, at and above its other operand, for each type
+        // of operation: the test built for one operator must answer as that
+        // operator.
+        LeanCase{"ComparisonTestsOfEveryOperatorAndType",
+                 "program p; "
+                 "function LtI(a, b: int): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtI(a, b: int): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeI(a, b: int): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeI(a, b: int): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqI(a, b: int): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeI(a, b: int): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllI(a, b: int): int; begin Result := LtI(a, b) + GtI(a, b) * 4 + LeI(a, b) * 16 + GeI(a, b) * 64 + EqI(a, b) * 256 + NeI(a, b) * 1024 end; "
+                 "function LtL(a, b: lint): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtL(a, b: lint): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeL(a, b: lint): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeL(a, b: lint): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqL(a, b: lint): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeL(a, b: lint): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllL(a, b: int): int; begin Result := LtL(a, b) + GtL(a, b) * 4 + LeL(a, b) * 16 + GeL(a, b) * 64 + EqL(a, b) * 256 + NeL(a, b) * 1024 end; "
+                 "function LtR(a, b: real): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtR(a, b: real): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeR(a, b: real): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeR(a, b: real): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqR(a, b: real): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeR(a, b: real): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllR(a, b: int): int; begin Result := LtR(a, b) + GtR(a, b) * 4 + LeR(a, b) * 16 + GeR(a, b) * 64 + EqR(a, b) * 256 + NeR(a, b) * 1024 end; "
+                 "function LtU(a, b: uint32): int; begin if a < b then Result := 1 else if b < 2 then Result := 2 else Result := 3 end; "
+                 "function GtU(a, b: uint32): int; begin if a > b then Result := 1 else if b > 2 then Result := 2 else Result := 3 end; "
+                 "function LeU(a, b: uint32): int; begin if a <= b then Result := 1 else if b <= 2 then Result := 2 else Result := 3 end; "
+                 "function GeU(a, b: uint32): int; begin if a >= b then Result := 1 else if b >= 2 then Result := 2 else Result := 3 end; "
+                 "function EqU(a, b: uint32): int; begin if a = b then Result := 1 else if b = 2 then Result := 2 else Result := 3 end; "
+                 "function NeU(a, b: uint32): int; begin if a <> b then Result := 1 else if b <> 2 then Result := 2 else Result := 3 end; "
+                 "function AllU(a, b: int): int; begin Result := LtU(a, b) + GtU(a, b) * 4 + LeU(a, b) * 16 + GeU(a, b) * 64 + EqU(a, b) * 256 + NeU(a, b) * 1024 end; "
+                 "procedure Probe(a, b: int); begin writeln(AllI(a, b)); writeln(AllL(a, b)); writeln(AllR(a, b)); "
+                 "writeln(AllU(a, b)) end; "
+                 "begin Probe(1, 2); Probe(2, 2); Probe(3, 2); Probe(2, 1); Probe(2, 3) end."},
         // A function's last statement joining the results of two calls, or
         // taking one, and returning: sums that wrap in int and in lint, a
         // result of another type than its target, reals.
@@ -1351,7 +1388,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "function g(x, y: int; r: real): int; begin g := f(x, y, r) end; "
                  "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
                  "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
-                 "writeln(s); writeln(calls); writeln(t) end."}),
+                 "writeln(s); writeln(calls); writeln(t) end."},
+        // A routine's statements and the loop after them run as one code,
+        // the loop calling the routine again through another: elements the
+        // callee stores are read by the caller's loop after each call.
+        LeanCase{"StatementsAndTheirLoopCallingTheRoutineAgain",
+                 "program p; var used: array[0..7] of bool; mark: array[0..15] of int; count, calls: lint; "
+                 "k, s: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin calls := calls + 1; w := d * 2; "
+                 "if d = 5 then count := count + 1 else for c := 0 to 5 do "
+                 "if not used[c] and (mark[c + d] < w + 3) and not used[5 - c] then begin used[c] := true; "
+                 "mark[c + d + 1] := mark[c + d + 1] + w + 1; Go(d + 1); used[c] := false end; "
+                 "mark[d] := mark[d] + calls mod 7 end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 15 do mark[k] := 0; for k := 0 to 7 do used[k] := false; count := 0; "
+                 "calls := 0; Go(0); s := 0; for k := 0 to 15 do s := s * 3 + mark[k] mod 1000; "
+                 "writeln(count); writeln(calls); writeln(s) end."},
+        LeanCase{"IndexingOutOfBoundsInALoopAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; t: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 7 - d * 2; t := t * 2; "
+                 "for c := 0 to 2 do begin a[c] := a[c] + a[w + c]; if c = 1 then Go(d + 1) end end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."},
+        LeanCase{"DividingByZeroInALoopAFewCallsDeep",
+                 "program p; var a: array[0..9] of int; t: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 4 - d; t := t * 2; "
+                 "for c := 0 to 2 do begin a[c + d] := a[c + d] + 100 div w; if c = d mod 3 then Go(d + 1) end end; "
+                 "procedure Go(d: int); begin Probe(d) end; "
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -261,8 +261,11 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
-// beside them, one entry per instruction; each bound is some 5 % above
-// what the program takes now.
+// beside them, one entry per instruction, and a stack of the slots the code
+// needs (spectralnorm, histogram and levenshtein declare arrays; a margin
+// past them would show); each bound is a few per cent above what the
+// program takes now, levenshtein's close enough that its loop's code kept
+// beside the straight run that holds it would show.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -271,7 +274,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 91}, {"spectralnorm", 57}, {"hanoi", 49}, {"tak", 34}, {"casedispatch", 34}, {"builtins", 19}};
+    const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
+                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 60}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,9 +82,6 @@ enum Kind : std::uint16_t {
     KJumpTest, // a JMP back to a slot test, then that test
     KElementRead,
     KElementWrite,
-    KElementLoadI32, // an element read, then loaded for an integer operation
-    KElementLoadI64,
-    KElementLoadF64, // for a double operation
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KElementFixed,    // an element found on entry to its loop
@@ -106,7 +103,8 @@ enum Kind : std::uint16_t {
     KTextLength,
     KForm,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
-    KBinary = KLoad + tagCount * 2,                         // + type * operatorCount + operator
+    KElementLoad = KLoad + tagCount * 2,                    // an element read, then loaded as KLoad loads
+    KBinary = KElementLoad + tagCount * 2,                  // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
     KCompareBranch = KBinaryConstant + typeCount * operatorCount, // + type * comparisonCount + comparison
     KCompareBranchConstant = KCompareBranch + typeCount * 6,
@@ -224,7 +222,7 @@ template <typename T> [[gnu::always_inline]] inline Reg operandOf(const ScriptVa
 // (an integer of 32 or 64 bits, or a double for a double operation), and how.
 bool directRead(std::uint16_t load, std::uint64_t &read)
 {
-    if (load < KLoad || load >= KBinary)
+    if (load < KLoad || load >= KElementLoad)
         return false;
     const std::int32_t loaded = load - KLoad;
     const std::int32_t tag = loaded / 2;
@@ -331,22 +329,14 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
     if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
         (!toFloat && (tag == SVT_FLOAT32 || tag == SVT_FLOAT64)))
         return false;
+    const auto loaded = static_cast<std::uint16_t>(tag * 2 + (toFloat ? 1 : 0));
     // An element just found for this read is loaded by the same operation.
     if (!ops_.empty() && ops_.back().kind == KElementRead && ops_.back().slot == slot) {
-        std::uint16_t fused = KEnd;
-        if (tag == SVT_INT32 && !toFloat)
-            fused = KElementLoadI32;
-        else if (tag == SVT_INT64 && !toFloat)
-            fused = KElementLoadI64;
-        else if (tag == SVT_FLOAT64 && toFloat)
-            fused = KElementLoadF64;
-        if (fused != KEnd) {
-            ops_.back().kind = fused;
-            ops_.back().reg = static_cast<std::uint8_t>(reg);
-            return true;
-        }
+        ops_.back().kind = static_cast<std::uint16_t>(KElementLoad + loaded);
+        ops_.back().reg = static_cast<std::uint8_t>(reg);
+        return true;
     }
-    Op &op = addOp(static_cast<std::uint16_t>(KLoad + tag * 2 + (toFloat ? 1 : 0)));
+    Op &op = addOp(static_cast<std::uint16_t>(KLoad + loaded));
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     return true;
@@ -939,7 +929,7 @@ void LoopCode::joinCaseChains()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementLoadI32) X(KElementLoadI64) X(KElementLoadF64) X(KCopyFromElement)      \
+    X(KElementRead) X(KElementWrite) X(KCopyFromElement)      \
     X(KCopyToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
@@ -952,6 +942,7 @@ std::int32_t LoopCode::run(State &state) const
 {
 #define LOOP_LABEL_FIXED(k) &&l_##k,
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
+#define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -972,7 +963,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
 #define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
     static const void *const labels[] = {
-        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
@@ -1006,6 +997,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY_SLOT
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
+#undef LOOP_LABEL_ELEMENT_LOAD
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1300,16 +1292,20 @@ l_KElementWrite : {
     ++ip;
     LOOP_NEXT;
 }
-#define LOOP_ELEMENT_LOAD(kind, S, Float)                                                                              \
-    l_##kind : {                                                                                                       \
+#define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
+    eload_##t##_0 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
-        r[ip->reg] = loadAs<S, Float>(*v);                                                                             \
+        r[ip->reg] = loadAs<S, false>(*v);                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
+    eload_##t##_1 : {                                                                                                  \
+        LOOP_ELEMENT                                                                                                   \
+        r[ip->reg] = loadAs<S, true>(*v);                                                                              \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
-    LOOP_ELEMENT_LOAD(KElementLoadI32, std::int32_t, false)
-    LOOP_ELEMENT_LOAD(KElementLoadI64, std::int64_t, false)
-    LOOP_ELEMENT_LOAD(KElementLoadF64, double, true)
+    LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
 l_KCopyFromElement : {
     LOOP_ELEMENT

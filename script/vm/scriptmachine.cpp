@@ -3,6 +3,7 @@
 #include "script/vm/bytecodeverifier.h"
 #include "script/vm/externalslots.h"
 #include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
 
 #include <algorithm>
 #include <cassert>
@@ -43,12 +44,13 @@ void repoint(ScriptVariant &v, const std::vector<ScriptVariant> *from, std::vect
 
 } // namespace
 
-const std::array<ScriptMachine::DirectRun, ScriptMachine::maxDirectRuns> ScriptMachine::directRuns_ = [] {
-    std::array<DirectRun, maxDirectRuns> runs{};
+const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> ScriptMachine::directRuns_ = [] {
+    std::array<DirectEntry, maxDirectRuns> runs{};
     std::size_t count = 1;
-    const auto add = [&](DirectRun run) {
-        if (run && std::find(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(count), run) ==
-                       runs.begin() + static_cast<std::ptrdiff_t>(count)) {
+    const auto add = [&](DirectEntry run) {
+        const auto listed = runs.begin() + static_cast<std::ptrdiff_t>(count);
+        if (run.run && std::find_if(runs.begin(), listed, [&](const DirectEntry &e) { return e.run == run.run; }) ==
+                           listed) {
             if (count == runs.size())
                 std::abort(); // maxDirectRuns is too small: raise it
             runs[count++] = run;
@@ -57,11 +59,13 @@ const std::array<ScriptMachine::DirectRun, ScriptMachine::maxDirectRuns> ScriptM
     for (std::int32_t form = FormNone; form <= FormRealCalls; ++form)
         for (const std::int32_t type : {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64, SVT_FLOAT64})
             for (const bool binaryOnly : {false, true})
-                add(directRunFor(form, type, binaryOnly));
-    add(&ScriptMachine::runFused);
-    add(&ScriptMachine::resultForm);
-    add(&ScriptMachine::callFrameForm);
-    add(&ScriptMachine::loopForm);
+                for (const std::int32_t op :
+                     {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
+                    add(directRunFor(form, type, binaryOnly, op));
+    add(entry<&ScriptMachine::runFused>());
+    add(entry<&ScriptMachine::resultForm>());
+    add(entry<&ScriptMachine::callFrameForm>());
+    add(entry<&ScriptMachine::loopForm>());
     return runs;
 }();
 
@@ -69,7 +73,8 @@ std::uint8_t ScriptMachine::directIndex(DirectRun run)
 {
     if (!run)
         return 0;
-    const auto at = std::find(directRuns_.begin() + 1, directRuns_.end(), run);
+    const auto at = std::find_if(directRuns_.begin() + 1, directRuns_.end(),
+                                 [&](const DirectEntry &e) { return e.run == run; });
     // Every run the decode sets is listed above.
     assert(at != directRuns_.end());
     return at == directRuns_.end() ? 0 : static_cast<std::uint8_t>(at - directRuns_.begin());

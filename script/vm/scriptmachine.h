@@ -163,10 +163,20 @@ public:
 private:
     struct Decoded;
     using DirectRun = std::int32_t (ScriptMachine::*)(const Decoded *);
+    // A run as a plain function, the lean loop's call of a form: no member
+    // pointer's adjustment and virtual test on every statement.
+    using DirectCall = std::int32_t (*)(ScriptMachine &, const Decoded *);
+    template <DirectRun Run> static std::int32_t callRun(ScriptMachine &m, const Decoded *in) { return (m.*Run)(in); }
+    struct DirectEntry
+    {
+        DirectRun run = nullptr;
+        DirectCall call = nullptr;
+    };
+    template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 64;
-    static const std::array<DirectRun, maxDirectRuns> directRuns_;
+    static constexpr std::size_t maxDirectRuns = 96;
+    static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -176,9 +186,10 @@ private:
     public:
         DirectRef() = default;
         DirectRef(DirectRun run) : index_(directIndex(run)) {}
-        operator DirectRun() const { return directRuns_[index_]; }
+        operator DirectRun() const { return directRuns_[index_].run; }
         explicit operator bool() const { return index_ != 0; }
-        bool operator==(DirectRun run) const { return directRuns_[index_] == run; }
+        bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
+        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directRuns_[index_].call(m, in); }
 
     private:
         std::uint8_t index_ = 0;
@@ -428,7 +439,7 @@ private:
     // fails, and the instructions then run one by one. The lean loop runs a
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
-    static DirectRun directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly);
+    static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
     // The slot below `limit` a var parameter's pointer designates on the
@@ -470,17 +481,30 @@ private:
     bool evaluate(const Decoded *in, std::int32_t from, std::int32_t to, std::int64_t top, HeldValue<T> *values,
                   std::int32_t &depth);
     template <typename T> bool readOperand(const Decoded *in, std::int64_t top, HeldValue<T> &out);
-    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out);
+    template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out, std::int32_t op = -1);
     template <typename T> std::int32_t assignForm(const Decoded *in);
-    template <typename T> std::int32_t assignBinaryForm(const Decoded *in);
-    template <typename T> std::int32_t testBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
     std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
-    std::int32_t returnForm(const Decoded *in);
+    // Inline: the statement forms that end a routine return in the same
+    // step.
+    std::int32_t returnForm(const Decoded *)
+    {
+        if (frames_.size() < 2)
+            return 0;
+        const CallFrame &f = frames_.back();
+        if (static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
+            return 0;
+        pc_ = f.returnPc;
+        top_ = f.base + f.resultCount;
+        popFrame();
+        return 1;
+    }
     // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
     // formSplit is the number of pushes.
     void decodeCallForms();
@@ -514,6 +538,7 @@ private:
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
+    void dropHeldLoops(const LoopRegion &run);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);
@@ -649,6 +674,8 @@ private:
     std::uint32_t executed_ = 0;
     std::int32_t top_ = 0;
     SlotStack stack_;
+    // The code's deepest stack (StackDepth), read at each decode.
+    std::int64_t deepestStack_ = -1;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
     // Per scope level below displayLevels, the base of its innermost frame

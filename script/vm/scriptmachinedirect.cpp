@@ -186,14 +186,16 @@ template <typename T>
     return readHeld(operandValue(in, top), out);
 }
 
-// Two operands and their BINOP from `in` on.
+// Two operands and their BINOP from `in` on; `op` the BINOP's operator
+// where the form knows it (-1: read it).
 template <typename T>
-[[gnu::always_inline]] inline bool ScriptMachine::binary(const Decoded *in, std::int64_t top, HeldValue<T> &out)
+[[gnu::always_inline]] inline bool ScriptMachine::binary(const Decoded *in, std::int64_t top, HeldValue<T> &out,
+                                                         std::int32_t op)
 {
     HeldValue<T> l, r;
     const Decoded *second = in + in->operandLength;
     return readOperand(in, top, l) && readOperand(second, top, r) &&
-           binaryHeld(second[second->operandLength].a, l, r, out);
+           binaryHeld(op < 0 ? second[second->operandLength].a : op, l, r, out);
 }
 
 // The operands and BINOPs in[from..to) on held values.
@@ -263,23 +265,25 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
     return in->formLength + 1 + (in->returnAfter ? returnForm(in + in->formLength) : 0);
 }
 
-// target, operand, operand, BINOP of type T, MOVS: x := y op z.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
+// target, operand, operand, BINOP of type T, MOVS: x := y op z; a sum's
+// or difference's own run has its operator built in (Op).
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
     HeldValue<T> value;
-    if (!target || !binary(in + in->formSplit, t, value) || !plainarithmetic::assignHeld(*target, value))
+    if (!target || !binary(in + in->formSplit, t, value, Op) || !plainarithmetic::assignHeld(*target, value))
         return 0;
     return finish(in);
 }
 
-// operand, operand, BINOP of type T, FJMP|TJMP.
-template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
+// operand, operand, BINOP of type T, FJMP|TJMP; a comparison's own run
+// has its operator built in (Op), without the switch over operators.
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
 {
     const std::int64_t t = top_;
     HeldValue<T> value;
-    if (!binary(in, t, value) || !value.truth)
+    if (!binary(in, t, value, Op) || !value.truth)
         return 0;
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
@@ -379,50 +383,57 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     return 1;
 }
 
-std::int32_t ScriptMachine::returnForm(const Decoded *)
-{
-    const CallFrame &f = frames_.back();
-    if (frames_.size() < 2 || static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
-        return 0;
-    pc_ = f.returnPc;
-    top_ = f.base + f.resultCount;
-    popFrame();
-    return 1;
-}
-
-// The direct form of a kind, for the BINOPs' type where it has one; null
+// The direct form of a kind, for the BINOPs' type where it has one and the
+// operator of a test or assignment of one BINOP (`op`, -1 for none); null
 // where none applies.
-ScriptMachine::DirectRun ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly)
+ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly,
+                                                       std::int32_t op)
 {
     // pick(T{}) gives the form's member for operation type T.
-    auto typed = [type](auto pick) -> DirectRun {
+    auto typed = [type](auto pick) -> DirectEntry {
         switch (type) {
         case SVT_INT32: return pick(std::int32_t{});
         case SVT_UINT32: return pick(std::uint32_t{});
         case SVT_INT64: return pick(std::int64_t{});
         case SVT_UINT64: return pick(std::uint64_t{});
         case SVT_FLOAT64: return pick(double{});
-        default: return nullptr;
+        default: return {};
         }
     };
     switch (form) {
     case FormAssign:
-        return typed([binaryOnly](auto t) -> DirectRun {
+        return typed([binaryOnly, op](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? &ScriptMachine::assignBinaryForm<T> : &ScriptMachine::assignForm<T>;
+            if (!binaryOnly)
+                return entry<&ScriptMachine::assignForm<T>>();
+            switch (op) {
+            case OpAdd: return entry<&ScriptMachine::assignBinaryForm<T, OpAdd>>();
+            case OpSub: return entry<&ScriptMachine::assignBinaryForm<T, OpSub>>();
+            default: return entry<&ScriptMachine::assignBinaryForm<T>>();
+            }
         });
     case FormTest:
-        return typed([binaryOnly](auto t) -> DirectRun {
+        return typed([binaryOnly, op](auto t) -> DirectEntry {
             using T = decltype(t);
-            return binaryOnly ? &ScriptMachine::testBinaryForm<T> : &ScriptMachine::testForm<T>;
+            if (!binaryOnly)
+                return entry<&ScriptMachine::testForm<T>>();
+            switch (op) {
+            case OpLess: return entry<&ScriptMachine::testBinaryForm<T, OpLess>>();
+            case OpGreater: return entry<&ScriptMachine::testBinaryForm<T, OpGreater>>();
+            case OpLessEqual: return entry<&ScriptMachine::testBinaryForm<T, OpLessEqual>>();
+            case OpGreaterEqual: return entry<&ScriptMachine::testBinaryForm<T, OpGreaterEqual>>();
+            case OpEqual: return entry<&ScriptMachine::testBinaryForm<T, OpEqual>>();
+            case OpNotEqual: return entry<&ScriptMachine::testBinaryForm<T, OpNotEqual>>();
+            default: return entry<&ScriptMachine::testBinaryForm<T>>();
+            }
         });
-    case FormCopy: return &ScriptMachine::copyForm;
-    case FormEqual: return &ScriptMachine::equalForm;
-    case FormCall: return &ScriptMachine::callForm;
-    case FormReturn: return &ScriptMachine::returnForm;
-    case FormJump: return &ScriptMachine::jumpForm;
-    case FormAppend: return &ScriptMachine::appendForm;
-    default: return nullptr;
+    case FormCopy: return entry<&ScriptMachine::copyForm>();
+    case FormEqual: return entry<&ScriptMachine::equalForm>();
+    case FormCall: return entry<&ScriptMachine::callForm>();
+    case FormReturn: return entry<&ScriptMachine::returnForm>();
+    case FormJump: return entry<&ScriptMachine::jumpForm>();
+    case FormAppend: return entry<&ScriptMachine::appendForm>();
+    default: return {};
     }
 }
 
@@ -789,7 +800,9 @@ void ScriptMachine::decodeDirectForms()
         d.formSplit = split;
         d.form = form;
         d.mixed = mixed;
-        d.direct = directRunFor(form, type, binaryOnly);
+        d.direct = directRunFor(form, type, binaryOnly,
+                                binaryOnly && (form == FormTest || form == FormAssign) ? decoded_[end - 2].a : -1)
+                       .run;
         // A test of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.

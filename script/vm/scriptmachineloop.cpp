@@ -34,23 +34,45 @@ void ScriptMachine::decodeLoops()
             last = std::max(last, j);
         }
     }
+    std::vector<LoopRegion> found;
+    std::map<std::int32_t, std::int32_t> loopEnd; // the loops the code holds, by their heads
+    for (const auto &[head, last] : lastJumpTo) {
+        LoopRegion region;
+        if (findLoop(head, last, region)) {
+            loopEnd.emplace(head, region.end);
+            found.push_back(std::move(region));
+        }
+    }
     // Straight runs outside loops: statements that branch only forwards,
-    // up to the first call, loop or instruction the code cannot hold.
+    // and whole loops the code holds (a routine's statements before its
+    // loop run with it on one entry), up to the first call, other loop or
+    // instruction the code cannot hold. Only statements outside loops
+    // count towards a run's length: a run that would hold little besides
+    // loops would keep their code twice for what an entry costs.
     std::vector<std::uint8_t> inLoop(static_cast<std::size_t>(codeSize_) + 1, 0);
     for (const auto &[head, last] : lastJumpTo)
         std::fill(inLoop.begin() + head, inLoop.begin() + last + 1, 1);
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
     for (std::int32_t pc = 0; pc < codeSize_;) {
         std::int32_t end = pc, statements = 0;
-        for (std::int32_t length = 0; end < codeSize_ && !inLoop[static_cast<std::size_t>(end)] &&
-                                      (length = loopTile(end)) > 0 && forwardTile(end, length);
-             end += length)
-            ++statements;
+        for (std::int32_t length = 0; end < codeSize_; end += length) {
+            if (inLoop[static_cast<std::size_t>(end)]) {
+                // A run does not start with a loop: that is the loop's own.
+                const auto loop = loopEnd.find(end);
+                if (end == pc || loop == loopEnd.end())
+                    break;
+                length = loop->second - end;
+            } else if ((length = loopTile(end)) > 0 && forwardTile(end, length)) {
+                ++statements;
+            } else {
+                break;
+            }
+        }
         if (statements >= minStraightStatements)
             runs.emplace_back(pc, end);
         pc = std::max(end, pc + 1);
     }
-    loops_.reserve(lastJumpTo.size() + runs.size());
+    loops_.reserve(found.size() + runs.size());
     auto add = [&](LoopRegion &region) {
         Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
         region.fallback = d.direct;
@@ -58,11 +80,8 @@ void ScriptMachine::decodeLoops()
         d.direct = &ScriptMachine::loopForm;
         loops_.push_back(std::move(region));
     };
-    for (const auto &[head, last] : lastJumpTo) {
-        LoopRegion region;
-        if (findLoop(head, last, region))
-            add(region);
-    }
+    for (LoopRegion &region : found)
+        add(region);
     for (const auto &[head, end] : runs) {
         // Its operands are found on its second entry, if it has one.
         LoopRegion region;
@@ -247,6 +266,23 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     return region.fallback ? (this->*region.fallback)(in) : 0;
 }
 
+// A loop a straight run holds had its own code built while the run was
+// still counting its entries; from the run's first build on, the run's
+// code runs it, so the loop's own is dropped first rather than kept twice.
+// A loop entered on its own again (the run left inside it) builds anew.
+void ScriptMachine::dropHeldLoops(const LoopRegion &run)
+{
+    for (LoopRegion &loop : loops_) {
+        if (loop.straight || loop.active || !loop.built || loop.head < run.head || loop.head >= run.end)
+            continue;
+        loop.code.clear();
+        loop.code.fit();
+        loop.tags.clear();
+        loop.built = false;
+        loop.usable = false;
+    }
+}
+
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
@@ -320,6 +356,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             region.misses = maxLoopMisses;
             return 0;
         }
+        if (region.straight && !region.built)
+            dropHeldLoops(region);
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
         region.usable = buildLoop(region);

@@ -10,11 +10,13 @@
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
+#include "script/vm/stackdepth.h"
 #include "script/vm/valueoperations.h"
 
 #include <algorithm>
 #include <exception>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <utility>
@@ -25,6 +27,7 @@ void ScriptMachine::decode()
     // One entry per instruction beside the module's own 40 bytes.
     static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
     ++decodeCount_;
+    deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
     // (the addresses stay), not a value of its own held in the instruction;
     // PUSHes of the same tag and bits read one copy.
@@ -378,7 +381,7 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
         const Decoded *in = &decoded_[static_cast<std::size_t>(pc_)];
         std::int32_t done = 0;
         routineBudget_ = budget - steps;
-        if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = (this->*in->direct)(in)) != 0) {
+        if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = in->direct(*this, in)) != 0) {
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a fused run stores as its
             // steps do.
@@ -417,7 +420,7 @@ std::int32_t ScriptMachine::runFused(const Decoded *in)
     switch (in[in->length].op) {
     case RET: return in->length + returnForm(in + in->length);
     case JMP: return in->length + jumpForm(in + in->length);
-    default: return in->length + ((this->*in[in->length].direct)(in + in->length) ? 1 : 0);
+    default: return in->length + (in[in->length].direct(*this, in + in->length) ? 1 : 0);
     }
 }
 
@@ -576,7 +579,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // code that decode replaced.
         while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
                (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
-               top_ + next->formDepth <= maxStackSlots && (done = (this->*next->direct)(next)) != 0) {
+               top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
             next = code + pc_;
@@ -711,7 +714,14 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
 void ScriptMachine::growStack(std::size_t need, std::size_t margin)
 {
     const std::size_t limit = std::max(need, static_cast<std::size_t>(std::max(maxStackSlots, 0)));
-    stack_.reserve(static_cast<std::uint32_t>(std::min(need + margin, limit)));
+    std::size_t room = std::min(need + margin, limit);
+    // Code whose deepest stack is known takes no room past it: a margin would
+    // stay unused, and a later step would hold old and new storage together.
+    // A deepest stack far above this need (a routine's large locals, perhaps
+    // never called) is left to the steps that reach it.
+    if (deepestStack_ != StackDepth::unknown && static_cast<std::size_t>(deepestStack_) >= need)
+        room = std::min(room, static_cast<std::size_t>(deepestStack_));
+    stack_.reserve(static_cast<std::uint32_t>(room));
 }
 
 bool ScriptMachine::underflow()

@@ -1,0 +1,144 @@
+#include "script/vm/stackdepth.h"
+
+#include "script/vm/opcode.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <utility>
+
+namespace {
+
+// One search over a module: each routine's code walked once from its entry
+// with the height of the stack above the slots it was entered with.
+class DeepestStackSearch
+{
+public:
+    DeepestStackSearch(const std::vector<ScriptInstruction> &code, std::int64_t limit)
+        : code_(code), limit_(limit), height_(code.size(), 0), owner_(code.size(), -1),
+          budget_(4 * static_cast<std::int64_t>(code.size()) + 4096)
+    {
+    }
+
+    // The most slots above its entry's top that the routine at `entry` and
+    // the routines it calls hold; unknown when no bound is found.
+    std::int64_t routine(std::int32_t entry)
+    {
+        const auto known = routines_.find(entry);
+        if (known != routines_.end())
+            return known->second; // unknown too while it is searched: it calls itself
+        // A chain of calls this deep is no module the generator writes.
+        if (nesting_ >= maxNesting)
+            return StackDepth::unknown;
+        routines_.emplace(entry, StackDepth::unknown);
+        const std::int32_t id = static_cast<std::int32_t>(routines_.size());
+        ++nesting_;
+        std::int64_t need = 0;
+        try {
+            need = walk(entry, id);
+        } catch (const std::exception &) {
+            need = StackDepth::unknown; // an operand that cannot be read as a number
+        }
+        --nesting_;
+        routines_[entry] = need;
+        return need;
+    }
+
+private:
+    static constexpr int maxNesting = 256;
+
+    std::int64_t walk(std::int32_t entry, std::int32_t id)
+    {
+        const auto n = static_cast<std::int64_t>(code_.size());
+        std::int64_t need = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> todo{{entry, 0}}; // pc, height
+        while (!todo.empty()) {
+            auto [pc, h] = todo.back();
+            todo.pop_back();
+            for (;;) {
+                if (pc < 0 || pc > n)
+                    return StackDepth::unknown;
+                if (pc == n)
+                    break; // the end of the code ends the run
+                // Generated routines do not share code, so each instruction
+                // is read about once; a module whose routines run into each
+                // other's code is not searched on at the square of its size.
+                if (--budget_ < 0)
+                    return StackDepth::unknown;
+                const auto at = static_cast<std::size_t>(pc);
+                if (owner_[at] == id) {
+                    if (height_[at] != static_cast<std::int32_t>(h))
+                        return StackDepth::unknown;
+                    break;
+                }
+                owner_[at] = id;
+                height_[at] = static_cast<std::int32_t>(h); // within the limit, an int32
+                const ScriptInstruction &in = code_[at];
+                const std::int64_t a = in.opcode == PUSH ? 0 : in.operandInt(0);
+                const std::int64_t b = in.operandInt(1);
+                const std::int64_t c = in.operandInt(2);
+                std::int64_t pops = 0;
+                std::int64_t pushes = 0;
+                std::int64_t next = pc + 1;
+                bool ends = false;
+                switch (in.opcode) {
+                case BINOP: case IDX: case IDX_ST: case WRITE: pops = 1; break;
+                case UNOP: case ADDRF: case DEREF: case CVRT: break;
+                case MULTO: pops = c > 0 ? c - 1 : c; break;
+                case MOVS:
+                case CMPS:
+                    pops = ((a & 1) ? 1 : b) + ((a & 2) ? 1 : b);
+                    pushes = in.opcode == CMPS ? 1 : 0;
+                    break;
+                case REF: case REFEX: pushes = 1; break;
+                case POP: pops = a; break;
+                case PUSH: pushes = b; break;
+                case CALL:
+                case CALLX:
+                    if (b < 0 || c < 0 || h < b + c)
+                        return StackDepth::unknown;
+                    if (in.opcode == CALL) {
+                        const std::int64_t callee = routine(static_cast<std::int32_t>(a));
+                        if (callee == StackDepth::unknown)
+                            return StackDepth::unknown;
+                        need = std::max(need, h + callee);
+                    }
+                    pops = b;
+                    break;
+                case JMP: next = pc + a; break;
+                case FJMP:
+                case TJMP:
+                    pops = 1;
+                    todo.emplace_back(pc + a, h - 1);
+                    break;
+                default: ends = true; break; // RET, EXIT and what the machine does not run
+                }
+                if (ends)
+                    break;
+                if (pops < 0 || pushes < 0 || pops > h)
+                    return StackDepth::unknown;
+                h += pushes - pops;
+                need = std::max(need, h);
+                if (need > limit_)
+                    return StackDepth::unknown;
+                pc = next;
+            }
+        }
+        return need;
+    }
+
+    const std::vector<ScriptInstruction> &code_;
+    const std::int64_t limit_;
+    std::vector<std::int32_t> height_;
+    std::vector<std::int32_t> owner_; // the routine that reached each instruction
+    std::map<std::int32_t, std::int64_t> routines_;
+    int nesting_ = 0;
+    std::int64_t budget_; // instructions read before the search gives up
+};
+
+} // namespace
+
+std::int64_t StackDepth::deepest(const std::vector<ScriptInstruction> &code, std::int32_t entry, std::int64_t limit)
+{
+    return DeepestStackSearch(code, limit).routine(entry);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "script/vm/scriptinstruction.h"
+
+#include <cstdint>
+#include <vector>
+
+// The most stack slots a module's run can hold at once, read from its
+// instructions' stack effects: the main part from its entry, each routine
+// it calls on top of the slots below the call. The machine takes room for
+// that many slots at once instead of growing by steps, each of which holds
+// the old storage and the new together, with spare room past the run's
+// needs.
+//
+// No bound is given (unknown) for code whose depth the instructions do not
+// fix: a routine that calls itself, directly or through others, a jump
+// reached with two stack heights, a count that is negative or pops more
+// than the stack holds, a height past `limit`, routines that share so much
+// code that reading it would take more than a few passes over the module.
+// The bound only sizes the stack: a run that goes deeper grows it as any
+// run does.
+class StackDepth
+{
+public:
+    static constexpr std::int64_t unknown = -1;
+    static std::int64_t deepest(const std::vector<ScriptInstruction> &code, std::int32_t entry, std::int64_t limit);
+};
