@@ -1228,6 +1228,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "b[i] := i * 20 + 100; h[i] := i * 5000 + 20000; u[i] := i; u[i] := u[i] - 5; l[i] := i; "
                  "l[i] := l[i] * 3000000000 * 4000000000; f[i] := i > 4 end; for i := 0 to 7 do begin "
                  "writeln(b[i]); writeln(h[i]); writeln(u[i]); writeln(l[i]); writeln(f[i]) end end."},
+        LeanCase{"RunElementsCopiedAlongInALoop",
+                 "program p; var a: array[0..99] of int; f: array[0..99] of bool; i: int; begin "
+                 "for i := 0 to 99 do begin a[i] := i * 3; f[i] := i mod 3 = 0 end; "
+                 "for i := 1 to 99 do begin a[i] := a[i - 1]; f[i] := f[i - 1] end; "
+                 "writeln(a[99]); writeln(f[99]) end."},
+        LeanCase{"RunElementsReadOnePastEachEnd",
+                 "program p; var a: array[1..100] of int16; i, s: int; begin for i := 1 to 100 do a[i] := i; "
+                 "s := 0; for i := 100 downto 0 do s := s + a[i]; writeln(s) end."},
+        LeanCase{"RunElementWrittenOnePastItsEnd",
+                 "program p; var a: array[1..100] of real; i: int; begin for i := 1 to 101 do a[i] := i * 0.5; "
+                 "writeln(a[100]) end."},
+        LeanCase{"RunElementsShiftedPastTheLowBound",
+                 "program p; var a: array[0..99] of uint8; i: int; begin for i := 99 downto 0 do "
+                 "a[i] := a[i - 1] + 1; writeln(a[99]) end."},
+        LeanCase{"RunElementsStoredFromOtherTypes",
+                 "program p; var a: array[0..99] of int8; u: array[0..99] of uint32; r: array[0..99] of real; "
+                 "l: array[0..99] of lint; i: int; k: lint; s: int16; begin k := 5000000000; s := -300; "
+                 "for i := 0 to 99 do begin a[i] := k + i; u[i] := s - i; l[i] := s; a[i] := a[i] - 1; "
+                 "l[i] := l[i] + a[i] end; for i := 0 to 99 do r[i] := i; for i := 0 to 99 do r[i] := r[i] + l[i]; "
+                 "writeln(a[0]); writeln(a[99]); writeln(u[0]); writeln(u[99]); writeln(r[99]); writeln(l[50]) end."},
+        LeanCase{"RunElementsByVarFromALoop",
+                 "program p; var a: array[0..99] of int16; i: int; procedure twice(var v: int16); "
+                 "begin v := v * 2 + 1 end; begin for i := 0 to 99 do a[i] := i * 700; for i := 0 to 99 do "
+                 "begin twice(a[i]); if a[i] < 0 then a[i] := -a[i] end; writeln(a[10]); writeln(a[99]) end."},
+        LeanCase{"RunElementsOfALoopWhoseCallsDeclareRuns",
+                 "program p; var a: array[0..99] of int; b: array[0..99] of bool; i: int; "
+                 "procedure grow(var v: int); var big: array[0..999] of int; "
+                 "begin big[5] := v; v := big[5] * 2 + 1 end; "
+                 "begin for i := 0 to 99 do a[i] := i; for i := 0 to 99 do begin b[i] := a[i] mod 3 = 0; "
+                 "grow(a[i]); if b[i] then a[i] := a[i] + 1 end; writeln(a[99]); writeln(b[98]) end."},
+        LeanCase{"RunFieldsOfRecordsInALoop",
+                 "program p; type Pt = record x, y, vx, vy: int16; end; var q: array[0..39] of Pt; i, s: int; "
+                 "begin for i := 0 to 39 do begin q[i].x := i; q[i].y := 100 - i; q[i].vx := i mod 3 - 1; "
+                 "q[i].vy := 30000 end; for s := 1 to 3 do for i := 0 to 39 do begin q[i].x := q[i].x + q[i].vx; "
+                 "q[i].vy := q[i].vy + 1000; if q[i].x < 0 then q[i].vx := -q[i].vx end; "
+                 "writeln(q[0].x); writeln(q[39].y); writeln(q[5].vy); writeln(q[40].x) end."},
         LeanCase{"RunElementPastItsBound",
                  "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
         LeanCase{"RunElementsByVarAcrossCalls",

@@ -8,6 +8,7 @@
 #include "script/vm/externalfunction.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
+#include "script/vm/typedrun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,11 @@ enum Kind : std::uint16_t {
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KElementFixed,    // an element found on entry to its loop
+    KRunRead,         // an element of a typed run staged as a value for reading
+    KRunWrite,        // the same for writing
+    KRunWriteBack,    // a staged element written back to its run
+    KCopyFromRun,     // a run's element copied into a slot of its tag
+    KCopyToRun,       // a slot of its tag copied into a run's element
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
     KReturnInline,
@@ -104,7 +110,8 @@ enum Kind : std::uint16_t {
     KForm,
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KElementLoad = KLoad + tagCount * 2,                    // an element read, then loaded as KLoad loads
-    KBinary = KElementLoad + tagCount * 2,                  // + type * operatorCount + operator
+    KRunLoad = KElementLoad + tagCount * 2,                 // the same from a typed run
+    KBinary = KRunLoad + tagCount * 2,                      // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
     KCompareBranch = KBinaryConstant + typeCount * operatorCount, // + type * comparisonCount + comparison
     KCompareBranchConstant = KCompareBranch + typeCount * 6,
@@ -175,10 +182,9 @@ template <typename T> inline void put(Reg &r, T v)
 
 // A slot's value of type S as a register of an operation on integers (its
 // own extension to 64 bits) or on doubles; what readPlain gives.
-template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
+template <typename S, bool Float> inline Reg loadAs(S s)
 {
     Reg r;
-    const S s = v.plainScalar<S>();
     if constexpr (Float)
         r.d = std::is_same<S, bool>::value ? (s ? 1.0 : 0.0) : static_cast<double>(s);
     else if constexpr (std::is_same<S, bool>::value)
@@ -188,6 +194,20 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
     else
         r.u = s;
     return r;
+}
+
+template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
+{
+    return loadAs<S, Float>(v.plainScalar<S>());
+}
+
+// The scalar a typed run holds in `width` bytes at `raw`, zero-extended as
+// a value holds it.
+inline std::uint64_t runBits(const unsigned char *raw, std::uint32_t width)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, raw, width);
+    return bits;
 }
 
 // How a BINOP reads its slot operand (KBinarySlot's k): the extension of
@@ -297,6 +317,7 @@ void LoopCode::clear()
     tables_.clear();
     tests_.clear();
     guards_.clear();
+    staged_.clear();
 }
 
 void LoopCode::fit()
@@ -312,6 +333,17 @@ void LoopCode::backTo(const Mark &mark)
 {
     ops_.resize(std::min(mark.ops, ops_.size()));
     elements_.resize(std::min(mark.elements, elements_.size()));
+    staged_ = mark.staged;
+}
+
+bool LoopCode::writeBack(std::int32_t slot)
+{
+    const auto at = std::find(staged_.begin(), staged_.end(), slot);
+    if (at != staged_.end()) {
+        addOp(KRunWriteBack).slot = slot;
+        staged_.erase(at);
+    }
+    return true;
 }
 
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
@@ -331,8 +363,9 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
         return false;
     const auto loaded = static_cast<std::uint16_t>(tag * 2 + (toFloat ? 1 : 0));
     // An element just found for this read is loaded by the same operation.
-    if (!ops_.empty() && ops_.back().kind == KElementRead && ops_.back().slot == slot) {
-        ops_.back().kind = static_cast<std::uint16_t>(KElementLoad + loaded);
+    if (!ops_.empty() && (ops_.back().kind == KElementRead || ops_.back().kind == KRunRead) &&
+        ops_.back().slot == slot) {
+        ops_.back().kind = static_cast<std::uint16_t>((ops_.back().kind == KRunRead ? KRunLoad : KElementLoad) + loaded);
         ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
     }
@@ -468,16 +501,16 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
             binary.kind = kind == KStore32 ? KAdd32 : KAdd64;
             binary.slot = slot;
             binary.count = count;
-            return true;
+            return writeBack(slot);
         }
     }
     if (storeResult(slot, kind, reg, type, count))
-        return true;
+        return writeBack(slot);
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     op.count = count;
-    return true;
+    return writeBack(slot);
 }
 
 // The BINOP just before, into `reg`, writes its result into the slot
@@ -532,12 +565,17 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         // An element found just before, as the source or the target, is
         // copied by the same operation.
         Op &last = ops_.back();
-        const bool element = last.kind == KElementRead || last.kind == KElementWrite;
-        if (element && (last.slot == source || (last.kind == KElementWrite && last.slot == target))) {
-            last.kind = last.slot == source ? KCopyFromElement : KCopyToElement;
-            last.k.u = static_cast<std::uint64_t>(last.slot == source ? target : source);
+        const bool run = last.kind == KRunRead || last.kind == KRunWrite;
+        const bool write = last.kind == KElementWrite || last.kind == KRunWrite;
+        if ((run || write || last.kind == KElementRead) && (last.slot == source || (write && last.slot == target))) {
+            const bool from = last.slot == source;
+            last.kind = from ? (run ? KCopyFromRun : KCopyFromElement) : (run ? KCopyToRun : KCopyToElement);
+            last.k.u = static_cast<std::uint64_t>(from ? target : source);
             last.count = count;
-            return true;
+            // The copy reads or writes the run's element itself: nothing
+            // is staged for it.
+            staged_.erase(std::remove(staged_.begin(), staged_.end(), last.slot), staged_.end());
+            return writeBack(target);
         }
     }
     if (targetTag == sourceTag) {
@@ -545,7 +583,7 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         op.slot = target;
         op.other = source;
         op.count = count;
-        return true;
+        return writeBack(target);
     }
     return convertingCopy(target, targetTag, sourceTag, count, nullptr, source);
 }
@@ -561,7 +599,7 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
         op.slot = target;
         op.k.u = value.plainScalar<std::uint64_t>();
         op.count = count;
-        return true;
+        return writeBack(target);
     }
     return convertingCopy(target, targetTag, value.type(), count, &value, 0);
 }
@@ -592,12 +630,16 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
     Op &op = addOp(kind);
     op.slot = slot;
     op.count = count;
-    return true;
+    return writeBack(slot);
 }
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
-    Op &op = addOp(write ? KElementWrite : KElementRead);
+    Op &op = addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead);
+    // A register found again holds another element from here on.
+    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+    if (element.run && write)
+        staged_.push_back(slot);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
@@ -930,7 +972,8 @@ void LoopCode::joinCaseChains()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KCopyFromElement)      \
-    X(KCopyToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
+    X(KCopyToElement) X(KElementFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun)       \
+    X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -943,6 +986,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
+#define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -963,7 +1007,8 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
 #define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
     static const void *const labels[] = {
-        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD)
+            LOOP_TAGS(LOOP_LABEL_RUN_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
@@ -998,6 +1043,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
+#undef LOOP_LABEL_RUN_LOAD
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1011,6 +1057,9 @@ std::int32_t LoopCode::run(State &state) const
             if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == at)
                 return true;
         for (const std::int32_t array : guard.storedArrays) {
+            // A typed run holds no slot a register names.
+            if (!bases[array].first)
+                continue;
             const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
             if (at >= first && at <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
                 return true;
@@ -1261,7 +1310,7 @@ l_KCopySame : {
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
-#define LOOP_ELEMENT                                                                                                   \
+#define LOOP_ELEMENT_AT                                                                                                \
     const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
     std::int32_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
@@ -1274,7 +1323,15 @@ l_KCopySame : {
     const ElementBase &b = bases[e.base];                                                                              \
     const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
-        goto leave;                                                                                                    \
+        goto leave;
+    // An element of a typed run: its scalar at `raw`, its changed flag
+    // the run's bit `bit`; the run holds nothing but scalars of its tag.
+#define LOOP_RUN_ELEMENT                                                                                               \
+    LOOP_ELEMENT_AT                                                                                                    \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
+#define LOOP_ELEMENT                                                                                                   \
+    LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
     if ((e.field && (v - e.field)->type() == SVT_POINTER) || v->type() != e.tag)                                      \
         goto leave;
@@ -1340,6 +1397,61 @@ l_KElementFixed : {
     LOOP_NEXT;
 }
 #undef LOOP_ELEMENT
+l_KRunRead:
+l_KRunWrite : {
+    LOOP_RUN_ELEMENT
+    Staged &staged = state.staged[ip->slot];
+    staged.value.setPlainScalar(runBits(raw, b.width), e.tag);
+    staged.value.setChanged(TypedRun::changedBit(b.changed, bit));
+    staged.raw = raw;
+    staged.changed = b.changed;
+    staged.bit = bit;
+    staged.width = b.width;
+    pointers[ip->slot] = &staged.value;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRunWriteBack : {
+    const Staged &staged = state.staged[ip->slot];
+    const std::uint64_t bits = staged.value.plainScalar<std::uint64_t>();
+    std::memcpy(staged.raw, &bits, staged.width);
+    TypedRun::setChangedBit(staged.changed, staged.bit, staged.value.changed());
+    ++ip;
+    LOOP_NEXT;
+}
+#define LOOP_RUN_LOAD_AS(t, S, f)                                                                                      \
+    rload_##t##_##f : {                                                                                                \
+        LOOP_RUN_ELEMENT                                                                                               \
+        S s;                                                                                                           \
+        std::memcpy(&s, raw, sizeof s);                                                                                \
+        r[ip->reg] = loadAs<S, f != 0>(s);                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+#define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
+    LOOP_TAGS(LOOP_RUN_LOAD)
+#undef LOOP_RUN_LOAD
+#undef LOOP_RUN_LOAD_AS
+l_KCopyFromRun : {
+    LOOP_RUN_ELEMENT
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(runBits(raw, b.width));
+    t->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyToRun : {
+    LOOP_RUN_ELEMENT
+    const std::uint64_t bits = pointers[ip->k.u]->plainScalar<std::uint64_t>();
+    std::memcpy(raw, &bits, b.width);
+    TypedRun::setChangedBit(b.changed, bit, true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+#undef LOOP_RUN_ELEMENT
+#undef LOOP_ELEMENT_AT
 l_KKeepLimit:
     // Nor the slot the limit is computed from.
     if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))

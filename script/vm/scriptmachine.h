@@ -690,6 +690,7 @@ private:
     struct LoopBuffers
     {
         std::vector<ScriptVariant *> pointers;
+        std::vector<LoopCode::Staged> staged;
         std::vector<LoopCode::ElementBase> bases;
     };
     std::vector<LoopBuffers> loopBuffers_;

@@ -117,7 +117,8 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             }
         LoopCode::Element e;
         bool computed = true;
-        if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
+        // A run's element is staged for each use, never held.
+        if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed || e.run ||
             (e.indexSlot >= 0 &&
              std::find(inner->storedSlots.begin(), inner->storedSlots.end(), e.indexSlot) != inner->storedSlots.end()))
             continue;
@@ -307,7 +308,9 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const std::size_t slots = region.slotOperands.size();
     e.base = region.operandAt[static_cast<std::size_t>(pc - region.head)];
-    e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(e.base)]);
+    const std::uint8_t key = region.tags[slots + static_cast<std::size_t>(e.base)];
+    e.tag = static_cast<ScriptVariantType>(key & ~LoopCode::runElements);
+    e.run = (key & LoopCode::runElements) != 0;
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
     std::uint32_t field = 0;
     const std::int32_t idxPc = indexAt(pc, &field);

@@ -34,11 +34,14 @@ public:
     // Slot i := `value` with its changed flag, when `value` is of the run's
     // tag and holds() it; false, with nothing changed, otherwise.
     bool store(std::uint32_t i, const ScriptVariant &value);
-    bool changed(std::uint32_t i) const { return (changed_[i / 64] >> (i % 64)) & 1u; }
-    void setChanged(std::uint32_t i, bool changed)
+    bool changed(std::uint32_t i) const { return changedBit(changed_.data(), i); }
+    void setChanged(std::uint32_t i, bool changed) { setChangedBit(changed_.data(), i, changed); }
+    // Bit i of a run's changed flags (changedWords()).
+    static bool changedBit(const std::uint64_t *words, std::uint64_t i) { return (words[i / 64] >> (i % 64)) & 1u; }
+    static void setChangedBit(std::uint64_t *words, std::uint64_t i, bool changed)
     {
         const std::uint64_t bit = std::uint64_t(1) << (i % 64);
-        changed_[i / 64] = changed ? changed_[i / 64] | bit : changed_[i / 64] & ~bit;
+        words[i / 64] = changed ? words[i / 64] | bit : words[i / 64] & ~bit;
     }
     // Keeps the first `count` slots alone (the bytes stay allocated).
     void shrink(std::uint32_t count)
@@ -48,6 +51,13 @@ public:
     }
     // The slots as values, in order, into `out` (size() of them).
     void writeValues(ScriptVariant *out) const;
+    // For code that reads and writes slots in place: slot i's scalar lies
+    // i * width() bytes past bytes(), in its low bytes in the machine's
+    // byte order, and its changed flag is bit i % 64 of word i / 64 of
+    // changedWords().
+    unsigned char *bytes() { return bytes_.get(); }
+    std::size_t width() const { return width_; }
+    std::uint64_t *changedWords() { return changed_.data(); }
 
 private:
     std::uint64_t bits(std::uint32_t i) const;
