@@ -205,9 +205,24 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
 // a value holds it.
 inline std::uint64_t runBits(const unsigned char *raw, std::uint32_t width)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, raw, width);
-    return bits;
+    // Fixed sizes, so that each copy is one load rather than a call.
+    switch (width) {
+    case 1: return raw[0];
+    case 2: { std::uint16_t v; std::memcpy(&v, raw, 2); return v; }
+    case 4: { std::uint32_t v; std::memcpy(&v, raw, 4); return v; }
+    default: { std::uint64_t v; std::memcpy(&v, raw, 8); return v; }
+    }
+}
+
+// The low `width` bytes of `bits` into a typed run's scalar at `raw`.
+inline void putRunBits(unsigned char *raw, std::uint32_t width, std::uint64_t bits)
+{
+    switch (width) {
+    case 1: raw[0] = static_cast<unsigned char>(bits); break;
+    case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(raw, &v, 2); break; }
+    case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(raw, &v, 4); break; }
+    default: std::memcpy(raw, &bits, 8); break;
+    }
 }
 
 // How a BINOP reads its slot operand (KBinarySlot's k): the extension of
@@ -1413,8 +1428,7 @@ l_KRunWrite : {
 }
 l_KRunWriteBack : {
     const Staged &staged = state.staged[ip->slot];
-    const std::uint64_t bits = staged.value.plainScalar<std::uint64_t>();
-    std::memcpy(staged.raw, &bits, staged.width);
+    putRunBits(staged.raw, staged.width, staged.value.plainScalar<std::uint64_t>());
     TypedRun::setChangedBit(staged.changed, staged.bit, staged.value.changed());
     ++ip;
     LOOP_NEXT;
@@ -1443,8 +1457,7 @@ l_KCopyFromRun : {
 }
 l_KCopyToRun : {
     LOOP_RUN_ELEMENT
-    const std::uint64_t bits = pointers[ip->k.u]->plainScalar<std::uint64_t>();
-    std::memcpy(raw, &bits, b.width);
+    putRunBits(raw, b.width, pointers[ip->k.u]->plainScalar<std::uint64_t>());
     TypedRun::setChangedBit(b.changed, bit, true);
     done += static_cast<std::uint32_t>(ip->count);
     ++ip;
