@@ -91,6 +91,7 @@ enum Kind : std::uint16_t {
     KRunWriteBack,    // a staged element written back to its run
     KCopyFromRun,     // a run's element copied into a slot of its tag
     KCopyToRun,       // a slot of its tag copied into a run's element
+    KCopyRunToRun,    // an element of a run copied into an element of a run of its tag
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
     KReturnInline,
@@ -584,6 +585,19 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         const bool write = last.kind == KElementWrite || last.kind == KRunWrite;
         if ((run || write || last.kind == KElementRead) && (last.slot == source || (write && last.slot == target))) {
             const bool from = last.slot == source;
+            // Between elements of runs, one operation finds both.
+            const std::size_t n = ops_.size();
+            if (from && run && n >= 2 && ops_[n - 2].kind == KRunWrite && ops_[n - 2].slot == target) {
+                Op &both = ops_[n - 2];
+                both.kind = KCopyRunToRun;
+                both.k.u = static_cast<std::uint64_t>(both.other);
+                both.other = last.other;
+                both.count = count;
+                ops_.pop_back();
+                for (const std::int32_t slot : {source, target})
+                    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+                return true;
+            }
             last.kind = from ? (run ? KCopyFromRun : KCopyFromElement) : (run ? KCopyToRun : KCopyToElement);
             last.k.u = static_cast<std::uint64_t>(from ? target : source);
             last.count = count;
@@ -986,9 +1000,9 @@ void LoopCode::joinCaseChains()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KCopyFromElement)      \
-    X(KCopyToElement) X(KElementFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun)       \
-    X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
+    X(KElementRead) X(KElementWrite) X(KCopyFromElement) X(KCopyToElement) X(KElementFixed) X(KRunRead)               \
+    X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KKeepLimit) X(KCall)                \
+    X(KReturnInline)                                                                                                   \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1325,8 +1339,9 @@ l_KCopySame : {
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
-#define LOOP_ELEMENT_AT                                                                                                \
-    const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
+#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(ip->other)
+#define LOOP_ELEMENT_OF(element)                                                                                       \
+    const Element &e = elements_[static_cast<std::size_t>(element)];                                                 \
     std::int32_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
@@ -1341,8 +1356,9 @@ l_KCopySame : {
         goto leave;
     // An element of a typed run: its scalar at `raw`, its changed flag
     // the run's bit `bit`; the run holds nothing but scalars of its tag.
-#define LOOP_RUN_ELEMENT                                                                                               \
-    LOOP_ELEMENT_AT                                                                                                    \
+#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(ip->other)
+#define LOOP_RUN_ELEMENT_OF(element)                                                                                   \
+    LOOP_ELEMENT_OF(element)                                                                                           \
     unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
     [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
 #define LOOP_ELEMENT                                                                                                   \
@@ -1463,8 +1479,29 @@ l_KCopyToRun : {
     ++ip;
     LOOP_NEXT;
 }
+l_KCopyRunToRun : {
+    // The target first, as the element found for writing was; nothing is
+    // written until both are found.
+    unsigned char *to = nullptr;
+    std::uint64_t toBit = 0;
+    const ElementBase *toBase = nullptr;
+    {
+        LOOP_RUN_ELEMENT_OF(ip->k.u)
+        to = raw;
+        toBit = bit;
+        toBase = &b;
+    }
+    LOOP_RUN_ELEMENT
+    putRunBits(to, toBase->width, runBits(raw, b.width));
+    TypedRun::setChangedBit(toBase->changed, toBit, true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
 #undef LOOP_RUN_ELEMENT
+#undef LOOP_RUN_ELEMENT_OF
 #undef LOOP_ELEMENT_AT
+#undef LOOP_ELEMENT_OF
 l_KKeepLimit:
     // Nor the slot the limit is computed from.
     if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
