@@ -82,7 +82,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     const Footprint f = measure();
     std::printf("compiler %lld, declarations %lld (%lld allocations), compile and run %lld, held after it %lld bytes\n",
                 f.made, f.declared, f.declaredAllocations, f.ran, f.held);
-    EXPECT_LT(f.made, 5 * 1024);
+    EXPECT_LT(f.made, 4 * 1024 + 256);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
