@@ -87,7 +87,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
     EXPECT_LE(f.declaredAllocations, 1);
-    EXPECT_LT(f.ran, 9 * 1024);
+    EXPECT_LT(f.ran, 8 * 1024);
     EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
