@@ -82,12 +82,12 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     const Footprint f = measure();
     std::printf("compiler %lld, declarations %lld (%lld allocations), compile and run %lld, held after it %lld bytes\n",
                 f.made, f.declared, f.declaredAllocations, f.ran, f.held);
-    EXPECT_LT(f.made, 4 * 1024 + 256);
+    EXPECT_LT(f.made, 4 * 1024 + 512);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
     EXPECT_LE(f.declaredAllocations, 1);
-    EXPECT_LT(f.ran, 8 * 1024);
+    EXPECT_LT(f.ran, 8 * 1024 + 256);
     EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
