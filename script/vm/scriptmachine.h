@@ -438,6 +438,20 @@ private:
             return nullptr;
         return target;
     }
+    // directSlot for a REF of one slot whose bound cannot exclude it
+    // (plainSlot). A var parameter: the collapsing REF pushes the caller's
+    // pointer, which the statement then reads or writes through; one to a
+    // live slot that is no pointer itself is that slot.
+    ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
+    {
+        const std::int64_t address = refAddress(in);
+        if (address < 0 || address >= top)
+            return nullptr;
+        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
+        if (slot->type() != SVT_POINTER || !in.d)
+            return slot;
+        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
+    }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)
     {

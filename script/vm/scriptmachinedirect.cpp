@@ -90,18 +90,11 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 // plain REF, ADDRF and IDX would point at; null where they decline.
 [[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
 {
+    if (in->plainSlot)
+        return plainRefSlot(*in, top);
     const std::int64_t address = refAddress(*in);
     if (address < 0 || address >= top)
         return nullptr;
-    if (in->plainSlot) {
-        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
-        if (slot->type() != SVT_POINTER || !in->d)
-            return slot;
-        // A var parameter: the collapsing REF pushes the caller's pointer,
-        // which the statement then reads or writes through. One to a live
-        // slot that is no pointer itself is that slot.
-        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
-    }
     const auto offset = static_cast<std::uint32_t>(address);
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
