@@ -176,6 +176,9 @@ private:
     // is none): those directRunFor gives and the few the decode sets itself.
     static constexpr std::size_t maxDirectRuns = 96;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
+    // Their plain functions alone, one word each: the lean loop's call
+    // reads one scaled slot.
+    static const std::array<DirectCall, maxDirectRuns> directCalls_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -188,7 +191,7 @@ private:
         operator DirectRun() const { return directRuns_[index_].run; }
         explicit operator bool() const { return index_ != 0; }
         bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
-        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directRuns_[index_].call(m, in); }
+        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
 
     private:
         std::uint8_t index_ = 0;
