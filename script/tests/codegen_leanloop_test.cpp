@@ -1374,6 +1374,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
                  "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
                  "writeln(s); writeln(calls); writeln(t) end."},
+        // A recursive routine's straight statements and loop read and store
+        // through var parameters (the caller's slots, found through their
+        // pointers on each entry) beside a real parameter that arrives as
+        // an int on every other call.
+        LeanCase{"VarParametersInStraightRunsOfARecursion",
+                 "program p; var total: lint; m, depth: int; t: real; h: array[0..3] of int; "
+                 "procedure Walk(var acc: lint; var c: int; r: real; d: int); forward; "
+                 "procedure Step(var acc: lint; var c: int; r: real; d: int); var k: int; "
+                 "begin acc := acc + d * 3; c := c + 1; t := t + r * 0.5; acc := acc - c; depth := depth + 1; "
+                 "if d > 0 then if d mod 2 = 0 then Walk(acc, c, d, d - 1) else Walk(acc, c, r * 1.5, d - 1); "
+                 "for k := 0 to 3 do h[k] := h[k] + c mod 5 + k; "
+                 "acc := acc * 2 mod 1000003; c := c - d; depth := depth + c end; "
+                 "procedure Walk(var acc: lint; var c: int; r: real; d: int); begin Step(acc, c, r, d) end; "
+                 "begin total := 1; m := 0; depth := 0; t := 0.0; Walk(total, m, 0.75, 7); "
+                 "Walk(total, m, 2, 2 + m mod 3); "
+                 "writeln(total); writeln(m); writeln(depth); writeln(t); writeln(h[3]) end."},
         // A routine's statements and the loop after them run as one code,
         // the loop calling the routine again through another: elements the
         // callee stores are read by the caller's loop after each call.

@@ -176,6 +176,9 @@ private:
     // is none): those directRunFor gives and the few the decode sets itself.
     static constexpr std::size_t maxDirectRuns = 96;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
+    // Their plain functions alone, one word each: the lean loop's call
+    // reads one scaled slot.
+    static const std::array<DirectCall, maxDirectRuns> directCalls_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -188,7 +191,7 @@ private:
         operator DirectRun() const { return directRuns_[index_].run; }
         explicit operator bool() const { return index_ != 0; }
         bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
-        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directRuns_[index_].call(m, in); }
+        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
 
     private:
         std::uint8_t index_ = 0;
@@ -437,6 +440,20 @@ private:
         if (!target || at >= limit || target != &stack_[at] || target->type() == SVT_POINTER)
             return nullptr;
         return target;
+    }
+    // directSlot for a REF of one slot whose bound cannot exclude it
+    // (plainSlot). A var parameter: the collapsing REF pushes the caller's
+    // pointer, which the statement then reads or writes through; one to a
+    // live slot that is no pointer itself is that slot.
+    ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
+    {
+        const std::int64_t address = refAddress(in);
+        if (address < 0 || address >= top)
+            return nullptr;
+        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
+        if (slot->type() != SVT_POINTER || !in.d)
+            return slot;
+        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
     }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)

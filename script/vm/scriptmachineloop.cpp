@@ -301,14 +301,23 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     std::uint8_t tags[64];
     if (slots + elements > sizeof tags)
         return 0;
+    // Most operands are one slot each: found here without the call.
+    const Decoded *code = decoded_.data();
+    const std::int32_t *operands = region.slotOperands.data();
+    ScriptVariant **found = pointers.data();
+    const std::uint8_t *built = same ? region.tags.data() : nullptr;
     for (std::size_t i = 0; i < slots; ++i) {
-        ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
+        const Decoded &ref = code[operands[i]];
+        ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
         // A text is read only for its characters or its length.
         if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
             return 0;
-        pointers[i] = v;
+        found[i] = v;
         tags[i] = v->type();
-        same = same && region.tags[i] == tags[i];
+        if (built && built[i] != tags[i]) {
+            same = false;
+            built = nullptr;
+        }
     }
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
