@@ -275,7 +275,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         long long boundKb;
     };
     const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
-                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 60}};
+                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 60},
+                          {"queens", 34}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
