@@ -1416,7 +1416,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "for c := 0 to 3 do if not col[c] and not d[r + c + 2] then begin col[c] := true; d[r + c] := true; "
                  "Go(r + 1); col[c] := false end end; "
                  "procedure Go(r: int); begin Probe(r) end; "
-                 "begin for k := 0 to 7 do begin col[k] := false; d[k] := false end; s := 0; Go(0); writeln(s) end."}),
+                 "begin for k := 0 to 7 do begin col[k] := false; d[k] := false end; s := 0; Go(0); writeln(s) end."},
+        LeanCase{"LoopsOfAStraightRunWaitingForItsCode",
+                 "program p; var a: array[0..63] of int; s: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Walk(d: int); var i, m: int; begin m := d * 7; s := s + m; s := s mod 1000003; "
+                 "for i := 0 to 59 do begin a[i] := a[i] + i * d + m; if (i = 3) and (d < 3) then Go(d + 1); "
+                 "for m := 0 to 2 do s := s + a[i + m] end end; "
+                 "procedure Go(d: int); begin Walk(d) end; "
+                 "begin for k := 0 to 63 do a[k] := k; s := 0; Go(0); Go(5); Go(6); writeln(s); "
+                 "for k := 0 to 63 do s := s + a[k]; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
