@@ -86,6 +86,7 @@ enum Kind : std::uint16_t {
     KElementNot,      // a bool element found, then loaded as its not
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
+    KConstantToElement, // an element found for writing, then a constant of its tag stored into it
     KElementFixed,    // an element found on entry to its loop
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
@@ -565,7 +566,14 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
     if (!value.plainScalarValue())
         return false;
     if (targetTag == value.type()) {
-        // The constant's bits as they stand, in one operation.
+        // The constant's bits as they stand, in one operation: the one that
+        // found the element just before, when it is the target.
+        if (!ops_.empty() && ops_.back().kind == KElementWrite && ops_.back().slot == target) {
+            ops_.back().kind = KConstantToElement;
+            ops_.back().k.u = value.plainScalar<std::uint64_t>();
+            ops_.back().count = count;
+            return true;
+        }
         Op &op = addOp(KStoreConstant);
         op.slot = target;
         op.k.u = value.plainScalar<std::uint64_t>();
@@ -946,7 +954,7 @@ void LoopCode::joinCaseChains()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement)                                               \
-    X(KCopyToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
+    X(KCopyToElement) X(KConstantToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                   \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1350,6 +1358,16 @@ l_KCopyToElement : {
     if (!v->plainScalarValue())
         goto leave;
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KConstantToElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    v->storePlainScalar(ip->k.u);
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
     ++ip;
