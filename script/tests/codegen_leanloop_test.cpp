@@ -1416,7 +1416,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 4 - d; t := t * 2; "
                  "for c := 0 to 2 do begin a[c + d] := a[c + d] + 100 div w; if c = d mod 3 then Go(d + 1) end end; "
                  "procedure Go(d: int); begin Probe(d) end; "
-                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."}),
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."},
+        LeanCase{"NotsOfElementsAndTheirJoinsBranching",
+                 "program p; var used, seen: array[0..11] of bool; i, k, s, n: int; f: bool; begin "
+                 "for i := 0 to 11 do begin if i mod 3 = 1 then used[i] := true else used[i] := false; "
+                 "if i mod 4 = 2 then seen[i] := true else seen[i] := false end; s := 0; n := 0; "
+                 "for i := 0 to 9 do begin if used[i] and not seen[i + 2] then s := s + i else s := s - 1; "
+                 "if not (used[i] and seen[i]) then n := n + 1; f := not used[i + 1]; "
+                 "if f and (i > 3) then s := s + 100; if not seen[i] and not used[i] then n := n + 10; "
+                 "k := 0; while (k < 10) and not used[k + 1] do k := k + 1; s := s * 2 + k end; "
+                 "writeln(s); writeln(n) end."},
+        LeanCase{"NotOfAnElementPastItsBoundAFewCallsDeep",
+                 "program p; var col, d: array[0..7] of bool; s: lint; k: int; procedure Go(r: int); forward; "
+                 "procedure Probe(r: int); var c: int; begin s := s + r; s := s * 3; "
+                 "for c := 0 to 3 do if not col[c] and not d[r + c + 2] then begin col[c] := true; d[r + c] := true; "
+                 "Go(r + 1); col[c] := false end end; "
+                 "procedure Go(r: int); begin Probe(r) end; "
+                 "begin for k := 0 to 7 do begin col[k] := false; d[k] := false end; s := 0; Go(0); writeln(s) end."},
+        LeanCase{"LoopsOfAStraightRunWaitingForItsCode",
+                 "program p; var a: array[0..63] of int; s: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Walk(d: int); var i, m: int; begin m := d * 7; s := s + m; s := s mod 1000003; "
+                 "for i := 0 to 59 do begin a[i] := a[i] + i * d + m; if (i = 3) and (d < 3) then Go(d + 1); "
+                 "for m := 0 to 2 do s := s + a[i + m] end end; "
+                 "procedure Go(d: int); begin Walk(d) end; "
+                 "begin for k := 0 to 63 do a[k] := k; s := 0; Go(0); Go(5); Go(6); writeln(s); "
+                 "for k := 0 to 63 do s := s + a[k]; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -45,6 +45,7 @@ enum Kind : std::uint16_t {
     KBranchDifferI32,
     KBranchEqualI64,
     KBranchDifferI64,
+    KBranchBoth, // two truths joined by and, then a branch on the join
     KCopySame,
     KStore8,
     KStore16,
@@ -82,8 +83,10 @@ enum Kind : std::uint16_t {
     KJumpTest, // a JMP back to a slot test, then that test
     KElementRead,
     KElementWrite,
+    KElementNot,      // a bool element found, then loaded as its not
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
+    KConstantToElement, // an element found for writing, then a constant of its tag stored into it
     KElementFixed,    // an element found on entry to its loop
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
@@ -385,6 +388,13 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
+    // The not of a bool element just loaded (its truth flipped) is loaded
+    // by the element operation itself.
+    if (right && op == OpBitXor && t == 0 && k.u == 1 && !ops_.empty() &&
+        ops_.back().kind == KElementLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
+        ops_.back().kind = KElementNot;
+        return true;
+    }
     std::uint16_t family = right ? KBinaryConstant : KBinary;
     std::int32_t slot = 0, left = -1;
     std::uint64_t read = 0, leftRead = 0;
@@ -556,7 +566,14 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
     if (!value.plainScalarValue())
         return false;
     if (targetTag == value.type()) {
-        // The constant's bits as they stand, in one operation.
+        // The constant's bits as they stand, in one operation: the one that
+        // found the element just before, when it is the target.
+        if (!ops_.empty() && ops_.back().kind == KElementWrite && ops_.back().slot == target) {
+            ops_.back().kind = KConstantToElement;
+            ops_.back().k.u = value.plainScalar<std::uint64_t>();
+            ops_.back().count = count;
+            return true;
+        }
         Op &op = addOp(KStoreConstant);
         op.slot = target;
         op.k.u = value.plainScalar<std::uint64_t>();
@@ -643,6 +660,13 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        // So does the and of two truths in registers.
+        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores) {
+            last.kind = KBranchBoth;
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        }
         if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
             last.other <= OpNotEqual) {
             const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
@@ -923,14 +947,14 @@ void LoopCode::joinCaseChains()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                                    \
+    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KCopyFromElement)      \
-    X(KCopyToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                                         \
+    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement)                                               \
+    X(KCopyToElement) X(KConstantToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                   \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1192,6 +1216,11 @@ l_KBranchTrue:
     LOOP_BRANCH(r[ip->reg].u != 0);
 l_KBranchFalse:
     LOOP_BRANCH(r[ip->reg].u == 0);
+l_KBranchBoth : {
+    Reg v = r[ip->reg];
+    binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
+    LOOP_BRANCH((v.u != 0) == (ip->other != 0));
+}
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(r[ip->reg + 1]));
 l_KBranchDifferI32:
@@ -1307,6 +1336,12 @@ l_KElementWrite : {
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+l_KElementNot : {
+    LOOP_ELEMENT
+    r[ip->reg].u = v->plainScalar<bool>() ? 0 : 1;
+    ++ip;
+    LOOP_NEXT;
+}
 l_KCopyFromElement : {
     LOOP_ELEMENT
     if (!v->plainScalarValue())
@@ -1323,6 +1358,16 @@ l_KCopyToElement : {
     if (!v->plainScalarValue())
         goto leave;
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KConstantToElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    v->storePlainScalar(ip->k.u);
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
     ++ip;

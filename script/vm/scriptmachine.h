@@ -268,6 +268,11 @@ private:
     static constexpr std::int32_t minStraightStatements = 3;
     // The most times a straight run is built again for new tags.
     static constexpr std::int32_t maxStraightRebuilds = 4;
+    // The most passes a loop a straight run holds runs in steps, waiting
+    // for the run's code, before it builds code of its own; the most of
+    // them before the run's code is built.
+    static constexpr std::int32_t maxHeldWaits = 32;
+    static constexpr std::int32_t maxWaitsBeforeRun = 8;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -357,6 +362,9 @@ private:
         bool straight = false;
         std::uint8_t entries = 0;
         std::uint8_t rebuilds = 0; // builds for tags that changed since the last
+        // A loop a straight run holds: that run, and the passes it waited.
+        std::int32_t heldBy = -1;
+        std::uint8_t waits = 0;
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
