@@ -1440,7 +1440,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "for m := 0 to 2 do s := s + a[i + m] end end; "
                  "procedure Go(d: int); begin Walk(d) end; "
                  "begin for k := 0 to 63 do a[k] := k; s := 0; Go(0); Go(5); Go(6); writeln(s); "
-                 "for k := 0 to 63 do s := s + a[k]; writeln(s) end."}),
+                 "for k := 0 to 63 do s := s + a[k]; writeln(s) end."},
+        // Each operation that takes the operand computed just before it,
+        // from each kind that computes one, wrapping in every width.
+        LeanCase{"StoresOfOperandsComputedJustBefore",
+                 "program p; var i, k: int; a: int8; w: uint16; u: uint32; g: lint; h: ulint; begin a := 0; "
+                 "w := 0; u := 4294967000; g := 9223372036854775000; h := 5; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 - 5; a := k * 37 + i; w := (i + 65530) * 3; u := -(u + 100) - i; "
+                 "g := -(g + i * 1000) * 3; h := h * 3 + i end; "
+                 "writeln(k); writeln(a); writeln(w); writeln(u); writeln(g); writeln(h) end."},
+        LeanCase{"RealsOfOperandsComputedJustBefore",
+                 "program p; var i: int; u: uint32; g: lint; r, x: real; begin u := 4294967000; "
+                 "g := 9223372036854775000; r := 0.5; x := 0.0; for i := 1 to 40 do begin u := u + 7; g := g + 3; "
+                 "x := x + (i * 3) / 2.0 + -(r * 2.0) + (u + 1) * 0.5 + -(g div 1000000000000) * 0.25; "
+                 "r := Root(x * x + 1.0) end; writeln(x); writeln(r) end."},
+        LeanCase{"TestsOfOperandsComputedJustBefore",
+                 "program p; var i, k, n: int; b: bool; begin n := 0; b := false; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 - 5; b := i mod 4 > 1; if b then n := n + 1; "
+                 "if (k > 0) and (i > 3) then n := n + 10; if (i * 3) mod 7 < 4 then n := n + 100; "
+                 "if -k > i mod 5 then n := n + 1000 end; writeln(n); writeln(b) end."},
+        LeanCase{"TextCharacterPastTheEnd",
+                 "program p; var i, n: int; s: string; c: int8; begin s := 'abcdefgh'; n := 0; "
+                 "for i := 0 to 11 do begin c := s[i]; n := n + c end; writeln(n) end."},
+        // The left operand widened after the right one was computed: each
+        // takes its own register.
+        LeanCase{"OperandsComputedBeforeTheLastStep",
+                 "program p; var i: int; u: uint32; g: lint; x, y: real; b: bool; begin u := 4294967290; "
+                 "g := -9223372036854775800; x := 0.0; y := 0.0; for i := 1 to 30 do begin "
+                 "x := x + (i * 3 - 40) * (y + 0.5); y := (u + i) / (x * x + 1.0) + (g - i) * 1.0e-18; "
+                 "b := i * 2 - 31 > x * 0.25; if (u + i) mod 5 < y * 3.0 then x := x - 1.0 end; "
+                 "writeln(x); writeln(y); writeln(b) end."},
+        LeanCase{"DividingByAComputedZero",
+                 "program p; var i, n: int; g: lint; x: real; begin n := 0; g := 0; x := 0.0; "
+                 "for i := 1 to 30 do begin g := g + 7000 div (i * 2 - 24); x := x + 1.0 / (i - 3); "
+                 "n := n + 1000 mod (i - 20) end; writeln(g); writeln(n) end."},
+        LeanCase{"RemainderByAComputedZero",
+                 "program p; var i, n: int; g: lint; begin n := 0; g := 0; "
+                 "for i := 1 to 30 do begin g := g + 7000 mod (i * 2 - 14); n := n + 9 div (i + 1) end; "
+                 "writeln(g); writeln(n) end."},
+        LeanCase{"TextCharacterOfAComputedIndexPastTheEnd",
+                 "program p; var i, n: int; s: string; begin s := 'abcdefgh'; n := 0; "
+                 "for i := 1 to 12 do n := n + s[(i * 5) mod 9]; writeln(n) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
