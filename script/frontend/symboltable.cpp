@@ -70,6 +70,19 @@ const std::vector<Alias> sortedAliases = [] {
     return aliases;
 }();
 
+// Each built-in type's own name, made once: every table's reset shares them
+// rather than holding copies of its own.
+const QString &ownName(std::size_t index)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> made;
+        for (const BuiltIn &b : builtIns)
+            made.push_back(QString::fromLatin1(*std::prev(b.names.end())));
+        return made;
+    }();
+    return names[index];
+}
+
 // The position in builtIns of the type a lower-case name stands for, or -1.
 // Looked up here rather than entered in every table's index: a compile
 // names few of them. A binary search that allocates nothing.
@@ -112,9 +125,9 @@ void SymbolTable::reset(bool withBuiltIns)
         return;
     // The first types, in the order of builtIns, so that a built-in name's
     // position there is its type's index.
-    for (const BuiltIn &b : builtIns) {
-        m_types.emplace_back(b.code, TypeDesc::Scalar);
-        m_types.back().setName(QString::fromLatin1(*std::prev(b.names.end())));
+    for (std::size_t i = 0; i < std::size(builtIns); ++i) {
+        m_types.emplace_back(builtIns[i].code, TypeDesc::Scalar);
+        m_types.back().setName(ownName(i));
     }
 }
 

@@ -1425,6 +1425,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin calls := 0; s := 0; w := 2; t := 0.0; for i := 1 to 12 do begin "
                  "s := s + f(2 + i, i, i) * w; s := s + f(i, 2, 0.25) end; "
                  "writeln(s); writeln(calls); writeln(t) end."},
+        // A recursive routine's straight statements and loop read and store
+        // through var parameters (the caller's slots, found through their
+        // pointers on each entry) beside a real parameter that arrives as
+        // an int on every other call.
+        LeanCase{"VarParametersInStraightRunsOfARecursion",
+                 "program p; var total: lint; m, depth: int; t: real; h: array[0..3] of int; "
+                 "procedure Walk(var acc: lint; var c: int; r: real; d: int); forward; "
+                 "procedure Step(var acc: lint; var c: int; r: real; d: int); var k: int; "
+                 "begin acc := acc + d * 3; c := c + 1; t := t + r * 0.5; acc := acc - c; depth := depth + 1; "
+                 "if d > 0 then if d mod 2 = 0 then Walk(acc, c, d, d - 1) else Walk(acc, c, r * 1.5, d - 1); "
+                 "for k := 0 to 3 do h[k] := h[k] + c mod 5 + k; "
+                 "acc := acc * 2 mod 1000003; c := c - d; depth := depth + c end; "
+                 "procedure Walk(var acc: lint; var c: int; r: real; d: int); begin Step(acc, c, r, d) end; "
+                 "begin total := 1; m := 0; depth := 0; t := 0.0; Walk(total, m, 0.75, 7); "
+                 "Walk(total, m, 2, 2 + m mod 3); "
+                 "writeln(total); writeln(m); writeln(depth); writeln(t); writeln(h[3]) end."},
         // A routine's statements and the loop after them run as one code,
         // the loop calling the routine again through another: elements the
         // callee stores are read by the caller's loop after each call.
@@ -1451,7 +1467,71 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Probe(d: int); var c, w: int; begin t := t + d; w := 4 - d; t := t * 2; "
                  "for c := 0 to 2 do begin a[c + d] := a[c + d] + 100 div w; if c = d mod 3 then Go(d + 1) end end; "
                  "procedure Go(d: int); begin Probe(d) end; "
-                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."}),
+                 "begin for k := 0 to 9 do a[k] := k; t := 0; Go(0); writeln(t) end."},
+        LeanCase{"NotsOfElementsAndTheirJoinsBranching",
+                 "program p; var used, seen: array[0..11] of bool; i, k, s, n: int; f: bool; begin "
+                 "for i := 0 to 11 do begin if i mod 3 = 1 then used[i] := true else used[i] := false; "
+                 "if i mod 4 = 2 then seen[i] := true else seen[i] := false end; s := 0; n := 0; "
+                 "for i := 0 to 9 do begin if used[i] and not seen[i + 2] then s := s + i else s := s - 1; "
+                 "if not (used[i] and seen[i]) then n := n + 1; f := not used[i + 1]; "
+                 "if f and (i > 3) then s := s + 100; if not seen[i] and not used[i] then n := n + 10; "
+                 "k := 0; while (k < 10) and not used[k + 1] do k := k + 1; s := s * 2 + k end; "
+                 "writeln(s); writeln(n) end."},
+        LeanCase{"NotOfAnElementPastItsBoundAFewCallsDeep",
+                 "program p; var col, d: array[0..7] of bool; s: lint; k: int; procedure Go(r: int); forward; "
+                 "procedure Probe(r: int); var c: int; begin s := s + r; s := s * 3; "
+                 "for c := 0 to 3 do if not col[c] and not d[r + c + 2] then begin col[c] := true; d[r + c] := true; "
+                 "Go(r + 1); col[c] := false end end; "
+                 "procedure Go(r: int); begin Probe(r) end; "
+                 "begin for k := 0 to 7 do begin col[k] := false; d[k] := false end; s := 0; Go(0); writeln(s) end."},
+        LeanCase{"LoopsOfAStraightRunWaitingForItsCode",
+                 "program p; var a: array[0..63] of int; s: lint; k: int; procedure Go(d: int); forward; "
+                 "procedure Walk(d: int); var i, m: int; begin m := d * 7; s := s + m; s := s mod 1000003; "
+                 "for i := 0 to 59 do begin a[i] := a[i] + i * d + m; if (i = 3) and (d < 3) then Go(d + 1); "
+                 "for m := 0 to 2 do s := s + a[i + m] end end; "
+                 "procedure Go(d: int); begin Walk(d) end; "
+                 "begin for k := 0 to 63 do a[k] := k; s := 0; Go(0); Go(5); Go(6); writeln(s); "
+                 "for k := 0 to 63 do s := s + a[k]; writeln(s) end."},
+        // Each operation that takes the operand computed just before it,
+        // from each kind that computes one, wrapping in every width.
+        LeanCase{"StoresOfOperandsComputedJustBefore",
+                 "program p; var i, k: int; a: int8; w: uint16; u: uint32; g: lint; h: ulint; begin a := 0; "
+                 "w := 0; u := 4294967000; g := 9223372036854775000; h := 5; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 - 5; a := k * 37 + i; w := (i + 65530) * 3; u := -(u + 100) - i; "
+                 "g := -(g + i * 1000) * 3; h := h * 3 + i end; "
+                 "writeln(k); writeln(a); writeln(w); writeln(u); writeln(g); writeln(h) end."},
+        LeanCase{"RealsOfOperandsComputedJustBefore",
+                 "program p; var i: int; u: uint32; g: lint; r, x: real; begin u := 4294967000; "
+                 "g := 9223372036854775000; r := 0.5; x := 0.0; for i := 1 to 40 do begin u := u + 7; g := g + 3; "
+                 "x := x + (i * 3) / 2.0 + -(r * 2.0) + (u + 1) * 0.5 + -(g div 1000000000000) * 0.25; "
+                 "r := Root(x * x + 1.0) end; writeln(x); writeln(r) end."},
+        LeanCase{"TestsOfOperandsComputedJustBefore",
+                 "program p; var i, k, n: int; b: bool; begin n := 0; b := false; for i := 1 to 40 do begin "
+                 "k := (i * 7) mod 11 - 5; b := i mod 4 > 1; if b then n := n + 1; "
+                 "if (k > 0) and (i > 3) then n := n + 10; if (i * 3) mod 7 < 4 then n := n + 100; "
+                 "if -k > i mod 5 then n := n + 1000 end; writeln(n); writeln(b) end."},
+        LeanCase{"TextCharacterPastTheEnd",
+                 "program p; var i, n: int; s: string; c: int8; begin s := 'abcdefgh'; n := 0; "
+                 "for i := 0 to 11 do begin c := s[i]; n := n + c end; writeln(n) end."},
+        // The left operand widened after the right one was computed: each
+        // takes its own register.
+        LeanCase{"OperandsComputedBeforeTheLastStep",
+                 "program p; var i: int; u: uint32; g: lint; x, y: real; b: bool; begin u := 4294967290; "
+                 "g := -9223372036854775800; x := 0.0; y := 0.0; for i := 1 to 30 do begin "
+                 "x := x + (i * 3 - 40) * (y + 0.5); y := (u + i) / (x * x + 1.0) + (g - i) * 1.0e-18; "
+                 "b := i * 2 - 31 > x * 0.25; if (u + i) mod 5 < y * 3.0 then x := x - 1.0 end; "
+                 "writeln(x); writeln(y); writeln(b) end."},
+        LeanCase{"DividingByAComputedZero",
+                 "program p; var i, n: int; g: lint; x: real; begin n := 0; g := 0; x := 0.0; "
+                 "for i := 1 to 30 do begin g := g + 7000 div (i * 2 - 24); x := x + 1.0 / (i - 3); "
+                 "n := n + 1000 mod (i - 20) end; writeln(g); writeln(n) end."},
+        LeanCase{"RemainderByAComputedZero",
+                 "program p; var i, n: int; g: lint; begin n := 0; g := 0; "
+                 "for i := 1 to 30 do begin g := g + 7000 mod (i * 2 - 14); n := n + 9 div (i + 1) end; "
+                 "writeln(g); writeln(n) end."},
+        LeanCase{"TextCharacterOfAComputedIndexPastTheEnd",
+                 "program p; var i, n: int; s: string; begin s := 'abcdefgh'; n := 0; "
+                 "for i := 1 to 12 do n := n + s[(i * 5) mod 9]; writeln(n) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "builtinsignatures.h"
 #include "script/frontend/driver/expressionrewrite.h"
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/frontend/driver/signaturetext.h"
 #include "script/frontend/scope.h"
 #include "script/frontend/symboltable.h"
 #include "script/vm/scriptmachine.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -97,6 +99,42 @@ TEST(ScriptCompilerTokenize, AppendsToWhatTheListHolds)
     compiler.tokenize("b c", tokens);
     ASSERT_EQ(tokens.size(), 3);
     EXPECT_EQ(tokens[2].position, 2);
+}
+
+// The signature reader against the patterns it stands for, on texts a host
+// writes and on odd ones: the same parts, or none, for each.
+TEST(SignatureText, ReadsWhatTheSignaturePatternMatches)
+{
+    const QRegularExpression signature(QStringLiteral("((\\w+)\\.)?(\\w+)\\s*\\(([^)]*)\\)(:(\\w+))?"));
+    const QRegularExpression array(QStringLiteral("(\\w+)\\s*\\[(\\d+)\\]"));
+    const char* const texts[] = {
+        "Sqrt(a:real):real", "Now():Int64", "Point.Move(dx:real; dy:real)", "  Len (a:string):int",
+        "Sel(a:real;b:real;c:real): real", "Obj.Sub.Call(x)", "Name(x:int", "(x:int):int", "Name)(", "",
+        "A.(x)", "A. B(x)", "x: int[12]", "buf : byte [ 4 ]", "word[]", "a[1b]", "[3]", "t[07]x[9]",
+        "Get(var v:int[8]):bool:x", "Put(x)::int", "Put(x):_t1", "Ünï(x):int", "é.F(x)", "f\t(\nx\r):g",
+    };
+    for (const char* raw : texts) {
+        const QString text = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        const QRegularExpressionMatch m = signature.match(text);
+        SignatureText s;
+        ASSERT_EQ(SignatureText::read(text, s), m.hasMatch());
+        if (m.hasMatch()) {
+            EXPECT_EQ(text.mid(s.classStart, s.classLength), m.captured(2));
+            EXPECT_EQ(s.nameStart, m.capturedStart(3));
+            EXPECT_EQ(s.nameLength, m.capturedLength(3));
+            EXPECT_EQ(text.mid(s.paramsStart, s.paramsLength), m.captured(4));
+            EXPECT_EQ(text.mid(s.typeStart, s.typeLength), m.captured(6));
+        }
+        const QRegularExpressionMatch a = array.match(text);
+        QString element;
+        int count = -1;
+        ASSERT_EQ(SignatureText::readArray(text, element, count), a.hasMatch());
+        if (a.hasMatch()) {
+            EXPECT_EQ(element, a.captured(1));
+            EXPECT_EQ(count, a.captured(2).toInt());
+        }
+    }
 }
 
 TEST(ScriptCompilerDeclarations, SignaturesBecomeHostFunctions)

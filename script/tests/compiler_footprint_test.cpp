@@ -25,6 +25,7 @@ struct Footprint
 {
     long long made = 0;
     long long declared = 0;
+    long long declaredAllocations = 0;
     long long ran = 0;
     long long held = 0; // by the compiler and the module after the run
 };
@@ -58,6 +59,7 @@ Footprint measure()
         HeapWatch watch;
         compiler->addFunctionDeclarations(signatures, QString());
         f.declared = watch.peakBytes();
+        f.declaredAllocations = watch.allocations();
     }
     {
         HeapWatch watch;
@@ -78,11 +80,14 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 #if defined(__SANITIZE_ADDRESS__)
     measure(); // once for what a process sets up on first use
     const Footprint f = measure();
-    std::printf("compiler %lld, declarations %lld, compile and run %lld, held after it %lld bytes\n", f.made,
-                f.declared, f.ran, f.held);
-    EXPECT_LT(f.made, 5 * 1024);
-    EXPECT_LT(f.declared, 2 * 1024);
-    EXPECT_LT(f.ran, 9 * 1024);
+    std::printf("compiler %lld, declarations %lld (%lld allocations), compile and run %lld, held after it %lld bytes\n",
+                f.made, f.declared, f.declaredAllocations, f.ran, f.held);
+    EXPECT_LT(f.made, 4 * 1024 + 512);
+    EXPECT_LT(f.declared, 1024);
+    // The signature texts are read where they stand: one block for the
+    // list, nothing per text (a pattern matcher's match takes blocks each).
+    EXPECT_LE(f.declaredAllocations, 1);
+    EXPECT_LT(f.ran, 8 * 1024 + 256);
     EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
@@ -275,7 +280,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         long long boundKb;
     };
     const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
-                          {"casedispatch", 34}, {"builtins", 19},     {"histogram", 27}, {"levenshtein", 60}};
+                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 27}, {"levenshtein", 60},
+                          {"mandelbrot", 27},   {"queens", 34}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

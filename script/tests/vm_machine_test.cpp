@@ -856,6 +856,21 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
              t.add(REF, refAt(9)).add(WRITE, print).add(REF, refAt(1)).add(WRITE, print)
                  .add(REF, refAt(5)).add(WRITE, print).add(REF, refAt(-3)).add(WRITE, print).add(RET);
          }},
+        // Tests whose jump lands outside the program, forwards when the
+        // test fails and backwards when it holds: the jump's own step
+        // reports it, after the test's instructions ran.
+        {"a test jumping past the end",
+         [ref](Machine &t) {
+             t.push(vmInt(5)).add(REF, ref(0)).push(vmInt(2))
+                 .add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)}).add(FJMP, V{vmInt(100)})
+                 .push(vmInt(1)).add(WRITE, V{vmInt(1), vmInt(0)}).add(RET);
+         }},
+        {"a test jumping before the start",
+         [ref](Machine &t) {
+             t.push(vmInt(5)).add(REF, ref(0)).push(vmInt(9))
+                 .add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)}).add(TJMP, V{vmInt(-50)})
+                 .push(vmInt(1)).add(WRITE, V{vmInt(1), vmInt(0)}).add(RET);
+         }},
         {"int32 slot against an int32", countTo(vmInt(0), vmInt(200))},
         {"uint8 slot against an int32 beyond its range", countTo(vmValue<std::uint8_t>(0, SVT_UINT8), vmInt(300))},
         {"int64 slot against a bool", countTo(vmValue<std::int64_t>(-3, SVT_INT64), ScriptVariant(true))},

@@ -46,6 +46,7 @@ enum Kind : std::uint16_t {
     KBranchDifferI32,
     KBranchEqualI64,
     KBranchDifferI64,
+    KBranchBoth, // two truths joined by and, then a branch on the join
     KCopySame,
     KStore8,
     KStore16,
@@ -83,8 +84,10 @@ enum Kind : std::uint16_t {
     KJumpTest, // a JMP back to a slot test, then that test
     KElementRead,
     KElementWrite,
+    KElementNot,      // a bool element found, then loaded as its not
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
+    KConstantToElement, // an element found for writing, then a constant of its tag stored into it
     KElementFixed,    // an element found on entry to its loop
     KRunRead,         // an element of a typed run staged as a value for reading
     KRunWrite,        // the same for writing
@@ -109,6 +112,7 @@ enum Kind : std::uint16_t {
     KTextChar, // a text's character, its index in the register, as the number an int8 gives
     KTextLength,
     KForm,
+    KTake, // the register's value as the operand the next operation takes
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KElementLoad = KLoad + tagCount * 2,                    // an element read, then loaded as KLoad loads
     KRunLoad = KElementLoad + tagCount * 2,                 // the same from a typed run
@@ -151,6 +155,11 @@ std::int32_t operatorIndex(std::int32_t op)
 #undef LOOP_OPERATOR_INDEX
     default: return -1;
     }
+}
+
+bool inFamily(std::uint16_t kind, std::int32_t family, std::int32_t size)
+{
+    return kind >= family && kind < family + size;
 }
 
 bool isTruthOperator(std::int32_t op)
@@ -434,6 +443,13 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
+    // The not of a bool element just loaded (its truth flipped) is loaded
+    // by the element operation itself.
+    if (right && op == OpBitXor && t == 0 && k.u == 1 && !ops_.empty() &&
+        ops_.back().kind == KElementLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
+        ops_.back().kind = KElementNot;
+        return true;
+    }
     std::uint16_t family = right ? KBinaryConstant : KBinary;
     std::int32_t slot = 0, left = -1;
     std::uint64_t read = 0, leftRead = 0;
@@ -623,7 +639,14 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
     if (!value.plainScalarValue())
         return false;
     if (targetTag == value.type()) {
-        // The constant's bits as they stand, in one operation.
+        // The constant's bits as they stand, in one operation: the one that
+        // found the element just before, when it is the target.
+        if (!ops_.empty() && ops_.back().kind == KElementWrite && ops_.back().slot == target) {
+            ops_.back().kind = KConstantToElement;
+            ops_.back().k.u = value.plainScalar<std::uint64_t>();
+            ops_.back().count = count;
+            return true;
+        }
         Op &op = addOp(KStoreConstant);
         op.slot = target;
         op.k.u = value.plainScalar<std::uint64_t>();
@@ -714,6 +737,13 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        // So does the and of two truths in registers.
+        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores) {
+            last.kind = KBranchBoth;
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        }
         if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
             last.other <= OpNotEqual) {
             const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
@@ -991,20 +1021,95 @@ void LoopCode::joinCaseChains()
     }
 }
 
+// The register whose value an operation takes from the one run just before
+// it, -1 for none.
+std::int32_t LoopCode::takesLast(const Op &op)
+{
+    const std::int32_t binaries = typeCount * operatorCount;
+    if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount) ||
+        (op.kind >= KBranchEqualI32 && op.kind <= KBranchDifferI64))
+        return op.reg + 1;
+    if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries))
+        return op.left < 0 ? op.reg : -1;
+    const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
+                       (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
+                                                                          op.kind != KConstant && op.kind != KCaseTable) ||
+                       op.kind == KKeepLimit;
+    return takes ? op.reg : -1;
+}
+
+// The register an operation writes its result into, -1 for none.
+std::int32_t LoopCode::givesLast(const Op &op)
+{
+    const std::int32_t binaries = typeCount * operatorCount;
+    if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
+        return op.stores ? -1 : op.reg;
+    const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
+                       (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
+    return gives ? op.reg : -1;
+}
+
+void LoopCode::passResults()
+{
+    // An operation branched to may follow any other.
+    std::vector<bool> target(ops_.size() + 1, false);
+    target[0] = true;
+    for (const Op &op : ops_)
+        target[static_cast<std::size_t>(op.target)] = true;
+    for (const SlotTest &test : tests_)
+        target[static_cast<std::size_t>(test.taken)] = true;
+    for (const CaseTable &table : tables_) {
+        for (const CaseEntry &entry : table.entries)
+            if (entry.target >= 0)
+                target[static_cast<std::size_t>(entry.target)] = true;
+        target[static_cast<std::size_t>(table.miss.target)] = true;
+    }
+    // An operand not computed just before is taken from its register by an
+    // operation of its own, which the branches to its taker go to instead.
+    std::vector<std::int32_t> moved(ops_.size() + 1);
+    std::vector<Op> ops;
+    ops.reserve(ops_.size());
+    for (std::size_t at = 0; at < ops_.size(); ++at) {
+        moved[at] = static_cast<std::int32_t>(ops.size());
+        const std::int32_t taken = takesLast(ops_[at]);
+        if (taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken)) {
+            ops.emplace_back();
+            ops.back().kind = KTake;
+            ops.back().reg = static_cast<std::uint8_t>(taken);
+        }
+        ops.push_back(ops_[at]);
+    }
+    moved[ops_.size()] = static_cast<std::int32_t>(ops.size());
+    if (ops.size() == ops_.size())
+        return;
+    for (Op &op : ops)
+        op.target = moved[static_cast<std::size_t>(op.target)];
+    for (SlotTest &test : tests_)
+        test.taken = moved[static_cast<std::size_t>(test.taken)];
+    for (CaseTable &table : tables_) {
+        for (CaseEntry &entry : table.entries)
+            if (entry.target >= 0)
+                entry.target = moved[static_cast<std::size_t>(entry.target)];
+        table.miss.target = moved[static_cast<std::size_t>(table.miss.target)];
+    }
+    threaded_ = false;
+    ops_ = std::move(ops);
+}
+
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                                    \
+    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KCopyFromElement) X(KCopyToElement) X(KElementFixed) X(KRunRead)               \
-    X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KKeepLimit) X(KCall)                \
-    X(KReturnInline)                                                                                                   \
+    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement)       \
+    X(KElementFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
+    X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
-    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm)
+    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
     M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
     M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
@@ -1079,6 +1184,9 @@ std::int32_t LoopCode::run(State &state) const
     ScriptVariant **const pointers = state.pointers;
     const ElementBase *const bases = state.bases;
     Reg r[maxRegisters + 1]; // the last one holds a loop's kept limit
+    // The result of the operation just run, which the next one takes from
+    // here rather than through memory (passResults).
+    Reg last{};
     // Whether a store the guard names may reach the slot at `p`.
     auto reached = [&](const Guard &guard, const ScriptVariant *p) {
         const auto at = reinterpret_cast<std::uintptr_t>(p);
@@ -1196,10 +1304,11 @@ l_KTextChar : {
     // An index outside the text leaves: the machine's steps give what a
     // character there gives.
     const std::string *text = pointers[ip->slot]->stringText();
-    const std::int32_t i = as<std::int32_t>(r[ip->reg]);
+    const std::int32_t i = as<std::int32_t>(last);
     if (!text || i < 0 || static_cast<std::size_t>(i) >= text->size())
         goto leave;
-    r[ip->reg].i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
+    last.i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
+    r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
 }
@@ -1209,7 +1318,8 @@ l_KTextLength : {
     if (index >= state.functionCount || !state.functions[index].textLength || !text ||
         text->size() > static_cast<std::size_t>(INT32_MAX))
         goto leave;
-    r[ip->reg].i = static_cast<std::int64_t>(text->size());
+    last.i = static_cast<std::int64_t>(text->size());
+    r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
 }
@@ -1219,38 +1329,24 @@ l_KReal : {
     double (*const f)(double) = index < state.functionCount ? state.functions[index].real : nullptr;
     if (!f)
         goto leave;
-    r[ip->reg].d = f(r[ip->reg].d);
+    last.d = f(last.d);
+    r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
 }
-l_KWidenSigned:
-    r[ip->reg].d = static_cast<double>(r[ip->reg].i);
-    ++ip;
+#define LOOP_UNARY(kind, expression)                                                                                   \
+    l_##kind : expression;                                                                                             \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
     LOOP_NEXT;
-l_KWidenUnsigned:
-    r[ip->reg].d = static_cast<double>(r[ip->reg].u);
-    ++ip;
-    LOOP_NEXT;
-l_KNegateI32:
-    put<std::int32_t>(r[ip->reg], static_cast<std::int32_t>(0u - as<std::uint32_t>(r[ip->reg])));
-    ++ip;
-    LOOP_NEXT;
-l_KNegateU32:
-    put<std::uint32_t>(r[ip->reg], 0u - as<std::uint32_t>(r[ip->reg]));
-    ++ip;
-    LOOP_NEXT;
-l_KNegate64:
-    r[ip->reg].u = 0u - r[ip->reg].u;
-    ++ip;
-    LOOP_NEXT;
-l_KNegateF64:
-    r[ip->reg].d = -r[ip->reg].d;
-    ++ip;
-    LOOP_NEXT;
-l_KTruthOfDouble:
-    r[ip->reg].u = r[ip->reg].d != 0 ? 1 : 0;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_UNARY(KWidenSigned, last.d = static_cast<double>(last.i))
+    LOOP_UNARY(KWidenUnsigned, last.d = static_cast<double>(last.u))
+    LOOP_UNARY(KNegateI32, put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))))
+    LOOP_UNARY(KNegateU32, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)))
+    LOOP_UNARY(KNegate64, last.u = 0u - last.u)
+    LOOP_UNARY(KNegateF64, last.d = -last.d)
+    LOOP_UNARY(KTruthOfDouble, last.u = last.d != 0 ? 1 : 0)
+#undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
     const CaseTable &table = tables_[static_cast<std::size_t>(ip->other)];
@@ -1267,17 +1363,22 @@ l_KJump:
 l_KJumpTest:
     LOOP_TEST;
 l_KBranchTrue:
-    LOOP_BRANCH(r[ip->reg].u != 0);
+    LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
-    LOOP_BRANCH(r[ip->reg].u == 0);
+    LOOP_BRANCH(last.u == 0);
+l_KBranchBoth : {
+    Reg v = r[ip->reg];
+    binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
+    LOOP_BRANCH((v.u != 0) == (ip->other != 0));
+}
 l_KBranchEqualI32:
-    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(r[ip->reg + 1]));
+    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
 l_KBranchDifferI32:
-    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) != as<std::int32_t>(r[ip->reg + 1]));
+    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) != as<std::int32_t>(last));
 l_KBranchEqualI64:
-    LOOP_BRANCH(r[ip->reg].u == r[ip->reg + 1].u);
+    LOOP_BRANCH(r[ip->reg].u == last.u);
 l_KBranchDifferI64:
-    LOOP_BRANCH(r[ip->reg].u != r[ip->reg + 1].u);
+    LOOP_BRANCH(r[ip->reg].u != last.u);
 l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
@@ -1289,7 +1390,7 @@ l_KCopySame : {
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
         ScriptVariant *t = pointers[ip->slot];                                                                         \
-        [[maybe_unused]] const Reg &v = r[ip->reg];                                                                    \
+        [[maybe_unused]] const Reg &v = last;                                                                          \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
         done += static_cast<std::uint32_t>(ip->count);                                                                 \
@@ -1383,18 +1484,27 @@ l_KElementWrite : {
 #define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
     eload_##t##_0 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
-        r[ip->reg] = loadAs<S, false>(*v);                                                                             \
+        last = loadAs<S, false>(*v);                                                                                   \
+        r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
     eload_##t##_1 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
-        r[ip->reg] = loadAs<S, true>(*v);                                                                              \
+        last = loadAs<S, true>(*v);                                                                                    \
+        r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+l_KElementNot : {
+    LOOP_ELEMENT
+    last.u = v->plainScalar<bool>() ? 0 : 1;
+    r[ip->reg] = last;
+    ++ip;
+    LOOP_NEXT;
+}
 l_KCopyFromElement : {
     LOOP_ELEMENT
     if (!v->plainScalarValue())
@@ -1411,6 +1521,16 @@ l_KCopyToElement : {
     if (!v->plainScalarValue())
         goto leave;
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KConstantToElement : {
+    LOOP_ELEMENT
+    if (!v->plainScalarValue())
+        goto leave;
+    v->storePlainScalar(ip->k.u);
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
     ++ip;
@@ -1454,7 +1574,8 @@ l_KRunWriteBack : {
         LOOP_RUN_ELEMENT                                                                                               \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
-        r[ip->reg] = loadAs<S, f != 0>(s);                                                                             \
+        last = loadAs<S, f != 0>(s);                                                                                   \
+        r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
@@ -1506,31 +1627,45 @@ l_KKeepLimit:
     // Nor the slot the limit is computed from.
     if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
         goto leave;
-    r[maxRegisters] = r[ip->reg];
+    r[maxRegisters] = last;
+    ++ip;
+    LOOP_NEXT;
+l_KTake:
+    last = r[ip->reg];
     ++ip;
     LOOP_NEXT;
 l_KConstant:
-    r[ip->reg] = ip->k;
+    last = ip->k;
+    r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
 #define LOOP_LOAD(t, S)                                                                                                \
-    load_##t##_0 : r[ip->reg] = loadAs<S, false>(*pointers[ip->slot]);                                                 \
+    load_##t##_0 : last = loadAs<S, false>(*pointers[ip->slot]);                                                       \
+    r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
-    load_##t##_1 : r[ip->reg] = loadAs<S, true>(*pointers[ip->slot]);                                                  \
+    load_##t##_1 : last = loadAs<S, true>(*pointers[ip->slot]);                                                        \
+    r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;
     LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD
-    // A BINOP of its register on the left and its result into it; the
-    // full form reads its left operand from its register or slot and writes
-    // its result into its register or into its slot as a store.
-#define LOOP_RESULT(label, right, T, Operator)                                                                         \
-    label : if (!binaryOp<T, Operator>(r[ip->reg], right)) goto leave;                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
+    // A BINOP of its left operand and its right, its result into its
+    // register; the full form reads its left operand from its slot where it
+    // has one and writes its result into its slot as a store where it has
+    // one. The operand the operation before computed comes from `last`.
+#define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
+    label : {                                                                                                          \
+        Reg v = leftRegister;                                                                                          \
+        if (!binaryOp<T, Operator>(v, right))                                                                          \
+            goto leave;                                                                                                \
+        last = v;                                                                                                      \
+        r[ip->reg] = v;                                                                                                \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
     label##_full : {                                                                                                   \
-        Reg v = ip->left < 0 ? r[ip->reg] : operandOf<T>(*pointers[ip->left], ip->leftRead);                           \
+        Reg v = ip->left < 0 ? leftRegister : operandOf<T>(*pointers[ip->left], ip->leftRead);                         \
         if (!binaryOp<T, Operator>(v, right))                                                                          \
             goto leave;                                                                                                \
         if (ip->stores) {                                                                                              \
@@ -1539,15 +1674,16 @@ l_KConstant:
             t->setChanged(true);                                                                                       \
             done += static_cast<std::uint32_t>(ip->count);                                                             \
         } else {                                                                                                       \
+            last = v;                                                                                                  \
             r[ip->reg] = v;                                                                                            \
         }                                                                                                              \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    LOOP_RESULT(binary_##t##_##o, r[ip->reg + 1], T, Operator)                                                         \
-    LOOP_RESULT(binaryk_##t##_##o, ip->k, T, Operator)                                                                 \
-    LOOP_RESULT(binarys_##t##_##o, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator)
+    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
+    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \
+    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator)
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -1563,9 +1699,11 @@ l_KConstant:
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
     compare_##t##_##c : {                                                                                              \
         Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, r[ip->reg + 1]);                                                                      \
+        binaryOp<T, Operator>(v, last);                                                                                \
         LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
     }                                                                                                                  \
+    /* A test against a constant reads its register, not the result */                                              \
+    /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
     comparek_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, ip->k);                                                                               \

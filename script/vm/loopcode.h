@@ -182,6 +182,12 @@ public:
     // constants, each failing into the next (a case statement), becomes one
     // lookup of the slot's value.
     void joinCaseChains();
+    // Once every target is set: an operation takes the operand the one
+    // before it computed (an expression's last step) from a machine
+    // register rather than through memory; where that one may not run just
+    // before it, an operation taking the operand from its register comes
+    // first.
+    void passResults();
     // The code is complete (or dropped, when cleared first): its storage
     // gives back the room its growth left.
     void fit();
@@ -244,6 +250,8 @@ public:
 private:
     struct Op;
     Op &addOp(std::uint16_t kind);
+    static std::int32_t takesLast(const Op &op);
+    static std::int32_t givesLast(const Op &op);
     bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
                      std::int32_t count);
     // After a store into pointer register `slot`: an element of a run

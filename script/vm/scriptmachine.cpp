@@ -69,6 +69,13 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     return runs;
 }();
 
+const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::directCalls_ = [] {
+    std::array<DirectCall, maxDirectRuns> calls{};
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        calls[i] = directRuns_[i].call;
+    return calls;
+}();
+
 std::uint8_t ScriptMachine::directIndex(DirectRun run)
 {
     if (!run)

@@ -177,6 +177,9 @@ private:
     // is none): those directRunFor gives and the few the decode sets itself.
     static constexpr std::size_t maxDirectRuns = 96;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
+    // Their plain functions alone, one word each: the lean loop's call
+    // reads one scaled slot.
+    static const std::array<DirectCall, maxDirectRuns> directCalls_;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -189,7 +192,7 @@ private:
         operator DirectRun() const { return directRuns_[index_].run; }
         explicit operator bool() const { return index_ != 0; }
         bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
-        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directRuns_[index_].call(m, in); }
+        std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
 
     private:
         std::uint8_t index_ = 0;
@@ -266,6 +269,11 @@ private:
     static constexpr std::int32_t minStraightStatements = 3;
     // The most times a straight run is built again for new tags.
     static constexpr std::int32_t maxStraightRebuilds = 4;
+    // The most passes a loop a straight run holds runs in steps, waiting
+    // for the run's code, before it builds code of its own; the most of
+    // them before the run's code is built.
+    static constexpr std::int32_t maxHeldWaits = 32;
+    static constexpr std::int32_t maxWaitsBeforeRun = 8;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
@@ -355,6 +363,9 @@ private:
         bool straight = false;
         std::uint8_t entries = 0;
         std::uint8_t rebuilds = 0; // builds for tags that changed since the last
+        // A loop a straight run holds: that run, and the passes it waited.
+        std::int32_t heldBy = -1;
+        std::uint8_t waits = 0;
         std::vector<LoopCall> calls;
         // The instructions of the routines run inline, with their RETs: a
         // pass runs each at most once.
@@ -442,9 +453,6 @@ private:
     static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
-    // The slot below `limit` a var parameter's pointer designates on the
-    // stack, when that slot is no pointer itself and the top piece holds
-    // it; null otherwise.
     // Whether `pointer` designates, i slots past its offset, a slot of the
     // stack that a typed run holds; `at` is that slot's number.
     bool inRun(const ScriptVariant &pointer, std::uint32_t i, std::uint32_t &at)
@@ -452,6 +460,9 @@ private:
         at = pointer.pointerOffset() + i;
         return pointer.pointsInto(&stack_) && at < stack_.size() && !stack_.held(at);
     }
+    // The slot below `limit` a var parameter's pointer designates on the
+    // stack, when that slot is no pointer itself and the top piece holds
+    // it; null otherwise.
     ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
     {
         const std::uint32_t at = pointer.pointerOffset();
@@ -468,6 +479,20 @@ private:
         if (!pointer.pointsInto(&stack_))
             return pointer.directTarget();
         return stack_.inlineHeld(pointer.pointerOffset());
+    }
+    // directSlot for a REF of one slot whose bound cannot exclude it
+    // (plainSlot). A var parameter: the collapsing REF pushes the caller's
+    // pointer, which the statement then reads or writes through; one to a
+    // live slot that is no pointer itself is that slot.
+    ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
+    {
+        const std::int64_t address = refAddress(in);
+        if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
+            return nullptr;
+        ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(address));
+        if (slot->type() != SVT_POINTER || !in.d)
+            return slot;
+        return stackTarget(*slot, top);
     }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)

@@ -90,23 +90,15 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 // plain REF, ADDRF and IDX would point at; null where they decline.
 [[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
 {
+    if (in->plainSlot)
+        return plainRefSlot(*in, top);
     // Slots are read where the stack's inline part holds them (all of them
     // unless runs lie below): the form declines for others, the lower bound
     // of that part in the check of the address it makes anyway.
-    const std::int64_t first = stack_.inlineFirst();
     const std::int64_t address = refAddress(*in);
-    if (address < first || address >= top)
+    if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
         return nullptr;
-    ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(address));
-    if (in->plainSlot) {
-        if (slot->type() != SVT_POINTER || !in->d)
-            return slot;
-        // A var parameter: the collapsing REF pushes the caller's pointer,
-        // which the statement then reads or writes through. One to a live
-        // slot that is no pointer itself is that slot.
-        return stackTarget(*slot, top);
-    }
-    return directElement(in, top, slot);
+    return directElement(in, top, stack_.inlineAt(static_cast<std::uint32_t>(address)));
 }
 
 // directSlot past a REF to a slot of its own: a field or an element. Out of
@@ -230,11 +222,8 @@ template <typename T>
 // The closing FJMP or TJMP of a form that executed `done` instructions.
 std::int32_t ScriptMachine::branchTo(const Decoded &jump, bool condition, std::int32_t done)
 {
-    const std::int64_t at = static_cast<std::int64_t>(pc_) + done - 1;
-    const std::int64_t target = condition == (jump.op == TJMP) ? at + jump.a : at + 1;
-    if (target < 0 || target > codeSize_)
-        return 0;
-    pc_ = static_cast<std::int32_t>(target);
+    // The decode took only a jump that lands inside the program.
+    pc_ += condition == (jump.op == TJMP) ? done - 1 + jump.a : done;
     return done;
 }
 
@@ -648,12 +637,17 @@ void ScriptMachine::decodeDirectForms()
         }
         return true;
     };
-    auto jumpAt = [&](std::size_t i) { return opAt(i) == FJMP || opAt(i) == TJMP; };
+    // A conditional jump that lands inside the program: the test forms
+    // branch without checking; one outside is left to the jump's own step.
+    const auto landsInside = [&](std::size_t i) {
+        const std::int64_t target = static_cast<std::int64_t>(i) + decoded_[i].a;
+        return target >= 0 && target <= static_cast<std::int64_t>(n);
+    };
+    auto jumpAt = [&](std::size_t i) { return (opAt(i) == FJMP || opAt(i) == TJMP) && landsInside(i); };
     std::vector<bool> jumpTarget(n + 1, false);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t target = static_cast<std::int64_t>(i) + decoded_[i].a;
-        if ((opAt(i) == JMP || jumpAt(i)) && target >= 0 && target <= static_cast<std::int64_t>(n))
-            jumpTarget[static_cast<std::size_t>(target)] = true;
+        if ((opAt(i) == JMP || jumpAt(i)) && landsInside(i))
+            jumpTarget[static_cast<std::size_t>(static_cast<std::int64_t>(i) + decoded_[i].a)] = true;
     }
     // Whether in[from..end) holds an element only the loop code reads.
     // An append reads a character at a single index itself.

@@ -82,12 +82,16 @@ void ScriptMachine::decodeLoops()
     };
     for (LoopRegion &region : found)
         add(region);
+    const auto foundLoops = static_cast<std::int32_t>(found.size());
     for (const auto &[head, end] : runs) {
         // Its operands are found on its second entry, if it has one.
         LoopRegion region;
         region.head = head;
         region.end = end;
         region.straight = true;
+        for (std::int32_t k = 0; k < foundLoops; ++k)
+            if (loops_[static_cast<std::size_t>(k)].head >= head && loops_[static_cast<std::size_t>(k)].head < end)
+                loops_[static_cast<std::size_t>(k)].heldBy = static_cast<std::int32_t>(loops_.size());
         add(region);
     }
 }
@@ -242,6 +246,17 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         instructionLimit < 0 ? LoopCode::entryBudget : std::min<std::int64_t>(limitLeft_, LoopCode::entryBudget);
     if (routineBudget_)
         budget = std::min<std::int64_t>(budget, routineBudget_);
+    // A loop a straight run holds runs a few passes in steps while the run
+    // counts its entries or runs its code, rather than building code of its
+    // own beside the run's: the run's code runs the loop from then on (a
+    // routine entered again from inside the loop).
+    if (region.heldBy >= 0 && !region.built && region.waits < maxHeldWaits) {
+        const LoopRegion &run = loops_[static_cast<std::size_t>(region.heldBy)];
+        if (run.misses < maxLoopMisses && (run.built ? run.usable : region.waits < maxWaitsBeforeRun)) {
+            ++region.waits;
+            return region.fallback ? (this->*region.fallback)(in) : 0;
+        }
+    }
     // A straight run is translated on its second entry: code that runs
     // once is not worth it.
     if (region.straight && region.entries < 2) {
@@ -266,14 +281,15 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     return region.fallback ? (this->*region.fallback)(in) : 0;
 }
 
-// A loop a straight run holds had its own code built while the run was
-// still counting its entries; from the run's first build on, the run's
-// code runs it, so the loop's own is dropped first rather than kept twice.
-// A loop entered on its own again (the run left inside it) builds anew.
+// A loop a straight run or an outer loop holds may have had its own code
+// built before theirs; from their first build on, their code runs it, so
+// the loop's own is dropped first rather than kept twice. A loop entered
+// on its own again (the code left inside it) builds anew.
 void ScriptMachine::dropHeldLoops(const LoopRegion &run)
 {
     for (LoopRegion &loop : loops_) {
-        if (loop.straight || loop.active || !loop.built || loop.head < run.head || loop.head >= run.end)
+        if (&loop == &run || loop.straight || loop.active || !loop.built || loop.head < run.head ||
+            loop.head >= run.end)
             continue;
         loop.code.clear();
         loop.code.fit();
@@ -301,14 +317,23 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     std::uint8_t tags[64];
     if (slots + elements > sizeof tags)
         return 0;
+    // Most operands are one slot each: found here without the call.
+    const Decoded *code = decoded_.data();
+    const std::int32_t *operands = region.slotOperands.data();
+    ScriptVariant **found = pointers.data();
+    const std::uint8_t *built = same ? region.tags.data() : nullptr;
     for (std::size_t i = 0; i < slots; ++i) {
-        ScriptVariant *v = loopSlot(&decoded_[static_cast<std::size_t>(region.slotOperands[i])], top);
+        const Decoded &ref = code[operands[i]];
+        ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
         // A text is read only for its characters or its length.
         if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
             return 0;
-        pointers[i] = v;
+        found[i] = v;
         tags[i] = v->type();
-        same = same && region.tags[i] == tags[i];
+        if (built && built[i] != tags[i]) {
+            same = false;
+            built = nullptr;
+        }
     }
     bool runs = false;
     for (std::size_t i = 0; i < elements; ++i) {
@@ -375,7 +400,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             region.misses = maxLoopMisses;
             return 0;
         }
-        if (region.straight && !region.built)
+        if (!region.built)
             dropHeldLoops(region);
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;

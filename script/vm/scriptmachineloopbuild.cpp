@@ -208,6 +208,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         code.joinTests();
         code.joinCaseChains();
+        code.passResults();
         return true;
     }();
     std::vector<std::int32_t>().swap(region.fixed); // read only while building

@@ -436,13 +436,13 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         ScriptVariant *slots = topSlots(2);
         const auto tag = static_cast<ScriptVariantType>(in->b);
         if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
-            slots[0].type() == tag && slots[1].type() == tag && slots[0].ownsNothing()) {
-            // Both operands of the tag: the sum wraps in its width.
+            slots[0].type() == tag && slots[1].type() == tag && slots[0].plainScalarValue()) {
+            // Both operands of the tag: the sum wraps in its width, stored
+            // over the left one's scalar.
             auto put = [&](auto type) {
                 using T = decltype(type);
-                slots[0].setPlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, slots[0].plainScalar<T>(),
-                                                                  slots[1].plainScalar<T>()),
-                                        tag);
+                slots[0].storePlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, slots[0].plainScalar<T>(),
+                                                                    slots[1].plainScalar<T>()));
             };
             if (tag == SVT_INT32)
                 put(std::int32_t{});
@@ -459,9 +459,9 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
     ScriptVariant *slots = topSlots(2);
     ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
     const ScriptVariant *value = target ? &slots[1] : nullptr;
-    if (target && target->type() == value->type() && target->type() <= SVT_UINT64 && target->ownsNothing() &&
-        value->ownsNothing()) {
-        *target = *value;
+    if (target && target->type() == value->type() && target->plainScalarValue() && value->plainScalarValue()) {
+        // Plain scalars of one tag differ in their scalar alone.
+        target->storePlainScalar(value->plainScalar<std::uint64_t>());
         target->setChanged(true);
         top_ -= 2;
         ++pc_;

@@ -5,14 +5,13 @@
 
 #include "script/frontend/classobj.h"
 #include "script/frontend/driver/scriptcompilerdata.h"
+#include "script/frontend/driver/signaturetext.h"
 #include "script/frontend/funcdecl.h"
 #include "script/frontend/symboltable.h"
 #include "script/frontend/typedesc.h"
 #include "script/frontend/varobj.h"
 #include "script/vm/codegen/codegenerator.h"
 #include "script/vm/scriptmachine.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -34,23 +33,18 @@ int toInt(const DataTree& t, int fallback)
     return ok ? v : fallback;
 }
 
-const QRegularExpression& signaturePattern()
-{
-    static const QRegularExpression signature(QStringLiteral("((\\w+)\\.)?(\\w+)\\s*\\(([^)]*)\\)(:(\\w+))?"));
-    return signature;
-}
-
-// The declaration tree of a text that matched the signature pattern.
+// The declaration tree of a text that reads as a signature.
 DataTree declarationTree(const ScriptCompilerData::FunctionText& function)
 {
-    static const QRegularExpression arrayParam(QStringLiteral("(\\w+)\\s*\\[(\\d+)\\]"));
-    const QRegularExpressionMatch m = signaturePattern().match(function.text);
+    SignatureText m;
+    SignatureText::read(function.text, m);
+    const auto part = [&function](int start, int length) { return function.text.mid(start, length).trimmed(); };
     const QString& className = function.className;
     DataTree decl;
     decl.setKind(DataTree::Map);
     decl[classNameKey] = DataTree(className);
-    decl[nameKey] = DataTree(m.captured(3).trimmed());
-    decl[typeNameKey] = DataTree(m.captured(6).trimmed());
+    decl[nameKey] = DataTree(part(m.nameStart, m.nameLength));
+    decl[typeNameKey] = DataTree(part(m.typeStart, m.typeLength));
     DataTree& args = decl[argsKey];
     args.setKind(DataTree::List);
     if (!className.isEmpty()) {
@@ -61,7 +55,7 @@ DataTree declarationTree(const ScriptCompilerData::FunctionText& function)
         self[typeNameKey] = DataTree(className);
         args.append(self);
     }
-    const QStringList parts = m.captured(4).trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList parts = part(m.paramsStart, m.paramsLength).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString part : parts) {
         part = part.toLower();
         DataTree arg;
@@ -74,10 +68,11 @@ DataTree declarationTree(const ScriptCompilerData::FunctionText& function)
         // A parameter without ":" has no type name.
         arg[nameKey] = DataTree((colon < 0 ? part : part.left(colon)).trimmed());
         QString typeName = colon < 0 ? QString() : part.mid(colon + 1).trimmed();
-        const QRegularExpressionMatch a = arrayParam.match(typeName);
-        if (a.hasMatch()) {
-            arg[arraySizeKey] = DataTree(a.captured(2).toInt());
-            typeName = a.captured(1);
+        QString elementType;
+        int count = 0;
+        if (SignatureText::readArray(typeName, elementType, count)) {
+            arg[arraySizeKey] = DataTree(count);
+            typeName = elementType;
         }
         arg[typeNameKey] = DataTree(typeName);
         args.append(arg);
@@ -122,12 +117,11 @@ void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, cons
 {
     d->functionTexts.reserve(d->functionTexts.size() + std::size_t(signatures.size()));
     for (const QString& text : signatures) {
-        const QRegularExpressionMatch m = signaturePattern().match(text);
-        if (!m.hasMatch())
+        SignatureText m;
+        if (!SignatureText::read(text, m))
             continue;
-        const QString className = m.captured(2).trimmed();
-        d->functionTexts.push_back({text, className.isEmpty() ? defaultClass : className, m.capturedStart(3),
-                                    m.capturedLength(3)});
+        const QString className = text.mid(m.classStart, m.classLength).trimmed();
+        d->functionTexts.push_back({text, className.isEmpty() ? defaultClass : className, m.nameStart, m.nameLength});
     }
 }
 

@@ -244,22 +244,30 @@ CodeBlock CodeGenerator::compileFor(const AST::forst &s)
         error(s, QStringLiteral("to should be scalar."));
         return code;
     }
-    AST::primary control(s._ident._pos);
-    control._expr = s._ident;
-    AST::expr controlExpr(s._ident._pos);
-    controlExpr._expr = control;
-    const ExprCode v = processBlock(control);
+    // The start and the test as statements of their own, copies of the
+    // loop's expressions: gone before the body compiles, so that nested
+    // loops do not hold them all at once.
+    ExprCode v;
+    CodeBlock init;
+    CodeBlock cond;
+    {
+        AST::primary control(s._ident._pos);
+        control._expr = s._ident;
+        AST::expr controlExpr(s._ident._pos);
+        controlExpr._expr = control;
+        v = processBlock(control);
 
-    AST::assignmentst first(s._pos);
-    first._left = controlExpr;
-    first._right = s._fromExpr;
-    CodeBlock init = compileAssignment(first);
+        AST::assignmentst first(s._pos);
+        first._left = controlExpr;
+        first._right = s._fromExpr;
+        init = compileAssignment(first);
 
-    AST::binary test(s._pos);
-    test._left = controlExpr;
-    test._right = s._toExpr;
-    test._op = s._downto ? AST::BinGe : AST::BinLe;
-    CodeBlock cond = compileBinary(test);
+        AST::binary test(s._pos);
+        test._left = controlExpr;
+        test._right = s._toExpr;
+        test._op = s._downto ? AST::BinGe : AST::BinLe;
+        cond = compileBinary(test);
+    }
 
     // The control variable steps in its own type when it is a number, so
     // int64 loops pass 2^31 and real loops count; anything else steps as
