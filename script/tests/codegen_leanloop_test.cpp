@@ -1281,6 +1281,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "if s > best[c] then best[c] := s end; for i := 1 to 3 do for c := 1 to 4 do begin "
                  "r := r * 3 + q[i].y + v[3] + w[k + 1]; t[k] := t[k] + 100 end; writeln(best[30]); writeln(r); "
                  "writeln(t[2]); writeln(before); writeln(after) end."},
+        // The same over typed runs (64 elements or more): the elements a
+        // loop only reads are copied on its entry, of every width.
+        LeanCase{"FixedRunElementsOfInnerLoops",
+                 "program p; var w, v: array[0..69] of int; best: array[0..300] of int; t: array[0..99] of int8; "
+                 "n8: array[0..99] of int8; u: array[0..99] of uint32; f: array[0..99] of real; "
+                 "i, c, k, s: int; r: lint; x: real; begin for i := 0 to 69 do begin w[i] := i * 2 + 1; "
+                 "v[i] := i * 5 + 3 end; for i := 0 to 99 do begin n8[i] := -i; u[i] := 4000000000 + i; "
+                 "f[i] := i / 4 end; s := 0; r := 0; x := 0; k := 2; for i := 0 to 69 do for c := 300 downto w[i] "
+                 "do begin s := best[c - w[i]] + v[i]; if s > best[c] then best[c] := s end; for i := 1 to 90 do "
+                 "for c := 1 to 4 do begin r := r * 3 + n8[i] + u[i] + v[k + 1]; x := x + f[i]; "
+                 "t[k] := t[k] + 100 end; writeln(best[300]); writeln(r); writeln(x); writeln(t[2]) end."},
+        // A var array the loop stores into may be the run of the element
+        // it reads: the copy would stay behind its stores.
+        LeanCase{"FixedRunElementOfAnArrayStoredThroughAnother",
+                 "program p; var a, b: array[0..79] of int; s, k: int; "
+                 "procedure q(var x: array[0..79] of int; var y: array[0..79] of int); var j: int; "
+                 "begin for j := 0 to 5 do begin s := s * 3 + x[k]; y[k] := y[k] + j end end; "
+                 "begin for k := 0 to 79 do begin a[k] := k; b[k] := 2 * k end; s := 0; k := 7; q(a, b); "
+                 "writeln(s); q(a, a); writeln(s); q(b, b); writeln(s); writeln(a[7]); writeln(b[7]) end."},
         LeanCase{"FixedElementPastItsBoundOnEntry",
                  "program p; var before: int; w: array[0..4] of int; after, i, j, s: int; begin before := 3; "
                  "after := 4; s := 0; for i := 0 to 4 do w[i] := i; for i := 0 to 6 do for j := 0 to 3 do "

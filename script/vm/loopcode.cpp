@@ -89,6 +89,7 @@ enum Kind : std::uint16_t {
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KConstantToElement, // an element found for writing, then a constant of its tag stored into it
     KElementFixed,    // an element found on entry to its loop
+    KRunFixed,        // an element of a typed run copied on entry to a loop that never stores into the run
     KRunRead,         // an element of a typed run staged as a value for reading
     KRunWrite,        // the same for writing
     KRunWriteBack,    // a staged element written back to its run
@@ -700,7 +701,7 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(KElementFixed);
+    Op &op = addOp(element.run ? KRunFixed : KElementFixed);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
@@ -1106,7 +1107,7 @@ void LoopCode::passResults()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement)       \
-    X(KElementFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
     X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
@@ -1548,6 +1549,24 @@ l_KElementFixed : {
     LOOP_NEXT;
 }
 #undef LOOP_ELEMENT
+l_KRunFixed : {
+    LOOP_RUN_ELEMENT
+    // A copy read for as long as the loop runs: no store of the loop may
+    // reach the index slot, nor any element of the run (an array passed
+    // by var may be the one the loop stores into).
+    const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
+    if (e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot]))
+        goto leave;
+    for (const std::int32_t array : guard.storedArrays)
+        if (bases[array].changed == b.changed)
+            goto leave;
+    ScriptVariant &copy = state.staged[ip->slot].value;
+    copy.setPlainScalar(runBits(raw, b.width), e.tag);
+    copy.setChanged(TypedRun::changedBit(b.changed, bit));
+    pointers[ip->slot] = &copy;
+    ++ip;
+    LOOP_NEXT;
+}
 l_KRunRead:
 l_KRunWrite : {
     LOOP_RUN_ELEMENT

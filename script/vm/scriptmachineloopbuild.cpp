@@ -117,10 +117,14 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             }
         LoopCode::Element e;
         bool computed = true;
-        // A run's element is staged for each use, never held.
-        if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed || e.run ||
-            (e.indexSlot >= 0 &&
-             std::find(inner->storedSlots.begin(), inner->storedSlots.end(), e.indexSlot) != inner->storedSlots.end()))
+        // A run's element is held as a copy, so only where the loop never
+        // stores into its array.
+        auto stores = [](const std::vector<std::int32_t> &stored, std::int32_t slot) {
+            return std::find(stored.begin(), stored.end(), slot) != stored.end();
+        };
+        if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
+            (e.run && stores(inner->storedArrays, e.base)) ||
+            (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)))
             continue;
         region.fixed[static_cast<std::size_t>(pc - region.head)] = next++;
         inner->elements.push_back(pc);
