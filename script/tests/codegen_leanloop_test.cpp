@@ -1281,6 +1281,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "if s > best[c] then best[c] := s end; for i := 1 to 3 do for c := 1 to 4 do begin "
                  "r := r * 3 + q[i].y + v[3] + w[k + 1]; t[k] := t[k] + 100 end; writeln(best[30]); writeln(r); "
                  "writeln(t[2]); writeln(before); writeln(after) end."},
+        // Results stored straight into run elements of every width: from
+        // operations that read the element or not, a truth into a bool, a
+        // division by zero after the element was found (nothing stored).
+        LeanCase{"RunElementsStoredFromResults",
+                 "program p; var b8: array[0..99] of int8; w16: array[0..99] of uint16; n: array[0..99] of int; "
+                 "l: array[0..99] of lint; f: array[0..99] of real; t: array[0..99] of bool; i, d: int; s: lint; "
+                 "begin d := 5; for i := 0 to 99 do begin b8[i] := i * 7 + 100; w16[(i * 13) mod 100] := i * 999; "
+                 "n[i mod 50] := n[i mod 50] * 3 + i; l[i] := i * 4000000000; f[99 - i] := i / 8; "
+                 "t[i] := i mod 3 = 0 end; s := 0; for i := 0 to 99 do "
+                 "begin s := s * 7 + b8[i] + w16[i] + n[i] + l[i] mod 1000; if t[i] then s := s + 1 end; "
+                 "writeln(s); writeln(f[3]); for i := 0 to 9 do n[i] := 1000 div (d - i); writeln(n[4]) end."},
         // The same over typed runs (64 elements or more): the elements a
         // loop only reads are copied on its entry, of every width.
         LeanCase{"FixedRunElementsOfInnerLoops",

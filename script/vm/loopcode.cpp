@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,8 @@ enum Kind : std::uint16_t {
     KRunRead,         // an element of a typed run staged as a value for reading
     KRunWrite,        // the same for writing
     KRunWriteBack,    // a staged element written back to its run
+    KRunPlace,        // an element of a typed run found for a store that reads nothing of it
+    KStoreRun,        // the result before it stored into the run's element found for writing
     KCopyFromRun,     // a run's element copied into a slot of its tag
     KCopyToRun,       // a slot of its tag copied into a run's element
     KCopyRunToRun,    // an element of a run copied into an element of a run of its tag
@@ -365,9 +368,49 @@ void LoopCode::backTo(const Mark &mark)
 bool LoopCode::writeBack(std::int32_t slot)
 {
     const auto at = std::find(staged_.begin(), staged_.end(), slot);
-    if (at != staged_.end()) {
+    if (at == staged_.end())
+        return true;
+    staged_.erase(at);
+    // A result stored as it stands goes into the run's scalar itself; the
+    // element is then staged only where the statement reads it.
+    Op &store = ops_.back();
+    const std::int32_t binaries = typeCount * operatorCount;
+    const bool result = store.stores && store.other == slot &&
+                        (inFamily(store.kind, KBinary, 2 * binaries) || inFamily(store.kind, KBinarySlot, binaries));
+    const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
+                                              store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
+    if (!result && !plain) {
         addOp(KRunWriteBack).slot = slot;
-        staged_.erase(at);
+        return true;
+    }
+    if (result) {
+        store.stores = false;
+        Op &put = addOp(KStoreRun);
+        put.reg = ops_[ops_.size() - 2].reg;
+        put.count = std::exchange(ops_[ops_.size() - 2].count, 0);
+        put.slot = slot;
+    } else {
+        store.kind = KStoreRun;
+    }
+    // Whether an operation of the statement may read the element: only
+    // loads, element finds and operations on registers are known not to.
+    auto reads = [&](const Op &op) {
+        const bool loads = inFamily(op.kind, KLoad, KBinary - KLoad);
+        if (loads || op.kind == KElementRead || op.kind == KRunRead || op.kind == KElementWrite ||
+            op.kind == KRunWrite || op.kind == KRunPlace)
+            return op.slot == slot ||
+                   (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
+                    elements_[static_cast<std::size_t>(op.other)].indexSlot == slot);
+        if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
+            return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
+        return !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
+    };
+    for (std::size_t i = ops_.size() - 1; i-- > 0;) {
+        if (ops_[i].kind == KRunWrite && ops_[i].slot == slot) {
+            if (std::none_of(ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1, ops_.end() - 1, reads))
+                ops_[i].kind = KRunPlace;
+            break;
+        }
     }
     return true;
 }
@@ -1035,7 +1078,7 @@ std::int32_t LoopCode::takesLast(const Op &op)
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
                                                                           op.kind != KConstant && op.kind != KCaseTable) ||
-                       op.kind == KKeepLimit;
+                       op.kind == KKeepLimit || op.kind == KStoreRun;
     return takes ? op.reg : -1;
 }
 
@@ -1107,7 +1150,7 @@ void LoopCode::passResults()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement)       \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
     X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
@@ -1578,6 +1621,24 @@ l_KRunWrite : {
     staged.bit = bit;
     staged.width = b.width;
     pointers[ip->slot] = &staged.value;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRunPlace : {
+    LOOP_RUN_ELEMENT
+    Staged &staged = state.staged[ip->slot];
+    staged.raw = raw;
+    staged.changed = b.changed;
+    staged.bit = bit;
+    staged.width = b.width;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KStoreRun : {
+    const Staged &staged = state.staged[ip->slot];
+    putRunBits(staged.raw, staged.width, last.u);
+    TypedRun::setChangedBit(staged.changed, staged.bit, true);
+    done += static_cast<std::uint32_t>(ip->count);
     ++ip;
     LOOP_NEXT;
 }
