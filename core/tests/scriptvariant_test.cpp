@@ -1,5 +1,6 @@
 #include "core/tests/scriptvariantcases.h"
 #include "core/values/scriptvariant.h"
+#include "core/values/slotarea.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,69 @@ TEST(ScriptVariant, ReferencesTakePrecedenceOverValues)
     EXPECT_EQ(v.toInt32(), 5);
     EXPECT_EQ(domainErrorOf([&] { v.deref(1); }), "No valid container found!"); // empty slot
     EXPECT_EQ(domainErrorOf([&] { v.deref(2); }), "Too large AddressPtr index!");
+}
+
+// Slots in two parts: the upper ones inline, the lower ones in a vector of
+// their own that the area reaches through slotOutside().
+class TwoPartArea final : public SlotArea
+{
+public:
+    std::vector<ScriptVariant> lower, upper;
+    int outsideReads = 0;
+
+    TwoPartArea(std::size_t lowerCount, std::size_t upperCount) : lower(lowerCount), upper(upperCount)
+    {
+        setInline(upper.data(), static_cast<std::uint32_t>(lowerCount), static_cast<std::uint32_t>(lowerCount + upperCount));
+    }
+
+private:
+    ScriptVariant &slotOutside(std::uint32_t i) override
+    {
+        ++outsideReads;
+        return lower.at(i);
+    }
+    ScriptVariant *heldOutside(std::uint32_t i) override { return &slotOutside(i); }
+    ScriptVariant valueOutside(std::uint32_t i) const override { return lower.at(i); }
+    bool storeOutside(std::uint32_t, const ScriptVariant &) override { return false; }
+};
+
+// A pointer into an area of slots reads and writes either part, moves
+// across them within its bounds, collapses chains inside the area and
+// reports an offset past the area's end as one past a vector's.
+TEST(ScriptVariant, PointerIntoAnAreaOfSlots)
+{
+    TwoPartArea area(2, 3);
+    area.lower[0] = int32Value(10);
+    area.lower[1] = int32Value(11);
+    area.upper[0] = int32Value(12);
+    ScriptVariant p;
+    p.setPointer(&area, 1);
+    EXPECT_EQ(p.pointer().area, &area);
+    EXPECT_EQ(p.pointer().values, nullptr);
+    EXPECT_EQ(p.pointer().maxOffset, 5u); // count -1: the area's size from the offset, as for a vector
+    EXPECT_EQ(p.toInt32(), 11);
+    const int reads = area.outsideReads;
+    EXPECT_GT(reads, 0);
+    p.offsetPointer(1);
+    EXPECT_EQ(&p.deref(), &area.upper[0]);
+    EXPECT_EQ(area.outsideReads, reads) << "the inline part is read in place";
+    p.deref().setValue(20);
+    EXPECT_EQ(area.upper[0].toInt32(), 20);
+    EXPECT_EQ(domainErrorOf([&] { p.deref(3); }), "Too large AddressPtr index!");
+    EXPECT_EQ(domainErrorOf([&] { p.offsetPointer(3); }), "Too large AddressPtr index!");
+    EXPECT_EQ(domainErrorOf([&] { p.offsetPointer(4); }), "Pointer has offset 6 with max offset 5");
+
+    // A pointer in the area to a lower slot: a collapsing pointer to it
+    // designates that slot, a copy keeps the area.
+    area.upper[2].setPointer(&area, 0, 1);
+    ScriptVariant q;
+    q.setPointer(&area, 4);
+    EXPECT_EQ(q.pointerOffset(), 0u);
+    EXPECT_EQ(q.pointer().area, &area);
+    const ScriptVariant copy = q;
+    EXPECT_EQ(copy.pointer().area, &area);
+    EXPECT_EQ(&copy.deref(), &area.lower[0]);
+    EXPECT_EQ(domainErrorOf([&] { area.upper[1].setPointer(&area, 3, 1); }), "cyclic reference.");
 }
 
 TEST(ScriptVariant, OffsetBounds)

@@ -1,6 +1,7 @@
 #include "core/values/addressptr.h"
 
 #include "core/values/scriptvariant.h"
+#include "core/values/slotarea.h"
 
 #include <stdexcept>
 
@@ -15,10 +16,24 @@ ScriptVariant &AddressPtr::target(std::uint32_t i) const
             throw std::domain_error("No valid container found!");
         return *v;
     }
+    if (area) {
+        if (index >= area->size())
+            throw std::domain_error("Too large AddressPtr index!");
+        return area->slot(index);
+    }
     if (values) {
         if (index >= values->size())
             throw std::domain_error("Too large AddressPtr index!");
         return (*values)[index];
     }
     throw std::domain_error("No valid container found!");
+}
+
+ScriptVariant *AddressPtr::heldTarget(std::uint32_t i) const
+{
+    if (refs || !area)
+        return &target(i);
+    if (offset + i >= area->size())
+        throw std::domain_error("Too large AddressPtr index!");
+    return area->held(offset + i);
 }

@@ -1,6 +1,7 @@
 #include "core/values/scriptvariant.h"
 
 #include "core/values/scriptvariant_p.h"
+#include "core/values/slotarea.h"
 
 #include <cstring>
 #include <map>
@@ -151,6 +152,39 @@ ScriptVariant &ScriptVariant::checkedTarget(std::uint32_t i) const
     return pointer().target(i);
 }
 
+ScriptVariant *ScriptVariant::areaTarget() const
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    return area && offset_ < area->size() ? area->held(offset_) : nullptr;
+}
+
+const ScriptVariant &ScriptVariant::areaRead() const
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    if (!area || offset_ >= area->size())
+        return pointerTarget(0); // reports it as any other read past the end
+    if (const ScriptVariant *held = area->held(offset_))
+        return *held;
+    thread_local ScriptVariant read;
+    read = area->value(offset_);
+    return read;
+}
+
+bool ScriptVariant::offsetAreaPointer(int n)
+{
+    auto *area = static_cast<SlotArea *>(overlay_.container);
+    const std::uint32_t moved = offset_ + static_cast<std::uint32_t>(n);
+    if (moved > maxOffset_ || moved >= area->size())
+        return false;
+    // A slot held as a raw scalar is neither this value nor a pointer.
+    const ScriptVariant *t = area->held(moved);
+    if (t && (t == this || t->tag_ == SVT_POINTER))
+        return false;
+    charIndex_ = 0;
+    offset_ = moved;
+    return true;
+}
+
 // --- Construction and copying ------------------------------------------------
 
 ScriptVariant::ScriptVariant() = default;
@@ -241,20 +275,24 @@ void ScriptVariant::clearOverlay()
 {
     if (parts_ & charPart)
         releaseText(overlay_.charText);
-    parts_ &= ~(valuesPart | refsPart | charPart);
+    parts_ &= ~(valuesPart | refsPart | areaPart | charPart);
     overlay_ = Overlay{};
     offset_ = 0;
     maxOffset_ = 0;
     charIndex_ = 0;
 }
 
-// A pointer with both containers keeps the references, which win.
+// A pointer with more containers keeps the references, which win, then
+// the area.
 void ScriptVariant::storePointer(const AddressPtr &pointer)
 {
     clearOverlay();
     if (pointer.refs) {
         parts_ |= refsPart;
         overlay_.container = pointer.refs;
+    } else if (pointer.area) {
+        parts_ |= areaPart;
+        overlay_.container = pointer.area;
     } else {
         parts_ |= valuesPart;
         overlay_.container = pointer.values;
@@ -379,6 +417,16 @@ void ScriptVariant::setPointer(std::vector<ScriptVariant> *values, std::uint32_t
     setPointerChecked(p, collapse);
 }
 
+void ScriptVariant::setPointer(SlotArea *area, std::uint32_t offset, int count, bool collapse)
+{
+    AddressPtr p;
+    p.area = area;
+    p.offset = offset;
+    std::uint32_t n = count == -1 ? (area ? area->size() : 0) : static_cast<std::uint32_t>(count);
+    p.maxOffset = offset + n - 1; // a count of 0 wraps, as for a vector
+    setPointerChecked(p, collapse);
+}
+
 void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
 {
     const bool wasPointer = tag_ == SVT_POINTER;
@@ -386,19 +434,25 @@ void ScriptVariant::setPointerChecked(const AddressPtr &pointer, bool collapse)
     if (pointer.offset > pointer.maxOffset)
         throw std::domain_error("Pointer has offset " + std::to_string(pointer.offset) +
                                 " with max offset " + std::to_string(pointer.maxOffset));
-    ScriptVariant *t = &pointer.target(0);
+    // A slot an area holds as a raw scalar (null here) designates nothing
+    // further and is taken in place.
+    ScriptVariant *t = pointer.heldTarget(0);
     if (t == this)
         throwCyclic();
     AddressPtr chosen = pointer;
     if (collapse) {
         // Pointers made without collapse may chain or even cycle. A chain
         // that leads back here goes on through this value's old pointer; a
-        // value that was no pointer would end up designating itself.
-        followChain(t, 0, -1, [&](ScriptVariant *p) {
-            chosen = p->pointer();
-            if (&chosen.target(0) == this && !wasPointer)
+        // value that was no pointer would end up designating itself. The
+        // walk ends at a slot held as a raw scalar.
+        for (int follows = 0; t && t->tag_ == SVT_POINTER;) {
+            if (++follows > defaultDepth)
+                scriptvariant_detail::throwCyclic();
+            chosen = t->pointer();
+            t = chosen.heldTarget(0);
+            if (t == this && !wasPointer)
                 throwCyclic();
-        });
+        }
     }
     storePointer(chosen);
 }

@@ -157,6 +157,8 @@ public:
     // setPointerChecked().
     void setPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, int count = -1,
                     bool collapse = true);
+    // The same into an area of slots.
+    void setPointer(SlotArea *area, std::uint32_t offset, int count = -1, bool collapse = true);
     // Makes this value a pointer after checking the offset, the target and
     // that it does not designate itself. With collapse a pointer to a
     // pointer becomes a pointer to the end of that chain. The tag is 11 even
@@ -182,6 +184,8 @@ public:
             p.values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
         else if (parts_ & refsPart)
             p.refs = static_cast<std::vector<ScriptVariant *> *>(overlay_.container);
+        else if (parts_ & areaPart)
+            p.area = static_cast<SlotArea *>(overlay_.container);
         p.offset = offset_;
         p.maxOffset = maxOffset_;
         return p;
@@ -292,16 +296,24 @@ public:
     // else in a text object of its own. The changed flag is not touched.
     void appendText(std::string_view text);
     // The value a pointer designates at its offset when that is an element
-    // of a vector of values; null for other kinds, reference tables and an
-    // offset past the end (the checked walk decides those).
+    // of a vector of values or a slot of an area held as a value (out of
+    // line); null for reference tables, an offset past the end and a slot
+    // held as a raw scalar (the checked walk decides those).
     ScriptVariant *directTarget() const
     {
-        if (tag_ != SVT_POINTER || !(parts_ & valuesPart))
+        if (tag_ != SVT_POINTER)
             return nullptr;
+        if (!(parts_ & valuesPart))
+            return (parts_ & areaPart) ? areaTarget() : nullptr;
         auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
         if (!values || offset_ >= values->size())
             return nullptr;
         return &(*values)[offset_];
+    }
+    // Whether this is a pointer into `area`.
+    bool pointsInto(const SlotArea *area) const
+    {
+        return tag_ == SVT_POINTER && (parts_ & areaPart) && overlay_.container == area;
     }
     // The scalar of a value whose tag is T's own (bool, float, double or
     // the fixed-width integer of that tag).
@@ -353,20 +365,22 @@ public:
     // collapse). The changed flag is not touched.
     void setPlainPointer(std::vector<ScriptVariant> *values, std::uint32_t offset, std::uint32_t maxOffset)
     {
-        tag_ = SVT_POINTER;
-        parts_ = valuesPart;
-        charIndex_ = 0;
-        overlay_.container = values;
-        offset_ = offset;
-        maxOffset_ = maxOffset;
+        setPlainContainer(values, valuesPart, offset, maxOffset);
     }
-    // offsetPointer(n) for a pointer into a vector of values whose new
+    // The same into an area of slots.
+    void setPlainPointer(SlotArea *area, std::uint32_t offset, std::uint32_t maxOffset)
+    {
+        setPlainContainer(area, areaPart, offset, maxOffset);
+    }
+    // offsetPointer(n) for a pointer into a vector of values or an area whose new
     // offset stays within its bounds and lands on a non-pointer other than
     // this value; false, and nothing changed, otherwise.
     bool offsetPlainPointer(int n)
     {
-        if (tag_ != SVT_POINTER || !(parts_ & valuesPart) || !overlay_.container)
+        if (tag_ != SVT_POINTER || !overlay_.container)
             return false;
+        if (!(parts_ & valuesPart))
+            return (parts_ & areaPart) && offsetAreaPointer(n);
         auto *values = static_cast<std::vector<ScriptVariant> *>(overlay_.container);
         const std::uint32_t moved = offset_ + static_cast<std::uint32_t>(n);
         if (moved > maxOffset_ || moved >= values->size())
@@ -416,6 +430,7 @@ private:
     static constexpr std::uint8_t textPart = 8;   // heavy_: a SharedText
     static constexpr std::uint8_t aggregatePart = 16; // heavy_: an Aggregate
     static constexpr std::uint8_t ownedParts = charPart | textPart | aggregatePart;
+    static constexpr std::uint8_t areaPart = 32; // overlay: an area of slots
 
     template <typename T> T get(int depth) const;
     template <typename T> void set(T v, std::uint8_t tag);
@@ -459,6 +474,22 @@ private:
     static void retainText(SharedText *text);
     static void releaseText(SharedText *text);
     ScriptVariant &pointerTarget(std::uint32_t i) const;
+    // directTarget() and offsetPlainPointer() for a pointer into an area.
+    ScriptVariant *areaTarget() const;
+    // The slot a pointer into an area designates, for a read: a slot the
+    // area holds as a raw scalar is read into a value of the calling
+    // thread's own, good until its next such read.
+    const ScriptVariant &areaRead() const;
+    bool offsetAreaPointer(int n);
+    void setPlainContainer(void *container, std::uint8_t part, std::uint32_t offset, std::uint32_t maxOffset)
+    {
+        tag_ = SVT_POINTER;
+        parts_ = part;
+        charIndex_ = 0;
+        overlay_.container = container;
+        offset_ = offset;
+        maxOffset_ = maxOffset;
+    }
     // AddressPtr::target of the pointer part, its checks and errors: out of
     // line, so that the walks inlining pointerTarget stay small.
     ScriptVariant &checkedTarget(std::uint32_t i) const;

@@ -52,7 +52,7 @@ struct ScriptVariant::Aggregate
 };
 
 // The target of a pointer part at offset + i: directly for a vector of
-// values, through checkedTarget otherwise.
+// values, through checkedTarget otherwise (an area of slots included).
 inline ScriptVariant &ScriptVariant::pointerTarget(std::uint32_t i) const
 {
     if (parts_ & valuesPart) {

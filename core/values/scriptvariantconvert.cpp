@@ -151,7 +151,13 @@ inline const ScriptVariant &ScriptVariant::readTarget(int depth) const
     if (depth < 0)
         throwCyclic();
     // A budget of `depth` pointers is the walk's limit with the rest spent.
-    return *followChain(const_cast<ScriptVariant *>(this), defaultDepth - depth, -1, passPointer);
+    const ScriptVariant *v = this;
+    for (int follows = defaultDepth - depth; v->tag_ == SVT_POINTER;) {
+        if (++follows > defaultDepth)
+            throwCyclic();
+        v = (v->parts_ & areaPart) ? &v->areaRead() : &v->pointerTarget(0);
+    }
+    return *v;
 }
 
 template <typename T> T ScriptVariant::get(int depth) const
@@ -388,7 +394,8 @@ void ScriptVariant::writeText(std::string &out, bool withType, bool withAddress,
             appendNumberText(out, offset_);
             out += ']';
         }
-        const ScriptVariant &t = pointer().target(0);
+        // A slot held as a raw scalar has no address of its own to show.
+        const ScriptVariant &t = (parts_ & areaPart) && !withAddress ? areaRead() : pointer().target(0);
         if (withAddress) {
             out += '{';
             appendAddress(out, &t);

@@ -9,4 +9,4 @@ korvex_test(script_codegen_tests LABEL script TIMEOUT 900
           ${CMAKE_CURRENT_LIST_DIR}/codegen_messages_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_typeresolver_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/codegen_packedcode_test.cpp
-  LIBS korvex_script_codegen korvex_document)
+  LIBS korvex_script_codegen korvex_document korvex_heap_watch)

@@ -1221,6 +1221,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Elements an inner loop cannot move, found on each entry to it:
         // read, compared, written (an int8 wrapping), of a record, of a
         // constant index, beside elements whose index the loop changes.
+        // Arrays of 64 or more bools or numbers are held as typed runs.
+        LeanCase{"RunElementsWrapPerType",
+                 "program p; var b: array[0..99] of int8; h: array[0..99] of int16; u: array[0..99] of uint32; "
+                 "l: array[0..99] of lint; f: array[0..99] of bool; i: int; begin for i := 0 to 7 do begin "
+                 "b[i] := i * 20 + 100; h[i] := i * 5000 + 20000; u[i] := i; u[i] := u[i] - 5; l[i] := i; "
+                 "l[i] := l[i] * 3000000000 * 4000000000; f[i] := i > 4 end; for i := 0 to 7 do begin "
+                 "writeln(b[i]); writeln(h[i]); writeln(u[i]); writeln(l[i]); writeln(f[i]) end end."},
+        LeanCase{"RunElementsCopiedAlongInALoop",
+                 "program p; var a: array[0..99] of int; f: array[0..99] of bool; i: int; begin "
+                 "for i := 0 to 99 do begin a[i] := i * 3; f[i] := i mod 3 = 0 end; "
+                 "for i := 1 to 99 do begin a[i] := a[i - 1]; f[i] := f[i - 1] end; "
+                 "writeln(a[99]); writeln(f[99]) end."},
+        LeanCase{"RunElementsReadOnePastEachEnd",
+                 "program p; var a: array[1..100] of int16; i, s: int; begin for i := 1 to 100 do a[i] := i; "
+                 "s := 0; for i := 100 downto 0 do s := s + a[i]; writeln(s) end."},
+        LeanCase{"RunElementWrittenOnePastItsEnd",
+                 "program p; var a: array[1..100] of real; i: int; begin for i := 1 to 101 do a[i] := i * 0.5; "
+                 "writeln(a[100]) end."},
+        LeanCase{"RunElementsShiftedPastTheLowBound",
+                 "program p; var a: array[0..99] of uint8; i: int; begin for i := 99 downto 0 do "
+                 "a[i] := a[i - 1] + 1; writeln(a[99]) end."},
+        LeanCase{"RunElementsStoredFromOtherTypes",
+                 "program p; var a: array[0..99] of int8; u: array[0..99] of uint32; r: array[0..99] of real; "
+                 "l: array[0..99] of lint; i: int; k: lint; s: int16; begin k := 5000000000; s := -300; "
+                 "for i := 0 to 99 do begin a[i] := k + i; u[i] := s - i; l[i] := s; a[i] := a[i] - 1; "
+                 "l[i] := l[i] + a[i] end; for i := 0 to 99 do r[i] := i; for i := 0 to 99 do r[i] := r[i] + l[i]; "
+                 "writeln(a[0]); writeln(a[99]); writeln(u[0]); writeln(u[99]); writeln(r[99]); writeln(l[50]) end."},
+        LeanCase{"RunElementsByVarFromALoop",
+                 "program p; var a: array[0..99] of int16; i: int; procedure twice(var v: int16); "
+                 "begin v := v * 2 + 1 end; begin for i := 0 to 99 do a[i] := i * 700; for i := 0 to 99 do "
+                 "begin twice(a[i]); if a[i] < 0 then a[i] := -a[i] end; writeln(a[10]); writeln(a[99]) end."},
+        LeanCase{"RunElementsOfALoopWhoseCallsDeclareRuns",
+                 "program p; var a: array[0..99] of int; b: array[0..99] of bool; i: int; "
+                 "procedure grow(var v: int); var big: array[0..999] of int; "
+                 "begin big[5] := v; v := big[5] * 2 + 1 end; "
+                 "begin for i := 0 to 99 do a[i] := i; for i := 0 to 99 do begin b[i] := a[i] mod 3 = 0; "
+                 "grow(a[i]); if b[i] then a[i] := a[i] + 1 end; writeln(a[99]); writeln(b[98]) end."},
+        LeanCase{"RunFieldsOfRecordsInALoop",
+                 "program p; type Pt = record x, y, vx, vy: int16; end; var q: array[0..39] of Pt; i, s: int; "
+                 "begin for i := 0 to 39 do begin q[i].x := i; q[i].y := 100 - i; q[i].vx := i mod 3 - 1; "
+                 "q[i].vy := 30000 end; for s := 1 to 3 do for i := 0 to 39 do begin q[i].x := q[i].x + q[i].vx; "
+                 "q[i].vy := q[i].vy + 1000; if q[i].x < 0 then q[i].vx := -q[i].vx end; "
+                 "writeln(q[0].x); writeln(q[39].y); writeln(q[5].vy); writeln(q[40].x) end."},
+        LeanCase{"RunElementPastItsBound",
+                 "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
+        LeanCase{"RunElementsByVarAcrossCalls",
+                 "program p; var a: array[0..99] of int8; procedure inner(var v: int8); "
+                 "var big: array[0..200] of int32; begin big[3] := 5; v := v * 2 + big[3] end; "
+                 "procedure outer(var v: int8); var big: array[0..300] of real; k: int; begin big[7] := 1; "
+                 "for k := 1 to 3 do inner(v); v := v + 1 end; begin a[2] := 1; outer(a[2]); outer(a[2]); "
+                 "outer(a[99]); writeln(a[2]); writeln(a[99]) end."},
         LeanCase{"FixedElementsOfInnerLoops",
                  "program p; type Pt = record x, y: int; end; var before: int; w, v: array[0..5] of int; "
                  "best: array[0..30] of int; q: array[1..3] of Pt; t: array[0..3] of int8; i, c, k, s, after: int; "
@@ -1230,6 +1281,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "if s > best[c] then best[c] := s end; for i := 1 to 3 do for c := 1 to 4 do begin "
                  "r := r * 3 + q[i].y + v[3] + w[k + 1]; t[k] := t[k] + 100 end; writeln(best[30]); writeln(r); "
                  "writeln(t[2]); writeln(before); writeln(after) end."},
+        // Results stored straight into run elements of every width: from
+        // operations that read the element or not, a truth into a bool, a
+        // division by zero after the element was found (nothing stored).
+        LeanCase{"RunElementsStoredFromResults",
+                 "program p; var b8: array[0..99] of int8; w16: array[0..99] of uint16; n: array[0..99] of int; "
+                 "l: array[0..99] of lint; f: array[0..99] of real; t: array[0..99] of bool; i, d: int; s: lint; "
+                 "begin d := 5; for i := 0 to 99 do begin b8[i] := i * 7 + 100; w16[(i * 13) mod 100] := i * 999; "
+                 "n[i mod 50] := n[i mod 50] * 3 + i; l[i] := i * 4000000000; f[99 - i] := i / 8; "
+                 "t[i] := i mod 3 = 0 end; s := 0; for i := 0 to 99 do "
+                 "begin s := s * 7 + b8[i] + w16[i] + n[i] + l[i] mod 1000; if t[i] then s := s + 1 end; "
+                 "writeln(s); writeln(f[3]); for i := 0 to 9 do n[i] := 1000 div (d - i); writeln(n[4]) end."},
+        // The same over typed runs (64 elements or more): the elements a
+        // loop only reads are copied on its entry, of every width.
+        LeanCase{"FixedRunElementsOfInnerLoops",
+                 "program p; var w, v: array[0..69] of int; best: array[0..300] of int; t: array[0..99] of int8; "
+                 "n8: array[0..99] of int8; u: array[0..99] of uint32; f: array[0..99] of real; "
+                 "i, c, k, s: int; r: lint; x: real; begin for i := 0 to 69 do begin w[i] := i * 2 + 1; "
+                 "v[i] := i * 5 + 3 end; for i := 0 to 99 do begin n8[i] := -i; u[i] := 4000000000 + i; "
+                 "f[i] := i / 4 end; s := 0; r := 0; x := 0; k := 2; for i := 0 to 69 do for c := 300 downto w[i] "
+                 "do begin s := best[c - w[i]] + v[i]; if s > best[c] then best[c] := s end; for i := 1 to 90 do "
+                 "for c := 1 to 4 do begin r := r * 3 + n8[i] + u[i] + v[k + 1]; x := x + f[i]; "
+                 "t[k] := t[k] + 100 end; writeln(best[300]); writeln(r); writeln(x); writeln(t[2]) end."},
+        // A var array the loop stores into may be the run of the element
+        // it reads: the copy would stay behind its stores.
+        LeanCase{"FixedRunElementOfAnArrayStoredThroughAnother",
+                 "program p; var a, b: array[0..79] of int; s, k: int; "
+                 "procedure q(var x: array[0..79] of int; var y: array[0..79] of int); var j: int; "
+                 "begin for j := 0 to 5 do begin s := s * 3 + x[k]; y[k] := y[k] + j end end; "
+                 "begin for k := 0 to 79 do begin a[k] := k; b[k] := 2 * k end; s := 0; k := 7; q(a, b); "
+                 "writeln(s); q(a, a); writeln(s); q(b, b); writeln(s); writeln(a[7]); writeln(b[7]) end."},
         LeanCase{"FixedElementPastItsBoundOnEntry",
                  "program p; var before: int; w: array[0..4] of int; after, i, j, s: int; begin before := 3; "
                  "after := 4; s := 0; for i := 0 to 4 do w[i] := i; for i := 0 to 6 do for j := 0 to 3 do "

@@ -1,4 +1,5 @@
 #include "codegenfixture.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,140 @@ TEST(RunStructuredText, FunctionAndProgram)
     EXPECT_EQ(r.generator.entryLabel(), "__start");
     ASSERT_TRUE(r.run()) << r.errors.str();
     EXPECT_EQ(r.output.str(), "10 \n3 \n");
+}
+
+} // namespace
+
+namespace {
+
+// Bools and numbers in an array take about their own width: declared,
+// filled in and read by loops, 1,000,001 bools hold at most 2 MB of heap,
+// ints 5 bytes an element and reals 9, and a bounded rest (the stack's
+// other slots).
+TEST(RunMemory, ScalarArraysTakeAboutTheirElementsWidth)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    constexpr long long rest = 128 * 1024;
+    constexpr long long local = 30000; // the elements of the routine's own array
+    const struct
+    {
+        const char *type;
+        const char *value;
+        int elements;
+        long long most;
+        const char *output;
+    } cases[] = {
+        {"bool", "i mod 3 = 0", 1000001, 2 * 1024 * 1024, "false \n666667 \ntrue \n"},
+        {"int32", "i", 200001, 5LL * (200001 + local) + rest, "200000 \n200000 \n0 \n"},
+        {"real", "i * 0.5", 200001, 9LL * (200001 + local) + rest, "100000 \n200000 \n0 \n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        CodegenRun r;
+        // Elements read in expressions, passed by var, and a routine's own
+        // array of 30,000 declared and dropped twice.
+        r.compile(QStringLiteral("program p; var a: array[0..%1] of %2; i, n: int32; "
+                                 "procedure touch(var v: %2); begin v := v end; "
+                                 "procedure scratch; var b: array[0..%4] of %2; begin b[3] := a[3] end; "
+                                 "begin for i := 0 to %1 do a[i] := %3; writeln(a[%1]); n := 0; "
+                                 "for i := 1 to %1 do if a[i] <> a[i - 1] then n := n + 1; writeln(n); "
+                                 "for i := 1 to %1 do a[i] := a[i - 1]; touch(a[7]); scratch(); scratch(); "
+                                 "writeln(a[%1]) end.")
+                      .arg(c.elements - 1)
+                      .arg(QString::fromUtf8(c.type), QString::fromUtf8(c.value))
+                      .arg(local - 1));
+        ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(r.link(-1)) << r.errors.str();
+        long long peak = 0;
+        {
+            HeapWatch watch;
+            r.machine.run();
+            peak = watch.peakBytes();
+        }
+        EXPECT_EQ(r.errors.str(), "");
+        EXPECT_EQ(r.output.str(), c.output);
+        EXPECT_LE(peak, c.most) << "peak " << peak << " for " << c.elements << " elements";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Arrays of at least 64 bools or numbers are held as typed runs, smaller
+// ones as values: the same statements on the first elements of both
+// print the same and fail alike, on either path (the last elements stay
+// untouched).
+TEST(RunTypedRuns, ComputeWhatArraysOfValuesCompute)
+{
+    const struct
+    {
+        const char *name;
+        const char *source; // %1: the arrays' high bound
+        bool fails;
+    } cases[] = {
+        {"WrapPerElementType",
+         "program p; var b: array[0..%1] of int8; h: array[0..%1] of int16; u: array[0..%1] of uint32; "
+         "l: array[0..%1] of lint; f: array[0..%1] of bool; r: array[0..%1] of real; i: int; begin "
+         "for i := 0 to 7 do begin b[i] := i * 20; h[i] := i * 5000; u[i] := i; l[i] := i; f[i] := i > 4; "
+         "r[i] := i * 0.25 end; for i := 0 to 7 do begin b[i] := b[i] + 100; h[i] := h[i] + 20000; "
+         "u[i] := u[i] - 5; l[i] := l[i] * 3000000000 * 4000000000; f[i] := not f[i]; r[i] := r[i] * 3 end; "
+         "for i := 0 to 7 do begin writeln(b[i]); writeln(h[i]); writeln(u[i]); writeln(l[i]); writeln(f[i]); "
+         "writeln(r[i]) end; writeln(b[%1]); writeln(u[%1]) end.",
+         false},
+        {"WrittenPastTheHighBound",
+         "program p; var a: array[0..%1] of int; i: int; begin for i := 0 to 9 do a[i] := i; i := %1 + 1; "
+         "a[i] := 5; writeln(a[0]) end.",
+         true},
+        {"ReadBelowTheLowBound",
+         "program p; var a: array[1..%1] of bool; i: int; begin a[1] := true; i := 0; writeln(a[i]) end.", true},
+        {"ElementsByVarAndByValue",
+         "program p; var a: array[0..%1] of int8; procedure bump(var v: int8); begin v := v + 100 end; "
+         "procedure show(v: int8); begin writeln(v) end; "
+         "begin bump(a[3]); bump(a[3]); bump(a[%1]); writeln(a[3]); writeln(a[%1]); show(a[3]) end.",
+         false},
+        {"ElementByVarAcrossCallsThatGrowTheStack",
+         "program p; var a: array[0..%1] of int32; procedure inner(var v: int32); "
+         "var big: array[0..200] of int32; begin big[3] := 5; v := v * 2 + big[3] end; "
+         "procedure outer(var v: int32); var big: array[0..300] of int32; k: int; begin big[7] := 1; "
+         "for k := 1 to 3 do inner(v); v := v + big[7] end; begin a[2] := 1; outer(a[2]); outer(a[2]); "
+         "writeln(a[2]) end.",
+         false},
+        {"AnotherTypeStoredByTheHost",
+         "program p; var a: array[0..%1] of int32; begin a[3] := 4; Stamp(a[3]); writeln(a[3]); "
+         "a[3] := a[3] + 1; writeln(a[3]); writeln(a[4]) end.",
+         false},
+        {"WholeArraysCopied",
+         "program p; var a, b: array[0..%1] of int16; i: int; begin for i := 0 to 9 do a[i] := i * 3000; "
+         "b := a; b[1] := 7; writeln(b[9]); writeln(b[1]); writeln(a[1]) end.",
+         false},
+    };
+    const auto run = [](const char *source, int high, bool checked) {
+        CodegenRun r;
+        r.hostFunction(QStringLiteral("Stamp"), {QStringLiteral("var v:int32")}, QString(),
+                       [](const ScriptSlots &, const ScriptSlots &args) {
+                           ScriptVariant real;
+                           real.setValue(2.5, SVT_FLOAT64);
+                           args[0]->deref() = real;
+                       });
+        r.compile(QString::fromUtf8(source).arg(high));
+        EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+        if (checked)
+            r.machine.traceFlags = ScriptMachine::TraceGeneral;
+        r.run();
+        return std::make_pair(r.output.str(), r.errors.str());
+    };
+    for (const auto &c : cases) {
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " checked" : " lean"));
+            const auto runs = run(c.source, 99, checked);
+            const auto values = run(c.source, 9, checked);
+            EXPECT_EQ(runs.first, values.first);
+            EXPECT_EQ(runs.second.empty(), !c.fails) << runs.second;
+            EXPECT_EQ(values.second.empty(), !c.fails) << values.second;
+        }
+    }
 }
 
 } // namespace

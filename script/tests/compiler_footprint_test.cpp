@@ -281,7 +281,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
     };
     const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
                           {"casedispatch", 32}, {"builtins", 18},     {"histogram", 27}, {"levenshtein", 60},
-                          {"mandelbrot", 26},   {"queens", 34}};
+                          {"mandelbrot", 27},   {"queens", 34}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// One slot as the comparisons see it: changed flag, type, value.
+inline std::string slotText(const ScriptVariant &v)
+{
+    return (v.changed() ? "* " : "  ") + v.toText(true);
+}
+
 inline std::string slotsText(const std::vector<ScriptVariant> &values, std::size_t count)
 {
     std::string t;

@@ -443,7 +443,7 @@ TEST(ScriptMachine, MovesThroughPointersCheckTheirRangesBeforeWriting)
             t.m.run();
             std::vector<std::int32_t> slots;
             for (int i = 0; i < 4; ++i)
-                slots.push_back(t.m.stack()[static_cast<std::size_t>(i)].toInt32());
+                slots.push_back(t.m.stackSlot(i).toInt32());
             if (c.fits) {
                 EXPECT_EQ(t.err.str(), "");
                 EXPECT_EQ(slots, (std::vector<std::int32_t>{3, 4, 3, 4}));
@@ -528,7 +528,7 @@ TEST(ScriptMachine, PushesOfEqualBitsKeepTheirOwnTags)
         t.m.run();
         EXPECT_EQ(t.err.str(), "");
         ASSERT_EQ(t.m.stackTop(), static_cast<std::int32_t>(values.size()));
-        EXPECT_EQ(slotsText(t.m.stack(), values.size()),
+        EXPECT_EQ(slotsText(t.m.stackSlots(static_cast<std::int32_t>(values.size())), values.size()),
                   slotsText(values, values.size()));
     }
 }
@@ -541,17 +541,29 @@ TEST(ScriptMachine, LargeArraysTakeTheirSlotsInOneStep)
 {
     if (!HeapWatch::available)
         GTEST_SKIP() << "needs the address sanitizer's allocator";
+    // Texts are held as values, so the stack's top piece takes them in one
+    // step; bools are held as typed runs, a byte and a bit each, and the
+    // slots pushed after them never move a run.
     const struct
     {
         const char *name;
+        ScriptVariant element;
         std::vector<int> arrays;
-    } cases[] = {{"one array", {1000001}}, {"three arrays in a row", {300000, 300000, 300000}}};
+        double elementBytes;
+        long long allocations;
+    } cases[] = {
+        {"one array of texts", vmText("x"), {1000001}, sizeof(ScriptVariant), 6},
+        {"three arrays of texts in a row", vmText("x"), {300000, 300000, 300000}, sizeof(ScriptVariant), 6},
+        // A run takes its scalars, its changed bits and its piece's entry.
+        {"one array of bools", ScriptVariant(false), {1000001}, 1.125, 6 + 4},
+        {"three arrays of bools in a row", ScriptVariant(false), {300000, 300000, 300000}, 1.125, 6 + 3 * 4},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Machine t;
         int elements = 0;
         for (const int n : c.arrays) {
-            t.push(ScriptVariant(false), n);
+            t.push(c.element, n);
             elements += n;
         }
         for (int i = 0; i < 8; ++i)
@@ -568,9 +580,11 @@ TEST(ScriptMachine, LargeArraysTakeTheirSlotsInOneStep)
         }
         EXPECT_EQ(t.err.str(), "");
         ASSERT_EQ(t.m.stackTop(), elements + 100);
-        const double needed = double(elements + 100) * sizeof(ScriptVariant);
+        // The slots above the arrays: what was pushed and the top piece's
+        // room for temporaries.
+        const double needed = double(elements) * c.elementBytes + double(100 + 1024) * sizeof(ScriptVariant);
         EXPECT_LE(double(peak), needed * 1.01) << "peak " << peak << " for " << needed;
-        EXPECT_LE(allocations, 4) << "the stack grew in steps";
+        EXPECT_LE(allocations, c.allocations) << "the stack grew in steps";
     }
 }
 
@@ -711,8 +725,8 @@ TEST(ScriptMachine, CopiesAreIndependent)
         ScriptMachine source = t.m;
         copy = source;
     }
-    EXPECT_EQ(copy.stack()[1].pointer().values, &copy.stack());
-    EXPECT_EQ(copy.stack()[2].pointer().values, &copy.statics());
+    EXPECT_EQ(copy.stackSlot(1).pointer().area, static_cast<const SlotArea *>(&copy.stack()));
+    EXPECT_EQ(copy.stackSlot(2).pointer().values, &copy.statics());
     std::ostringstream out;
     copy.outputStream = &out;
     copy.instructionLimit = -1;
@@ -955,8 +969,8 @@ TEST(ScriptMachine, VarParameterPassedOnTakesNoTextFromItsSlot)
         ASSERT_EQ(t.m.pc(), 10);
         ASSERT_EQ(t.m.stackTop(), 3);
         for (std::int32_t i = 0; i < t.m.stackTop(); ++i)
-            owns[general ? 1 : 0].push_back(!t.m.stack()[static_cast<std::size_t>(i)].ownsNothing());
-        EXPECT_TRUE(t.m.stack()[2].ownsNothing());
+            owns[general ? 1 : 0].push_back(!t.m.stackSlot(i).ownsNothing());
+        EXPECT_TRUE(t.m.stackSlot(2).ownsNothing());
         t.m.run();
         EXPECT_EQ(t.out.str(), "5 \n");
         EXPECT_EQ(t.err.str(), "");

@@ -8,11 +8,13 @@
 #include "script/vm/externalfunction.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
+#include "script/vm/typedrun.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,15 @@ enum Kind : std::uint16_t {
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KConstantToElement, // an element found for writing, then a constant of its tag stored into it
     KElementFixed,    // an element found on entry to its loop
+    KRunFixed,        // an element of a typed run copied on entry to a loop that never stores into the run
+    KRunRead,         // an element of a typed run staged as a value for reading
+    KRunWrite,        // the same for writing
+    KRunWriteBack,    // a staged element written back to its run
+    KRunPlace,        // an element of a typed run found for a store that reads nothing of it
+    KStoreRun,        // the result before it stored into the run's element found for writing
+    KCopyFromRun,     // a run's element copied into a slot of its tag
+    KCopyToRun,       // a slot of its tag copied into a run's element
+    KCopyRunToRun,    // an element of a run copied into an element of a run of its tag
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
     KReturnInline,
@@ -108,7 +119,8 @@ enum Kind : std::uint16_t {
     KTake, // the register's value as the operand the next operation takes
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KElementLoad = KLoad + tagCount * 2,                    // an element read, then loaded as KLoad loads
-    KBinary = KElementLoad + tagCount * 2,                  // + type * operatorCount + operator
+    KRunLoad = KElementLoad + tagCount * 2,                 // the same from a typed run
+    KBinary = KRunLoad + tagCount * 2,                      // + type * operatorCount + operator
     KBinaryConstant = KBinary + typeCount * operatorCount,  // the same with a constant right operand
     KCompareBranch = KBinaryConstant + typeCount * operatorCount, // + type * comparisonCount + comparison
     KCompareBranchConstant = KCompareBranch + typeCount * 6,
@@ -184,10 +196,9 @@ template <typename T> inline void put(Reg &r, T v)
 
 // A slot's value of type S as a register of an operation on integers (its
 // own extension to 64 bits) or on doubles; what readPlain gives.
-template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
+template <typename S, bool Float> inline Reg loadAs(S s)
 {
     Reg r;
-    const S s = v.plainScalar<S>();
     if constexpr (Float)
         r.d = std::is_same<S, bool>::value ? (s ? 1.0 : 0.0) : static_cast<double>(s);
     else if constexpr (std::is_same<S, bool>::value)
@@ -197,6 +208,35 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
     else
         r.u = s;
     return r;
+}
+
+template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
+{
+    return loadAs<S, Float>(v.plainScalar<S>());
+}
+
+// The scalar a typed run holds in `width` bytes at `raw`, zero-extended as
+// a value holds it.
+inline std::uint64_t runBits(const unsigned char *raw, std::uint32_t width)
+{
+    // Fixed sizes, so that each copy is one load rather than a call.
+    switch (width) {
+    case 1: return raw[0];
+    case 2: { std::uint16_t v; std::memcpy(&v, raw, 2); return v; }
+    case 4: { std::uint32_t v; std::memcpy(&v, raw, 4); return v; }
+    default: { std::uint64_t v; std::memcpy(&v, raw, 8); return v; }
+    }
+}
+
+// The low `width` bytes of `bits` into a typed run's scalar at `raw`.
+inline void putRunBits(unsigned char *raw, std::uint32_t width, std::uint64_t bits)
+{
+    switch (width) {
+    case 1: raw[0] = static_cast<unsigned char>(bits); break;
+    case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(raw, &v, 2); break; }
+    case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(raw, &v, 4); break; }
+    default: std::memcpy(raw, &bits, 8); break;
+    }
 }
 
 // How a BINOP reads its slot operand (KBinarySlot's k): the extension of
@@ -306,6 +346,7 @@ void LoopCode::clear()
     tables_.clear();
     tests_.clear();
     guards_.clear();
+    staged_.clear();
 }
 
 void LoopCode::fit()
@@ -321,6 +362,57 @@ void LoopCode::backTo(const Mark &mark)
 {
     ops_.resize(std::min(mark.ops, ops_.size()));
     elements_.resize(std::min(mark.elements, elements_.size()));
+    staged_ = mark.staged;
+}
+
+bool LoopCode::writeBack(std::int32_t slot)
+{
+    const auto at = std::find(staged_.begin(), staged_.end(), slot);
+    if (at == staged_.end())
+        return true;
+    staged_.erase(at);
+    // A result stored as it stands goes into the run's scalar itself; the
+    // element is then staged only where the statement reads it.
+    Op &store = ops_.back();
+    const std::int32_t binaries = typeCount * operatorCount;
+    const bool result = store.stores && store.other == slot &&
+                        (inFamily(store.kind, KBinary, 2 * binaries) || inFamily(store.kind, KBinarySlot, binaries));
+    const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
+                                              store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
+    if (!result && !plain) {
+        addOp(KRunWriteBack).slot = slot;
+        return true;
+    }
+    if (result) {
+        store.stores = false;
+        Op &put = addOp(KStoreRun);
+        put.reg = ops_[ops_.size() - 2].reg;
+        put.count = std::exchange(ops_[ops_.size() - 2].count, 0);
+        put.slot = slot;
+    } else {
+        store.kind = KStoreRun;
+    }
+    // Whether an operation of the statement may read the element: only
+    // loads, element finds and operations on registers are known not to.
+    auto reads = [&](const Op &op) {
+        const bool loads = inFamily(op.kind, KLoad, KBinary - KLoad);
+        if (loads || op.kind == KElementRead || op.kind == KRunRead || op.kind == KElementWrite ||
+            op.kind == KRunWrite || op.kind == KRunPlace)
+            return op.slot == slot ||
+                   (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
+                    elements_[static_cast<std::size_t>(op.other)].indexSlot == slot);
+        if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
+            return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
+        return !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
+    };
+    for (std::size_t i = ops_.size() - 1; i-- > 0;) {
+        if (ops_[i].kind == KRunWrite && ops_[i].slot == slot) {
+            if (std::none_of(ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1, ops_.end() - 1, reads))
+                ops_[i].kind = KRunPlace;
+            break;
+        }
+    }
+    return true;
 }
 
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
@@ -340,8 +432,9 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
         return false;
     const auto loaded = static_cast<std::uint16_t>(tag * 2 + (toFloat ? 1 : 0));
     // An element just found for this read is loaded by the same operation.
-    if (!ops_.empty() && ops_.back().kind == KElementRead && ops_.back().slot == slot) {
-        ops_.back().kind = static_cast<std::uint16_t>(KElementLoad + loaded);
+    if (!ops_.empty() && (ops_.back().kind == KElementRead || ops_.back().kind == KRunRead) &&
+        ops_.back().slot == slot) {
+        ops_.back().kind = static_cast<std::uint16_t>((ops_.back().kind == KRunRead ? KRunLoad : KElementLoad) + loaded);
         ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
     }
@@ -484,16 +577,16 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
             binary.kind = kind == KStore32 ? KAdd32 : KAdd64;
             binary.slot = slot;
             binary.count = count;
-            return true;
+            return writeBack(slot);
         }
     }
     if (storeResult(slot, kind, reg, type, count))
-        return true;
+        return writeBack(slot);
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     op.count = count;
-    return true;
+    return writeBack(slot);
 }
 
 // The BINOP just before, into `reg`, writes its result into the slot
@@ -548,12 +641,30 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         // An element found just before, as the source or the target, is
         // copied by the same operation.
         Op &last = ops_.back();
-        const bool element = last.kind == KElementRead || last.kind == KElementWrite;
-        if (element && (last.slot == source || (last.kind == KElementWrite && last.slot == target))) {
-            last.kind = last.slot == source ? KCopyFromElement : KCopyToElement;
-            last.k.u = static_cast<std::uint64_t>(last.slot == source ? target : source);
+        const bool run = last.kind == KRunRead || last.kind == KRunWrite;
+        const bool write = last.kind == KElementWrite || last.kind == KRunWrite;
+        if ((run || write || last.kind == KElementRead) && (last.slot == source || (write && last.slot == target))) {
+            const bool from = last.slot == source;
+            // Between elements of runs, one operation finds both.
+            const std::size_t n = ops_.size();
+            if (from && run && n >= 2 && ops_[n - 2].kind == KRunWrite && ops_[n - 2].slot == target) {
+                Op &both = ops_[n - 2];
+                both.kind = KCopyRunToRun;
+                both.k.u = static_cast<std::uint64_t>(both.other);
+                both.other = last.other;
+                both.count = count;
+                ops_.pop_back();
+                for (const std::int32_t slot : {source, target})
+                    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+                return true;
+            }
+            last.kind = from ? (run ? KCopyFromRun : KCopyFromElement) : (run ? KCopyToRun : KCopyToElement);
+            last.k.u = static_cast<std::uint64_t>(from ? target : source);
             last.count = count;
-            return true;
+            // The copy reads or writes the run's element itself: nothing
+            // is staged for it.
+            staged_.erase(std::remove(staged_.begin(), staged_.end(), last.slot), staged_.end());
+            return writeBack(target);
         }
     }
     if (targetTag == sourceTag) {
@@ -561,7 +672,7 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         op.slot = target;
         op.other = source;
         op.count = count;
-        return true;
+        return writeBack(target);
     }
     return convertingCopy(target, targetTag, sourceTag, count, nullptr, source);
 }
@@ -584,7 +695,7 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
         op.slot = target;
         op.k.u = value.plainScalar<std::uint64_t>();
         op.count = count;
-        return true;
+        return writeBack(target);
     }
     return convertingCopy(target, targetTag, value.type(), count, &value, 0);
 }
@@ -615,12 +726,16 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
     Op &op = addOp(kind);
     op.slot = slot;
     op.count = count;
-    return true;
+    return writeBack(slot);
 }
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
-    Op &op = addOp(write ? KElementWrite : KElementRead);
+    Op &op = addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead);
+    // A register found again holds another element from here on.
+    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+    if (element.run && write)
+        staged_.push_back(slot);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
@@ -629,7 +744,7 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(KElementFixed);
+    Op &op = addOp(element.run ? KRunFixed : KElementFixed);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
@@ -963,7 +1078,7 @@ std::int32_t LoopCode::takesLast(const Op &op)
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
                                                                           op.kind != KConstant && op.kind != KCaseTable) ||
-                       op.kind == KKeepLimit;
+                       op.kind == KKeepLimit || op.kind == KStoreRun;
     return takes ? op.reg : -1;
 }
 
@@ -973,7 +1088,7 @@ std::int32_t LoopCode::givesLast(const Op &op)
     const std::int32_t binaries = typeCount * operatorCount;
     if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
         return op.stores ? -1 : op.reg;
-    const bool gives = inFamily(op.kind, KLoad, 4 * tagCount) || op.kind == KTake || op.kind == KElementNot ||
+    const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
     return gives ? op.reg : -1;
 }
@@ -1034,8 +1149,9 @@ void LoopCode::passResults()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement)                                               \
-    X(KCopyToElement) X(KConstantToElement) X(KElementFixed) X(KKeepLimit) X(KCall) X(KReturnInline)                   \
+    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement)       \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
+    X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1048,6 +1164,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
+#define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1068,7 +1185,8 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
 #define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
     static const void *const labels[] = {
-        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD)
+            LOOP_TAGS(LOOP_LABEL_RUN_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
         LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
@@ -1103,6 +1221,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
+#undef LOOP_LABEL_RUN_LOAD
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1119,6 +1238,9 @@ std::int32_t LoopCode::run(State &state) const
             if (reinterpret_cast<std::uintptr_t>(pointers[slot]) == at)
                 return true;
         for (const std::int32_t array : guard.storedArrays) {
+            // A typed run holds no slot a register names.
+            if (!bases[array].first)
+                continue;
             const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
             if (at >= first && at <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))
                 return true;
@@ -1362,8 +1484,9 @@ l_KCopySame : {
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
-#define LOOP_ELEMENT                                                                                                   \
-    const Element &e = elements_[static_cast<std::size_t>(ip->other)];                                               \
+#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(ip->other)
+#define LOOP_ELEMENT_OF(element)                                                                                       \
+    const Element &e = elements_[static_cast<std::size_t>(element)];                                                 \
     std::int32_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
@@ -1375,7 +1498,16 @@ l_KCopySame : {
     const ElementBase &b = bases[e.base];                                                                              \
     const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
-        goto leave;                                                                                                    \
+        goto leave;
+    // An element of a typed run: its scalar at `raw`, its changed flag
+    // the run's bit `bit`; the run holds nothing but scalars of its tag.
+#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(ip->other)
+#define LOOP_RUN_ELEMENT_OF(element)                                                                                   \
+    LOOP_ELEMENT_OF(element)                                                                                           \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
+#define LOOP_ELEMENT                                                                                                   \
+    LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
     if ((e.field && (v - e.field)->type() == SVT_POINTER) || v->type() != e.tag)                                      \
         goto leave;
@@ -1460,6 +1592,117 @@ l_KElementFixed : {
     LOOP_NEXT;
 }
 #undef LOOP_ELEMENT
+l_KRunFixed : {
+    LOOP_RUN_ELEMENT
+    // A copy read for as long as the loop runs: no store of the loop may
+    // reach the index slot, nor any element of the run (an array passed
+    // by var may be the one the loop stores into).
+    const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
+    if (e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot]))
+        goto leave;
+    for (const std::int32_t array : guard.storedArrays)
+        if (bases[array].changed == b.changed)
+            goto leave;
+    ScriptVariant &copy = state.staged[ip->slot].value;
+    copy.setPlainScalar(runBits(raw, b.width), e.tag);
+    copy.setChanged(TypedRun::changedBit(b.changed, bit));
+    pointers[ip->slot] = &copy;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRunRead:
+l_KRunWrite : {
+    LOOP_RUN_ELEMENT
+    Staged &staged = state.staged[ip->slot];
+    staged.value.setPlainScalar(runBits(raw, b.width), e.tag);
+    staged.value.setChanged(TypedRun::changedBit(b.changed, bit));
+    staged.raw = raw;
+    staged.changed = b.changed;
+    staged.bit = bit;
+    staged.width = b.width;
+    pointers[ip->slot] = &staged.value;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRunPlace : {
+    LOOP_RUN_ELEMENT
+    Staged &staged = state.staged[ip->slot];
+    staged.raw = raw;
+    staged.changed = b.changed;
+    staged.bit = bit;
+    staged.width = b.width;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KStoreRun : {
+    const Staged &staged = state.staged[ip->slot];
+    putRunBits(staged.raw, staged.width, last.u);
+    TypedRun::setChangedBit(staged.changed, staged.bit, true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KRunWriteBack : {
+    const Staged &staged = state.staged[ip->slot];
+    putRunBits(staged.raw, staged.width, staged.value.plainScalar<std::uint64_t>());
+    TypedRun::setChangedBit(staged.changed, staged.bit, staged.value.changed());
+    ++ip;
+    LOOP_NEXT;
+}
+#define LOOP_RUN_LOAD_AS(t, S, f)                                                                                      \
+    rload_##t##_##f : {                                                                                                \
+        LOOP_RUN_ELEMENT                                                                                               \
+        S s;                                                                                                           \
+        std::memcpy(&s, raw, sizeof s);                                                                                \
+        last = loadAs<S, f != 0>(s);                                                                                   \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+#define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
+    LOOP_TAGS(LOOP_RUN_LOAD)
+#undef LOOP_RUN_LOAD
+#undef LOOP_RUN_LOAD_AS
+l_KCopyFromRun : {
+    LOOP_RUN_ELEMENT
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(runBits(raw, b.width));
+    t->setChanged(true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyToRun : {
+    LOOP_RUN_ELEMENT
+    putRunBits(raw, b.width, pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    TypedRun::setChangedBit(b.changed, bit, true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyRunToRun : {
+    // The target first, as the element found for writing was; nothing is
+    // written until both are found.
+    unsigned char *to = nullptr;
+    std::uint64_t toBit = 0;
+    const ElementBase *toBase = nullptr;
+    {
+        LOOP_RUN_ELEMENT_OF(ip->k.u)
+        to = raw;
+        toBit = bit;
+        toBase = &b;
+    }
+    LOOP_RUN_ELEMENT
+    putRunBits(to, toBase->width, runBits(raw, b.width));
+    TypedRun::setChangedBit(toBase->changed, toBit, true);
+    done += static_cast<std::uint32_t>(ip->count);
+    ++ip;
+    LOOP_NEXT;
+}
+#undef LOOP_RUN_ELEMENT
+#undef LOOP_RUN_ELEMENT_OF
+#undef LOOP_ELEMENT_AT
+#undef LOOP_ELEMENT_OF
 l_KKeepLimit:
     // Nor the slot the limit is computed from.
     if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))

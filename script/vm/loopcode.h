@@ -37,10 +37,17 @@ public:
     // it may lie: it must stay within the array's bound and below the stack
     // top the loop runs on. A run keeps the stack where it is (a call that
     // moves it ends the run).
+    // A base on a typed run has no first value: its elements are the
+    // run's raw scalars from `raw` on, `width` bytes each, their changed
+    // flags from bit `bit` of `changed` on.
     struct ElementBase
     {
         ScriptVariant *first = nullptr;
         std::uint32_t span = 0;
+        std::uint32_t width = 0;
+        unsigned char *raw = nullptr;
+        std::uint64_t *changed = nullptr;
+        std::uint64_t bit = 0;
     };
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
@@ -56,7 +63,11 @@ public:
         bool indexInt32 = false; // the index slot holds an int32
         std::int32_t indexRegister = -1; // else a value register holds it
         std::uint32_t field = 0;          // the offset of the record element's field
+        bool run = false;                 // the base is a typed run's
     };
+    // Marks the tag of an element base on a typed run, in the tags a
+    // loop's code is built for.
+    static constexpr std::uint8_t runElements = 0x80;
     static constexpr std::int32_t maxRegisters = 16;
     // Pointer registers past the temporaries for elements found on entry
     // to their loops (fixedElement).
@@ -76,8 +87,9 @@ public:
     {
         std::size_t ops = 0;
         std::size_t elements = 0;
+        std::vector<std::int32_t> staged;
     };
-    Mark mark() const { return {ops_.size(), elements_.size()}; }
+    Mark mark() const { return {ops_.size(), elements_.size(), staged_}; }
     void backTo(const Mark &mark);
 
     // --- Building (each gives false for what the code cannot hold) --------
@@ -197,12 +209,24 @@ public:
         ~Calls() = default;
     };
 
+    // An element of a typed run held as a value while one statement reads
+    // or writes it through a pointer register; a write goes back to the
+    // run at the statement's store.
+    struct Staged
+    {
+        ScriptVariant value;
+        unsigned char *raw = nullptr;
+        std::uint64_t *changed = nullptr;
+        std::uint64_t bit = 0;
+        std::uint32_t width = 0;
+    };
     // What a run works on.
     struct State
     {
         ScriptVariant **pointers = nullptr; // the loop's slots, then room for elements and call results
+        Staged *staged = nullptr;           // one per pointer register
         const ElementBase *bases = nullptr;
-        ScriptVariant *stack = nullptr;
+        std::uint64_t layout = 0;     // the stack's layout count on entry: slots have not moved while it holds
         std::int64_t top = 0;         // the stack top the loop runs on
         std::int32_t *machineTop = nullptr;
         std::uint32_t budget = 0;     // instructions the entry may run
@@ -230,6 +254,9 @@ private:
     static std::int32_t givesLast(const Op &op);
     bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
                      std::int32_t count);
+    // After a store into pointer register `slot`: an element of a run
+    // staged there goes back to the run. Gives true.
+    bool writeBack(std::int32_t slot);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
@@ -300,4 +327,7 @@ private:
     std::vector<CaseTable> tables_;
     std::vector<SlotTest> tests_;
     std::vector<Guard> guards_;
+    // The pointer registers of elements of runs found for writing whose
+    // stores are still to be built.
+    std::vector<std::int32_t> staged_;
 };

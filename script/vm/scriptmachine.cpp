@@ -23,12 +23,18 @@ std::string lower(const std::string &name)
 }
 
 // A pointer that designated `from` designates `to` at the same place.
-void repoint(ScriptVariant &v, const std::vector<ScriptVariant> *from, std::vector<ScriptVariant> *to)
+void repoint(ScriptVariant &v, const std::vector<ScriptVariant> *from, std::vector<ScriptVariant> *to,
+             const SlotArea *fromArea, SlotArea *toArea)
 {
-    if (v.type() != SVT_POINTER || v.pointer().values != from)
+    if (v.type() != SVT_POINTER)
         return;
     AddressPtr p = v.pointer();
-    p.values = to;
+    if (p.values == from && from)
+        p.values = to;
+    else if (p.area == fromArea && fromArea)
+        p.area = toArea;
+    else
+        return;
     try {
         v.setPointerChecked(p, false);
     } catch (const std::exception &) {
@@ -123,7 +129,7 @@ void ScriptMachine::copyFrom(const ScriptMachine &o)
     pc_ = o.pc_;
     executed_ = o.executed_;
     top_ = o.top_;
-    stack_ = o.stack_;
+    stack_.assign(o.stack_);
     statics_ = o.statics_;
     frames_ = o.frames_;
     display_ = o.display_;
@@ -134,11 +140,10 @@ void ScriptMachine::copyFrom(const ScriptMachine &o)
     for (auto &v : variables)
         if (v.binding.values == &o.statics_)
             v.binding.values = &statics_;
-    for (auto *area : {&stack_, &statics_})
-        for (auto &v : *area) {
-            repoint(v, &o.stack_, &stack_);
-            repoint(v, &o.statics_, &statics_);
-        }
+    const auto repointBoth = [&](ScriptVariant &v) { repoint(v, &o.statics_, &statics_, &o.stack_, &stack_); };
+    stack_.forEachValue(repointBoth);
+    for (auto &v : statics_)
+        repointBoth(v);
     decode();
 }
 

@@ -9,6 +9,7 @@
 #include "script/vm/loopcode.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
+#include "script/vm/slotstack.h"
 
 #include <algorithm>
 #include <array>
@@ -131,11 +132,11 @@ public:
     std::int32_t stackTop() const { return top_; }
     // The storage of the slots, for the tests that pin how it grows and
     // where pointers into it lead.
-    const std::vector<ScriptVariant> &stack() const { return stack_; }
+    const SlotStack &stack() const { return stack_; }
     // Stack slot `i` (below stackTop()) as a value, type, changed flag and
     // all: what the debugger and every comparison of runs read, whatever
     // form the machine keeps the slot in.
-    ScriptVariant stackSlot(std::int32_t i) const { return stack_[static_cast<std::size_t>(i)]; }
+    ScriptVariant stackSlot(std::int32_t i) const { return stack_.value(static_cast<std::uint32_t>(i)); }
     // The slots below `count` in order, by stackSlot().
     std::vector<ScriptVariant> stackSlots(std::int32_t count) const;
     const std::vector<ScriptVariant> &statics() const { return statics_; }
@@ -390,12 +391,24 @@ private:
     bool needSlots(std::int64_t n) { return (n >= 0 && n <= top_) || underflow(); }
     ScriptVariant &pushSlot()
     {
-        if (static_cast<std::size_t>(top_) == stack_.size()) {
-            if (stack_.size() == stack_.capacity())
-                growStack(stack_.size() + 1, std::max<std::size_t>(stack_.size() / 2, 16));
-            stack_.emplace_back();
+        // One compare for the top being inside the inline part and below its
+        // end, as the plain stack's compare with its end was.
+        ScriptVariant *slot = stack_.inlineHeld(static_cast<std::uint32_t>(top_));
+        if (__builtin_expect(slot != nullptr, 1)) {
+            ++top_;
+            return *slot;
         }
-        return stack_[static_cast<std::size_t>(top_++)];
+        return pushOutside();
+    }
+    ScriptVariant &pushOutside();
+    // The n slots under the top (the first's address) where the stack's
+    // inline part holds them all, null otherwise (fewer than n slots
+    // included): one compare, as the check of n slots on the stack was.
+    ScriptVariant *topSlots(std::int32_t n)
+    {
+        const std::int64_t first = std::int64_t{top_} - n;
+        return first >= std::int64_t{stack_.inlineFirst()} ? stack_.inlineAt(static_cast<std::uint32_t>(first))
+                                                             : nullptr;
     }
     // PUSH of a count: the copies in one fill after at most one reallocation.
     void pushCopies(const ScriptVariant &value, std::int32_t count);
@@ -439,15 +452,33 @@ private:
     void decodeDirectForms();
     static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
+    ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
+    // Whether `pointer` designates, i slots past its offset, a slot of the
+    // stack that a typed run holds; `at` is that slot's number.
+    bool inRun(const ScriptVariant &pointer, std::uint32_t i, std::uint32_t &at)
+    {
+        at = pointer.pointerOffset() + i;
+        return pointer.pointsInto(&stack_) && at < stack_.size() && !stack_.held(at);
+    }
     // The slot below `limit` a var parameter's pointer designates on the
-    // stack, when that slot is no pointer itself; null otherwise.
-    const ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit) const
+    // stack, when that slot is no pointer itself and the top piece holds
+    // it; null otherwise.
+    ScriptVariant *stackTarget(const ScriptVariant &pointer, std::int64_t limit)
     {
         const std::uint32_t at = pointer.pointerOffset();
-        const ScriptVariant *target = pointer.directTarget();
-        if (!target || at >= limit || target != &stack_[at] || target->type() == SVT_POINTER)
+        if (!pointer.pointsInto(&stack_) || at >= limit)
             return nullptr;
-        return target;
+        ScriptVariant *target = stack_.inlineHeld(at);
+        return target && target->type() != SVT_POINTER ? target : nullptr;
+    }
+    // The value a pointer designates, for the lean steps: a slot of the
+    // stack where its top piece holds it (null where not), directTarget()
+    // for other containers.
+    ScriptVariant *plainTarget(const ScriptVariant &pointer)
+    {
+        if (!pointer.pointsInto(&stack_))
+            return pointer.directTarget();
+        return stack_.inlineHeld(pointer.pointerOffset());
     }
     // directSlot for a REF of one slot whose bound cannot exclude it
     // (plainSlot). A var parameter: the collapsing REF pushes the caller's
@@ -456,12 +487,12 @@ private:
     ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
     {
         const std::int64_t address = refAddress(in);
-        if (address < 0 || address >= top)
+        if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
             return nullptr;
-        ScriptVariant *slot = &stack_[static_cast<std::size_t>(address)];
+        ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(address));
         if (slot->type() != SVT_POINTER || !in.d)
             return slot;
-        return stackTarget(*slot, top) ? &stack_[slot->pointerOffset()] : nullptr;
+        return stackTarget(*slot, top);
     }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)
@@ -667,7 +698,7 @@ private:
     std::int32_t pc_ = 0;
     std::uint32_t executed_ = 0;
     std::int32_t top_ = 0;
-    std::vector<ScriptVariant> stack_;
+    SlotStack stack_;
     // The code's deepest stack (StackDepth), read at each decode.
     std::int64_t deepestStack_ = -1;
     std::vector<ScriptVariant> statics_;
@@ -684,6 +715,7 @@ private:
     struct LoopBuffers
     {
         std::vector<ScriptVariant *> pointers;
+        std::vector<LoopCode::Staged> staged;
         std::vector<LoopCode::ElementBase> bases;
     };
     std::vector<LoopBuffers> loopBuffers_;

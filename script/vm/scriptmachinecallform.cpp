@@ -98,10 +98,15 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     using namespace plainarithmetic;
     const std::int64_t top = top_;
     const std::int32_t pushes = in->formSplit;
-    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth ||
-        stack_.size() < static_cast<std::size_t>(top) + static_cast<std::size_t>(in->formDepth))
+    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
         return 0;
-    ScriptVariant *out = stack_.data() + top;
+    // The pushes' slots, where the stack's inline part holds them all: one
+    // compare for both of its ends (a top below it wraps past the end).
+    const std::uint32_t first = stack_.inlineFirst();
+    if (std::uint64_t{static_cast<std::uint32_t>(top) - first} + static_cast<std::uint32_t>(in->formDepth) >
+        stack_.size() - first)
+        return 0;
+    ScriptVariant *out = stack_.inlineAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
     // The kinds of push as the decode tells them apart: an operation chain
     // (an operand, then operands each with its BINOP); a constant; a
@@ -151,11 +156,11 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             at += 2;
         } else {
             const std::int64_t address = refAddress(*at);
-            if (address < 0 || address >= top)
+            if (address < first || address >= top)
                 return 0;
             const auto offset = static_cast<std::uint32_t>(address);
             const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-            const ScriptVariant &source = stack_[offset];
+            const ScriptVariant &source = *stack_.inlineAt(offset);
             if (source.type() == SVT_POINTER) {
                 // A var parameter passed on: the collapsing REF pushes the
                 // caller's pointer as it stands, bounds included, when it

@@ -92,25 +92,45 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 {
     if (in->plainSlot)
         return plainRefSlot(*in, top);
+    // Slots are read where the stack's inline part holds them (all of them
+    // unless runs lie below): the form declines for others, the lower bound
+    // of that part in the check of the address it makes anyway.
     const std::int64_t address = refAddress(*in);
-    if (address < 0 || address >= top)
+    if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
         return nullptr;
-    const auto offset = static_cast<std::uint32_t>(address);
+    return directElement(in, top, stack_.inlineAt(static_cast<std::uint32_t>(address)));
+}
+
+// directSlot past a REF to a slot of its own: a field or an element. Out of
+// line, so that the registers its checks take are not held on the plain
+// slot's path.
+[[gnu::noinline]] ScriptVariant *ScriptMachine::directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot)
+{
+    const std::int64_t first = stack_.inlineFirst();
+    const auto offset = static_cast<std::uint32_t>(refAddress(*in));
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
     if (in->operandLength == 1)
-        return &stack_[offset];
-    if (stack_[offset].type() == SVT_POINTER)
+        return slot;
+    if (slot->type() == SVT_POINTER)
         return nullptr;
+    // The slot an operand reaches: null where it is out of bounds or a
+    // pointer. The address is inside [first, top), so one compare checks
+    // both ends of that range.
+    const auto reached = [&](std::uint32_t at) -> ScriptVariant * {
+        if (at > maxOffset || at - static_cast<std::uint32_t>(first) >= static_cast<std::uint32_t>(top - first))
+            return nullptr;
+        ScriptVariant *s = stack_.inlineAt(at);
+        return s->type() != SVT_POINTER ? s : nullptr;
+    };
     std::uint32_t moved = offset;
     if (in[1].op == ADDRF) {
-        for (std::int32_t k = 1; k < in->operandLength; ++k) {
+        for (std::int32_t k = 1; slot && k < in->operandLength; ++k) {
             moved += static_cast<std::uint32_t>(in[k].a);
-            if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-                return nullptr;
+            slot = reached(moved);
         }
-        return &stack_[moved];
+        return slot;
     }
     // REF, index, IDX, ADDRF...: the index is a PUSH or a REF to a scalar
     // slot.
@@ -119,9 +139,9 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     const ScriptVariant *index = in[1].op == PUSH ? in[1].value : nullptr;
     if (in[1].op == REF) {
         const std::int64_t at = refAddress(in[1]);
-        if (at < 0 || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
+        if (at < first || at >= top || static_cast<std::uint32_t>(at) > directBound(in[1], static_cast<std::uint32_t>(at)))
             return nullptr;
-        index = &stack_[static_cast<std::size_t>(at)];
+        index = stack_.inlineAt(static_cast<std::uint32_t>(at));
     }
     std::int32_t i = 0;
     const Decoded &idx = in[2];
@@ -131,14 +151,12 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     if (step > INT32_MAX)
         return nullptr;
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
-    if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-        return nullptr;
-    for (std::int32_t k = 3; k < in->operandLength; ++k) {
+    slot = reached(moved);
+    for (std::int32_t k = 3; slot && k < in->operandLength; ++k) {
         moved += static_cast<std::uint32_t>(in[k].a);
-        if (moved > maxOffset || moved >= top || stack_[moved].type() == SVT_POINTER)
-            return nullptr;
+        slot = reached(moved);
     }
-    return &stack_[moved];
+    return slot;
 }
 
 // directSlot for the loops, which find their slots once per entry.

@@ -335,6 +335,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             built = nullptr;
         }
     }
+    bool runs = false;
     for (std::size_t i = 0; i < elements; ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
         const std::int64_t address = refAddress(ref);
@@ -344,25 +345,46 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         std::uint32_t maxOffset = directBound(ref, offset);
         if (offset > maxOffset)
             return 0;
-        if (stack_[offset].type() == SVT_POINTER) {
+        const ScriptVariant *slot = stack_.held(offset);
+        if (slot && slot->type() == SVT_POINTER) {
             // A var array parameter: the collapsing REF takes the caller's
             // pointer as it stands, bounds included, when it designates a
             // slot of the stack that is no pointer itself.
-            const ScriptVariant &p = stack_[offset];
-            if (!ref.d || !stackTarget(p, static_cast<std::int64_t>(stack_.size())))
+            const ScriptVariant &p = *slot;
+            if (!ref.d || !p.pointsInto(&stack_) || p.pointerOffset() >= stack_.size())
                 return 0;
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;
+            slot = stack_.held(offset);
+            if (slot && slot->type() == SVT_POINTER)
+                return 0;
         }
         const std::uint32_t field = region.elementFields[i];
         if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
             static_cast<std::int64_t>(offset) + field >= top)
             return 0;
-        const ScriptVariantType tag = stack_[offset + field].type();
-        if (tag > SVT_UINT64)
-            return 0;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
-        bases[i] = {stack_.data() + offset + field, last - offset - field};
+        std::uint32_t first = 0;
+        std::uint8_t tag = 0;
+        if (offset >= stack_.inlineFirst()) {
+            // Values from the base up to the top.
+            ScriptVariant *base = stack_.inlineAt(offset + field);
+            tag = base->type();
+            bases[i] = {base, last - offset - field};
+        } else if (TypedRun *run = stack_.runAt(offset + field, first)) {
+            // A typed run's elements (records of fields of one type among
+            // them), up to its end.
+            const std::uint32_t at = offset + field - first;
+            tag = run->tag() | LoopCode::runElements;
+            runs = true;
+            bases[i] = {nullptr, std::min(last - offset - field, run->size() - 1 - at),
+                        static_cast<std::uint32_t>(run->width()), run->bytes() + std::size_t{at} * run->width(),
+                        run->changedWords(), at};
+        } else {
+            return 0;
+        }
+        if ((tag & ~LoopCode::runElements) > SVT_UINT64)
+            return 0;
         tags[slots + i] = tag;
         same = same && region.tags[slots + i] == tag;
     }
@@ -390,8 +412,13 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         return 0;
     LoopCode::State state;
     state.pointers = pointers.data();
+    // Room to stage elements of runs only where the code reads runs.
+    std::vector<LoopCode::Staged> &staged = loopBuffers_[loopDepth_].staged;
+    if (runs)
+        staged.resize(pointers.size());
+    state.staged = staged.data();
     state.bases = bases.data();
-    state.stack = stack_.data();
+    state.layout = stack_.layout();
     state.top = top;
     state.machineTop = &top_;
     state.budget = budget;

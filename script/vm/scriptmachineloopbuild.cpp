@@ -117,9 +117,14 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             }
         LoopCode::Element e;
         bool computed = true;
+        // A run's element is held as a copy, so only where the loop never
+        // stores into its array.
+        auto stores = [](const std::vector<std::int32_t> &stored, std::int32_t slot) {
+            return std::find(stored.begin(), stored.end(), slot) != stored.end();
+        };
         if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
-            (e.indexSlot >= 0 &&
-             std::find(inner->storedSlots.begin(), inner->storedSlots.end(), e.indexSlot) != inner->storedSlots.end()))
+            (e.run && stores(inner->storedArrays, e.base)) ||
+            (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)))
             continue;
         region.fixed[static_cast<std::size_t>(pc - region.head)] = next++;
         inner->elements.push_back(pc);
@@ -308,7 +313,9 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const std::size_t slots = region.slotOperands.size();
     e.base = region.operandAt[static_cast<std::size_t>(pc - region.head)];
-    e.tag = static_cast<ScriptVariantType>(region.tags[slots + static_cast<std::size_t>(e.base)]);
+    const std::uint8_t key = region.tags[slots + static_cast<std::size_t>(e.base)];
+    e.tag = static_cast<ScriptVariantType>(key & ~LoopCode::runElements);
+    e.run = (key & LoopCode::runElements) != 0;
     const Decoded &at = decoded_[static_cast<std::size_t>(pc + 1)];
     std::uint32_t field = 0;
     const std::int32_t idxPc = indexAt(pc, &field);

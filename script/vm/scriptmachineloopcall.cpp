@@ -181,7 +181,7 @@ std::int32_t ScriptMachine::procedureCall(std::int32_t index, LoopCode::State &s
     top_ = static_cast<std::int32_t>(state.top);
     pc_ = call.statement;
     bool anyStore = false;
-    if (!callFromLoop(call.shape.callPc + 1, state, anyStore) || stack_.data() != state.stack ||
+    if (!callFromLoop(call.shape.callPc + 1, state, anyStore) || stack_.layout() != state.layout ||
         top_ != state.top || !loopSlotsKept(state))
         return pc_;
     return -1;
@@ -363,7 +363,7 @@ bool ScriptMachine::procedureFrame(LoopCall &call, const LoopCode::State &state)
         }
         const Decoded &ref = decoded_[static_cast<std::size_t>(shape.arguments[i])];
         const std::int64_t address = refAddress(ref);
-        if (address < 0 || address >= state.top || &stack_[static_cast<std::size_t>(address)] != state.pointers[slot])
+        if (address < 0 || address >= state.top || stack_.held(static_cast<std::uint32_t>(address)) != state.pointers[slot])
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
         to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
@@ -391,7 +391,7 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
         // What REF (and its ADDRFs) push: the pointer keeps the bound of the
         // REF's own slot.
         const Decoded &ref = decoded_[static_cast<std::size_t>(shape.pointers[i])];
-        const auto offset = static_cast<std::uint32_t>(state.pointers[call.pointerSlots[i]] - stack_.data());
+        const std::uint32_t offset = stack_.indexOf(state.pointers[call.pointerSlots[i]]);
         ScriptVariant &pointer = next();
         pointer.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
         pointer.setChanged(false);
@@ -528,7 +528,7 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     if (!callFromLoop(callPc + 1, state, anyStore))
         return pc_;
     ScriptVariant &value = stack_[result];
-    if (stack_.data() != state.stack || top_ != static_cast<std::int32_t>(result + 1) ||
+    if (stack_.layout() != state.layout || top_ != static_cast<std::int32_t>(result + 1) ||
         value.type() != resultTag || !value.plainScalarValue() || (anyStore && !loopSlotsKept(state)))
         return pc_;
     state.pointers[resultPointer] = &value;

@@ -218,10 +218,10 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     using namespace plainarithmetic;
     if constexpr (Op == REF) {
         const std::int64_t address = refAddress(in);
-        if (address < 0 || address >= top_ || top_ >= maxStackSlots)
+        if (address < stack_.inlineFirst() || address >= top_ || top_ >= maxStackSlots)
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
-        if (stack_[offset].type() == SVT_POINTER)
+        if (stack_.inlineAt(offset)->type() == SVT_POINTER)
             return false;
         ScriptVariant &p = pushSlot();
         const std::uint32_t maxOffset = refMaxOffset(in, offset);
@@ -236,24 +236,26 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         pushSlot() = *in.value;
     } else if constexpr (Op == BINOP) {
-        if (top_ < 2 || !binaryPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 2)],
-                                     stack_[static_cast<std::size_t>(top_ - 1)]))
+        ScriptVariant *s = topSlots(2);
+        if (!s || !binaryPlain(in.a, in.b, s[0], s[1]))
             return false;
         --top_;
     } else if constexpr (Op == UNOP) {
-        if (top_ < 1 || !stepPlain(in.a, in.b, stack_[static_cast<std::size_t>(top_ - 1)]))
+        ScriptVariant *s = topSlots(1);
+        if (!s || !stepPlain(in.a, in.b, *s))
             return false;
     } else if constexpr (Op == MOVS) {
-        if ((in.a != 1 && in.a != 3) || in.b != 1 || top_ < 2)
+        ScriptVariant *s = topSlots(2);
+        if ((in.a != 1 && in.a != 3) || in.b != 1 || !s)
             return false;
-        ScriptVariant *target = stack_[static_cast<std::size_t>(top_ - 2)].directTarget();
-        const ScriptVariant *value = &stack_[static_cast<std::size_t>(top_ - 1)];
+        ScriptVariant *target = plainTarget(s[0]);
+        const ScriptVariant *value = &s[1];
         if (in.a == 3) {
             // &L := &R: the value one pointer away; on the stack, one below
             // the operands (a pointer is never made past its bound).
-            const bool onStack = value->pointer().values == &stack_;
+            const bool onStack = value->pointsInto(&stack_);
             const std::uint32_t offset = value->pointerOffset();
-            value = value->directTarget();
+            value = plainTarget(*value);
             if (!value || (onStack && offset >= static_cast<std::uint32_t>(top_ - 2)))
                 return false;
         }
@@ -261,42 +263,43 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             return false;
         top_ -= 2;
     } else if constexpr (Op == ADDRF) {
-        if (top_ < 1)
-            return false;
-        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 1)];
-        if (p.type() == SVT_POINTER && !p.offsetPlainPointer(in.a))
+        ScriptVariant *p = topSlots(1);
+        if (!p || (p->type() == SVT_POINTER && !p->offsetPlainPointer(in.a)))
             return false;
     } else if constexpr (Op == IDX) {
-        if (top_ < 2 || in.a < 0)
+        ScriptVariant *s = topSlots(2);
+        if (!s || in.a < 0)
             return false;
-        const ScriptVariant *i = plainOperand(stack_[static_cast<std::size_t>(top_ - 1)]);
+        const ScriptVariant *i = plainOperand(s[1]);
         std::int32_t index = 0;
         if (!i || !readPlain(*i, index) || index < in.b)
             return false;
         const std::int64_t offset = (static_cast<std::int64_t>(index) - in.b) * static_cast<std::int64_t>(in.a);
         if (offset > INT32_MAX)
             return false;
-        ScriptVariant &p = stack_[static_cast<std::size_t>(top_ - 2)];
+        ScriptVariant &p = s[0];
         if (p.type() == SVT_POINTER && !p.offsetPlainPointer(static_cast<std::int32_t>(offset)))
             return false;
         --top_;
     } else if constexpr (Op == DEREF) {
-        if (top_ < 1)
+        ScriptVariant *s = topSlots(1);
+        if (!s)
             return false;
-        ScriptVariant &x = stack_[static_cast<std::size_t>(top_ - 1)];
+        ScriptVariant &x = *s;
         if (x.type() == SVT_POINTER) {
-            const ScriptVariant *t = x.directTarget();
+            const ScriptVariant *t = plainTarget(x);
             if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
                 return false;
             x = *t;
         }
     } else if constexpr (Op == CMPS) {
-        if (in.a != 0 || in.b != 1 || top_ < 2)
+        ScriptVariant *s = topSlots(2);
+        if (in.a != 0 || in.b != 1 || !s)
             return false;
         // The result goes to the freed left slot, as the pushed result does.
-        ScriptVariant &result = stack_[static_cast<std::size_t>(top_ - 2)];
+        ScriptVariant &result = s[0];
         bool equal = false;
-        if (!result.ownsNothing() || !sameElementPlain(result, stack_[static_cast<std::size_t>(top_ - 1)], equal))
+        if (!result.ownsNothing() || !sameElementPlain(result, s[1], equal))
             return false;
         result.setPlainScalar(equal, SVT_BOOL);
         result.setChanged(false);
@@ -312,12 +315,10 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
         pc_ = static_cast<std::int32_t>(target);
         return true;
     } else if constexpr (Op == FJMP || Op == TJMP) {
-        if (top_ < 1)
+        const ScriptVariant *s = topSlots(1);
+        if (!s || s->type() != SVT_BOOL)
             return false;
-        const ScriptVariant &c = stack_[static_cast<std::size_t>(top_ - 1)];
-        if (c.type() != SVT_BOOL)
-            return false;
-        const bool jump = c.plainScalar<bool>() == (Op == TJMP);
+        const bool jump = s->plainScalar<bool>() == (Op == TJMP);
         const std::int64_t target = jump ? static_cast<std::int64_t>(pc_) + in.a : pc_ + 1;
         if (target < 0 || target > codeSize_)
             return false;
@@ -432,7 +433,7 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
     std::int32_t k = 0;
     if (in->op == BINOP) {
-        ScriptVariant *slots = top_ >= 2 ? stack_.data() + top_ - 2 : nullptr;
+        ScriptVariant *slots = topSlots(2);
         const auto tag = static_cast<ScriptVariantType>(in->b);
         if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
             slots[0].type() == tag && slots[1].type() == tag && slots[0].plainScalarValue()) {
@@ -455,8 +456,9 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         }
         ++k;
     }
-    ScriptVariant *target = top_ >= 2 ? stack_[static_cast<std::size_t>(top_ - 2)].directTarget() : nullptr;
-    const ScriptVariant *value = target ? &stack_[static_cast<std::size_t>(top_ - 1)] : nullptr;
+    ScriptVariant *slots = topSlots(2);
+    ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
+    const ScriptVariant *value = target ? &slots[1] : nullptr;
     if (target && target->type() == value->type() && target->plainScalarValue() && value->plainScalarValue()) {
         // Plain scalars of one tag differ in their scalar alone.
         target->storePlainScalar(value->plainScalar<std::uint64_t>());
@@ -650,12 +652,30 @@ bool ScriptMachine::stepChecked()
                      << "\n";
     const bool ok = execute(decoded_[static_cast<std::size_t>(pc_)]);
     if (traceFlags & TraceDropScratch)
-        stack_.resize(static_cast<std::size_t>(std::max(top_, 0)));
+        stack_.truncate(static_cast<std::uint32_t>(std::max(top_, 0)));
     if (!ok)
         return false;
     if (traceFlags && traceStream && (traceFlags & (TraceStack | TraceStatics | TraceExternals | TraceCalls)))
         traceAfterStep();
     return !atEnd();
+}
+
+// pushSlot() where the top is not inside the stack's inline part or at its
+// end: the stack grows by one slot, or a slot below its inline part is
+// taken as a value.
+ScriptVariant &ScriptMachine::pushOutside()
+{
+    // A run above the top is what a returned routine declared: it is
+    // dropped, not turned into values to be written over.
+    if (static_cast<std::uint32_t>(top_) < stack_.size() && !stack_.held(static_cast<std::uint32_t>(top_)))
+        stack_.truncate(static_cast<std::uint32_t>(top_));
+    if (static_cast<std::uint32_t>(top_) == stack_.size()) {
+        if (stack_.size() == stack_.capacity())
+            // Half the top piece more: the runs below it never move.
+            growStack(stack_.size() + 1, std::max<std::size_t>((stack_.size() - stack_.inlineFirst()) / 2, 16));
+        stack_.push();
+    }
+    return stack_[static_cast<std::uint32_t>(top_++)];
 }
 
 void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
@@ -666,26 +686,28 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
     constexpr std::size_t temporariesMargin = 1024;
     const auto from = static_cast<std::size_t>(top_);
     const std::size_t to = from + static_cast<std::size_t>(count);
-    if (to > stack_.capacity()) {
+    // A declaration the stack holds as a typed run takes no room in the
+    // top piece, and ends the declarations that share its allocation.
+    const auto typedRun = [](const ScriptVariant &v, std::int32_t n) {
+        return n >= static_cast<std::int32_t>(SlotStack::runThreshold) && TypedRun::holds(v);
+    };
+    if (to > stack_.capacity() && !typedRun(value, count)) {
         // The declarations pushed right after this one come into the same
         // allocation, so that each does not move the ones before it.
         std::size_t need = to;
         const auto limit = static_cast<std::size_t>(std::max(maxStackSlots, 0));
         for (auto at = static_cast<std::size_t>(pc_) + 1; at < static_cast<std::size_t>(codeSize_); ++at) {
             const Decoded &next = decoded_[at];
-            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit)
+            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit ||
+                typedRun(*next.value, next.b))
                 break;
             need += static_cast<std::size_t>(next.b);
         }
         growStack(need, std::min(std::max<std::size_t>(need / 2, 16), temporariesMargin));
     }
     // The slots earlier pushes left above the top take the value, then the
-    // vector grows by copies of it.
-    const std::size_t kept = std::min(to, stack_.size());
-    for (std::size_t i = from; i < kept; ++i)
-        stack_[i] = value;
-    if (to > stack_.size())
-        stack_.resize(to, value);
+    // stack grows by copies of it.
+    stack_.fill(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(count), value);
     top_ = static_cast<std::int32_t>(to);
 }
 
@@ -699,7 +721,7 @@ void ScriptMachine::growStack(std::size_t need, std::size_t margin)
     // never called) is left to the steps that reach it.
     if (deepestStack_ != StackDepth::unknown && static_cast<std::size_t>(deepestStack_) >= need)
         room = std::min(room, static_cast<std::size_t>(deepestStack_));
-    stack_.reserve(room);
+    stack_.reserve(static_cast<std::uint32_t>(room));
 }
 
 bool ScriptMachine::underflow()
@@ -823,7 +845,10 @@ bool ScriptMachine::execute(const Decoded &in)
         if (!needSlots(1))
             return false;
         ScriptVariant &x = slot(0);
-        if (x.type() == SVT_POINTER) {
+        std::uint32_t at = 0;
+        if (inRun(x, 0, at)) {
+            x = stack_.value(at);
+        } else if (x.type() == SVT_POINTER) {
             ScriptVariant &target = x.deref(0, 1);
             if (&target != &x && target.type() != SVT_ARRAY && target.type() != SVT_MAP) {
                 x = target; // no temporary for the common scalar case
@@ -958,7 +983,7 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
             continue;
         const AddressPtr &range = p.pointer();
         const std::uint64_t last = static_cast<std::uint64_t>(range.offset) + static_cast<std::uint64_t>(n) - 1;
-        if (last > range.maxOffset || (!range.refs && range.values == &stack_ && last >= leftStart))
+        if (last > range.maxOffset || (!range.refs && range.area == &stack_ && last >= leftStart))
             return fail(std::string(compare ? "comparing " : "moving ") + std::to_string(n) +
                         " slots from offset " + std::to_string(range.offset) +
                         " passes the end of what the pointer designates");
@@ -972,20 +997,36 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
                        : stack_[start + static_cast<std::size_t>(i)];
     };
     bool equal = true;
+    const bool trace = !compare && (traceFlags & TraceOperations) && traceStream;
     for (std::int32_t i = 0; i < n; ++i) {
-        ScriptVariant &l = side(0, leftStart, flags & 1, i);
-        ScriptVariant &r = side(1, rightStart, flags & 2, i);
+        // A slot of a typed run is read, and written with a value of its
+        // own type, where the run holds it.
+        std::uint32_t at[2] = {0, 0};
+        const bool held[2] = {(flags & 1) && inRun(pointers[0], i, at[0]), (flags & 2) && inRun(pointers[1], i, at[1])};
+        ScriptVariant read[2];
+        if (held[1])
+            read[1] = stack_.value(at[1]);
+        const ScriptVariant &r = held[1] ? read[1] : side(1, rightStart, flags & 2, i);
+        if (held[0])
+            read[0] = stack_.value(at[0]);
         if (compare) {
-            if (!ValueOperations::elementsEqual(l, r)) {
+            if (!ValueOperations::elementsEqual(held[0] ? read[0] : side(0, leftStart, flags & 1, i), r)) {
                 equal = false;
                 break;
             }
             continue;
         }
-        const bool trace = (traceFlags & TraceOperations) && traceStream;
-        std::string before;
-        if (trace)
-            before = l.toText(true);
+        const std::string before = !trace ? std::string() : held[0] ? read[0].toText(true)
+                                                                    : side(0, leftStart, flags & 1, i).toText(true);
+        if (held[0] && !(flags & 4)) {
+            read[0].assign(r);
+            if (stack_.storeHeld(at[0], read[0])) {
+                if (trace)
+                    *traceStream << "MOVS " << before << " := " << r.toText(true) << "\n";
+                continue;
+            }
+        }
+        ScriptVariant &l = side(0, leftStart, flags & 1, i);
         if (flags & 4) {
             l.setAddressOf(r);
         } else {
@@ -1048,6 +1089,11 @@ void ScriptMachine::write(const Decoded &in)
     if (n > 1)
         out << "( ";
     for (std::int32_t i = 0; i < n; ++i) {
+        std::uint32_t at = 0;
+        if (inRun(v, static_cast<std::uint32_t>(i), at)) {
+            out << stack_.value(at).toText(false) << " ";
+            continue;
+        }
         const ScriptVariant &x = v.type() == SVT_POINTER ? v.deref(static_cast<std::uint32_t>(i)) : v;
         out << x.toText(false) << " ";
     }

@@ -74,7 +74,7 @@ void ScriptMachine::dumpSlots(const char *title, const std::vector<ScriptVariant
 
 void ScriptMachine::dumpStack() const
 {
-    dumpSlots("   --- stack  ---", stack_, top_, frameBase());
+    dumpSlots("   --- stack  ---", stackSlots(top_), top_, frameBase());
 }
 
 void ScriptMachine::dumpStatics() const
