@@ -279,8 +279,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 91},        {"spectralnorm", 54}, {"hanoi", 49},      {"tak", 34},
-                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 27}, {"levenshtein", 60},
+    const Case cases[] = {{"nbody", 91},        {"spectralnorm", 50}, {"hanoi", 49},      {"tak", 34},
+                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 23}, {"levenshtein", 53},
                           {"mandelbrot", 27},   {"queens", 34}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
