@@ -859,6 +859,13 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
         // Tests whose jump lands outside the program, forwards when the
         // test fails and backwards when it holds: the jump's own step
         // reports it, after the test's instructions ran.
+        // A fold whose group starts inside an array's run and ends on the
+        // stack's top: it reads the slots where each is held.
+        {"a fold reaching into a run below the top",
+         [](Machine &t) {
+             t.push(vmInt(3), 100).push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(3)})
+                 .add(WRITE, V{vmInt(1), vmInt(0)}).add(RET);
+         }},
         {"a test jumping past the end",
          [ref](Machine &t) {
              t.push(vmInt(5)).add(REF, ref(0)).push(vmInt(2))

@@ -775,8 +775,21 @@ bool ScriptMachine::execute(const Decoded &in)
             break;
         if (!needSlots(n))
             return false;
-        ScriptVariant *group = &stack_[static_cast<std::size_t>(top_ - n)];
-        ValueOperations::fold(a, b, group, n, *group);
+        const auto first = static_cast<std::uint32_t>(top_ - n);
+        ScriptVariant *group = stack_.inlineSlot(first);
+        if (group) {
+            ValueOperations::fold(a, b, group, n, *group);
+        } else {
+            // The group reaches below the stack's inline part (into a run or
+            // a piece of its own): fold a copy and store its result.
+            std::vector<ScriptVariant> copy;
+            copy.reserve(static_cast<std::size_t>(n));
+            for (std::int32_t i = 0; i < n; ++i)
+                copy.push_back(stack_.value(first + static_cast<std::uint32_t>(i)));
+            ValueOperations::fold(a, b, copy.data(), n, copy.front());
+            group = &stack_[first];
+            *group = copy.front();
+        }
         top_ -= n - 1;
         if ((traceFlags & TraceOperations) && traceStream)
             *traceStream << "MULTOP t=" << b << " " << binaryOperatorText(a) << " [" << n << "] = " << group->toDouble()
