@@ -775,13 +775,13 @@ bool ScriptMachine::execute(const Decoded &in)
             break;
         if (!needSlots(n))
             return false;
-        const auto first = static_cast<std::uint32_t>(top_ - n);
-        ScriptVariant *group = stack_.inlineSlot(first);
+        ScriptVariant *group = topSlots(n);
         if (group) {
             ValueOperations::fold(a, b, group, n, *group);
         } else {
             // The group reaches below the stack's inline part (into a run or
             // a piece of its own): fold a copy and store its result.
+            const auto first = static_cast<std::uint32_t>(top_ - n);
             std::vector<ScriptVariant> copy;
             copy.reserve(static_cast<std::size_t>(n));
             for (std::int32_t i = 0; i < n; ++i)
