@@ -268,9 +268,10 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // peak is mostly the module's instructions and the link's decoded copy
 // beside them, one entry per instruction, and a stack of the slots the code
 // needs (spectralnorm, histogram and levenshtein declare arrays; a margin
-// past them would show); each bound is a few per cent above what the
-// program takes now, levenshtein's close enough that its loop's code kept
-// beside the straight run that holds it would show.
+// past them would show); each bound is at most a few per cent above what
+// the program takes now, levenshtein's close enough that its loop's code
+// kept beside the straight run that holds it would show, and the lowered
+// ones below what a decoded entry of 40 bytes took.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -279,9 +280,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 91},        {"spectralnorm", 50}, {"hanoi", 49},      {"tak", 34},
-                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 23}, {"levenshtein", 53},
-                          {"mandelbrot", 27},   {"queens", 34}};
+    const Case cases[] = {{"nbody", 85},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
+                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 51},
+                          {"mandelbrot", 26},   {"queens", 32}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

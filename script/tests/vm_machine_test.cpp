@@ -1033,3 +1033,47 @@ TEST(ScriptMachine, LoopHeadTestAtTheEndOfItsCode)
                                 "000000000000000000000000000000000500050005"),
               "not loaded");
 }
+
+// A PUSH whose record carries operands past its count (a foreign byte
+// stream's) pushes its value all the same: the decoded copy keeps the value
+// where other instructions keep their third and fourth operands, so those
+// of a PUSH must not be read in. The loop reads its limit through the fast
+// forms, the last pushes through the single steps.
+TEST(ScriptMachine, PushWithSurplusOperandsPushesItsValue)
+{
+    const V surpluses[] = {{}, {vmInt(-1)}, {vmInt(-1), vmInt(0)}, {vmInt(3), vmInt(1)}};
+    const V values = {vmInt(7), vmValue(2.5, SVT_FLOAT64), vmValue(std::int64_t{1} << 40, SVT_INT64), vmText("abc")};
+    const auto push = [](Machine &t, const ScriptVariant &v, const V &surplus) {
+        V operands{v, vmInt(1)};
+        operands.insert(operands.end(), surplus.begin(), surplus.end());
+        t.add(PUSH, operands);
+    };
+    for (const V &surplus : surpluses) {
+        for (const bool general : {false, true}) {
+            SCOPED_TRACE(std::to_string(surplus.size()) + " surplus operands" + (general ? ", general" : ", fast"));
+            Machine t;
+            // i := 0; repeat i++ until not (i < 500), the limit pushed with the surplus.
+            push(t, vmInt(0), surplus);
+            t.add(REF, V{vmInt(0), vmInt(0), vmInt(1)})
+                .add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)})
+                .add(POP, V{vmInt(1)})
+                .add(REF, V{vmInt(0), vmInt(0), vmInt(1)})
+                .add(DEREF, V{vmInt(1)});
+            push(t, vmInt(500), surplus);
+            t.add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)}).add(TJMP, V{vmInt(-7)});
+            for (const ScriptVariant &v : values)
+                push(t, v, surplus);
+            if (general)
+                t.m.traceFlags = ScriptMachine::TraceGeneral;
+            t.m.run();
+            EXPECT_EQ(t.err.str(), "");
+            ASSERT_EQ(t.m.stackTop(), 1 + static_cast<int>(values.size()));
+            EXPECT_EQ(t.m.stackSlot(0).type(), SVT_INT32);
+            EXPECT_EQ(t.m.stackSlot(0).toInt32(), 500);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                EXPECT_EQ(t.m.stackSlot(static_cast<int>(i) + 1).type(), values[i].type()) << i;
+                EXPECT_EQ(t.m.stackSlot(static_cast<int>(i) + 1).toText(false), values[i].toText(false)) << i;
+            }
+        }
+    }
+}

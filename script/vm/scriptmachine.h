@@ -198,17 +198,24 @@ private:
         std::uint8_t index_ = 0;
     };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 40
-    // bytes, the counts of forms and runs (bounded by maxFormLength and
+    // run reads one per instruction beside the module's own: kept to 32
+    // bytes, a PUSH's value in the place of c and d (no PUSH has them), the
+    // counts of forms and runs (bounded by maxFormLength and
     // maxFusedBlock), the form's type and its run in a byte each and the
     // marks in bits.
     struct Decoded
     {
-        const ScriptVariant *value = nullptr; // PUSH's operand 0
         std::int32_t a = 0;
         std::int32_t b = 0;
-        std::int32_t c = 0;
-        std::int32_t d = 1;
+        union {
+            struct
+            {
+                std::int32_t c;
+                std::int32_t d;
+            };
+            // PUSH's operand 0; read only where op is PUSH (elsewhere c and d)
+            const ScriptVariant *value;
+        };
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
         std::uint8_t fused = 0;  // the fused run starting here, if any
@@ -234,7 +241,8 @@ private:
         bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
         Decoded()
-            : plainSlot(false), jumpAfter(false), callAfter(false), returnAfter(false), mixed(false), callResult(false)
+            : c(0), d(1), plainSlot(false), jumpAfter(false), callAfter(false), returnAfter(false), mixed(false),
+              callResult(false)
         {
         }
     };

@@ -25,7 +25,7 @@
 void ScriptMachine::decode()
 {
     // One entry per instruction beside the module's own 40 bytes.
-    static_assert(sizeof(Decoded) <= 40, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 32, "the decoded entry stays compact");
     ++decodeCount_;
     deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
@@ -71,9 +71,10 @@ void ScriptMachine::decode()
             }
             if (ops.size() > 1)
                 d.b = ops.toInt32(1);
-            if (ops.size() > 2)
+            // A PUSH's value takes the place of c and d.
+            if (ops.size() > 2 && in.opcode != PUSH)
                 d.c = ops.toInt32(2);
-            if (ops.size() > 3)
+            if (ops.size() > 3 && in.opcode != PUSH)
                 d.d = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops.toInt32(3);
         } catch (const std::exception &) {
             d.op = badOperands;
