@@ -218,13 +218,19 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     using namespace plainarithmetic;
     if constexpr (Op == REF) {
         const std::int64_t address = refAddress(in);
-        if (address < 0 || address >= top_ || top_ >= maxStackSlots)
+        if (address >= top_ || top_ >= maxStackSlots)
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
-        // A slot a run holds is a raw scalar, never a pointer to collapse.
-        const ScriptVariant *held = stack_.held(offset);
-        if (held && held->type() == SVT_POINTER)
-            return false;
+        if (address >= stack_.inlineFirst()) {
+            if (stack_.inlineAt(offset)->type() == SVT_POINTER)
+                return false;
+        } else {
+            // Below the inline part: a slot a run holds is a raw scalar,
+            // never a pointer to collapse.
+            const ScriptVariant *held = address >= 0 ? stack_.held(offset) : nullptr;
+            if (address < 0 || (held && held->type() == SVT_POINTER))
+                return false;
+        }
         ScriptVariant &p = pushSlot();
         const std::uint32_t maxOffset = refMaxOffset(in, offset);
         if (!p.ownsNothing() || offset > maxOffset) {
