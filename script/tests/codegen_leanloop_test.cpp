@@ -1264,6 +1264,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "q[i].vy := 30000 end; for s := 1 to 3 do for i := 0 to 39 do begin q[i].x := q[i].x + q[i].vx; "
                  "q[i].vy := q[i].vy + 1000; if q[i].x < 0 then q[i].vx := -q[i].vx end; "
                  "writeln(q[0].x); writeln(q[39].y); writeln(q[5].vy); writeln(q[40].x) end."},
+        // Statements outside loops on elements of runs, one instruction
+        // at a time: read, written with a conversion and a wrap, copied
+        // from element to element, passed by var, read and written through
+        // a pointer; an index one past each end fails.
+        LeanCase{"RunElementsInStraightStatements",
+                 "program p; var a: array[0..99] of int8; u: array[0..99] of uint16; r: array[0..99] of real; "
+                 "f: array[0..99] of bool; l: array[0..99] of lint; x: int8; y: real; k: int; "
+                 "procedure bump(var v: int8); begin v := v + 100 end; procedure show(v: real); begin writeln(v) end; "
+                 "begin a[3] := 100; x := a[3]; show(a[3]); "
+                 "a[3] := a[3] + 100; a[4] := a[3]; u[7] := a[4]; u[8] := u[7] - 1; r[3] := u[8]; y := r[3] / 4; "
+                 "r[4] := y; f[2] := u[7] > 5; f[3] := f[2]; l[9] := u[8]; l[10] := l[9] * 4000000000; k := 9; "
+                 "a[k] := x; bump(a[k]); bump(a[k]); show(a[k]); show(r[4]); show(l[10]); writeln(a[3]); writeln(a[4]); writeln(u[7]); writeln(u[8]); "
+                 "writeln(r[3]); writeln(r[4]); writeln(f[3]); writeln(l[10]); writeln(a[9]); writeln(x) end."},
+        LeanCase{"RunElementWrittenPastItsEndInAStatement",
+                 "program p; var a: array[0..99] of int16; k: int; begin a[99] := 7; k := 99; a[k] := a[99] + 1; "
+                 "writeln(a[k]); a[k - 1] := a[k] * 2; a[k - 2] := a[k - 1] * 3; writeln(a[97]); a[0] := a[97]; "
+                 "k := k + 1; a[k] := 1; writeln(a[0]) end."},
+        LeanCase{"RunElementReadBelowItsLowBoundInAStatement",
+                 "program p; var a: array[1..100] of uint8; x: uint8; k: int; begin a[1] := 255; k := 1; "
+                 "x := a[k] + 2; writeln(x); a[k + 1] := a[k] + x; a[k + 2] := a[k + 1] * 3; writeln(a[3]); "
+                 "x := a[3] - a[2]; k := 0; x := a[k]; writeln(x) end."},
+        // A recursive sort over an array passed by var: the middle element
+        // read before the loop, the loops' elements, the swaps.
+        LeanCase{"RunElementsOfAVarArrayInARecursion",
+                 "program p; type Arr = array[0..79] of int; var a: Arr; k: int; "
+                 "procedure sort(var v: Arr; lo, hi: int); forward; "
+                 "procedure part(var v: Arr; lo, hi: int); var i, j, m, t: int; begin i := lo; j := hi; "
+                 "m := v[(lo + hi) div 2]; while i <= j do begin while v[i] < m do i := i + 1; "
+                 "while v[j] > m do j := j - 1; if i <= j then begin t := v[i]; v[i] := v[j]; v[j] := t; "
+                 "i := i + 1; j := j - 1 end end; if lo < j then sort(v, lo, j); if i < hi then sort(v, i, hi) end; "
+                 "procedure sort(var v: Arr; lo, hi: int); begin part(v, lo, hi) end; "
+                 "begin for k := 0 to 79 do a[k] := (k * 37) mod 101 - 50; sort(a, 0, 79); writeln(a[0]); "
+                 "writeln(a[40]); writeln(a[79]) end."},
         LeanCase{"RunElementPastItsBound",
                  "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
         LeanCase{"RunElementsByVarAcrossCalls",

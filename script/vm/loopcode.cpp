@@ -432,8 +432,10 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
         return false;
     const auto loaded = static_cast<std::uint16_t>(tag * 2 + (toFloat ? 1 : 0));
     // An element just found for this read is loaded by the same operation.
+    // A run's element is read at its tag's width: only of that tag.
     if (!ops_.empty() && (ops_.back().kind == KElementRead || ops_.back().kind == KRunRead) &&
-        ops_.back().slot == slot) {
+        ops_.back().slot == slot &&
+        (ops_.back().kind == KElementRead || elements_[static_cast<std::size_t>(ops_.back().other)].tag == tag)) {
         ops_.back().kind = static_cast<std::uint16_t>((ops_.back().kind == KRunRead ? KRunLoad : KElementLoad) + loaded);
         ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
@@ -1502,9 +1504,12 @@ l_KCopySame : {
     // An element of a typed run: its scalar at `raw`, its changed flag
     // the run's bit `bit`; the run holds nothing but scalars of its tag.
 #define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(ip->other)
-#define LOOP_RUN_ELEMENT_OF(element)                                                                                   \
+#define LOOP_RUN_ELEMENT_OF(element) LOOP_RUN_ELEMENT_SIZED(element, b.width)
+    // The same where the operation's kind gives the run's width (its tag's:
+    // the tags were checked on entry).
+#define LOOP_RUN_ELEMENT_SIZED(element, width)                                                                         \
     LOOP_ELEMENT_OF(element)                                                                                           \
-    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
     [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
 #define LOOP_ELEMENT                                                                                                   \
     LOOP_ELEMENT_AT                                                                                                    \
@@ -1651,7 +1656,7 @@ l_KRunWriteBack : {
 }
 #define LOOP_RUN_LOAD_AS(t, S, f)                                                                                      \
     rload_##t##_##f : {                                                                                                \
-        LOOP_RUN_ELEMENT                                                                                               \
+        LOOP_RUN_ELEMENT_SIZED(ip->other, sizeof(S))                                                                   \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
         last = loadAs<S, f != 0>(s);                                                                                   \
@@ -1701,6 +1706,7 @@ l_KCopyRunToRun : {
 }
 #undef LOOP_RUN_ELEMENT
 #undef LOOP_RUN_ELEMENT_OF
+#undef LOOP_RUN_ELEMENT_SIZED
 #undef LOOP_ELEMENT_AT
 #undef LOOP_ELEMENT_OF
 l_KKeepLimit:

@@ -52,6 +52,8 @@ public:
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
     // every element read or written must have.
+    // In 32 bytes, the fields every access reads first: an element's
+    // operation finds it with one shift.
     struct Element
     {
         std::int32_t base = 0;
@@ -59,12 +61,13 @@ public:
         std::int32_t index = 0;
         std::int32_t low = 0;
         std::int32_t stride = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
-        bool indexInt32 = false; // the index slot holds an int32
         std::int32_t indexRegister = -1; // else a value register holds it
         std::uint32_t field = 0;          // the offset of the record element's field
-        bool run = false;                 // the base is a typed run's
+        ScriptVariantType tag = SVT_UNDEFINED;
+        bool indexInt32 = false; // the index slot holds an int32
+        bool run = false;        // the base is a typed run's
     };
+    static_assert(sizeof(Element) == 32, "an element in four words");
     // Marks the tag of an element base on a typed run, in the tags a
     // loop's code is built for.
     static constexpr std::uint8_t runElements = 0x80;

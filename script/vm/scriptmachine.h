@@ -450,6 +450,7 @@ private:
     // execute() must run it.
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
+    bool runMove(ScriptVariant *s, bool byPointer);
     std::int32_t runFused(const Decoded *in);
     std::int32_t resultForm(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one

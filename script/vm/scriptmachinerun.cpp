@@ -219,11 +219,19 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     using namespace plainarithmetic;
     if constexpr (Op == REF) {
         const std::int64_t address = refAddress(in);
-        if (address < stack_.inlineFirst() || address >= top_ || top_ >= maxStackSlots)
+        if (address >= top_ || top_ >= maxStackSlots)
             return false;
         const auto offset = static_cast<std::uint32_t>(address);
-        if (stack_.inlineAt(offset)->type() == SVT_POINTER)
-            return false;
+        if (address >= stack_.inlineFirst()) {
+            if (stack_.inlineAt(offset)->type() == SVT_POINTER)
+                return false;
+        } else {
+            // Below the inline part: a slot a run holds is a raw scalar,
+            // never a pointer to collapse.
+            const ScriptVariant *held = address >= 0 ? stack_.held(offset) : nullptr;
+            if (address < 0 || (held && held->type() == SVT_POINTER))
+                return false;
+        }
         ScriptVariant &p = pushSlot();
         const std::uint32_t maxOffset = refMaxOffset(in, offset);
         if (!p.ownsNothing() || offset > maxOffset) {
@@ -256,12 +264,16 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
             // the operands (a pointer is never made past its bound).
             const bool onStack = value->pointsInto(&stack_);
             const std::uint32_t offset = value->pointerOffset();
-            value = plainTarget(*value);
-            if (!value || (onStack && offset >= static_cast<std::uint32_t>(top_ - 2)))
+            if (onStack && offset >= static_cast<std::uint32_t>(top_ - 2))
                 return false;
+            value = plainTarget(*value);
         }
-        if (!target || !assignPlain(*target, *value))
+        if (!target || !value) {
+            if (!runMove(s, in.a == 3))
+                return false;
+        } else if (!assignPlain(*target, *value)) {
             return false;
+        }
         top_ -= 2;
     } else if constexpr (Op == ADDRF) {
         ScriptVariant *p = topSlots(1);
@@ -289,9 +301,15 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
         ScriptVariant &x = *s;
         if (x.type() == SVT_POINTER) {
             const ScriptVariant *t = plainTarget(x);
-            if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
-                return false;
-            x = *t;
+            std::uint32_t at = 0;
+            if (!t && x.ownsNothing() && inRun(x, 0, at)) {
+                // A run's slot, read where it lies as the general step reads it.
+                x = stack_.value(at);
+            } else {
+                if (!t || t->type() > SVT_UINT64 || !t->ownsNothing() || !x.ownsNothing())
+                    return false;
+                x = *t;
+            }
         }
     } else if constexpr (Op == CMPS) {
         ScriptVariant *s = topSlots(2);
@@ -329,6 +347,34 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     }
     ++pc_;
     return true;
+}
+
+// MOVS of one slot where a typed run holds its target or, through the
+// pointer `byPointer` says s[1] is, its value: the value read where the run
+// holds it, the target written in place with its own tag, as the general
+// step does; false, with nothing changed, for anything the plain
+// assignment declines.
+bool ScriptMachine::runMove(ScriptVariant *s, bool byPointer)
+{
+    ScriptVariant read;
+    const ScriptVariant *value = &s[1];
+    std::uint32_t at = 0;
+    if (byPointer) {
+        if (s[1].ownsNothing() && inRun(s[1], 0, at)) {
+            read = stack_.value(at);
+            value = &read;
+        } else {
+            value = plainTarget(s[1]);
+        }
+    }
+    if (!value)
+        return false;
+    if (ScriptVariant *target = plainTarget(s[0]))
+        return plainarithmetic::assignPlain(*target, *value);
+    if (!s[0].ownsNothing() || !inRun(s[0], 0, at))
+        return false;
+    ScriptVariant element = stack_.value(at);
+    return plainarithmetic::assignPlain(element, *value) && stack_.storeHeld(at, element);
 }
 
 [[gnu::always_inline]] inline bool ScriptMachine::plainStep(const Decoded &in)

@@ -20,17 +20,13 @@ bool SlotStack::storeOutside(std::uint32_t i, const ScriptVariant &value)
     return piece->run && piece->run->store(i - piece->first, value);
 }
 
-const SlotStack::Piece *SlotStack::pieceAt(std::uint32_t i) const
+const SlotStack::Piece *SlotStack::findPiece(std::uint32_t i) const
 {
     // The last piece that starts at or below i.
     auto after = std::upper_bound(pieces_.begin(), pieces_.end(), i,
                                   [](std::uint32_t at, const Piece &p) { return at < p.first; });
+    hint_ = static_cast<std::size_t>(after - pieces_.begin()) - 1;
     return &*(after - 1);
-}
-
-SlotStack::Piece *SlotStack::pieceAt(std::uint32_t i)
-{
-    return const_cast<Piece *>(static_cast<const SlotStack *>(this)->pieceAt(i));
 }
 
 ScriptVariant &SlotStack::slotOutside(std::uint32_t i)
@@ -45,15 +41,6 @@ ScriptVariant &SlotStack::slotOutside(std::uint32_t i)
         ++layout_;
     }
     return piece->values[i - piece->first];
-}
-
-TypedRun *SlotStack::runAt(std::uint32_t i, std::uint32_t &first)
-{
-    if (i >= topFirst_)
-        return nullptr;
-    Piece *piece = pieceAt(i);
-    first = piece->first;
-    return piece->run.get();
 }
 
 void SlotStack::sealTop()

@@ -37,7 +37,14 @@ public:
     ScriptVariant &operator[](std::uint32_t i) { return slot(i); }
     // The typed run that holds slot i, null when values hold it; `first`
     // is the run's first slot.
-    TypedRun *runAt(std::uint32_t i, std::uint32_t &first);
+    TypedRun *runAt(std::uint32_t i, std::uint32_t &first)
+    {
+        if (i >= topFirst_)
+            return nullptr;
+        Piece *piece = pieceAt(i);
+        first = piece->first;
+        return piece->run.get();
+    }
 
     // The slots there is room for before the top piece moves.
     std::uint32_t capacity() const { return topFirst_ + static_cast<std::uint32_t>(top_.capacity()); }
@@ -97,8 +104,17 @@ private:
     std::uint32_t count() const { return topFirst_ + static_cast<std::uint32_t>(top_.size()); }
     // After every change of the top piece or the size.
     void keepInline() { setInline(top_.data(), topFirst_, count()); }
-    Piece *pieceAt(std::uint32_t i);
-    const Piece *pieceAt(std::uint32_t i) const;
+    // The piece that holds slot i (below topFirst_): the one found last
+    // when it does, as it mostly does (a loop's entry looks up its array's
+    // run each time), else a search.
+    const Piece *pieceAt(std::uint32_t i) const
+    {
+        if (hint_ < pieces_.size() && i - pieces_[hint_].first < pieces_[hint_].count)
+            return &pieces_[hint_];
+        return findPiece(i);
+    }
+    Piece *pieceAt(std::uint32_t i) { return const_cast<Piece *>(static_cast<const SlotStack *>(this)->pieceAt(i)); }
+    const Piece *findPiece(std::uint32_t i) const;
     // Ends the top piece at its size: it becomes a fixed piece of values
     // and a new, empty top piece starts after it.
     void sealTop();
@@ -107,4 +123,5 @@ private:
     std::vector<ScriptVariant> top_;
     std::uint32_t topFirst_ = 0;
     std::uint64_t layout_ = 0;
+    mutable std::size_t hint_ = 0; // a piece pieceAt() found, checked before it is taken
 };
