@@ -163,6 +163,30 @@ TEST(LeanLoopStackCap, ARecursionOverflowsAtTheStepTheCheckedLoopOverflowsAt)
     }
 }
 
+// A recursion through a twin whose calls sit inside a value (Result :=
+// f(n - 1) + f(n - 2)), each call's target, result slot and argument pushed
+// by one form, under every stack cap and call depth around what it needs:
+// the push or call past the bound fails as its own step does.
+TEST(LeanLoopStackCap, ARecursionInsideValuesFailsWhereTheCheckedLoopFails)
+{
+    const std::string source =
+        "program p; procedure Warm; var w: array[0..39] of int; begin w[0] := 1 end; "
+        "function Fib(n: int): int; forward; function Fib2(n: int): int; begin "
+        "if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "
+        "function Fib(n: int): int; begin if n < 2 then Result := n else Result := Fib2(n - 1) + Fib2(n - 2) end; "
+        "begin Warm(); writeln(Fib(6)) end.";
+    for (std::int32_t cap = 4; cap <= 48; ++cap) {
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        expectSame(runBounded(source, false, cap, 0), runBounded(source, true, cap, 0));
+    }
+    for (std::int32_t depth = 1; depth <= 8; ++depth) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const Outcome lean = runBounded(source, false, 0, depth);
+        expectSame(lean, runBounded(source, true, 0, depth));
+        EXPECT_EQ(lean.output, depth < 7 ? "" : "8 \n");
+    }
+}
+
 // With no room for another call frame, a routine the loop would run inline
 // fails at its CALL, reported by that step.
 TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
@@ -1571,7 +1595,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin writeln(Fib(9)); writeln(Fib(-3)) end."},
         LeanCase{"RecursionOfCallsInsideArguments",
                  "program p; var calls: lint; function Tak(x, y, z: int): int; forward; "
-                 "function TakStep(x, y, z: int): int; begin calls := calls + 1; if y < x then "
+                 "function TakStep(x, y, z: int): int; begin calls := calls + 1; z := z + 0; if y < x then "
                  "Result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x), Tak(z - 1, x, y)) else Result := z end; "
                  "function Tak(x, y, z: int): int; begin Result := TakStep(x, y, z) end; "
                  "begin calls := 0; writeln(Tak(6, 3, 1)); writeln(calls) end."},
