@@ -163,6 +163,30 @@ TEST(LeanLoopStackCap, ARecursionOverflowsAtTheStepTheCheckedLoopOverflowsAt)
     }
 }
 
+// A recursion through a twin whose calls sit inside a value (Result :=
+// f(n - 1) + f(n - 2)), each call's target, result slot and argument pushed
+// by one form, under every stack cap and call depth around what it needs:
+// the push or call past the bound fails as its own step does.
+TEST(LeanLoopStackCap, ARecursionInsideValuesFailsWhereTheCheckedLoopFails)
+{
+    const std::string source =
+        "program p; procedure Warm; var w: array[0..39] of int; begin w[0] := 1 end; "
+        "function Fib(n: int): int; forward; function Fib2(n: int): int; begin "
+        "if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "
+        "function Fib(n: int): int; begin if n < 2 then Result := n else Result := Fib2(n - 1) + Fib2(n - 2) end; "
+        "begin Warm(); writeln(Fib(6)) end.";
+    for (std::int32_t cap = 4; cap <= 48; ++cap) {
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        expectSame(runBounded(source, false, cap, 0), runBounded(source, true, cap, 0));
+    }
+    for (std::int32_t depth = 1; depth <= 8; ++depth) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const Outcome lean = runBounded(source, false, 0, depth);
+        expectSame(lean, runBounded(source, true, 0, depth));
+        EXPECT_EQ(lean.output, depth < 7 ? "" : "8 \n");
+    }
+}
+
 // With no room for another call frame, a routine the loop would run inline
 // fails at its CALL, reported by that step.
 TEST(LeanLoopCallDepth, ARoutineBeyondTheDepthFailsAtItsCall)
@@ -1594,7 +1618,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "writeln(g); writeln(n) end."},
         LeanCase{"TextCharacterOfAComputedIndexPastTheEnd",
                  "program p; var i, n: int; s: string; begin s := 'abcdefgh'; n := 0; "
-                 "for i := 1 to 12 do n := n + s[(i * 5) mod 9]; writeln(n) end."}),
+                 "for i := 1 to 12 do n := n + s[(i * 5) mod 9]; writeln(n) end."},
+        // Recursions through call statements and values: their calls, tests,
+        // results and returns as direct forms, sliced anywhere.
+        LeanCase{"RecursionThroughATwin",
+                 "program p; function Fib(n: int): int; forward; function Fib2(n: int): int; begin "
+                 "if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "
+                 "function Fib(n: int): int; begin if n < 2 then Result := n else Result := Fib2(n - 1) + Fib2(n - 2) end; "
+                 "begin writeln(Fib(9)); writeln(Fib(-3)) end."},
+        LeanCase{"RecursionOfCallsInsideArguments",
+                 "program p; var calls: lint; function Tak(x, y, z: int): int; forward; "
+                 "function TakStep(x, y, z: int): int; begin calls := calls + 1; z := z + 0; if y < x then "
+                 "Result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x), Tak(z - 1, x, y)) else Result := z end; "
+                 "function Tak(x, y, z: int): int; begin Result := TakStep(x, y, z) end; "
+                 "begin calls := 0; writeln(Tak(6, 3, 1)); writeln(calls) end."},
+        LeanCase{"RecursionPassingAVarParameterOn",
+                 "program p; var s: int; g: lint; procedure Walk(n: int; var acc: int; var w: lint); forward; "
+                 "procedure Step(n: int; var acc: int; var w: lint); begin if n > 0 then begin acc := acc * 3 + n; "
+                 "w := w - acc; Walk(n - 1, acc, w); Walk(n - 2, acc, w) end end; "
+                 "procedure Walk(n: int; var acc: int; var w: lint); begin Step(n, acc, w) end; "
+                 "begin s := 1; g := 0; Walk(7, s, g); writeln(s); writeln(g) end."},
+        LeanCase{"RecursionOfARealPassedAnInt",
+                 "program p; var k: int; function Half(x: real; n: int): real; forward; "
+                 "function Down(x: real; n: int): real; begin if n < 1 then Result := x else "
+                 "Result := Half(x * 0.5 + n, n - 1) + Half(n, n - 2) end; "
+                 "function Half(x: real; n: int): real; begin Result := Down(x, n) end; "
+                 "begin k := 5; writeln(Half(k, 6)); writeln(Down(3, k)) end."},
+        LeanCase{"RecursionFailingDeepInside",
+                 "program p; function F(n, d: int): int; forward; function G(n, d: int): int; begin "
+                 "if n < 1 then Result := 100 div d else Result := F(n - 1, d - 1) + F(n - 2, d) end; "
+                 "function F(n, d: int): int; begin Result := G(n, d) end; begin writeln(G(8, 20)); writeln(G(8, 5)) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -543,6 +543,8 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
+    [[gnu::noinline]] const Decoded *chainPush(const Decoded *at, std::int64_t top, ScriptVariant &slot,
+                                               const ScriptVariant &l, const ScriptVariant &r);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();

@@ -129,17 +129,12 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 readLint(*r, b)) {
                 slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, b), SVT_INT64);
                 slot.setChanged(false);
-            } else {
-                slot = *l;
-                if (!binaryPlain(at[2].a, at[2].b, slot, *r))
-                    return 0;
+                at += 3;
+            } else if (!(at = chainPush(at, top, slot, *l, *r))) {
+                return 0;
             }
-            // Further operands each with its BINOP (a - b + c).
-            for (at += 3; operand(at[0]) && at[1].op == BINOP; at += 2) {
-                r = operandValue(at, top);
-                if (!r || r->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *r))
-                    return 0;
-            }
+            if (operand(at[0]) && at[1].op == BINOP && !(at = chainPush(at - 3, top, slot, slot, slot)))
+                return 0;
         } else if (at->op == PUSH) {
             // A plain constant (the decode took no other).
             const ScriptVariant &c = *at->value;
@@ -184,4 +179,25 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     top_ = frameTop;
     pc_ = call.a;
     return in->formLength;
+}
+
+// The rest of a chain push, out of line so that the common n - 1 keeps its
+// registers: the first BINOP on l and r where it is not a lint sum, and
+// further operands each with its BINOP (a - b + c). Gives where the
+// chain ends, null where a step declines.
+const ScriptMachine::Decoded *ScriptMachine::chainPush(const Decoded *at, std::int64_t top, ScriptVariant &slot,
+                                                       const ScriptVariant &l, const ScriptVariant &r)
+{
+    using namespace plainarithmetic;
+    if (&l != &slot) {
+        slot = l;
+        if (!binaryPlain(at[2].a, at[2].b, slot, r))
+            return nullptr;
+    }
+    for (at += 3; (at[0].op == PUSH || at[0].op == REF) && at[1].op == BINOP; at += 2) {
+        const ScriptVariant *v = operandValue(at, top);
+        if (!v || v->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *v))
+            return nullptr;
+    }
+    return at;
 }
