@@ -510,7 +510,6 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.

@@ -117,7 +117,7 @@ void ScriptMachine::decode()
     std::int32_t following = 0;
     for (std::size_t i = decoded_.size(); i-- > 0;) {
         Decoded &d = decoded_[i];
-        const bool jump = d.op == FJMP || d.op == TJMP;
+        const bool jump = d.op == JMP || d.op == FJMP || d.op == TJMP;
         following = !(d.direct == &ScriptMachine::leanForm) ? 0 : jump ? 1 : std::min(following + 1, maxLeanRun);
         if (following)
             d.span = static_cast<std::uint8_t>(following);
@@ -317,12 +317,6 @@ template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::pla
     }
 }
 
-// JMP on its own: the closing jump of a loop.
-std::int32_t ScriptMachine::jumpForm(const Decoded *in)
-{
-    return plainOp<JMP>(*in) ? 1 : 0;
-}
-
 // Runs a routine from its CALL at pc_ until it returns to `back` in a frame
 // list of `frames`, step by step as the lean loop runs (its loops as
 // register code of their own, within what is left of `budget`). Counts the
@@ -352,7 +346,8 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a lean form stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::leanForm ||
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 ||
+                       (in->direct == &ScriptMachine::leanForm && in->op != JMP) ||
                        in->direct == &ScriptMachine::resultForm;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
