@@ -427,6 +427,12 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"FusedAssignmentDividingByZero",
                  "program p; var x, y, z, i: int; begin y := 7; z := 3; for i := 1 to 5 do begin z := z - 1; "
                  "x := y div z end; writeln(x) end."},
+        // An append whose character the loop code indexes by a value has
+        // no run of its own: the loop must leave it to the single steps,
+        // not run its first step as the whole statement.
+        LeanCase{"AppendOfAComputedCharacterInALoop",
+                 "program p; var i: int; l, w: string; begin l := 'acgtnu'; w := ''; "
+                 "for i := 1 to 30 do w := w + l[(i * 7) mod 6]; writeln(w) end."},
         LeanCase{"LoopsOfEveryKind",
                  "program p; var i: lint; k: int; u: uint32; r: real; begin r := 0.5; k := 0; "
                  "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; repeat k := k - 3 until k < -7; "

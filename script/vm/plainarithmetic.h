@@ -212,7 +212,7 @@ inline bool binaryPlainAs(std::int32_t op, ScriptVariantType tag, const ScriptVa
     if (!readPlainAs(r, tag, b) || !readPlainAs(l, tag, a))
         return false;
     // Division by zero is left to the general form, which reports it: a
-    // plain form never throws, so a fused run is never cut short unseen.
+    // plain form never throws, so a lean form is never cut short unseen.
     if constexpr (!std::is_floating_point<T>::value)
         if (b == 0 && (op == OpMod || op == OpIntDiv || op == OpDiv))
             return false;

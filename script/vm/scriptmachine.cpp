@@ -62,7 +62,7 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                 for (const std::int32_t op :
                      {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
                     add(directRunFor(form, type, binaryOnly, op));
-    add(entry<&ScriptMachine::runFused>());
+    add(entry<&ScriptMachine::leanForm>());
     add(entry<&ScriptMachine::resultForm>());
     add(entry<&ScriptMachine::callFrameForm>());
     add(entry<&ScriptMachine::loopForm>());

@@ -200,9 +200,8 @@ private:
     // An instruction with its operands read once (at link or reset). The
     // run reads one per instruction beside the module's own: kept to 32
     // bytes, a PUSH's value in the place of c and d (no PUSH has them), the
-    // counts of forms and runs (bounded by maxFormLength and
-    // maxFusedBlock), the form's type and its run in a byte each and the
-    // marks in bits.
+    // counts of forms (bounded by maxFormLength), the form's type and its
+    // run in a byte each and the marks in bits.
     struct Decoded
     {
         std::int32_t a = 0;
@@ -218,9 +217,7 @@ private:
         };
         std::int32_t loop = -1; // the loop this instruction heads (loops_)
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
-        std::uint8_t fused = 0;  // the fused run starting here, if any
-        std::uint8_t length = 0; // lean instructions from here on (FusedBlock)
-        std::uint8_t span = 0;   // the most instructions the fused run or direct form executes
+        std::uint8_t span = 0;   // the most instructions the direct form executes
         // The direct form's instructions, the most slots its single steps
         // stack, its BINOPs' type, and where its value starts (assignment)
         // or its CMPS stands (comparison).
@@ -236,13 +233,11 @@ private:
         DirectRef direct;
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
-        bool callAfter : 1;      // the FusedBlock also runs the CALL, RET or JMP form after it
         bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
         bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
         Decoded()
-            : c(0), d(1), plainSlot(false), jumpAfter(false), callAfter(false), returnAfter(false), mixed(false),
-              callResult(false)
+            : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false)
         {
         }
     };
@@ -267,10 +262,10 @@ private:
     };
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
-    enum FusedRun : std::int32_t { FusedNone = 0, FusedBlock };
-    static constexpr std::int32_t maxFusedBlock = 64;
     // A decoded entry's counts are bytes.
-    static_assert(2 * maxFormLength + 8 < 0xff && maxFusedBlock + 1 < 0xff && maxFormDepth + 2 < 0xff,
+    // The most lean steps one lean form runs.
+    static constexpr std::int32_t maxLeanRun = 64;
+    static_assert(2 * maxFormLength + 8 < 0xff && maxLeanRun < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The fewest statements a straight run is translated for.
@@ -451,7 +446,7 @@ private:
     bool plainStep(const Decoded &in);
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     bool runMove(ScriptVariant *s, bool byPointer);
-    std::int32_t runFused(const Decoded *in);
+    std::int32_t leanForm(const Decoded *in);
     std::int32_t resultForm(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
@@ -523,7 +518,6 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t jumpForm(const Decoded *in);
     std::int32_t callForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.

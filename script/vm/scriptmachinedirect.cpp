@@ -420,7 +420,7 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
     case FormEqual: return entry<&ScriptMachine::equalForm>();
     case FormCall: return entry<&ScriptMachine::callForm>();
     case FormReturn: return entry<&ScriptMachine::returnForm>();
-    case FormJump: return entry<&ScriptMachine::jumpForm>();
+    case FormJump: return entry<&ScriptMachine::leanForm>(); // the closing jump of a loop
     case FormAppend: return entry<&ScriptMachine::appendForm>();
     default: return {};
     }

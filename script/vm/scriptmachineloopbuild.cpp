@@ -744,8 +744,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
         // runs in: never that of a routine running inline. A form that
-        // returns as it ends would return in the middle of the code.
-        if (inlining_ || !in->direct || in->returnAfter)
+        // returns as it ends would return in the middle of the code. One
+        // without a run of its own has only its first step's lean form.
+        if (inlining_ || !in->direct || in->direct == &ScriptMachine::leanForm || in->returnAfter)
             return false;
         code.form(pc);
         return jumpAfter();

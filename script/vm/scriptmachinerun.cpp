@@ -1,9 +1,8 @@
 // The interpreter: run, step and the execution of each opcode. execute()
 // is the reference every faster way is compared with (TraceGeneral runs it
 // alone). runPlain() drives the fast path: at each pc the translated code
-// of a loop or straight run, a direct form, a fused run of lean steps or a
-// single lean step (plainOp), and execute() for anything else and for
-// every error.
+// of a loop or straight run, a direct form or a single lean step (plainOp),
+// and execute() for anything else and for every error.
 
 #include "script/vm/scripthostobject.h"
 #include "script/vm/scriptmachine.h"
@@ -81,80 +80,48 @@ void ScriptMachine::decode()
         }
     }
     std::vector<std::pair<std::uint8_t, std::uint64_t>>().swap(plainValues);
-    // Fused runs, in the decoded copy only: the instructions, their indexes
-    // and listing stay as they are, and a jump into the middle of a run
-    // lands on an ordinary instruction.
-    auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
-    // The straight run of lean instructions from each index, a jump
-    // included at its end (the run's length counts from the back).
-    auto lean = [&](std::size_t i) {
-        switch (opAt(i)) {
-        case REF: case PUSH: case BINOP: case UNOP: case MOVS: case POP: case ADDRF: case IDX: case DEREF: case CMPS:
-            return true;
-        default: return false;
-        }
-    };
-    std::int32_t following = 0;
-    for (std::size_t i = decoded_.size(); i-- > 0;) {
-        const std::int32_t op = opAt(i);
-        following = lean(i) ? std::min(following + 1, maxFusedBlock) : (op == JMP || op == FJMP || op == TJMP) ? 1 : 0;
-        decoded_[i].length = following;
-    }
-    for (std::size_t i = 0; i < decoded_.size(); ++i)
-        if (decoded_[i].length > 1 || lean(i))
-            decoded_[i].fused = FusedBlock; // one instruction: kept below with the form after it
     decodeDirectForms();
     decodeCallForms();
-    // A straight run ends where a direct form starts: that form does the
-    // rest faster than the run's single steps.
-    for (std::size_t i = 0; i < decoded_.size(); ++i) {
-        Decoded &d = decoded_[i];
-        if (d.fused != FusedBlock)
-            continue;
-        for (std::int32_t k = 1; k < d.length; ++k)
-            if (decoded_[i + static_cast<std::size_t>(k)].direct) {
-                d.length = k;
-                break;
-            }
-        // The argument values of a call and the call itself in one run, a
-        // routine's last statement and its return, and a statement and the
-        // jump after it.
-        const std::size_t after = i + static_cast<std::size_t>(d.length);
-        d.callAfter = after < decoded_.size() && lean(after - 1) &&
-                      (decoded_[after].form == FormCall || decoded_[after].form == FormReturn ||
-                       decoded_[after].form == FormJump);
-        if (d.length < 2 && !d.callAfter)
-            d.fused = FusedNone;
-    }
+    auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
     // [BINOP,] MOVS of one value, RET: resultForm.
     auto resultRun = [&](std::size_t i) {
-        const Decoded &d = decoded_[i];
-        const std::size_t move = i + (d.op == BINOP ? 1 : 0);
-        return (d.op == BINOP || d.op == MOVS) && d.length == static_cast<std::uint8_t>(move - i + 1) &&
-               decoded_[move].op == MOVS && decoded_[move].a == 1 && decoded_[move].b == 1 &&
-               opAt(move + 1) == RET;
+        const std::size_t move = i + (decoded_[i].op == BINOP ? 1 : 0);
+        return (decoded_[i].op == BINOP || decoded_[i].op == MOVS) && decoded_[move].op == MOVS &&
+               decoded_[move].a == 1 && decoded_[move].b == 1 && opAt(move + 1) == RET;
     };
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
-        d.span = d.fused ? d.length + (d.callAfter ? 1 : 0) : 0;
         // A routine's last statement, a direct form, returns in the same
-        // step, as a fused run before a RET does; so does one whose jump
-        // goes to the RET (the end of a branch).
+        // step; so does one whose jump goes to the RET (the end of a branch).
         const std::size_t end = i + static_cast<std::size_t>(d.formLength);
         const std::int64_t returnAt =
             !d.jumpAfter ? static_cast<std::int64_t>(end) : static_cast<std::int64_t>(end) + decoded_[end].a;
         d.returnAfter = d.direct &&
                         (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
                         returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
-        d.span = static_cast<std::uint8_t>(
-            std::max<std::int32_t>(d.span, d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0)));
-        // A routine's last statement run with its return, or with the jump
-        // that ends a branch, stays in the chain of direct forms, as the
-        // call that entered the routine did. Its steps check the stack cap
-        // themselves, and a run cut short gives the steps it made.
-        if (d.fused == FusedBlock && d.callAfter && !d.direct &&
-            decoded_[i + static_cast<std::size_t>(d.length)].op != CALL)
-            d.direct = resultRun(i) ? &ScriptMachine::resultForm : &ScriptMachine::runFused;
+        d.span = static_cast<std::uint8_t>(d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
+        if (d.direct)
+            continue;
+        // Every other instruction of the lean steps starts a lean form, so
+        // that the chain of forms goes on through it; a routine's last
+        // statement on the values its calls left returns with it.
+        if (resultRun(i)) {
+            d.direct = &ScriptMachine::resultForm;
+            d.span = static_cast<std::uint8_t>(d.op == BINOP ? 3 : 2);
+        } else if (d.op == REF || d.op == PUSH || d.op == BINOP || d.op == UNOP || d.op == MOVS || d.op == POP ||
+                   d.op == ADDRF || d.op == IDX || d.op == DEREF || d.op == CMPS || d.op == FJMP || d.op == TJMP) {
+            d.direct = &ScriptMachine::leanForm;
+        }
+    }
+    // A lean form runs the lean steps up to the next form of another kind,
+    // a jump ending it: its span counts from the back.
+    std::int32_t following = 0;
+    for (std::size_t i = decoded_.size(); i-- > 0;) {
+        Decoded &d = decoded_[i];
+        const bool jump = d.op == JMP || d.op == FJMP || d.op == TJMP;
+        following = !(d.direct == &ScriptMachine::leanForm) ? 0 : jump ? 1 : std::min(following + 1, maxLeanRun);
+        if (following)
+            d.span = static_cast<std::uint8_t>(following);
     }
     decodeLoops();
     // The sentinel past the last instruction.
@@ -213,7 +180,7 @@ void ScriptMachine::run()
 // The lean forms of the common instructions: each does what execute() does
 // when its operands are plain scalars and pointers and nothing can fail, and
 // gives false with nothing changed otherwise. Inlined into the loop and into
-// the fused runs: a call per instruction costs as much as the step.
+// the lean forms: a call per instruction costs as much as the step.
 template <std::int32_t Op> [[gnu::always_inline]] inline bool ScriptMachine::plainOp(const Decoded &in)
 {
     using namespace plainarithmetic;
@@ -397,12 +364,6 @@ bool ScriptMachine::runMove(ScriptVariant *s, bool byPointer)
     }
 }
 
-// JMP on its own: the closing jump of a loop.
-std::int32_t ScriptMachine::jumpForm(const Decoded *in)
-{
-    return plainOp<JMP>(*in) ? 1 : 0;
-}
-
 // Runs a routine from its CALL at pc_ until it returns to `back` in a frame
 // list of `frames`, step by step as the lean loop runs (its loops as
 // register code of their own, within what is left of `budget`). Counts the
@@ -430,9 +391,10 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
         routineBudget_ = budget - steps;
         if (in->direct && top_ + in->formDepth <= maxStackSlots && (done = in->direct(*this, in)) != 0) {
             // A copy takes over its source's character and pointer parts; a
-            // loop may have run anything, and a fused run stores as its
+            // loop may have run anything, and a lean form stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 || in->direct == &ScriptMachine::runFused ||
+            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 ||
+                       (in->direct == &ScriptMachine::leanForm && in->op != JMP) ||
                        in->direct == &ScriptMachine::resultForm;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
@@ -440,10 +402,6 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             continue;
         }
         anyStore = true;
-        if (in->fused && (done = runFused(in)) != 0) {
-            steps += static_cast<std::uint32_t>(done);
-            continue;
-        }
         const bool ok = plainStep(*in) || execute(*in);
         ++steps;
         if (!ok)
@@ -452,28 +410,20 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
     return true;
 }
 
-// A fused run: the instructions from pc_ one after another, each in its lean
-// form, as far as those apply. Gives how many were executed; every one of
-// them left the machine exactly as its own step would have.
-std::int32_t ScriptMachine::runFused(const Decoded *in)
+// Lean steps one after another as a form: the instructions from pc_ each
+// in its lean form, as far as those apply. Gives how many were executed;
+// every one of them left the machine exactly as its own step would have.
+std::int32_t ScriptMachine::leanForm(const Decoded *in)
 {
-    for (std::int32_t k = 0; k < in->length; ++k)
+    for (std::int32_t k = 0; k < in->span; ++k)
         if (!plainStep(in[k]))
             return k;
-    if (!in->callAfter)
-        return in->length;
-    // The form after the run called by name: the return, the common case,
-    // inlined.
-    switch (in[in->length].op) {
-    case RET: return in->length + returnForm(in + in->length);
-    case JMP: return in->length + jumpForm(in + in->length);
-    default: return in->length + (in[in->length].direct(*this, in + in->length) ? 1 : 0);
-    }
+    return in->span;
 }
 
 // A function's last statement on the values its calls left, and its
 // return: [BINOP,] MOVS of the value through the target's pointer below
-// it, RET (Result := f(a) + f(b)). The same steps as runFused, with the
+// it, RET (Result := f(a) + f(b)). The same steps as the lean forms, with the
 // common case of each, operands of the BINOP's own integer type and a value
 // of the target's type, done in place.
 std::int32_t ScriptMachine::resultForm(const Decoded *in)
@@ -567,7 +517,7 @@ void ScriptMachine::markStops()
     };
     for (std::size_t i = 0; i < n; ++i) {
         const Decoded &d = decoded_[i];
-        // A fused run or a direct form runs the instructions after its first
+        // A direct form runs the instructions after its first
         // one in a row; a loop runs its whole body, and the routines it
         // calls, pass after pass.
         bool passes = anyIn(i + 1, i + static_cast<std::size_t>(std::max<std::int32_t>(d.span, 1) - (d.jumpAfter && d.returnAfter)));
@@ -598,8 +548,8 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         ++steps;
         return false;
     }
-    // A fused run steps several instructions at once: under a limit it is
-    // taken only while the whole run fits in what remains of the limit, so
+    // A form steps several instructions at once: under a limit it is
+    // taken only while the whole form fits in what remains of the limit, so
     // the stop comes after the very instruction the checked loop stops at.
     // Breakpoints likewise: a form that could pass one is left to the
     // single steps, and the run stops on arriving at one.
@@ -650,23 +600,11 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         if (limited && steps > instructionLimit)
             return true;
         const Decoded &in = *next;
-        if (in.fused && (!limited || steps + in.span <= budget) && (!Stops || !formPassesStop(pc_))) {
-            done = runFused(&in);
-            if (done) {
-                executed_ += static_cast<std::uint32_t>(done);
-                steps += done;
-                if (atEnd())
-                    return false;
-                if (limited && steps > instructionLimit)
-                    return true;
-                if (Stops && stopsAt(pc_))
-                    return true;
-                continue;
-            }
-        }
-        // The common instructions on plain scalars and pointers are done
-        // here; anything else, and every error, goes through execute().
-        const bool ok = plainStep(in) || execute(in);
+        // What no form took goes through execute(), every error included;
+        // a lean form that declined at its first step declines here too.
+        const bool declined = in.direct == &ScriptMachine::leanForm && (!Stops || !formPassesStop(pc_)) &&
+                              (!limited || budget - steps >= in.span);
+        const bool ok = (!declined && plainStep(in)) || execute(in);
         ++executed_;
         ++steps;
         if (!ok || atEnd())
