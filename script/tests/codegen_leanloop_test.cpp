@@ -590,6 +590,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "n := 5; while n > 2147483647 do n := 0; g := 5; while g > 9223372036854775807 do g := 0; "
                  "n := 2147483640; while n < 2147483647 do begin n := n + 1; s := s + 1 end; "
                  "writeln(s); writeln(n); writeln(u); writeln(w) end."},
+        LeanCase{"StepsAndTestsAcrossWidthsAndNames",
+                 "program p; var i, n, g: int; h: lint; procedure q(var v: int); var k: int; begin k := 0; "
+                 "while g < 40 do begin k := k + 2; v := v + 1 end; "
+                 "while v > 30 do begin k := k + 1; g := g - 1 end; writeln(k) end; begin n := 0; "
+                 "i := 2147483645; while i > 0 do begin n := n + 1; i := i + 1 end; writeln(i); "
+                 "i := -3; while i < 10000000000 do begin n := n + 1; if n > 40 then break; i := i + 1 end; "
+                 "i := 5; while i >= -5000000000 do begin n := n + 1; if i < -20 then break; i := i - 7 end; "
+                 "h := 9223372036854775805; while h > 0 do begin n := n + 1; h := h + 1 end; "
+                 "for i := 2147483640 to 2147483646 do n := n + 1; for i := -2147483643 downto -2147483647 do n := n - 1; "
+                 "i := 2147483600; while i <= 2147483647 do begin n := n + 3; if n > 400 then break; i := i + 1 end; "
+                 "g := 3; q(g); writeln(n); writeln(i); writeln(h); writeln(g) end."},
         LeanCase{"BranchesEndingAtTheLoopsStep",
                  "program p; var i, n, steps: int; g: lint; s: lint; procedure q(var v: lint; by: int); "
                  "begin v := v * 3 + by end; begin s := 0; "

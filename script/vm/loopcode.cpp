@@ -283,18 +283,33 @@ bool directRead(std::uint16_t load, std::uint64_t &read)
     return tag == SVT_INT32 || tag == SVT_UINT32 || tag == SVT_INT64 || tag == SVT_UINT64;
 }
 
-// x := x + delta on a slot of U's width, wrapping, as an assignment.
-template <typename U> inline void addSlot(ScriptVariant &slot, std::uint64_t delta)
+// An index of another type than int32 read as the plain forms read it, or
+// noIndex where they decline: out of line and by value, so that the index
+// stays in a register on the common paths.
+constexpr std::int64_t noIndex = INT64_MIN;
+[[gnu::noinline]] std::int64_t readIndex(const ScriptVariant &v)
 {
-    slot.storePlainScalar(static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta)));
-    slot.setChanged(true);
+    std::int32_t i = 0;
+    return plainarithmetic::readPlain(v, i) ? i : noIndex;
 }
 
-// x++ or x-- on a slot of T's own tag, wrapping.
-template <typename T> inline void stepSlot(ScriptVariant &slot, int delta)
+// x := x + delta on a slot of U's width, wrapping, as an assignment; gives
+// the bits stored, so that a test of the slot after it need not read them.
+template <typename U> inline std::uint64_t addSlot(ScriptVariant &slot, std::uint64_t delta)
+{
+    const auto v = static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta));
+    slot.storePlainScalar(v);
+    slot.setChanged(true);
+    return v;
+}
+
+// x++ or x-- on a slot of T's own tag, wrapping; gives the bits stored.
+template <typename T> inline std::uint64_t stepSlot(ScriptVariant &slot, int delta)
 {
     using U = std::make_unsigned_t<T>;
-    slot.storePlainScalar(static_cast<T>(static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta))));
+    const auto v = static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta));
+    slot.storePlainScalar(static_cast<T>(v));
+    return v;
 }
 
 template <typename T> struct RegStore
@@ -973,25 +988,38 @@ void LoopCode::joinTests()
             continue;
         // Each comparison of the operation's type as a range of keys: the
         // value in the type's width, its sign bit flipped for a signed type,
-        // so that the keys are ordered as the values are.
+        // so that the keys are ordered as the values are. Flipping the sign
+        // bit adds it in the width, so a key less its low end is the value
+        // less the low end flipped back.
         const std::int32_t type = (test.kind - KCompareSlotBranch) / comparisonCount;
         const std::int32_t comparison = OpLess + (test.kind - KCompareSlotBranch) % comparisonCount;
         SlotTest t;
         t.slot = test.slot;
         t.shift = test.reg ? 0 : 32;
         t.width = type < 2 ? 0xffffffffu : ~std::uint64_t{0};
-        t.mask = type == 0 ? 0x80000000u : type == 2 ? std::uint64_t{1} << 63 : 0;
-        const std::uint64_t k = (test.k.u & t.width) ^ t.mask;
+        const std::uint64_t mask = type == 0 ? 0x80000000u : type == 2 ? std::uint64_t{1} << 63 : 0;
+        const std::uint64_t k = (test.k.u & t.width) ^ mask;
         // x < k is x outside k..width, x > k outside 0..k.
         const bool outside = comparison == OpLess || comparison == OpGreater || comparison == OpNotEqual;
         const bool fromK = comparison != OpGreater && comparison != OpLessEqual;
         const bool toK = comparison != OpLess && comparison != OpGreaterEqual;
-        t.low = fromK ? k : 0;
+        const std::uint64_t low = fromK ? k : 0;
         const std::uint64_t high = toK ? k : t.width;
-        t.span = high - t.low;
-        t.takenInside = (test.other != 0) != outside;
+        t.base = low ^ mask;
+        t.span = high - low;
         t.taken = test.target;
         ++op.target; // the test's next operation
+        // A test that branches on a key outside the range branches on one
+        // inside the rest of the width; where the range is all of it, the
+        // test never branches.
+        if ((test.other != 0) == outside) {
+            if (t.span == t.width) {
+                t.taken = op.target;
+            } else {
+                t.base += t.span + 1;
+                t.span = t.width - t.span - 1;
+            }
+        }
         t.count = static_cast<std::uint32_t>(test.count);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
         op.other = static_cast<std::int32_t>(tests_.size());
@@ -1180,9 +1208,10 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
 #define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
 #define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
-#define LOOP_LABEL_FULL(t, o) &&binary_##t##_##o##_full,
-#define LOOP_LABEL_FULL_CONSTANT(t, o) &&binaryk_##t##_##o##_full,
-#define LOOP_LABEL_FULL_SLOT(t, o) &&binarys_##t##_##o##_full,
+#define LOOP_LABEL_FORMS(label) &&label##_left, &&label##_store, &&label##_both,
+#define LOOP_LABEL_FULL(t, o) LOOP_LABEL_FORMS(binary_##t##_##o)
+#define LOOP_LABEL_FULL_CONSTANT(t, o) LOOP_LABEL_FORMS(binaryk_##t##_##o)
+#define LOOP_LABEL_FULL_SLOT(t, o) LOOP_LABEL_FORMS(binarys_##t##_##o)
 #define LOOP_LABELS_FULL_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL, t)
 #define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
 #define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
@@ -1195,15 +1224,16 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
         LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
-    // The BINOPs that read a slot on the left or store their result, in
-    // the order of their kinds: those of KBinary and KBinaryConstant, then
-    // those of KBinarySlot.
+    // The BINOPs that read a slot on the left, store their result or both,
+    // three for each kind, in the order of their kinds: those of KBinary
+    // and KBinaryConstant, then those of KBinarySlot.
     static const void *const fullLabels[] = {LOOP_TYPES(LOOP_LABELS_FULL_OF) LOOP_TYPES(LOOP_LABELS_FULL_CONSTANT_OF)
                                                  LOOP_TYPES(LOOP_LABELS_FULL_SLOT_OF)};
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
-    static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 3 * binaryKinds, "a full label for every BINOP");
+    static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
 #undef LOOP_LABELS_FULL_SLOT_OF
+#undef LOOP_LABEL_FORMS
 #undef LOOP_LABELS_FULL_CONSTANT_OF
 #undef LOOP_LABELS_FULL_OF
 #undef LOOP_LABEL_FULL_SLOT
@@ -1233,6 +1263,9 @@ std::int32_t LoopCode::run(State &state) const
     // The result of the operation just run, which the next one takes from
     // here rather than through memory (passResults).
     Reg last{};
+    // The value a BINOP computes, one for all of them: a build that gives
+    // each its own keeps as many slots in the frame (a sanitizer's does).
+    Reg v{};
     // Whether a store the guard names may reach the slot at `p`.
     auto reached = [&](const Guard &guard, const ScriptVariant *p) {
         const auto at = reinterpret_cast<std::uintptr_t>(p);
@@ -1255,11 +1288,25 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : ops_) {
             op.label = labels[op.kind];
             op.to = ops_.data() + op.target;
-            const bool full = op.left >= 0 || op.stores;
-            if (full && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
-                op.label = fullLabels[op.kind - KBinary];
-            else if (full && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
-                op.label = fullLabels[2 * binaryKinds + op.kind - KBinarySlot];
+            const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
+            if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
+                op.label = fullLabels[3 * (op.kind - KBinary) + form];
+            else if ((op.left >= 0 || op.stores) && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
+                op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
+        }
+        // A step and the test of another slot: the test reads its slot.
+        static const void *const otherTestLabels[] = {
+            &&other_KStepI32UpTest, &&other_KStepI32DownTest, &&other_KStepU32UpTest, &&other_KStepU32DownTest,
+            &&other_KStepI64UpTest, &&other_KStepI64DownTest, &&other_KAdd32Test,     &&other_KAdd64Test};
+        static_assert(sizeof(otherTestLabels) / sizeof(otherTestLabels[0]) == KJumpTest - KStepI32UpTest,
+                      "a label for every step's test");
+        for (Op &op : ops_) {
+            if (op.kind < KStepI32UpTest || op.kind > KJumpTest)
+                continue;
+            SlotTest &t = tests_[static_cast<std::size_t>(op.other)];
+            if (op.kind != KJumpTest && t.slot != op.slot)
+                op.label = otherTestLabels[op.kind - KStepI32UpTest];
+            t.to = ops_.data() + t.taken;
         }
         threaded_ = true;
     }
@@ -1291,22 +1338,23 @@ std::int32_t LoopCode::run(State &state) const
     if (!branch(taken))                                                                                                \
         goto leave;                                                                                                    \
     LOOP_NEXT
-    // The transfer back to a slot test, then the test: one key lies in a
-    // range or not.
-#define LOOP_TEST                                                                                                      \
-    done += static_cast<std::uint32_t>(ip->count);                                                                     \
-    if (static_cast<std::int64_t>(done) > room)                                                                        \
-        goto leave;                                                                                                    \
+    // The transfer back to a slot test, then the test of the slot's value
+    // (the one a step just stored, or read): in a range or not.
+#define LOOP_TEST(value)                                                                                               \
     {                                                                                                                  \
+        const std::uint64_t bits = (value);                                                                            \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        if (static_cast<std::int64_t>(done) > room)                                                                    \
+            goto leave;                                                                                                \
         const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];                                             \
-        const std::uint64_t bits = pointers[t.slot]->plainScalar<std::uint64_t>();                                     \
         const std::uint64_t key =                                                                                      \
-            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) & t.width) ^ t.mask;    \
+            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - t.base) & t.width;    \
         done += t.count;                                                                                               \
         /* A branch, not a select: the next operation is then known before */                                        \
-        /* the slot's value is. */                                                                                     \
-        if ((key - t.low <= t.span) == t.takenInside) {                                                               \
-            ip = code + t.taken;                                                                                       \
+        /* the slot's value is. The way on, the common one, takes its */                                             \
+        /* operation from the transfer itself: `ip` waits on one load. */                                            \
+        if (key <= t.span) {                                                                                           \
+            ip = t.to;                                                                                                 \
             LOOP_NEXT;                                                                                                 \
         }                                                                                                              \
         ip = ip->to;                                                                                                   \
@@ -1407,7 +1455,7 @@ l_KCaseTable : {
 l_KJump:
     LOOP_BRANCH(true);
 l_KJumpTest:
-    LOOP_TEST;
+    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
 l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
@@ -1463,8 +1511,10 @@ l_KCopySame : {
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
     LOOP_BRANCH(true);                                                                                                 \
     l_##kind##Test:                                                                                                    \
+    LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta));                                                                \
+    other_##kind##Test:                                                                                                \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    LOOP_TEST;
+    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -1479,8 +1529,9 @@ l_KCopySame : {
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
-    LOOP_TEST;
+    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], ip->k.u));                                              \
+    other_##kind##Test : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                     \
+    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
     LOOP_ADD(KAdd32, std::uint32_t)
     LOOP_ADD(KAdd64, std::uint64_t)
 #undef LOOP_ADD
@@ -1489,16 +1540,18 @@ l_KCopySame : {
 #define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(ip->other)
 #define LOOP_ELEMENT_OF(element)                                                                                       \
     const Element &e = elements_[static_cast<std::size_t>(element)];                                                 \
-    std::int32_t i = e.index;                                                                                          \
+    std::int64_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
     } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
-    } else if (e.indexSlot >= 0 && !plainarithmetic::readPlain(*pointers[e.indexSlot], i)) {                           \
-        goto leave;                                                                                                    \
+    } else if (e.indexSlot >= 0) {                                                                                     \
+        i = readIndex(*pointers[e.indexSlot]);                                                                         \
+        if (i == noIndex)                                                                                              \
+            goto leave;                                                                                                \
     }                                                                                                                  \
     const ElementBase &b = bases[e.base];                                                                              \
-    const std::int64_t at = (static_cast<std::int64_t>(i) - e.low) * e.stride;                                         \
+    const std::int64_t at = (i - e.low) * e.stride;                                                                    \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
         goto leave;
     // An element of a typed run: its scalar at `raw`, its changed flag
@@ -1737,35 +1790,33 @@ l_KConstant:
     LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD
     // A BINOP of its left operand and its right, its result into its
-    // register; the full form reads its left operand from its slot where it
-    // has one and writes its result into its slot as a store where it has
-    // one. The operand the operation before computed comes from `last`.
-#define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
+    // register; the forms chosen when the code is first run read the left
+    // operand from its slot (_left), store the result into its slot as a
+    // store would (_store), or both. The operand the operation before
+    // computed comes from `last`.
+#define LOOP_LEFT_SLOT(T) operandOf<T>(*pointers[ip->left], ip->leftRead)
+#define LOOP_RESULT_TO_REGISTER                                                                                        \
+    last = v;                                                                                                          \
+    r[ip->reg] = v;
+#define LOOP_RESULT_TO_SLOT                                                                                            \
+    ScriptVariant *t = pointers[ip->other];                                                                            \
+    t->storePlainScalar(v.u << ip->shift >> ip->shift);                                                                \
+    t->setChanged(true);                                                                                               \
+    done += static_cast<std::uint32_t>(ip->count);
+#define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
     label : {                                                                                                          \
-        Reg v = leftRegister;                                                                                          \
+        v = left;                                                                                                      \
         if (!binaryOp<T, Operator>(v, right))                                                                          \
             goto leave;                                                                                                \
-        last = v;                                                                                                      \
-        r[ip->reg] = v;                                                                                                \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }                                                                                                                  \
-    label##_full : {                                                                                                   \
-        Reg v = ip->left < 0 ? leftRegister : operandOf<T>(*pointers[ip->left], ip->leftRead);                         \
-        if (!binaryOp<T, Operator>(v, right))                                                                          \
-            goto leave;                                                                                                \
-        if (ip->stores) {                                                                                              \
-            ScriptVariant *t = pointers[ip->other];                                                                    \
-            t->storePlainScalar(v.u << ip->shift >> ip->shift);                                                        \
-            t->setChanged(true);                                                                                       \
-            done += static_cast<std::uint32_t>(ip->count);                                                             \
-        } else {                                                                                                       \
-            last = v;                                                                                                  \
-            r[ip->reg] = v;                                                                                            \
-        }                                                                                                              \
+        to                                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
+#define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER)                                 \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER)                     \
+    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT)                             \
+    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT)
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
     LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
     LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \
@@ -1782,6 +1833,10 @@ l_KConstant:
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT
+#undef LOOP_RESULT_FORM
+#undef LOOP_RESULT_TO_SLOT
+#undef LOOP_RESULT_TO_REGISTER
+#undef LOOP_LEFT_SLOT
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
     compare_##t##_##c : {                                                                                              \
         Reg v = r[ip->reg];                                                                                            \

@@ -300,20 +300,20 @@ private:
         std::vector<CaseEntry> entries;
         CaseEntry miss;
     };
-    // A slot test a transfer backwards makes: the slot's key (its value
-    // in `width`, extended from 32 bits for a `shift` of 32, then `mask`
-    // flipped) in low..low+span or not, and where each answer goes.
+    // A slot test a transfer backwards makes: the slot's value (extended
+    // from 32 bits for a `shift` of 32) less `base`, in `width`, at most
+    // `span` branches to `taken`, else the transfer goes on to its target.
+    // A test of the slot a step just stored into takes the value stored.
     struct SlotTest
     {
         std::int32_t slot = 0;
         std::uint32_t shift = 0;
         std::uint64_t width = 0;
-        std::uint64_t mask = 0;
-        std::uint64_t low = 0;
+        std::uint64_t base = 0;
         std::uint64_t span = 0;
         std::int32_t taken = 0; // the test's target; its next operation is the transfer's target
         std::uint32_t count = 0;
-        bool takenInside = false;
+        const Op *to = nullptr; // the target's operation, set on the first run
     };
     // What a fixed element's index slot must not be.
     struct Guard
@@ -328,7 +328,7 @@ private:
     mutable bool threaded_ = false;
     std::vector<Element> elements_;
     std::vector<CaseTable> tables_;
-    std::vector<SlotTest> tests_;
+    mutable std::vector<SlotTest> tests_; // their targets' operations set with the labels
     std::vector<Guard> guards_;
     // The pointer registers of elements of runs found for writing whose
     // stores are still to be built.
