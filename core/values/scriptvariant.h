@@ -335,6 +335,12 @@ public:
         // Without a pointer part the offset and its bound are zero.
         return tag_ <= SVT_UINT64 && parts_ == 0 && charIndex_ == 0;
     }
+    // What plainScalarValue() looks at, in one word: it equals a scalar
+    // tag just where the value is a plain scalar of that tag.
+    std::uint64_t plainKey() const
+    {
+        return std::uint64_t{tag_} | std::uint64_t{parts_} << 8 | std::uint64_t{charIndex_} << 32;
+    }
     // For a plainScalarValue() whose tag is T's own: setPlainScalar(v,
     // type()) with a single store. The changed flag is not touched.
     template <typename T> void storePlainScalar(T v)

@@ -1664,7 +1664,31 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"RecursionFailingDeepInside",
                  "program p; function F(n, d: int): int; forward; function G(n, d: int): int; begin "
                  "if n < 1 then Result := 100 div d else Result := F(n - 1, d - 1) + F(n - 2, d) end; "
-                 "function F(n, d: int): int; begin Result := G(n, d) end; begin writeln(G(8, 20)); writeln(G(8, 5)) end."}),
+                 "function F(n, d: int): int; begin Result := G(n, d) end; begin writeln(G(8, 20)); writeln(G(8, 5)) end."},
+        // An entry may find its slots where the last one did only while
+        // each still holds a plain scalar of the tag the code was built for,
+        // in the frame the entry runs in.
+        LeanCase{"LoopEntriesWithATagChangedBetween",
+                 "program p; var s: real; n: lint; i: int; "
+                 "procedure Acc(x: real; k: int); var j: int; begin for j := 1 to k do begin "
+                 "s := s + x * 0.5; n := n + k * j end end; "
+                 "begin s := 0.0; n := 0; for i := 1 to 12 do if i mod 2 = 0 then Acc(i, 3) else Acc(i * 0.25, 4); "
+                 "writeln(s); writeln(n) end."},
+        LeanCase{"LoopEntriesOfVarParametersAtOtherSlots",
+                 "program p; var a, b, i: int; t: lint; procedure Twin(var v: int; var w: int; d: int); forward; "
+                 "procedure Bump(var v: int; var w: int; d: int); var j, loc: int; begin loc := d * 7; "
+                 "for j := 1 to 3 do begin v := v + j; w := w * 2 mod 1000; t := t + v - w + loc end; "
+                 "if d > 0 then if d mod 2 = 0 then Twin(loc, v, d - 1) else Twin(w, loc, d - 1); t := t + loc end; "
+                 "procedure Twin(var v: int; var w: int; d: int); begin Bump(v, w, d) end; "
+                 "begin a := 1; b := 2; t := 0; for i := 1 to 6 do if i mod 2 = 0 then Bump(a, b, i) else Bump(b, a, i); "
+                 "writeln(a); writeln(b); writeln(t) end."},
+        LeanCase{"StraightRunsEnteredAtOtherDepthsWithOtherTags",
+                 "program p; var s: real; m: lint; procedure Twin(x: real; d: int); forward; "
+                 "procedure R(x: real; d: int); var y: real; k: int; begin y := x * 2; k := d * 3; "
+                 "s := s + y - k; m := m + k; y := y + 1; s := s * 0.5 + y; "
+                 "if d > 0 then if d mod 2 = 0 then Twin(d, d - 1) else Twin(x * 0.5, d - 1); s := s + x; m := m - d end; "
+                 "procedure Twin(x: real; d: int); begin R(x, d) end; "
+                 "begin s := 0; m := 0; R(3, 7); R(2.5, 6); R(4, 5); writeln(s); writeln(m) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

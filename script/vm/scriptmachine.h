@@ -355,6 +355,15 @@ private:
         // The head test whose limit its loop's entry keeps, -1 for none.
         std::int32_t keptTest = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
+        // Where each slot operand lies, for an entry that finds them all
+        // from the display (places found at the build; empty where some
+        // operand needs the general search).
+        struct Place
+        {
+            std::uint32_t level;
+            std::int32_t address;
+        };
+        std::vector<Place> places;
         bool built = false;
         bool usable = false;
         // Entries under way: a routine called from the loop may enter it
@@ -569,6 +578,8 @@ private:
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     void dropHeldLoops(const LoopRegion &run);
+    void keepPlaces(LoopRegion &region, ScriptVariant *const *found) const;
+    bool findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const;
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);

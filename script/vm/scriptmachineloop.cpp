@@ -5,7 +5,9 @@
 // code is decoded. On entry the machine finds
 // the loop's slots as the direct forms would, checks that each holds a
 // plain scalar, and runs the code built for their tags: no form in the loop
-// looks at a tag again, since stores keep the tags. Under an instruction
+// looks at a tag again, since stores keep the tags. Later entries read the
+// slots at the places kept at the build, from the display, while each holds
+// a plain scalar of its built tag. Under an instruction
 // limit a loop runs only whole passes that fit in what is left. A straight
 // run of such statements outside loops, one that enters more than twice (a
 // routine's body between its calls), runs as the same code while its slots
@@ -299,6 +301,50 @@ void ScriptMachine::dropHeldLoops(const LoopRegion &run)
     }
 }
 
+// An entry finds most loops' slots where the last one did: each a slot of
+// its own a level's frame holds, as plain scalars of the tags the code was
+// built for. Their places are kept with the code when every slot operand is
+// such a REF of a level the display holds, reading no text.
+void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found) const
+{
+    region.places.clear();
+    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
+        // A var parameter's slot holds the caller's pointer: its target is
+        // found by the general search.
+        if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels || region.tags[i] > SVT_UINT64 ||
+            found[i] != stack_.inlineAt(static_cast<std::uint32_t>(refAddress(ref)))) {
+            region.places.clear();
+            return;
+        }
+        region.places.push_back({static_cast<std::uint32_t>(ref.b), ref.a});
+    }
+}
+
+// The slots at the kept places when each holds a plain scalar of its built
+// tag: one compare of the tag, parts and character designation each. Any
+// other value (a pointer a var parameter holds, a tag changed since the
+// build) leaves the finding to the general search.
+bool ScriptMachine::findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const
+{
+    const std::int64_t first = stack_.inlineFirst();
+    if (top <= first)
+        return false;
+    const auto span = static_cast<std::uint64_t>(top - first);
+    const std::uint8_t *tags = region.tags.data();
+    std::uint64_t differs = 0;
+    for (std::size_t i = 0; i < region.places.size(); ++i) {
+        const LoopRegion::Place &place = region.places[i];
+        const std::int64_t address = std::int64_t{display_[place.level]} + place.address;
+        if (static_cast<std::uint64_t>(address - first) >= span)
+            return false;
+        ScriptVariant *v = stack_.inlineAt(static_cast<std::uint32_t>(address));
+        differs |= v->plainKey() ^ tags[i];
+        found[i] = v;
+    }
+    return differs == 0;
+}
+
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
@@ -320,19 +366,27 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // Most operands are one slot each: found here without the call.
     const Decoded *code = decoded_.data();
     const std::int32_t *operands = region.slotOperands.data();
+    const std::uint8_t *texts = region.slotTexts.data();
     ScriptVariant **found = pointers.data();
-    const std::uint8_t *built = same ? region.tags.data() : nullptr;
-    for (std::size_t i = 0; i < slots; ++i) {
-        const Decoded &ref = code[operands[i]];
-        ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
-        // A text is read only for its characters or its length.
-        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
-            return 0;
-        found[i] = v;
-        tags[i] = v->type();
-        if (built && built[i] != tags[i]) {
-            same = false;
-            built = nullptr;
+    // Where every slot holds a plain scalar of the tag it was built for,
+    // their tags are the built ones.
+    const bool placed = same && !region.places.empty() && findPlaces(region, found, top);
+    if (!placed) {
+        const std::uint8_t *built = same ? region.tags.data() : nullptr;
+        for (std::size_t i = 0; i < slots; ++i) {
+            const Decoded &ref = code[operands[i]];
+            ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
+            if (!v)
+                return 0;
+            // A text is read only for its characters or its length.
+            if (!v->plainScalarValue() && !(v->type() == SVT_STRING && texts[i]))
+                return 0;
+            found[i] = v;
+            tags[i] = v->type();
+            if (built && built[i] != tags[i]) {
+                same = false;
+                built = nullptr;
+            }
         }
     }
     bool runs = false;
@@ -402,9 +456,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         }
         if (!region.built)
             dropHeldLoops(region);
+        if (placed)
+            std::copy(region.tags.begin(), region.tags.begin() + static_cast<std::ptrdiff_t>(slots), tags);
         region.tags.assign(tags, tags + slots + elements);
         region.built = true;
         region.usable = buildLoop(region);
+        keepPlaces(region, found);
     }
     // A first build may find routines to run inline that take the pass
     // beyond the budget.
