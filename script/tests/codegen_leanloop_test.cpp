@@ -590,6 +590,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "n := 5; while n > 2147483647 do n := 0; g := 5; while g > 9223372036854775807 do g := 0; "
                  "n := 2147483640; while n < 2147483647 do begin n := n + 1; s := s + 1 end; "
                  "writeln(s); writeln(n); writeln(u); writeln(w) end."},
+        LeanCase{"TestsTrueForEveryValueOfTheirWidth",
+                 "program p; var n, i: int; h: lint; begin n := 0; h := 9223372036854775800; "
+                 "while h <= 9223372036854775807 do begin n := n + 1; if n > 30 then break; h := h + 1 end; "
+                 "i := 2147483600; while i >= -2147483648 do begin n := n + 2; if n > 300 then break; i := i + 1 end; "
+                 "h := -9223372036854775807; while h >= -9223372036854775807 - 1 do begin n := n + 3; "
+                 "if n > 600 then break; h := h - 1 end; writeln(n); writeln(i); writeln(h) end."},
         LeanCase{"StepsAndTestsAcrossWidthsAndNames",
                  "program p; var i, n, g: int; h: lint; procedure q(var v: int); var k: int; begin k := 0; "
                  "while g < 40 do begin k := k + 2; v := v + 1 end; "
