@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "PUSH int32: 0,1 {__start} | PUSH int32: 0,1 | REF 0,1,1,true | PUSH int64: 1,1 | CMPS 0,1 | "
                   "REF 0,1,1,true | PUSH int64: 2,1 | CMPS 0,1 | BINOP 14,0,0 | FJMP 5 | REF 1,1,1,true | "
                   "PUSH int64: 1,1 | MOVS 1,1 | JMP 1"},
+        // Each branch's jump leads past the else part, the last branch's too.
+        StatementCase{"CaseBranches",
+                  "program p; var i, x: int32; begin case i of 1: x := 1; 2, 3: x := 2 else x := 3 end end.",
+                  "PUSH int32: 0,1 {__start} | PUSH int32: 0,1 | REF 0,1,1,true | PUSH int64: 1,1 | CMPS 0,1 | "
+                  "FJMP 5 | REF 1,1,1,true | PUSH int64: 1,1 | MOVS 1,1 | JMP 16 | REF 0,1,1,true | "
+                  "PUSH int64: 2,1 | CMPS 0,1 | REF 0,1,1,true | PUSH int64: 3,1 | CMPS 0,1 | BINOP 14,0,0 | "
+                  "FJMP 5 | REF 1,1,1,true | PUSH int64: 2,1 | MOVS 1,1 | JMP 4 | REF 1,1,1,true | "
+                  "PUSH int64: 3,1 | MOVS 1,1"},
         StatementCase{"Narrowing", "program p; var x: int32; y: int64; begin x := y end.",
                   "PUSH int32: 0,1 {__start} | PUSH int64: 0,1 | REF 0,1,1,true | REF 1,1,1,true | MOVS 3,1"},
         StatementCase{"Declarations", "program p; var a, b: int32; s: string; r: array[1..3] of int16; begin end.",

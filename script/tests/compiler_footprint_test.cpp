@@ -281,7 +281,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         long long boundKb;
     };
     const Case cases[] = {{"nbody", 85},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
-                          {"casedispatch", 32}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 51},
+                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 51},
                           {"mandelbrot", 26},   {"queens", 32}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {

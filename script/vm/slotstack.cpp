@@ -50,10 +50,10 @@ void SlotStack::sealTop()
     Piece piece;
     piece.first = topFirst_;
     piece.count = static_cast<std::uint32_t>(top_.size());
-    // The vector's buffer moves with it: its slots keep their addresses.
+    // The block moves with it: its slots keep their addresses.
     piece.values = std::move(top_);
     pieces_.push_back(std::move(piece));
-    top_ = std::vector<ScriptVariant>();
+    top_ = SlotBlock();
     topFirst_ += pieces_.back().count;
     keepInline();
 }

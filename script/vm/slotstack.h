@@ -2,6 +2,7 @@
 
 #include "core/values/scriptvariant.h"
 #include "core/values/slotarea.h"
+#include "script/vm/slotblock.h"
 #include "script/vm/typedrun.h"
 
 #include <cstddef>
@@ -94,7 +95,7 @@ private:
     {
         std::uint32_t first = 0;
         std::uint32_t count = 0;
-        std::vector<ScriptVariant> values; // when run is null
+        SlotBlock values; // when run is null
         std::unique_ptr<TypedRun> run;
     };
     ScriptVariant &slotOutside(std::uint32_t i) override;
@@ -120,7 +121,7 @@ private:
     void sealTop();
 
     std::vector<Piece> pieces_; // below the top piece, in slot order
-    std::vector<ScriptVariant> top_;
+    SlotBlock top_;
     std::uint32_t topFirst_ = 0;
     std::uint64_t layout_ = 0;
     mutable std::size_t hint_ = 0; // a piece pieceAt() found, checked before it is taken

@@ -1,5 +1,6 @@
 #include "script/vm/codegen/codegenerator.h"
 #include "script/vm/codegen/descof.h"
+#include "script/vm/codegen/packedcode.h"
 
 #include "core/compiler/compilermessages.h"
 #include "script/frontend/parsernodes.h"
@@ -302,8 +303,11 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
     auto selector = compileTyped(s._case);
     const int size = descOf(selector.second)->size();
     CodeBlock e = compileSequence(s._else);
-    std::vector<CodeBlock> parts;
-    int total = e.size();
+    // The branches wait packed until the last is compiled, when their
+    // lengths give the jumps to the end: as blocks they would stand beside
+    // the joined code at full size.
+    PackedCode parts;
+    std::vector<int> jumps; // where each branch's jump to the end stands
     for (const AST::case_list_elem &elem : s._case_list) {
         CodeBlock b = compileBody(elem._statement);
         CodeBlock x = block(elem);
@@ -318,14 +322,22 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
         }
         x.emit(FJMP, b.size() + 2);
         x.append(std::move(b));
-        total += x.size() + 1;
-        parts.push_back(std::move(x));
+        parts.append(std::move(x));
+        // The jump to the end apart: emitted onto the branch it would grow
+        // the branch's full run.
+        CodeBlock jump = block(s);
+        jump.emit(JMP, 0);
+        parts.append(std::move(jump));
+        jumps.push_back(static_cast<int>(parts.size()) - 1);
     }
+    const int total = static_cast<int>(parts.size()) + e.size();
     CodeBlock code = block(s);
     code.instructions.reserve(static_cast<std::size_t>(total));
-    for (CodeBlock &x : parts) {
-        code.append(std::move(x));
-        code.emit(JMP, total - code.size());
+    parts.unpackInto(code.instructions);
+    for (const int at : jumps) {
+        InstructionOperands &target = code.instruction(at).operands;
+        target.clear();
+        target.pushInt32(total - at);
     }
     code.append(std::move(e));
     return code;
