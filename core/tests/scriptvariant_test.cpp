@@ -316,6 +316,39 @@ TEST(ScriptVariant, OffsetBounds)
     EXPECT_EQ(notPointer.type(), SVT_INT32);
 }
 
+// A value that owns nothing is copied in one block: a copy, by
+// construction or by assignment over another plain value, keeps the tag,
+// the changed flag, the scalar and a pointer's container, offset and bound.
+TEST(ScriptVariant, PlainCopiesKeepEveryField)
+{
+    std::vector<ScriptVariant> stack(6, int32Value(0));
+    ScriptVariant bounded;
+    bounded.setPointer(&stack, 2, 2, true);
+    bounded.setChanged(true);
+    ScriptVariant wide;
+    wide.setValue(std::int64_t{-5000000000}, SVT_INT64);
+    wide.setChanged(true);
+    ScriptVariant unchanged;
+    unchanged.setValue(2.5, SVT_FLOAT64);
+    for (const ScriptVariant *source : {&bounded, &wide, &unchanged}) {
+        SCOPED_TRACE(source->toText(true));
+        ScriptVariant assigned;
+        assigned.setPointer(&stack, 5);
+        assigned = *source;
+        ScriptVariant constructed(*source);
+        for (const ScriptVariant *copy : {&assigned, &constructed}) {
+            EXPECT_EQ(copy->type(), source->type());
+            EXPECT_EQ(copy->changed(), source->changed());
+            EXPECT_EQ(copy->toText(true), source->toText(true));
+            EXPECT_EQ(copy->pointerOffset(), source->pointerOffset());
+            if (source->type() == SVT_POINTER) {
+                EXPECT_EQ(copy->pointer().maxOffset, 3u);
+                EXPECT_EQ(&copy->deref(), &stack[2]);
+            }
+        }
+    }
+}
+
 TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
 {
     std::vector<ScriptVariant> stack(3);

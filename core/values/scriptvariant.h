@@ -354,6 +354,9 @@ public:
             std::memcpy(&bits, &v, sizeof v);
         std::memcpy(&overlay_.scalar, &bits, sizeof bits);
     }
+    // For a value that ownsNothing() and an `other` that does too: what
+    // assigning `other` gives, changed flag included, without the checks.
+    void setPlainCopy(const ScriptVariant &other) { copyPlain(other); }
     // For a value that ownsNothing(): what setValue(v, tag) gives, with T
     // the native type of `tag` (0 to 10). The changed flag is not touched.
     template <typename T> void setPlainScalar(T v, ScriptVariantType tag)
@@ -444,15 +447,12 @@ private:
     template <typename T> T scalarAs() const;
     void clearOverlay();
     void storePointer(const AddressPtr &pointer);
+    // Every field but heavy_, in one block: a few wide moves where a copy
+    // field by field takes one per field.
     void copyPlain(const ScriptVariant &other)
     {
-        tag_ = other.tag_;
-        changed_ = other.changed_;
-        parts_ = other.parts_;
-        charIndex_ = other.charIndex_;
-        overlay_ = other.overlay_;
-        offset_ = other.offset_;
-        maxOffset_ = other.maxOffset_;
+        static_assert(offsetof(ScriptVariant, heavy_) == plainFieldBytes, "heavy_ is the last field");
+        std::memcpy(static_cast<void *>(this), &other, plainFieldBytes);
     }
     ScriptVariant &assignShared(const ScriptVariant &other);
     // The copy constructor's part for owned parts, after copyPlain().
@@ -516,6 +516,8 @@ private:
     std::uint32_t maxOffset_ = 0;
     // A SharedText or an Aggregate, as parts_ says.
     void *heavy_ = nullptr;
+    // The fields copyPlain() copies: all that come before heavy_.
+    static constexpr std::size_t plainFieldBytes = 24;
 };
 
 // Stack slots and array elements of the script machine are values: their

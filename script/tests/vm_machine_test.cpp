@@ -904,6 +904,29 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(REF, V{vmInt(3), vmInt(2), vmInt(1), ScriptVariant(false)}).add(MOVS, V{vmInt(5), vmInt(1)})
                  .add(RET);
          }},
+        // A function whose result is stored at the end of a branch: MOVS,
+        // then a JMP back to its RET at 5, a breakpoint of one stop set.
+        // Entered at the MOVS (after the steps before it stopped or were
+        // sliced off), the store, the jump and the return run as one form
+        // wherever no stop falls on them.
+        {"result stored before a jump to the return",
+         [](Machine &t) {
+             t.push(vmInt(0)).add(CALL, V{vmInt(6), vmInt(0), vmInt(1), vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(JMP, V{vmInt(7)}).push(vmInt(0)).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).push(vmInt(42)).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(JMP, V{vmInt(-4)});
+         }},
+        // The same in the main frame, whose RET the form leaves to its own
+        // step: the store and the jump run, the return declines.
+        {"main frame's result stored before a jump to its return",
+         [](Machine &t) {
+             const V slot{vmInt(0), vmInt(0), vmInt(1)};
+             t.push(vmInt(0)).add(CALL, V{vmInt(10), vmInt(0), vmInt(1), vmInt(1)}).add(REF, slot)
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(REF, slot).push(vmInt(5)).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(JMP, V{vmInt(2)}).push(vmInt(7)).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).push(vmInt(42)).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(JMP, V{vmInt(-4)});
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))

@@ -63,7 +63,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                      {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
                     add(directRunFor(form, type, binaryOnly, op));
     add(entry<&ScriptMachine::leanForm>());
-    add(entry<&ScriptMachine::resultForm>());
+    add(entry<&ScriptMachine::resultForm<false>>());
+    add(entry<&ScriptMachine::resultForm<true>>());
     add(entry<&ScriptMachine::callFrameForm>());
     add(entry<&ScriptMachine::loopForm>());
     return runs;

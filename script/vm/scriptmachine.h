@@ -441,6 +441,15 @@ private:
         return static_cast<std::uint32_t>(pc_) >= static_cast<std::uint32_t>(codeSize_) ||
                decoded_[static_cast<std::size_t>(pc_)].op == EXIT || halted;
     }
+    // The RET at `i`, or the one the JMP at `i` goes to; -1 for none.
+    std::int64_t returnOf(std::size_t i) const
+    {
+        if (i >= static_cast<std::size_t>(codeSize_))
+            return -1;
+        const Decoded &d = decoded_[i];
+        const std::int64_t at = d.op == JMP ? static_cast<std::int64_t>(i) + d.a : static_cast<std::int64_t>(i);
+        return at >= 0 && at < codeSize_ && decoded_[static_cast<std::size_t>(at)].op == RET ? at : -1;
+    }
     // run()'s loop when nothing traces or steps; with Stops it stops at the
     // breakpoints and leaves out every form that could pass one.
     template <bool Stops> bool runPlain(std::int64_t &steps);
@@ -456,7 +465,8 @@ private:
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     bool runMove(ScriptVariant *s, bool byPointer);
     std::int32_t leanForm(const Decoded *in);
-    std::int32_t resultForm(const Decoded *in);
+    // Jump: the MOVS is followed by a JMP to the RET.
+    template <bool Jump> std::int32_t resultForm(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms

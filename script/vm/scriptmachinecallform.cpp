@@ -137,17 +137,14 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                 return 0;
         } else if (at->op == PUSH) {
             // A plain constant (the decode took no other).
-            const ScriptVariant &c = *at->value;
-            slot.setPlainScalar(c.plainScalar<std::uint64_t>(), c.type());
-            slot.setChanged(c.changed());
+            slot.setPlainCopy(*at->value);
             ++at;
         } else if (at[1].op == DEREF) {
             // A slot's value: a plain scalar's tag, bits and changed flag.
             const ScriptVariant *v = directSlot(at, top);
             if (!v || !v->plainScalarValue())
                 return 0;
-            slot.setPlainScalar(v->plainScalar<std::uint64_t>(), v->type());
-            slot.setChanged(v->changed());
+            slot.setPlainCopy(*v);
             at += 2;
         } else {
             const std::int64_t address = refAddress(*at);

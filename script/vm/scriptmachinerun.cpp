@@ -83,11 +83,17 @@ void ScriptMachine::decode()
     decodeDirectForms();
     decodeCallForms();
     auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };
-    // [BINOP,] MOVS of one value, RET: resultForm.
-    auto resultRun = [&](std::size_t i) {
+    // [BINOP,] MOVS of one value, then the RET or a JMP to it (the end of
+    // a branch): resultForm. Gives the instructions it runs, 0 for none.
+    auto resultRun = [&](std::size_t i) -> std::uint8_t {
         const std::size_t move = i + (decoded_[i].op == BINOP ? 1 : 0);
-        return (decoded_[i].op == BINOP || decoded_[i].op == MOVS) && decoded_[move].op == MOVS &&
-               decoded_[move].a == 1 && decoded_[move].b == 1 && opAt(move + 1) == RET;
+        if ((decoded_[i].op != BINOP && decoded_[i].op != MOVS) || decoded_[move].op != MOVS ||
+            decoded_[move].a != 1 || decoded_[move].b != 1)
+            return 0;
+        const std::size_t after = move + 1;
+        if (returnOf(after) < 0)
+            return 0;
+        return static_cast<std::uint8_t>(after - i + (opAt(after) == JMP ? 2 : 1));
     };
     for (std::size_t i = 0; i < decoded_.size(); ++i) {
         Decoded &d = decoded_[i];
@@ -105,9 +111,9 @@ void ScriptMachine::decode()
         // Every other instruction of the lean steps starts a lean form, so
         // that the chain of forms goes on through it; a routine's last
         // statement on the values its calls left returns with it.
-        if (resultRun(i)) {
-            d.direct = &ScriptMachine::resultForm;
-            d.span = static_cast<std::uint8_t>(d.op == BINOP ? 3 : 2);
+        if (const std::uint8_t span = resultRun(i)) {
+            d.direct = opAt(i + span - 2) == JMP ? &ScriptMachine::resultForm<true> : &ScriptMachine::resultForm<false>;
+            d.span = span;
         } else if (d.op == REF || d.op == PUSH || d.op == BINOP || d.op == UNOP || d.op == MOVS || d.op == POP ||
                    d.op == ADDRF || d.op == IDX || d.op == DEREF || d.op == CMPS || d.op == FJMP || d.op == TJMP) {
             d.direct = &ScriptMachine::leanForm;
@@ -395,7 +401,7 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // steps do.
             anyStore = anyStore || in->form == FormCopy || in->loop >= 0 ||
                        (in->direct == &ScriptMachine::leanForm && in->op != JMP) ||
-                       in->direct == &ScriptMachine::resultForm;
+                       in->direct == &ScriptMachine::resultForm<false> || in->direct == &ScriptMachine::resultForm<true>;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -423,10 +429,11 @@ std::int32_t ScriptMachine::leanForm(const Decoded *in)
 
 // A function's last statement on the values its calls left, and its
 // return: [BINOP,] MOVS of the value through the target's pointer below
-// it, RET (Result := f(a) + f(b)). The same steps as the lean forms, with the
-// common case of each, operands of the BINOP's own integer type and a value
-// of the target's type, done in place.
-std::int32_t ScriptMachine::resultForm(const Decoded *in)
+// it, then the RET or, at the end of a branch, a JMP to it (Result := f(a)
+// + f(b)). The same steps as the lean forms, with the common case of each,
+// operands of the BINOP's own integer type and a value of the target's
+// type, done in place.
+template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
     std::int32_t k = 0;
     if (in->op == BINOP) {
@@ -466,8 +473,16 @@ std::int32_t ScriptMachine::resultForm(const Decoded *in)
         return k;
     }
     ++k;
+    if (Jump) {
+        // The decode took only a jump to the RET.
+        pc_ += in[k].a;
+        ++k;
+    }
     return k + returnForm(in + k);
 }
+
+template std::int32_t ScriptMachine::resultForm<false>(const Decoded *in);
+template std::int32_t ScriptMachine::resultForm<true>(const Decoded *in);
 
 void ScriptMachine::markStops()
 {
@@ -526,6 +541,9 @@ void ScriptMachine::markStops()
             const std::size_t jump = i + static_cast<std::size_t>(d.formLength);
             passes = passes || (stops_[jump + static_cast<std::size_t>(decoded_[jump].a)] & stopHere) != 0;
         }
+        // The RET a result form's jump goes to.
+        if (d.direct == &ScriptMachine::resultForm<true>)
+            passes = passes || (stops_[static_cast<std::size_t>(returnOf(i + (d.op == BINOP ? 2 : 1)))] & stopHere) != 0;
         if (d.loop >= 0) {
             const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
             passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
