@@ -380,6 +380,22 @@ void LoopCode::backTo(const Mark &mark)
     staged_ = mark.staged;
 }
 
+bool LoopCode::mayLeaveSince(const Mark &mark) const
+{
+    const std::int32_t binaries = typeCount * operatorCount;
+    return std::any_of(ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), ops_.end(), [&](const Op &op) {
+        for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot}) {
+            if (!inFamily(op.kind, family, binaries))
+                continue;
+            const std::int32_t o = (op.kind - family) % operatorCount;
+            return (op.kind - family) / operatorCount < 4 &&
+                   (o == operatorIndex(OpMod) || o == operatorIndex(OpIntDiv) || o == operatorIndex(OpDiv));
+        }
+        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && op.kind != KConstant && op.kind != KTake &&
+               (op.kind < KWidenSigned || op.kind > KTruthOfDouble);
+    });
+}
+
 bool LoopCode::writeBack(std::int32_t slot)
 {
     const auto at = std::find(staged_.begin(), staged_.end(), slot);
@@ -1798,9 +1814,10 @@ l_KConstant:
 #define LOOP_RESULT_TO_REGISTER                                                                                        \
     last = v;                                                                                                          \
     r[ip->reg] = v;
-#define LOOP_RESULT_TO_SLOT                                                                                            \
+    // A double keeps all of its bits: no shift to look up.
+#define LOOP_RESULT_TO_SLOT(T)                                                                                         \
     ScriptVariant *t = pointers[ip->other];                                                                            \
-    t->storePlainScalar(v.u << ip->shift >> ip->shift);                                                                \
+    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u << ip->shift >> ip->shift);                      \
     t->setChanged(true);                                                                                               \
     done += static_cast<std::uint32_t>(ip->count);
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
@@ -1815,8 +1832,8 @@ l_KConstant:
 #define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
     LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER)                                 \
     LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER)                     \
-    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT)                             \
-    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT)
+    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T))                          \
+    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T))
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
     LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
     LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \
