@@ -712,6 +712,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "g := 9223372036854775807; m := 0.0; for k := 1 to 40 do begin x := x * 1.0e5; y := y * -2.0; "
                  "z := x - x; n := g + k * 0.5; m := m - x / 0.0; g := g - 1 end; "
                  "writeln(x); writeln(y); writeln(z); writeln(n); writeln(m) end."},
+        // Negations reading their slot, storing into it or both, at the
+        // ends of every width, on elements of arrays and runs.
+        LeanCase{"NegatedSlotsStoredOfEveryType",
+                 "program p; var k, a: int; b: int8; u: uint32; g, w: lint; h: ulint; r, z: real; begin "
+                 "a := -2147483647 - 1; b := -127; u := 7; g := -9223372036854775807 - 1; h := 5; r := -0.0; "
+                 "z := 0.0; z := z / z; w := 0; for k := 1 to 40 do begin a := -a; b := -k; u := -u; g := -g; "
+                 "h := -h; r := -r; z := -z; a := a + -k; g := -(g + k); r := -(r * 2.0); w := w * 3 + a; "
+                 "w := -w end; writeln(a); writeln(b); writeln(u); writeln(g); writeln(h); writeln(r); writeln(z); "
+                 "writeln(w) end."},
+        LeanCase{"NegatedElementsStored",
+                 "program p; var xs: array[0..99] of real; ys: array[0..3] of int; i, k: int; begin "
+                 "for i := 0 to 99 do xs[i] := i * 0.5; for i := 0 to 3 do ys[i] := i - 2; for k := 1 to 40 do "
+                 "begin xs[k] := -xs[k]; ys[k mod 4] := -ys[k mod 4]; xs[k + 1] := -(xs[k] * 2.0) end; "
+                 "writeln(xs[3]); writeln(xs[41]); writeln(ys[1]) end."},
         LeanCase{"MatrixMultiply",
                  "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
                  "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "
