@@ -683,6 +683,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "for x := 0 to 11 do begin cr := 2.0 * x / 12 - 1.5; ci := 2.0 * y / 12 - 1.0; zr := 0.0; zi := 0.0; "
                  "i := 0; while (i < 30) and (zr * zr + zi * zi <= 4.0) do begin t := zr * zr - zi * zi + cr; "
                  "zi := 2.0 * zr * zi + ci; zr := t; i := i + 1 end; if i = 30 then n := n + 1 end; writeln(n) end."},
+        // Tests of two truths joined by and or or, each side branching on
+        // its own where the second cannot fail; NaNs and infinities among
+        // them.
+        LeanCase{"TruthsJoinedInTests",
+                 "program p; var a: array[0..9] of int; i, k, s: int; r, z, w: real; f: bool; begin "
+                 "for i := 0 to 9 do a[i] := i * 3 - 4; s := 0; r := 0.0; z := 0.0; w := 0.0; f := false; "
+                 "for i := 0 to 20 do begin if (i > 3) and (i < 12) then s := s + 1; "
+                 "if (i < 2) or (i * 2 > 30) then s := s + 100; if (i mod 3 = 0) and (r < 4.5) then s := s + 7; "
+                 "if (s > 50) or f then s := s + 1000; "
+                 "if (a[i mod 10] > 2) and (i * 0.5 > r) then r := r + 0.75 else r := r - 0.25; "
+                 "if f or (z / w <= 4.0) then s := s - 1; if (z / w <> 1.0) and (1.0 / w > 1.0e300) then s := s + 3; "
+                 "f := i > 15 end; k := 0; repeat k := k + 1; r := r + 0.5 until (k > 6) and (r > 2.0); "
+                 "while (k < 50) and (r * r < 1.0e6) do begin r := r * 3.0; k := k + 1 end; "
+                 "while (k > 100) or (k < 70) do k := k + 1; writeln(s); writeln(r); writeln(k) end."},
+        // The second side of a join read past its array's bound, or
+        // dividing by zero, where the first side alone decides: the steps
+        // read it all the same and report it.
+        LeanCase{"JoinedTestReadingPastTheBound",
+                 "program p; var a: array[0..9] of int; i, s: int; begin for i := 0 to 9 do a[i] := i + 1; "
+                 "s := 0; i := 0; while (i < 10) and (a[i] > 0) do begin s := s + a[i]; i := i + 1 end; "
+                 "writeln(s) end."},
+        LeanCase{"JoinedTestDividingByZero",
+                 "program p; var k, s: int; begin s := 0; for k := 0 to 9 do "
+                 "if (k = 4) or (100 div (4 - k) > 30) then s := s + k; writeln(s) end."},
+        LeanCase{"DoublesOverflowingIntoInfinitiesAndNaNs",
+                 "program p; var k: int; g: lint; x, y, z, n, m: real; begin x := 1.0e300; y := -0.0; z := 0.0; "
+                 "g := 9223372036854775807; m := 0.0; for k := 1 to 40 do begin x := x * 1.0e5; y := y * -2.0; "
+                 "z := x - x; n := g + k * 0.5; m := m - x / 0.0; g := g - 1 end; "
+                 "writeln(x); writeln(y); writeln(z); writeln(n); writeln(m) end."},
+        // Negations reading their slot, storing into it or both, at the
+        // ends of every width, on elements of arrays and runs.
+        LeanCase{"NegatedSlotsStoredOfEveryType",
+                 "program p; var k, a: int; b: int8; u: uint32; g, w: lint; h: ulint; r, z: real; begin "
+                 "a := -2147483647 - 1; b := -127; u := 7; g := -9223372036854775807 - 1; h := 5; r := -0.0; "
+                 "z := 0.0; z := z / z; w := 0; for k := 1 to 40 do begin a := -a; b := -k; u := -u; g := -g; "
+                 "h := -h; r := -r; z := -z; a := a + -k; g := -(g + k); r := -(r * 2.0); w := w * 3 + a; "
+                 "w := -w end; writeln(a); writeln(b); writeln(u); writeln(g); writeln(h); writeln(r); writeln(z); "
+                 "writeln(w) end."},
+        LeanCase{"NegatedElementsStored",
+                 "program p; var xs: array[0..99] of real; ys: array[0..3] of int; i, k: int; begin "
+                 "for i := 0 to 99 do xs[i] := i * 0.5; for i := 0 to 3 do ys[i] := i - 2; for k := 1 to 40 do "
+                 "begin xs[k] := -xs[k]; ys[k mod 4] := -ys[k mod 4]; xs[k + 1] := -(xs[k] * 2.0) end; "
+                 "writeln(xs[3]); writeln(xs[41]); writeln(ys[1]) end."},
         LeanCase{"MatrixMultiply",
                  "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
                  "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "

@@ -380,6 +380,22 @@ void LoopCode::backTo(const Mark &mark)
     staged_ = mark.staged;
 }
 
+bool LoopCode::mayLeaveSince(const Mark &mark) const
+{
+    const std::int32_t binaries = typeCount * operatorCount;
+    return std::any_of(ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), ops_.end(), [&](const Op &op) {
+        for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot}) {
+            if (!inFamily(op.kind, family, binaries))
+                continue;
+            const std::int32_t o = (op.kind - family) % operatorCount;
+            return (op.kind - family) / operatorCount < 4 &&
+                   (o == operatorIndex(OpMod) || o == operatorIndex(OpIntDiv) || o == operatorIndex(OpDiv));
+        }
+        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && op.kind != KConstant && op.kind != KTake &&
+               (op.kind < KWidenSigned || op.kind > KTruthOfDouble);
+    });
+}
+
 bool LoopCode::writeBack(std::int32_t slot)
 {
     const auto at = std::find(staged_.begin(), staged_.end(), slot);
@@ -418,7 +434,8 @@ bool LoopCode::writeBack(std::int32_t slot)
                     elements_[static_cast<std::size_t>(op.other)].indexSlot == slot);
         if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
             return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
-        return !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
+        return op.left == slot ||
+               !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
     };
     for (std::size_t i = ops_.size() - 1; i-- > 0;) {
         if (ops_[i].kind == KRunWrite && ops_[i].slot == slot) {
@@ -621,6 +638,8 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
     for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot})
         if (last.kind >= family && last.kind < family + typeCount * operatorCount)
             t = (last.kind - family) / operatorCount;
+    if (last.kind >= KNegateI32 && last.kind <= KNegateF64)
+        t = last.kind == KNegateF64 ? 4 : 0;
     if (t < 0)
         return false;
     // Integers keep their low bits, a truth of integers is 0 or 1, a
@@ -960,6 +979,17 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
     case SVT_FLOAT64: kind = KNegateF64; break;
     default: return false;
     }
+    // A slot just loaded for it is read by the negation itself.
+    std::uint64_t read = 0;
+    if (!ops_.empty() && ops_.back().reg == reg && directRead(ops_.back().kind, read) &&
+        ((ops_.back().kind - KLoad) % 2 != 0) == (kind == KNegateF64) && ops_.back().slot <= INT16_MAX) {
+        Op &op = ops_.back();
+        op.left = static_cast<std::int16_t>(op.slot);
+        op.leftRead = static_cast<std::uint8_t>(read);
+        op.kind = kind;
+        op.slot = 0;
+        return true;
+    }
     Op &op = addOp(kind);
     op.reg = static_cast<std::uint8_t>(reg);
     return true;
@@ -1103,7 +1133,8 @@ std::int32_t LoopCode::takesLast(const Op &op)
     if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount) ||
         (op.kind >= KBranchEqualI32 && op.kind <= KBranchDifferI64))
         return op.reg + 1;
-    if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries))
+    if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
+        (op.kind >= KNegateI32 && op.kind <= KNegateF64))
         return op.left < 0 ? op.reg : -1;
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
@@ -1116,7 +1147,8 @@ std::int32_t LoopCode::takesLast(const Op &op)
 std::int32_t LoopCode::givesLast(const Op &op)
 {
     const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
+    if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
+        (op.kind >= KNegateI32 && op.kind <= KNegateF64))
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
@@ -1232,6 +1264,13 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    // The same three forms of each negation, in kind order.
+    static const void *const negateLabels[] = {
+        &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
+        &&negate_KNegateU32_left, &&negate_KNegateU32_store, &&negate_KNegateU32_both,
+        &&negate_KNegate64_left,  &&negate_KNegate64_store,  &&negate_KNegate64_both,
+        &&negate_KNegateF64_left, &&negate_KNegateF64_store, &&negate_KNegateF64_both};
+    static_assert(KNegateF64 - KNegateI32 == 3, "four negations");
 #undef LOOP_LABELS_FULL_SLOT_OF
 #undef LOOP_LABEL_FORMS
 #undef LOOP_LABELS_FULL_CONSTANT_OF
@@ -1293,6 +1332,8 @@ std::int32_t LoopCode::run(State &state) const
                 op.label = fullLabels[3 * (op.kind - KBinary) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
+            else if ((op.left >= 0 || op.stores) && op.kind >= KNegateI32 && op.kind <= KNegateF64)
+                op.label = negateLabels[3 * (op.kind - KNegateI32) + form];
         }
         // A step and the test of another slot: the test reads its slot.
         static const void *const otherTestLabels[] = {
@@ -1433,13 +1474,40 @@ l_KReal : {
     r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;
+    // A negation also reads its operand from its slot (_left), stores its
+    // result into its slot as a store would (_store), or both, as a BINOP.
+#define LOOP_NEGATE_STORE(shifted)                                                                                     \
+    {                                                                                                                  \
+        ScriptVariant *t = pointers[ip->other];                                                                        \
+        t->storePlainScalar(shifted);                                                                                  \
+        t->setChanged(true);                                                                                           \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+    }
+#define LOOP_NEGATE(kind, T, expression, shifted)                                                                      \
+    LOOP_UNARY(kind, expression)                                                                                       \
+    negate_##kind##_left : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
+    expression;                                                                                                        \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;                                                                                                         \
+    negate_##kind##_both : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
+    negate_##kind##_store : expression;                                                                                \
+    LOOP_NEGATE_STORE(shifted)                                                                                         \
+    ++ip;                                                                                                              \
+    LOOP_NEXT;
     LOOP_UNARY(KWidenSigned, last.d = static_cast<double>(last.i))
     LOOP_UNARY(KWidenUnsigned, last.d = static_cast<double>(last.u))
-    LOOP_UNARY(KNegateI32, put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))))
-    LOOP_UNARY(KNegateU32, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)))
-    LOOP_UNARY(KNegate64, last.u = 0u - last.u)
-    LOOP_UNARY(KNegateF64, last.d = -last.d)
+    LOOP_NEGATE(KNegateI32, std::int32_t,
+                put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))),
+                last.u << ip->shift >> ip->shift)
+    LOOP_NEGATE(KNegateU32, std::uint32_t, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)),
+                last.u << ip->shift >> ip->shift)
+    LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u << ip->shift >> ip->shift)
+    // A double keeps all of its bits.
+    LOOP_NEGATE(KNegateF64, double, last.d = -last.d, last.u)
     LOOP_UNARY(KTruthOfDouble, last.u = last.d != 0 ? 1 : 0)
+#undef LOOP_NEGATE
+#undef LOOP_NEGATE_STORE
 #undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
@@ -1798,9 +1866,10 @@ l_KConstant:
 #define LOOP_RESULT_TO_REGISTER                                                                                        \
     last = v;                                                                                                          \
     r[ip->reg] = v;
-#define LOOP_RESULT_TO_SLOT                                                                                            \
+    // A double keeps all of its bits: no shift to look up.
+#define LOOP_RESULT_TO_SLOT(T)                                                                                         \
     ScriptVariant *t = pointers[ip->other];                                                                            \
-    t->storePlainScalar(v.u << ip->shift >> ip->shift);                                                                \
+    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u << ip->shift >> ip->shift);                      \
     t->setChanged(true);                                                                                               \
     done += static_cast<std::uint32_t>(ip->count);
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
@@ -1815,8 +1884,8 @@ l_KConstant:
 #define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
     LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER)                                 \
     LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER)                     \
-    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT)                             \
-    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT)
+    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T))                          \
+    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T))
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
     LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
     LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \

@@ -94,6 +94,10 @@ public:
     };
     Mark mark() const { return {ops_.size(), elements_.size(), staged_}; }
     void backTo(const Mark &mark);
+    // Whether an operation built since `mark` may leave the loop: anything
+    // but reading slots and constants and computing in registers, an
+    // integer division excepted.
+    bool mayLeaveSince(const Mark &mark) const;
 
     // --- Building (each gives false for what the code cannot hold) --------
     // reg := the slot's value, read for an operation of `type` (an integer

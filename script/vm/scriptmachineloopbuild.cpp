@@ -849,9 +849,33 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return buildTarget(region, pc + in->formSplit, pc, true, from, fromTag, temporary) &&
                code.copy(pointer, tag, from, fromTag, count) && jumpAfter();
     }
-    case FormTest:
+    case FormTest: {
+        // x and y, x or y: x branches on its own where it decides the
+        // test, then y alone. The machine's steps read y whatever x gives,
+        // so only where nothing in y can leave.
+        const std::int32_t split = inlining_ ? -1 : joinedOperand(pc);
+        if (split > 0) {
+            const LoopCode::Mark mark = code.mark();
+            const std::size_t targetCount = targets.size();
+            const bool jumpWhen = in[in->formLength - 1].op == TJMP;
+            const bool decides = in[in->formLength - 2].a == OpLogicalOr;
+            const std::int32_t target = pc + in->formLength - 1 + in[in->formLength - 1].a;
+            if (evaluate(0, split, depth) && depth == 1 && truth[0]) {
+                const std::int32_t decided = decides == jumpWhen ? target : pc + in->formLength;
+                targets.emplace_back(code.branch(0, decides, count), decided);
+                const LoopCode::Mark second = code.mark();
+                if (evaluate(split, in->formLength - 2, depth) && depth == 1 && truth[0] &&
+                    !code.mayLeaveSince(second)) {
+                    targets.emplace_back(code.branch(0, jumpWhen, 0), target);
+                    return true;
+                }
+            }
+            code.backTo(mark);
+            targets.resize(targetCount);
+        }
         return evaluate(0, in->formLength - 1, depth) && depth == 1 && truth[0] && branch(0, false) &&
                (pc != region.keptTest || inlining_ || code.readKept(targets.back().first));
+    }
     case FormTruth: {
         if (in->op == PUSH) {
             if (!in->value || in->value->type() != SVT_BOOL || !code.constant(0, *in->value, SVT_INT32))
@@ -942,6 +966,36 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     }
     region.code.returnInline(returnPc);
     return true;
+}
+
+// Where the second operand of a test's last instruction before its jump,
+// an and or or of two truths, starts in the test at `pc`; -1 for another
+// test or operands of other instructions than these.
+std::int32_t ScriptMachine::joinedOperand(std::int32_t pc) const
+{
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    const std::int32_t join = in->formLength - 2;
+    if (join < 2 || in[join].op != BINOP || in[join].b != SVT_BOOL ||
+        (in[join].a != OpLogicalAnd && in[join].a != OpLogicalOr))
+        return -1;
+    std::vector<std::int32_t> starts; // where each operand on the stack starts
+    for (std::int32_t k = 0; k < join;) {
+        const Decoded &e = in[k];
+        if (e.op == REF || e.op == PUSH) {
+            starts.push_back(k);
+            k += e.operandLength;
+        } else if (e.op == BINOP || e.op == CMPS) {
+            if (starts.size() < 2)
+                return -1;
+            starts.pop_back();
+            ++k;
+        } else if (e.op == UNOP && !starts.empty()) {
+            ++k;
+        } else {
+            return -1;
+        }
+    }
+    return starts.size() == 2 ? starts[1] : -1;
 }
 
 // slot, operand, CMPS, FJMP|TJMP on integers or truths.
