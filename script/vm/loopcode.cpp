@@ -337,6 +337,16 @@ template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binary
     return true;
 }
 
+// Whether a comparison's truth in `v`, computed in T, is the branch's
+// `when` (0 or 1): an integer truth is 0 or 1 itself, a double's 0.0 or 1.0.
+template <typename T> [[gnu::always_inline]] inline bool truthIs(const Reg &v, std::int32_t when)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return (v.u != 0) == (when != 0);
+    else
+        return v.u == static_cast<std::uint64_t>(when);
+}
+
 // A constant as a register for an operation of `type`; false where the
 // plain read declines.
 bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
@@ -1478,7 +1488,7 @@ l_KBranchFalse:
 l_KBranchBoth : {
     Reg v = r[ip->reg];
     binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
-    LOOP_BRANCH((v.u != 0) == (ip->other != 0));
+    LOOP_BRANCH(truthIs<std::int32_t>(v, ip->other));
 }
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
@@ -1864,19 +1874,19 @@ l_KConstant:
     compare_##t##_##c : {                                                                                              \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, last);                                                                                \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
     comparek_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }                                                                                                                  \
     compares_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, operandOf<T>(*pointers[ip->slot], ip->k.u));                                          \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
@@ -1890,7 +1900,7 @@ l_KConstant:
         Reg v;                                                                                                         \
         v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
