@@ -637,6 +637,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var f: array[0..2000] of bool; i, j, n: int; begin for i := 0 to 2000 do f[i] := true; "
                  "n := 0; for i := 2 to 2000 do if f[i] then begin n := n + 1; j := i * i; "
                  "while j <= 2000 do begin f[j] := false; j := j + i end end; writeln(n) end."},
+        // Arrays of 64 elements or more live as typed runs.
+        LeanCase{"ConstantsIntoElementsOfRunsOfEveryTag",
+                 "program p; var a: array[0..99] of int8; b: array[0..99] of uint16; c: array[0..99] of int; "
+                 "d: array[0..99] of lint; w: array[0..99] of uint32; r: array[0..99] of real; "
+                 "f: array[0..99] of bool; i: int; begin for i := 0 to 99 do begin a[i] := -7; b[i] := 65000; "
+                 "c[i] := -100000; d[i] := -5000000000; w[i] := 4000000000; r[i] := 0.375; f[i] := true end; "
+                 "for i := 0 to 99 do if i mod 3 = 0 then begin f[i] := false; c[i] := 0 end; "
+                 "writeln(a[5]); writeln(b[6]); writeln(c[7]); writeln(d[8]); writeln(w[9]); writeln(r[10]); "
+                 "writeln(f[11]); writeln(f[12]); for i := 90 to 105 do f[i] := true; writeln(i) end."},
+        LeanCase{"ElementsReadInTheirOwnAssignment",
+                 "program p; var h: array[0..99] of int; q: array[0..99] of real; x: array[1..70] of uint8; "
+                 "w: array[0..99] of uint32; d: array[0..99] of lint; g: array[0..9] of lint; i, r: int; begin "
+                 "r := 7; for i := 1 to 300 do begin r := (r * 31 + 11) mod 1000; h[r mod 100] := h[r mod 100] + 1; "
+                 "w[r mod 100] := w[r mod 100] + 4000000000; d[i mod 100] := d[i mod 100] - 9000000000000000000; "
+                 "g[r mod 10] := g[r mod 10] * 3 + i; "
+                 "q[r mod 100] := q[r mod 100] * 0.5 + r; x[i mod 70 + 1] := x[i mod 70 + 1] + 200; "
+                 "h[r mod 50] := h[r mod 90] + 2; h[i mod 100] := h[r mod 100] - h[i mod 100]; "
+                 "g[i mod 10] := g[i mod 10] - g[r mod 10] end; "
+                 "writeln(h[3]); writeln(h[77]); writeln(g[4]); writeln(q[9]); writeln(x[12]); writeln(w[11]); "
+                 "writeln(d[5]); "
+                 "for i := 95 to 104 do h[i] := h[i] - 1; writeln(h[99]) end."},
+        LeanCase{"ElementsReadInTheirOwnAssignmentDividingByZero",
+                 "program p; var h: array[0..99] of int; a: array[0..9] of int; i, z: int; begin z := 4; "
+                 "for i := 1 to 8 do begin z := z - 1; a[i] := a[i] + 1; h[99 div (z + 3)] := h[99 div (z + 3)] + i "
+                 "end; writeln(h[33]) end."},
         LeanCase{"ConstantsIntoSlotsAndElementsOfEveryTag",
                  "program p; var a: int8; b: uint8; c: int16; d: uint32; g: lint; r: real; t: bool; "
                  "xs: array[0..3] of real; bs: array[0..3] of bool; gs: array[0..3] of lint; i: int; begin "

@@ -89,6 +89,7 @@ enum Kind : std::uint16_t {
     KCopyFromElement, // a plain element found, then copied into a slot of its tag
     KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
     KConstantToElement, // an element found for writing, then a constant of its tag stored into it
+    KConstantToRun,     // the same for an element of a typed run
     KElementFixed,    // an element found on entry to its loop
     KRunFixed,        // an element of a typed run copied on entry to a loop that never stores into the run
     KRunRead,         // an element of a typed run staged as a value for reading
@@ -99,6 +100,7 @@ enum Kind : std::uint16_t {
     KCopyFromRun,     // a run's element copied into a slot of its tag
     KCopyToRun,       // a slot of its tag copied into a run's element
     KCopyRunToRun,    // an element of a run copied into an element of a run of its tag
+    KAddRun,          // an element of a run found for writing, then x := x + k on it as KAdd32 or KAdd64
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
     KReturnInline,
@@ -335,6 +337,16 @@ template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binary
     return true;
 }
 
+// Whether a comparison's truth in `v`, computed in T, is the branch's
+// `when` (0 or 1): an integer truth is 0 or 1 itself, a double's 0.0 or 1.0.
+template <typename T> [[gnu::always_inline]] inline bool truthIs(const Reg &v, std::int32_t when)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return (v.u != 0) == (when != 0);
+    else
+        return v.u == static_cast<std::uint64_t>(when);
+}
+
 // A constant as a register for an operation of `type`; false where the
 // plain read declines.
 bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
@@ -410,6 +422,16 @@ bool LoopCode::writeBack(std::int32_t slot)
                         (inFamily(store.kind, KBinary, 2 * binaries) || inFamily(store.kind, KBinarySlot, binaries));
     const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
                                               store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
+    // x := x + k on the element just found: added in the run itself.
+    const std::size_t n = ops_.size();
+    if ((store.kind == KAdd32 || store.kind == KAdd64) && store.slot == slot && n >= 2 &&
+        ops_[n - 2].kind == KRunWrite && ops_[n - 2].slot == slot) {
+        ops_[n - 2].kind = KAddRun;
+        ops_[n - 2].k = store.k;
+        ops_[n - 2].count = store.count;
+        ops_.pop_back();
+        return true;
+    }
     if (!result && !plain) {
         addOp(KRunWriteBack).slot = slot;
         return true;
@@ -720,11 +742,14 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
         return false;
     if (targetTag == value.type()) {
         // The constant's bits as they stand, in one operation: the one that
-        // found the element just before, when it is the target.
-        if (!ops_.empty() && ops_.back().kind == KElementWrite && ops_.back().slot == target) {
-            ops_.back().kind = KConstantToElement;
+        // found the element just before, when it is the target (of a run:
+        // nothing is staged for it then).
+        const bool run = !ops_.empty() && ops_.back().kind == KRunWrite;
+        if (!ops_.empty() && (run || ops_.back().kind == KElementWrite) && ops_.back().slot == target) {
+            ops_.back().kind = run ? KConstantToRun : KConstantToElement;
             ops_.back().k.u = value.plainScalar<std::uint64_t>();
             ops_.back().count = count;
+            staged_.erase(std::remove(staged_.begin(), staged_.end(), target), staged_.end());
             return true;
         }
         Op &op = addOp(KStoreConstant);
@@ -1211,8 +1236,8 @@ void LoopCode::passResults()
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement)       \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun)          \
+    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun) \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
     X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
@@ -1531,7 +1556,7 @@ l_KBranchFalse:
 l_KBranchBoth : {
     Reg v = r[ip->reg];
     binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
-    LOOP_BRANCH((v.u != 0) == (ip->other != 0));
+    LOOP_BRANCH(truthIs<std::int32_t>(v, ip->other));
 }
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
@@ -1798,14 +1823,22 @@ l_KCopyFromRun : {
     ++ip;
     LOOP_NEXT;
 }
-l_KCopyToRun : {
-    LOOP_RUN_ELEMENT
-    putRunBits(raw, b.width, pointers[ip->k.u]->plainScalar<std::uint64_t>());
-    TypedRun::setChangedBit(b.changed, bit, true);
-    done += static_cast<std::uint32_t>(ip->count);
-    ++ip;
-    LOOP_NEXT;
-}
+    // A run's element found for writing, then `value` stored into it: a
+    // slot of its tag, the element plus k (the run's width is its tag's, so
+    // the sum wraps as KAdd32's or KAdd64's store), a constant of its tag.
+#define LOOP_TO_RUN(kind, value)                                                                                       \
+    l_##kind : {                                                                                                       \
+        LOOP_RUN_ELEMENT                                                                                               \
+        putRunBits(raw, b.width, value);                                                                               \
+        TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
+        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_TO_RUN(KCopyToRun, pointers[ip->k.u]->plainScalar<std::uint64_t>())
+    LOOP_TO_RUN(KAddRun, runBits(raw, b.width) + ip->k.u)
+    LOOP_TO_RUN(KConstantToRun, ip->k.u)
+#undef LOOP_TO_RUN
 l_KCopyRunToRun : {
     // The target first, as the element found for writing was; nothing is
     // written until both are found.
@@ -1910,19 +1943,19 @@ l_KConstant:
     compare_##t##_##c : {                                                                                              \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, last);                                                                                \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
     comparek_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }                                                                                                                  \
     compares_##t##_##c : {                                                                                             \
         Reg v = r[ip->reg];                                                                                            \
         binaryOp<T, Operator>(v, operandOf<T>(*pointers[ip->slot], ip->k.u));                                          \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
@@ -1936,7 +1969,7 @@ l_KConstant:
         Reg v;                                                                                                         \
         v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
         binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH((v.u != 0) == (ip->other != 0));                                                                   \
+        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \

@@ -354,6 +354,11 @@ private:
         std::vector<std::int32_t> fixed;
         // The head test whose limit its loop's entry keeps, -1 for none.
         std::int32_t keptTest = -1;
+        // While an assignment to an element is built: the element's REF and
+        // the pointer register it was found in, which a read of the same
+        // element in the value takes too (-1: none).
+        std::int32_t assignedAt = -1;
+        std::int32_t assignedPointer = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         // Where each slot operand lies, for an entry that finds them all
         // from the display (places found at the build; empty where some
@@ -608,6 +613,7 @@ private:
     bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
                     std::int32_t &temporary);
     bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
+    bool sameOperand(std::int32_t pc, std::int32_t other) const;
     struct FixedLoop;
     std::map<std::int32_t, FixedLoop> planFixedElements(LoopRegion &region) const;
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,

@@ -287,6 +287,12 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     if (!elementShape(region, pc, e, computed))
         return false;
     tag = e.tag;
+    // The element the statement assigns to, read in its value: found once.
+    // Nothing in a value writes a slot, so both find the same place.
+    if (!plain && region.assignedAt >= 0 && sameOperand(pc, region.assignedAt)) {
+        pointer = region.assignedPointer;
+        return true;
+    }
     // Found on entry to its loop, where it stays.
     if (region.fixed[static_cast<std::size_t>(pc - region.head)] >= 0) {
         pointer = region.fixed[static_cast<std::size_t>(pc - region.head)];
@@ -369,6 +375,26 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     const ScriptVariantType indexTag = tagOf(e.indexSlot);
     e.indexInt32 = indexTag == SVT_INT32;
     return indexTag != SVT_FLOAT32 && indexTag != SVT_FLOAT64;
+}
+
+// Whether the operands at `pc` and `other` are the same instructions, the
+// same constants included: in one statement they name the same slots.
+bool ScriptMachine::sameOperand(std::int32_t pc, std::int32_t other) const
+{
+    const std::int32_t length = decoded_[static_cast<std::size_t>(pc)].operandLength;
+    if (pc == other || length != decoded_[static_cast<std::size_t>(other)].operandLength)
+        return false;
+    for (std::int32_t k = 0; k < length; ++k) {
+        const Decoded &x = decoded_[static_cast<std::size_t>(pc + k)];
+        const Decoded &y = decoded_[static_cast<std::size_t>(other + k)];
+        if (x.op != y.op || x.a != y.a || x.b != y.b)
+            return false;
+        if (x.op != PUSH ? x.c != y.c || x.d != y.d
+                         : !x.value || !y.value || !x.value->plainScalarValue() || x.value->type() != y.value->type() ||
+                               x.value->plainScalar<std::uint64_t>() != y.value->plainScalar<std::uint64_t>())
+            return false;
+    }
+    return true;
 }
 
 // The index of the element or character at `pc` (the instructions up to
@@ -828,8 +854,15 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     case FormAssign: {
         std::int32_t pointer = 0;
         ScriptVariantType tag = SVT_UNDEFINED;
-        return buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
-               evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1 &&
+        if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
+            return false;
+        if (!inlining_ && elementOperand(pc)) {
+            region.assignedAt = pc;
+            region.assignedPointer = pointer;
+        }
+        const bool value = evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1;
+        region.assignedAt = -1;
+        return value &&
                code.store(pointer, tag, 0, mixed ? held[0] : static_cast<ScriptVariantType>(type), truth[0], count) &&
                jumpAfter();
     }
