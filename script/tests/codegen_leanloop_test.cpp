@@ -1728,6 +1728,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin for k := 0 to 7 do begin x[k] := k; y[k] := 100 - k end; t := 0; "
                  "for i := 1 to 6 do if i mod 2 = 0 then Mix(x, i) else Mix(y, i); "
                  "writeln(t); writeln(x[3]); writeln(y[5]) end."},
+        LeanCase{"LoopEntriesOfVarArraysOfRecordsGivenOtherArrays",
+                 "program p; type Pt = record x, y: int; end; Row = array[0..5] of Pt; var u, w: Row; t: lint; "
+                 "i, k: int; procedure Mix(var a: Row; d: int); var j, s: int; begin s := d; "
+                 "for j := 0 to 5 do begin a[j].y := a[j].y + s; t := t * 7 mod 1000003 + a[j].y - a[j].x end end; "
+                 "begin for k := 0 to 5 do begin u[k].x := k; u[k].y := 10 * k; w[k].x := 50 - k; w[k].y := 3 * k end; "
+                 "t := 0; for i := 1 to 6 do if i mod 2 = 0 then Mix(u, i) else Mix(w, i); "
+                 "writeln(t); writeln(u[3].y); writeln(w[5].y) end."},
         LeanCase{"LoopEntriesAfterTheStackGrewIntoNewStorage",
                  "program p; var g: array[0..9] of int; t: lint; i: int; "
                  "procedure Scan(d: int); var j: int; begin for j := 0 to 9 do begin "
