@@ -1762,7 +1762,57 @@ INSTANTIATE_TEST_SUITE_P(
                  "s := s + y - k; m := m + k; y := y + 1; s := s * 0.5 + y; "
                  "if d > 0 then if d mod 2 = 0 then Twin(d, d - 1) else Twin(x * 0.5, d - 1); s := s + x; m := m - d end; "
                  "procedure Twin(x: real; d: int); begin R(x, d) end; "
-                 "begin s := 0; m := 0; R(3, 7); R(2.5, 6); R(4, 5); writeln(s); writeln(m) end."}),
+                 "begin s := 0; m := 0; R(3, 7); R(2.5, 6); R(4, 5); writeln(s); writeln(m) end."},
+        // An entry takes an array's elements where the last one found them
+        // only while the array's first slot is the same slot of the same
+        // storage: a frame at another depth, a var parameter given another
+        // array, the stack grown into new storage each find them anew.
+        LeanCase{"LoopEntriesOfLocalArraysAtOtherDepths",
+                 "program p; var t: lint; i: int; procedure Twin(d: int); forward; "
+                 "procedure Fill(d: int); var a: array[0..7] of int; j: int; begin "
+                 "for j := 0 to 7 do a[j] := d * 10 + j; if d > 0 then Twin(d - 1); "
+                 "for j := 0 to 7 do t := t * 3 mod 1000003 + a[j] end; "
+                 "procedure Twin(d: int); begin Fill(d) end; "
+                 "begin t := 0; for i := 1 to 3 do Fill(i + 2); writeln(t) end."},
+        LeanCase{"StraightRunsOfLocalArraysAtOtherDepths",
+                 "program p; var t: lint; s: int; procedure Twin(d: int); forward; "
+                 "procedure R(d: int); var a: array[0..3] of int; begin a[0] := d; a[1] := d * 2; "
+                 "a[2] := a[0] + a[1]; a[3] := a[2] * 3; if d > 0 then Twin(d - 1); "
+                 "t := t * 3 mod 1000003 + a[0] + a[3]; a[1] := a[1] + t mod 7; t := t + a[1]; s := s + a[2] end; "
+                 "procedure Twin(d: int); begin R(d) end; "
+                 "begin t := 0; s := 0; R(6); R(5); writeln(t); writeln(s) end."},
+        LeanCase{"LoopEntriesOfLocalRunsAtOtherDepths",
+                 "program p; var t: lint; i: int; procedure Twin(d: int); forward; "
+                 "procedure Fill(d: int); var a: array[0..69] of int; f: array[0..69] of bool; j: int; begin "
+                 "for j := 0 to 69 do begin a[j] := d * 100 + j; f[j] := (j + d) mod 3 = 0 end; "
+                 "if d > 0 then Twin(d - 1); "
+                 "for j := 0 to 69 do if f[j] then t := t * 3 mod 1000003 + a[j] else t := t + 1 end; "
+                 "procedure Twin(d: int); begin Fill(d) end; "
+                 "begin t := 0; for i := 1 to 3 do Fill(i + 1); writeln(t) end."},
+        LeanCase{"LoopEntriesOfVarArraysGivenOtherArrays",
+                 "program p; type Row = array[0..7] of int; var x, y: Row; t: lint; i, k: int; "
+                 "procedure Mix(var a: Row; d: int); var j: int; begin for j := 0 to 7 do begin "
+                 "a[j] := a[j] + d; t := t * 7 mod 1000003 + a[j] end end; "
+                 "begin for k := 0 to 7 do begin x[k] := k; y[k] := 100 - k end; t := 0; "
+                 "for i := 1 to 6 do if i mod 2 = 0 then Mix(x, i) else Mix(y, i); "
+                 "writeln(t); writeln(x[3]); writeln(y[5]) end."},
+        LeanCase{"LoopEntriesOfVarArraysOfRecordsGivenOtherArrays",
+                 "program p; type Pt = record x, y: int; end; Row = array[0..5] of Pt; var u, w: Row; t: lint; "
+                 "i, k: int; procedure Mix(var a: Row; d: int); var j, s: int; begin s := d; "
+                 "for j := 0 to 5 do begin a[j].y := a[j].y + s; t := t * 7 mod 1000003 + a[j].y - a[j].x end end; "
+                 "begin for k := 0 to 5 do begin u[k].x := k; u[k].y := 10 * k; w[k].x := 50 - k; w[k].y := 3 * k end; "
+                 "t := 0; for i := 1 to 6 do if i mod 2 = 0 then Mix(u, i) else Mix(w, i); "
+                 "writeln(t); writeln(u[3].y); writeln(w[5].y) end."},
+        LeanCase{"LoopEntriesAfterTheStackGrewIntoNewStorage",
+                 "program p; var g: array[0..9] of int; t: lint; i: int; "
+                 "procedure Scan(d: int); var j: int; begin for j := 0 to 9 do begin "
+                 "g[j] := g[j] + d; t := t * 5 mod 1000003 + g[j] end end; "
+                 "function Deep(n: int): int; forward; "
+                 "function Down(n: int): int; var pad: array[0..40] of int; begin pad[0] := n; "
+                 "if n = 0 then Result := 0 else Result := Deep(n - 1) + pad[0] end; "
+                 "function Deep(n: int): int; begin Result := Down(n) end; "
+                 "begin t := 0; for i := 0 to 9 do g[i] := i; Scan(1); Scan(2); Scan(3); writeln(Deep(300)); "
+                 "Scan(4); Scan(5); writeln(t); writeln(g[9]) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

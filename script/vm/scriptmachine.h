@@ -279,6 +279,8 @@ private:
     static constexpr std::int32_t maxWaitsBeforeRun = 8;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
+    // The most slots and arrays a loop's code is built for.
+    static constexpr std::size_t maxLoopOperands = 64;
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
     // operands] with one CALLX of one result, its arguments values: a loop
     // runs it as register code around the call.
@@ -595,6 +597,9 @@ private:
     void dropHeldLoops(const LoopRegion &run);
     void keepPlaces(LoopRegion &region, ScriptVariant *const *found) const;
     bool findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const;
+    bool findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top);
+    bool findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags, std::int64_t top,
+                      bool &runs);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);

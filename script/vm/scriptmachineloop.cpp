@@ -345,60 +345,77 @@ bool ScriptMachine::findPlaces(const LoopRegion &region, ScriptVariant **found, 
     return differs == 0;
 }
 
-std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
+// Every slot operand by the general search, with its tag; false where one
+// holds no plain scalar (nor a text read only for its characters or length).
+bool ScriptMachine::findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top)
 {
-    const std::int64_t top = top_;
-    const std::size_t slots = region.slotOperands.size();
-    const std::size_t elements = region.elementOperands.size();
-    if (loopDepth_ >= maxLoopDepth)
-        return 0;
-    if (loopBuffers_.size() <= loopDepth_)
-        loopBuffers_.resize(loopDepth_ + 1);
-    std::vector<ScriptVariant *> &pointers = loopBuffers_[loopDepth_].pointers;
-    std::vector<LoopCode::ElementBase> &bases = loopBuffers_[loopDepth_].bases;
-    pointers.resize(slots + LoopCode::maxRegisters + LoopCode::maxFixed);
-    bases.resize(elements);
-    bool same = region.built && region.tags.size() == slots + elements;
-    // The code is built only for loops of a few operands.
-    std::uint8_t tags[64];
-    if (slots + elements > sizeof tags)
-        return 0;
-    // Most operands are one slot each: found here without the call.
     const Decoded *code = decoded_.data();
-    const std::int32_t *operands = region.slotOperands.data();
-    const std::uint8_t *texts = region.slotTexts.data();
-    ScriptVariant **found = pointers.data();
-    // Where every slot holds a plain scalar of the tag it was built for,
-    // their tags are the built ones.
-    const bool placed = same && !region.places.empty() && findPlaces(region, found, top);
-    if (!placed) {
-        const std::uint8_t *built = same ? region.tags.data() : nullptr;
-        for (std::size_t i = 0; i < slots; ++i) {
-            const Decoded &ref = code[operands[i]];
-            ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
-            if (!v)
-                return 0;
-            // A text is read only for its characters or its length.
-            if (!v->plainScalarValue() && !(v->type() == SVT_STRING && texts[i]))
-                return 0;
-            found[i] = v;
-            tags[i] = v->type();
-            if (built && built[i] != tags[i]) {
-                same = false;
-                built = nullptr;
+    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+        const Decoded &ref = code[region.slotOperands[i]];
+        ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
+        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
+            return false;
+        found[i] = v;
+        tags[i] = v->type();
+    }
+    return true;
+}
+
+// Each array's element base as it lies now, with the tag of its first
+// element (marked for a typed run's); false where one cannot be read as
+// the code reads elements.
+bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags,
+                                 std::int64_t top, bool &runs)
+{
+    const Decoded *code = decoded_.data();
+    const std::uint32_t inlineFirst = stack_.inlineFirst();
+    // A typed run's elements (records of fields of one type among them)
+    // from `at` up to `last` and the run's end.
+    auto runBase = [](TypedRun &run, std::uint32_t at, std::uint32_t first, std::uint32_t last) {
+        const std::uint32_t in = at - first;
+        return LoopCode::ElementBase{nullptr,
+                                     std::min(last - at, run.size() - 1 - in),
+                                     static_cast<std::uint32_t>(run.width()),
+                                     run.bytes() + std::size_t{in} * run.width(),
+                                     run.changedWords(),
+                                     in};
+    };
+    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
+        const Decoded &ref = code[region.elementOperands[i]];
+        const std::uint32_t field = region.elementFields[i];
+        std::uint32_t first = 0;
+        if (static_cast<std::uint32_t>(ref.b) < displayLevels && ref.c > 0) {
+            // Most arrays lie in the frame of a level the display holds,
+            // whole below the top: their base at a fixed offset from the
+            // frame's, in the values the stack holds inline or in a run.
+            const std::int64_t offset = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
+            const std::int64_t at = offset + field, bound = offset + ref.c - 1;
+            if (offset >= inlineFirst && at <= bound && bound < top) {
+                // The REF's own slot, no var parameter's pointer.
+                ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(at));
+                if (stack_.inlineAt(static_cast<std::uint32_t>(offset))->type() != SVT_POINTER) {
+                    tags[i] = values->type();
+                    if (tags[i] > SVT_UINT64)
+                        return false;
+                    bases[i] = {values, static_cast<std::uint32_t>(bound - at)};
+                    continue;
+                }
+            } else if (offset >= 0 && at <= bound && bound < top) {
+                // A run holds no pointer.
+                TypedRun *run = stack_.runAt(static_cast<std::uint32_t>(at), first);
+                if (run && offset >= first) {
+                    tags[i] = run->tag() | LoopCode::runElements;
+                    bases[i] = runBase(*run, static_cast<std::uint32_t>(at), first, static_cast<std::uint32_t>(bound));
+                    runs = true;
+                    continue;
+                }
             }
         }
-    }
-    bool runs = false;
-    for (std::size_t i = 0; i < elements; ++i) {
-        const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
         const std::int64_t address = refAddress(ref);
         if (address < 0 || address >= top)
-            return 0;
+            return false;
         auto offset = static_cast<std::uint32_t>(address);
         std::uint32_t maxOffset = directBound(ref, offset);
-        if (offset > maxOffset)
-            return 0;
         const ScriptVariant *slot = stack_.held(offset);
         if (slot && slot->type() == SVT_POINTER) {
             // A var array parameter: the collapsing REF takes the caller's
@@ -406,43 +423,65 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             // slot of the stack that is no pointer itself.
             const ScriptVariant &p = *slot;
             if (!ref.d || !p.pointsInto(&stack_) || p.pointerOffset() >= stack_.size())
-                return 0;
+                return false;
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;
             slot = stack_.held(offset);
             if (slot && slot->type() == SVT_POINTER)
-                return 0;
+                return false;
         }
-        const std::uint32_t field = region.elementFields[i];
-        if (offset > maxOffset || static_cast<std::int64_t>(offset) + field > maxOffset ||
-            static_cast<std::int64_t>(offset) + field >= top)
-            return 0;
+        const std::int64_t at = std::int64_t{offset} + field;
+        if (offset > maxOffset || at > maxOffset || at >= top)
+            return false;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
-        std::uint32_t first = 0;
-        std::uint8_t tag = 0;
-        if (offset >= stack_.inlineFirst()) {
+        if (offset >= inlineFirst) {
             // Values from the base up to the top.
-            ScriptVariant *base = stack_.inlineAt(offset + field);
-            tag = base->type();
-            bases[i] = {base, last - offset - field};
-        } else if (TypedRun *run = stack_.runAt(offset + field, first)) {
-            // A typed run's elements (records of fields of one type among
-            // them), up to its end.
-            const std::uint32_t at = offset + field - first;
-            tag = run->tag() | LoopCode::runElements;
+            ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(at));
+            tags[i] = values->type();
+            bases[i] = {values, static_cast<std::uint32_t>(last - at)};
+        } else if (TypedRun *run = stack_.runAt(static_cast<std::uint32_t>(at), first)) {
+            tags[i] = run->tag() | LoopCode::runElements;
+            bases[i] = runBase(*run, static_cast<std::uint32_t>(at), first, last);
             runs = true;
-            bases[i] = {nullptr, std::min(last - offset - field, run->size() - 1 - at),
-                        static_cast<std::uint32_t>(run->width()), run->bytes() + std::size_t{at} * run->width(),
-                        run->changedWords(), at};
         } else {
-            return 0;
+            return false;
         }
-        if ((tag & ~LoopCode::runElements) > SVT_UINT64)
-            return 0;
-        tags[slots + i] = tag;
-        same = same && region.tags[slots + i] == tag;
+        if ((tags[i] & ~LoopCode::runElements) > SVT_UINT64)
+            return false;
     }
-    if (!same) {
+    return true;
+}
+
+std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
+{
+    const std::int64_t top = top_;
+    const std::size_t slots = region.slotOperands.size();
+    const std::size_t operands = slots + region.elementOperands.size();
+    // The code is built only for loops of a few operands.
+    if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
+        return 0;
+    if (loopBuffers_.size() <= loopDepth_)
+        loopBuffers_.resize(loopDepth_ + 1);
+    // Each depth's buffers only grow: an entry that finds room resizes none.
+    LoopBuffers &buffers = loopBuffers_[loopDepth_];
+    const std::size_t pointers = slots + LoopCode::maxRegisters + LoopCode::maxFixed;
+    if (buffers.pointers.size() < pointers || buffers.bases.size() < operands - slots) {
+        buffers.pointers.resize(std::max(buffers.pointers.size(), pointers));
+        buffers.bases.resize(std::max(buffers.bases.size(), operands - slots));
+    }
+    ScriptVariant **found = buffers.pointers.data();
+    std::uint8_t tags[maxLoopOperands];
+    const bool built = region.built && region.tags.size() == operands;
+    // Where every slot holds a plain scalar of the tag it was built for,
+    // their tags are the built ones.
+    const bool placed = built && !region.places.empty() && findPlaces(region, found, top);
+    if (!placed && !findSlots(region, found, tags, top))
+        return 0;
+    bool runs = false;
+    if (!findElements(region, buffers.bases.data(), tags + slots, top, runs))
+        return 0;
+    const std::size_t from = placed ? slots : 0;
+    if (!built || !std::equal(tags + from, tags + operands, region.tags.begin() + static_cast<std::ptrdiff_t>(from))) {
         // An entry under way runs the code as built.
         if (region.active)
             return 0;
@@ -458,7 +497,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             dropHeldLoops(region);
         if (placed)
             std::copy(region.tags.begin(), region.tags.begin() + static_cast<std::ptrdiff_t>(slots), tags);
-        region.tags.assign(tags, tags + slots + elements);
+        region.tags.assign(tags, tags + operands);
         region.built = true;
         region.usable = buildLoop(region);
         keepPlaces(region, found);
@@ -468,13 +507,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     if (!region.usable || budget < static_cast<std::uint32_t>(region.pass()))
         return 0;
     LoopCode::State state;
-    state.pointers = pointers.data();
+    state.pointers = found;
     // Room to stage elements of runs only where the code reads runs.
-    std::vector<LoopCode::Staged> &staged = loopBuffers_[loopDepth_].staged;
-    if (runs)
-        staged.resize(pointers.size());
-    state.staged = staged.data();
-    state.bases = bases.data();
+    if (runs && buffers.staged.size() < pointers)
+        buffers.staged.resize(pointers);
+    state.staged = buffers.staged.data();
+    state.bases = buffers.bases.data();
     state.layout = stack_.layout();
     state.top = top;
     state.machineTop = &top_;
