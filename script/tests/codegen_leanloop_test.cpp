@@ -297,6 +297,60 @@ TEST(LeanLoopText, ALengthFunctionReplacedMidRunAnswersFromThenOn)
     EXPECT_NE(outcomes[0].output, "240 \n");
 }
 
+// Only the loop code reads Len itself (while it stays bound as Len): the
+// calls that reach its callback tell the passes that ran as loop code from
+// those that ran one step at a time.
+// Only the loop code reads Len itself (while it stays bound as Len): the
+// passes that reach its callback are those that ran one step at a time.
+// Variables pushed before a typed run lie below the stack's inline part;
+// a loop over them must run as loop code all the same.
+TEST(LeanLoopSlotsBeforeRuns, LoopsOverThemRunAsLoopCode)
+{
+    const char *const sources[] = {
+        // Globals: a small array, a text and scalars before the run, a
+        // small array after it.
+        "program p; var g: array[0..9] of lint; t: string; n: int; h: array[0..99] of int; "
+        "e: array[0..3] of int; i: int; begin t := 'abc'; n := 0; for i := 0 to 99 do begin h[i] := i; "
+        "if Len(t) = 3 then begin g[i mod 10] := g[i mod 10] + h[i]; e[i mod 4] := e[i mod 4] + 1; "
+        "n := n + g[i mod 10] end end; writeln(n); writeln(g[9]); writeln(e[3]) end.",
+        // A routine's locals, entered twice.
+        "program p; var t: string; s: lint; procedure q(m: int); var g: array[0..7] of int; k, c: int; "
+        "h: array[0..79] of int; begin c := 0; for k := 0 to 79 do begin h[k] := k * m; "
+        "if Len(t) = 3 then begin g[k mod 8] := g[k mod 8] + h[k]; c := c + g[k mod 8] end end; "
+        "s := s + c end; begin t := 'abc'; s := 0; q(1); q(3); writeln(s) end.",
+        // A var parameter whose target lies below the run.
+        "program p; var n: int; t: string; h: array[0..99] of int; procedure q(var v: int); var k: int; "
+        "begin for k := 0 to 79 do if Len(t) = 3 then v := v + k end; "
+        "begin t := 'abc'; n := 5; q(n); q(n); writeln(n) end."};
+    for (const char *source : sources) {
+        SCOPED_TRACE(source);
+        std::uint32_t calls[2] = {0, 0};
+        std::string outputs[2];
+        for (const bool general : {false, true}) {
+            CodegenRun r;
+            r.hostLength();
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(r.link(-1));
+            for (ExternalFunction &f : r.machine.functions)
+                if (f.name == "len")
+                    f.callback = [&count = calls[general ? 1 : 0], length = f.callback](const ScriptSlots &results,
+                                                                                       const ScriptSlots &arguments) {
+                        ++count;
+                        length(results, arguments);
+                    };
+            if (general)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            r.machine.run();
+            outputs[general ? 1 : 0] = r.output.str() + r.errors.str();
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_GE(calls[1], 80u);
+        // A few passes run in steps before the code is built.
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // Under the debugger the fast path runs wherever no breakpoint falls inside
 // what it translated: every run() must stop at the same breakpoint after the
 // same count, with the same stack and statics, alone and under a limit.
@@ -1812,7 +1866,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "if n = 0 then Result := 0 else Result := Deep(n - 1) + pad[0] end; "
                  "function Deep(n: int): int; begin Result := Down(n) end; "
                  "begin t := 0; for i := 0 to 9 do g[i] := i; Scan(1); Scan(2); Scan(3); writeln(Deep(300)); "
-                 "Scan(4); Scan(5); writeln(t); writeln(g[9]) end."}),
+                 "Scan(4); Scan(5); writeln(t); writeln(g[9]) end."},
+        // Variables pushed before a typed run lie in a block of values below
+        // the stack's inline part; loops read and write them there.
+        LeanCase{"SmallArraysBeforeAndAfterARun",
+                 "program p; var g: array[0..9] of lint; c: int; h: array[0..99] of int; e: array[0..4] of real; "
+                 "i, k: int; begin c := 0; for i := 0 to 99 do begin h[i] := i * 3; "
+                 "g[i mod 10] := g[i mod 10] + h[i]; e[i mod 5] := e[i mod 5] + 0.5; if g[i mod 10] > 100 then c := c + 1 "
+                 "end; k := 0; while k < 10 do begin c := c * 3 mod 1000003 + g[k]; k := k + 1 end; "
+                 "writeln(c); writeln(g[9]); writeln(e[4]) end."},
+        LeanCase{"LocalSmallArraysBesideALocalRun",
+                 "program p; var s: lint; procedure Q(m: int); var g: array[0..7] of int; c, k: int; "
+                 "h: array[0..79] of int; f: array[0..2] of bool; begin c := 0; for k := 0 to 79 do begin "
+                 "h[k] := k * m; g[k mod 8] := g[k mod 8] + h[k]; f[k mod 3] := g[k mod 8] > 50; "
+                 "if f[k mod 3] then c := c + 1 end; s := s + c + g[7] end; "
+                 "begin s := 0; Q(1); Q(2); Q(-1); writeln(s) end."},
+        LeanCase{"VarArraysBeforeARunGivenInTurn",
+                 "program p; type Row = array[0..5] of int; var u: Row; t: lint; h: array[0..99] of int; w: Row; "
+                 "i, k: int; procedure Mix(var a: Row; d: int); var j: int; begin "
+                 "for j := 0 to 5 do begin a[j] := a[j] + d + h[j]; t := t * 7 mod 1000003 + a[j] end end; "
+                 "begin for k := 0 to 5 do begin u[k] := k; w[k] := 50 - k; h[k] := k * k end; t := 0; "
+                 "for i := 1 to 6 do if i mod 2 = 0 then Mix(u, i) else Mix(w, i); "
+                 "writeln(t); writeln(u[3]); writeln(w[5]) end."},
+        // The element past the block's array is a variable of its own: the
+        // code must fail at it as the checked loop does.
+        LeanCase{"AnElementPastASmallArrayBeforeARunFails",
+                 "program p; var g: array[0..9] of int; n: int; h: array[0..99] of int; i: int; begin n := 0; "
+                 "for i := 0 to 99 do h[i] := i; for i := 0 to 10 do begin g[i] := h[i] * 2; n := n + g[i] end; "
+                 "writeln(n) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

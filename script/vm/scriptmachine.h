@@ -524,6 +524,19 @@ private:
             return slot;
         return stackTarget(*slot, top);
     }
+    // plainRefSlot for the loops' entries, wherever a value holds the slot:
+    // variables pushed before a typed run lie in a block of values below
+    // the inline part. A var parameter's pointer leads to its target.
+    ScriptVariant *heldRefSlot(const Decoded &in, std::int64_t top)
+    {
+        std::int64_t address = refAddress(in);
+        ScriptVariant *slot = address >= 0 && address < top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
+        if (slot && slot->type() == SVT_POINTER && in.d && slot->pointsInto(&stack_)) {
+            address = slot->pointerOffset();
+            slot = address < top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
+        }
+        return slot && slot->type() != SVT_POINTER ? slot : nullptr;
+    }
     // The function of one real bound at `index`, null for none.
     double (*realFunction(std::int32_t index) const)(double)
     {

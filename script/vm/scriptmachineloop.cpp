@@ -352,7 +352,7 @@ bool ScriptMachine::findSlots(const LoopRegion &region, ScriptVariant **found, s
     const Decoded *code = decoded_.data();
     for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
         const Decoded &ref = code[region.slotOperands[i]];
-        ScriptVariant *v = ref.plainSlot ? plainRefSlot(ref, top) : loopSlot(&ref, top);
+        ScriptVariant *v = ref.plainSlot ? heldRefSlot(ref, top) : loopSlot(&ref, top);
         if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
             return false;
         found[i] = v;
@@ -434,6 +434,7 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
         if (offset > maxOffset || at > maxOffset || at >= top)
             return false;
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(maxOffset, top - 1));
+        std::uint32_t end = 0;
         if (offset >= inlineFirst) {
             // Values from the base up to the top.
             ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(at));
@@ -443,6 +444,10 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
             tags[i] = run->tag() | LoopCode::runElements;
             bases[i] = runBase(*run, static_cast<std::uint32_t>(at), first, last);
             runs = true;
+        } else if (ScriptVariant *values = stack_.blockAt(static_cast<std::uint32_t>(at), end)) {
+            // Values pushed before a run, up to the end of their block.
+            tags[i] = values->type();
+            bases[i] = {values, std::min(last, end - 1) - static_cast<std::uint32_t>(at)};
         } else {
             return false;
         }

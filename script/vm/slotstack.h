@@ -47,6 +47,20 @@ public:
         return piece->run.get();
     }
 
+    // Slot i where a block of values below the top piece holds it (the
+    // slots pushed before a run), with `end` one past the block's last
+    // slot; null where a run or the top piece holds it.
+    ScriptVariant *blockAt(std::uint32_t i, std::uint32_t &end)
+    {
+        if (i >= topFirst_)
+            return nullptr;
+        Piece *piece = pieceAt(i);
+        if (piece->run)
+            return nullptr;
+        end = piece->first + piece->count;
+        return &piece->values[i - piece->first];
+    }
+
     // The slots there is room for before the top piece moves.
     std::uint32_t capacity() const { return topFirst_ + static_cast<std::uint32_t>(top_.capacity()); }
     // One fresh slot more at the end.
