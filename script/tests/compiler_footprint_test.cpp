@@ -238,7 +238,10 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
 
 // A loop's register code, built on its first entry, keeps its operations
 // at their number, not at the room its growth left (up to twice as many):
-// some 7.6 KB held after this run, 13 KB with that room.
+// some 7.6 KB held after this run, 13 KB with that room. Nor does its build
+// hold a second copy of them or a doubling's room: the run peaks at some
+// 15.4 KB, 24.4 KB when the operations grew by doubling and were copied to
+// make room for the operations that take a register's value.
 TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -255,9 +258,10 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
     HeapWatch watch;
     compiler.machine()->run();
     EXPECT_EQ(errors.str(), "");
-    std::printf("loop code: %zu instructions, the run holds %lld bytes more\n", compiler.machine()->instructions.size(),
-                watch.liveBytes());
+    std::printf("loop code: %zu instructions, the run holds %lld bytes more, %lld at its peak\n",
+                compiler.machine()->instructions.size(), watch.liveBytes(), watch.peakBytes());
     EXPECT_LT(watch.liveBytes(), 9 * 1024);
+    EXPECT_LT(watch.peakBytes(), 16 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -280,9 +284,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 85},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
-                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 51},
-                          {"mandelbrot", 26},   {"queens", 32}};
+    const Case cases[] = {{"nbody", 82},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
+                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 48},
+                          {"mandelbrot", 23},   {"queens", 32}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1196,24 +1196,34 @@ void LoopCode::passResults()
         target[static_cast<std::size_t>(table.miss.target)] = true;
     }
     // An operand not computed just before is taken from its register by an
-    // operation of its own, which the branches to its taker go to instead.
-    std::vector<std::int32_t> moved(ops_.size() + 1);
-    std::vector<Op> ops;
-    ops.reserve(ops_.size());
-    for (std::size_t at = 0; at < ops_.size(); ++at) {
-        moved[at] = static_cast<std::int32_t>(ops.size());
+    // operation of its own, which the branches to its taker go to instead:
+    // `moved` gives each operation's first new index (its take's, if any).
+    const std::size_t n = ops_.size();
+    std::vector<std::int32_t> moved(n + 1);
+    std::int32_t next = 0;
+    for (std::size_t at = 0; at < n; ++at) {
+        moved[at] = next;
         const std::int32_t taken = takesLast(ops_[at]);
-        if (taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken)) {
-            ops.emplace_back();
-            ops.back().kind = KTake;
-            ops.back().reg = static_cast<std::uint8_t>(taken);
-        }
-        ops.push_back(ops_[at]);
+        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken) ? 2 : 1;
     }
-    moved[ops_.size()] = static_cast<std::int32_t>(ops.size());
-    if (ops.size() == ops_.size())
+    moved[n] = next;
+    if (static_cast<std::size_t>(next) == n)
         return;
-    for (Op &op : ops)
+    // Spread in place from the back, so that the build holds no second
+    // copy of the code: an operation moves only to an index at or past its
+    // own, which no operation before it still needs.
+    ops_.reserve(static_cast<std::size_t>(next));
+    ops_.resize(static_cast<std::size_t>(next));
+    for (std::size_t at = n; at-- > 0;) {
+        const auto to = static_cast<std::size_t>(moved[at + 1] - 1);
+        ops_[to] = ops_[at];
+        if (to > static_cast<std::size_t>(moved[at])) {
+            ops_[to - 1] = Op{};
+            ops_[to - 1].kind = KTake;
+            ops_[to - 1].reg = static_cast<std::uint8_t>(takesLast(ops_[to]));
+        }
+    }
+    for (Op &op : ops_)
         op.target = moved[static_cast<std::size_t>(op.target)];
     for (SlotTest &test : tests_)
         test.taken = moved[static_cast<std::size_t>(test.taken)];
@@ -1224,7 +1234,6 @@ void LoopCode::passResults()
         table.miss.target = moved[static_cast<std::size_t>(table.miss.target)];
     }
     threaded_ = false;
-    ops_ = std::move(ops);
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.

@@ -84,6 +84,13 @@ public:
 
     void clear();
     std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
+    // Room for what a build of that many instructions takes, about an
+    // operation for three and a few over: growing by doubling would hold
+    // the old operations and twice their room at once.
+    void reserveFor(std::int32_t instructions)
+    {
+        ops_.reserve(static_cast<std::size_t>(instructions / 3 + 8));
+    }
     // The code as it stands, to go back to when a statement built one way
     // turns out to need another.
     struct Mark

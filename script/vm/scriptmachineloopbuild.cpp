@@ -141,6 +141,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
     // growth left; code that cannot run keeps no storage.
     const bool built = [&] {
         code.clear();
+        code.reserveFor(region.pass());
         std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
         region.calls.clear();
