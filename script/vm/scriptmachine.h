@@ -356,11 +356,6 @@ private:
         std::vector<std::int32_t> fixed;
         // The head test whose limit its loop's entry keeps, -1 for none.
         std::int32_t keptTest = -1;
-        // While an assignment to an element is built: the element's REF and
-        // the pointer register it was found in, which a read of the same
-        // element in the value takes too (-1: none).
-        std::int32_t assignedAt = -1;
-        std::int32_t assignedPointer = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         // Where each slot operand lies, for an entry that finds them all
         // from the display (places found at the build; empty where some
@@ -786,6 +781,11 @@ private:
     bool loopBreak_ = false;
     LoopRegion *runningLoop_ = nullptr;
     const InlineFrame *inlining_ = nullptr;
+    // While an assignment to an element is built: the element's REF and
+    // the pointer register it was found in, which a read of the same
+    // element in the value takes too (-1: none). Build state only.
+    std::int32_t assignedAt_ = -1;
+    std::int32_t assignedPointer_ = -1;
     bool loopFailed_ = false;
     std::uint32_t decodeCount_ = 0;
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted

@@ -290,8 +290,8 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     tag = e.tag;
     // The element the statement assigns to, read in its value: found once.
     // Nothing in a value writes a slot, so both find the same place.
-    if (!plain && region.assignedAt >= 0 && sameOperand(pc, region.assignedAt)) {
-        pointer = region.assignedPointer;
+    if (!plain && assignedAt_ >= 0 && sameOperand(pc, assignedAt_)) {
+        pointer = assignedPointer_;
         return true;
     }
     // Found on entry to its loop, where it stays.
@@ -858,11 +858,11 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
         if (!inlining_ && elementOperand(pc)) {
-            region.assignedAt = pc;
-            region.assignedPointer = pointer;
+            assignedAt_ = pc;
+            assignedPointer_ = pointer;
         }
         const bool value = evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1;
-        region.assignedAt = -1;
+        assignedAt_ = -1;
         return value &&
                code.store(pointer, tag, 0, mixed ? held[0] : static_cast<ScriptVariantType>(type), truth[0], count) &&
                jumpAfter();
