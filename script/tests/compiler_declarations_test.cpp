@@ -168,6 +168,38 @@ TEST(ScriptCompilerDeclarations, SignaturesBecomeHostFunctions)
     EXPECT_EQ(compiler.signatures().value("Send").scalar().toString(), "Msg.Send(VAR buf:byte[16]; n : int)");
 }
 
+// A list handed over (a temporary) keeps its ASCII texts in one block of its
+// own; it declares what the same list kept by the host declares, whatever
+// texts stand beside the ones held elsewhere.
+TEST(ScriptCompilerDeclarations, HandedOverListsDeclareWhatSharedOnesDo)
+{
+    const struct
+    {
+        QStringList list;
+        const char* call; // a function of the list, named by a script
+    } cases[] = {
+        {{"Alpha(x: int): int", QString::fromUtf8("B\u0411ta(y: real): real"), "Gamma(): int"}, "Gamma()"},
+        {{QString::fromUtf8("\u00dcber(a: int)"), "Plain(b: int): int"}, "Plain(1)"},
+        {{"no signature", "Last(c: int): int", "Msg.Send(n: int)"}, "Last(2)"},
+        {{"First(c: int): int", QString::fromUtf8("Z\u2202ro(): int")}, "First(3)"},
+        // A name past the offsets an entry keeps is read from its text.
+        {{"Close(c: int): int", QString(70000, QLatin1Char(';')) + "Distant(c: int):int"}, "Distant(4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        ScriptCompiler shared;
+        shared.addFunctionDeclarations(c.list, QString());
+        ScriptCompiler handed;
+        handed.addFunctionDeclarations(QStringList(c.list), QString());
+        EXPECT_TRUE(handed.signatures() == shared.signatures());
+        EXPECT_TRUE(handed.functionDeclarations() == shared.functionDeclarations());
+        const QString text = QStringLiteral("program p; begin writeln(%1) end.").arg(c.call);
+        ASSERT_TRUE(shared.compileText(text, false)) << shared.messageList().messages.value(0).toString(true).toStdString();
+        EXPECT_TRUE(handed.compileText(text, false));
+        EXPECT_EQ(handed.messageList().messages.size(), shared.messageList().messages.size());
+    }
+}
+
 struct Outcome
 {
     QStringList messages;

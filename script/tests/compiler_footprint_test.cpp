@@ -94,6 +94,45 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
 #endif
 }
 
+// A list the host hands over (a temporary, as the editor's fields and most
+// hosts build it per compile) dies with the call: its texts are kept one
+// byte a character in one block, not as the host's blocks of two bytes a
+// character each, and read back as they were given.
+TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const QStringList kept = builtinSignatures();
+    long long characters = 0;
+    for (const QString& text : kept)
+        characters += text.size();
+    ScriptCompiler sharing;
+    sharing.addFunctionDeclarations(kept, QString());
+    ScriptCompiler compiler;
+    long long held = 0;
+    {
+        HeapWatch watch;
+        compiler.addFunctionDeclarations(builtinSignatures(), QString());
+        held = watch.liveBytes();
+    }
+    std::printf("%lld characters in %d texts, %lld bytes held\n", characters, int(kept.size()), held);
+    // The texts' characters once and a 24-byte entry each, little more.
+    EXPECT_LT(held, characters + 24 * kept.size() + 256);
+    EXPECT_TRUE(compiler.signatures() == sharing.signatures());
+    EXPECT_TRUE(compiler.functionDeclarations() == sharing.functionDeclarations());
+    // A built-in named by the script is found in the block.
+    ASSERT_TRUE(compiler.compileText(QString::fromLatin1(shortScript), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    compiler.machine()->run();
+    EXPECT_EQ(output.str(), "65 \n");
+    EXPECT_EQ(errors.str(), "");
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // The link decodes every instruction once into a copy the run reads, of
 // compact entries (40 bytes, a direct form's run named by a byte); that
 // copy, with its end marker, is made at its exact size, and the code itself

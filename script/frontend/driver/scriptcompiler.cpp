@@ -99,6 +99,7 @@ void ScriptCompiler::clearDeclarations()
     d->variables = emptyMap();
     d->classes = emptyMap();
     d->functionTexts.clear();
+    d->asciiTexts.clear();
     d->onDemand.clear();
     d->functions = emptyList();
     d->signatures = emptyMap();

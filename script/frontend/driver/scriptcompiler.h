@@ -77,6 +77,9 @@ public:
     // "[Class.]Name(a:type; var b:type[n]):result" texts; a text that does
     // not match is ignored.
     void addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass = QString());
+    // The same for a list handed over: texts it alone holds are kept
+    // compactly, not shared.
+    void addFunctionDeclarations(QStringList&& signatures, const QString& defaultClass = QString());
     void addClass(const QString& name, const DataTree& fields, const QStringList& methodSignatures);
     void setClasses(const DataTree& classes);
     void setLibraries(const DataTree& libraries);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,15 +38,26 @@ struct ScriptCompilerData
 
     // A host function as declared: its signature text, the class it belongs
     // to (from the text, else the default class) and where its name stands
-    // in the text.
+    // in the text (unknownName where the offsets do not fit).
     struct FunctionText
     {
+        // Null where the text is held in asciiTexts instead, from `start` to
+        // the next text's start.
         QString text;
         QString className;
-        int nameStart = 0;
-        int nameLength = 0;
+        std::uint32_t start = 0;
+        std::uint16_t nameStart = 0;
+        std::uint16_t nameLength = 0;
     };
+    static constexpr std::uint16_t unknownName = 0xffff;
     std::vector<FunctionText> functionTexts;
+    // The ASCII texts of lists that were handed over (a temporary): one
+    // block of a byte a character, where the host's own would die with
+    // the list and keeping them would hold a block of two bytes a
+    // character for each.
+    QByteArray asciiTexts;
+    // Signature text i, wherever it is held.
+    QString functionText(std::size_t i) const;
     // Per import, the indices into functionTexts of the functions outside
     // any class, declared when a script first names one: most scripts call
     // few of the host's functions.

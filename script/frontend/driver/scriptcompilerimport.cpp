@@ -13,6 +13,8 @@
 #include "script/vm/codegen/codegenerator.h"
 #include "script/vm/scriptmachine.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString classNameKey = QStringLiteral("className");
@@ -34,12 +36,11 @@ int toInt(const DataTree& t, int fallback)
 }
 
 // The declaration tree of a text that reads as a signature.
-DataTree declarationTree(const ScriptCompilerData::FunctionText& function)
+DataTree declarationTree(const QString& text, const QString& className)
 {
     SignatureText m;
-    SignatureText::read(function.text, m);
-    const auto part = [&function](int start, int length) { return function.text.mid(start, length).trimmed(); };
-    const QString& className = function.className;
+    SignatureText::read(text, m);
+    const auto part = [&text](int start, int length) { return text.mid(start, length).trimmed(); };
     DataTree decl;
     decl.setKind(DataTree::Map);
     decl[classNameKey] = DataTree(className);
@@ -103,26 +104,71 @@ FuncDecl funcDeclOf(const DataTree& entry)
 void fillFunctionTrees(ScriptCompilerData& d)
 {
     for (; d.textsInTrees < d.functionTexts.size(); ++d.textsInTrees) {
-        const ScriptCompilerData::FunctionText& function = d.functionTexts[d.textsInTrees];
-        DataTree decl = declarationTree(function);
+        const QString text = d.functionText(d.textsInTrees);
+        DataTree decl = declarationTree(text, d.functionTexts[d.textsInTrees].className);
         const QString name = decl.value(nameKey).scalar().toString();
         d.functions.append(decl);
-        d.signatures[name] = DataTree(function.text);
+        d.signatures[name] = DataTree(text);
     }
 }
 
+QString ScriptCompilerData::functionText(std::size_t i) const
+{
+    const FunctionText& function = functionTexts[i];
+    if (!function.text.isNull())
+        return function.text;
+    const std::uint32_t end =
+        i + 1 < functionTexts.size() ? functionTexts[i + 1].start : static_cast<std::uint32_t>(asciiTexts.size());
+    return QString::fromLatin1(asciiTexts.constData() + function.start, static_cast<int>(end - function.start));
+}
+
+namespace {
+
 // Only the texts are kept here; their trees are built when read, and a
 // script's compile parses just the ones it names.
-void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass)
+void addTexts(ScriptCompilerData& d, const QStringList& signatures, const QString& defaultClass, bool handedOver)
 {
-    d->functionTexts.reserve(d->functionTexts.size() + std::size_t(signatures.size()));
+    d.functionTexts.reserve(d.functionTexts.size() + std::size_t(signatures.size()));
     for (const QString& text : signatures) {
         SignatureText m;
         if (!SignatureText::read(text, m))
             continue;
         const QString className = text.mid(m.classStart, m.classLength).trimmed();
-        d->functionTexts.push_back({text, className.isEmpty() ? defaultClass : className, m.nameStart, m.nameLength});
+        const bool fits = m.nameStart < ScriptCompilerData::unknownName && m.nameLength < ScriptCompilerData::unknownName;
+        ScriptCompilerData::FunctionText function{
+            text, className.isEmpty() ? defaultClass : className, static_cast<std::uint32_t>(d.asciiTexts.size()),
+            static_cast<std::uint16_t>(fits ? m.nameStart : 0),
+            fits ? static_cast<std::uint16_t>(m.nameLength) : ScriptCompilerData::unknownName};
+        if (handedOver && fits) {
+            // Written as it is read; taken back at the first character past ASCII.
+            const int at = d.asciiTexts.size();
+            d.asciiTexts.resize(at + text.size());
+            char* out = d.asciiTexts.data() + at;
+            const auto ascii = [&out](QChar c) {
+                *out++ = static_cast<char>(c.unicode());
+                return c.unicode() < 0x80;
+            };
+            if (std::all_of(text.begin(), text.end(), ascii))
+                function.text = QString();
+            else
+                d.asciiTexts.resize(at);
+        }
+        d.functionTexts.push_back(std::move(function));
     }
+    if (handedOver)
+        d.asciiTexts.squeeze();
+}
+
+} // namespace
+
+void ScriptCompiler::addFunctionDeclarations(const QStringList& signatures, const QString& defaultClass)
+{
+    addTexts(*d, signatures, defaultClass, false);
+}
+
+void ScriptCompiler::addFunctionDeclarations(QStringList&& signatures, const QString& defaultClass)
+{
+    addTexts(*d, signatures, defaultClass, true);
 }
 
 void ScriptCompiler::importDeclarations()
@@ -167,7 +213,8 @@ void ScriptCompiler::importDeclarations()
         const ScriptCompilerData::FunctionText& function = d->functionTexts[i];
         ClassObj* owner = function.className.isEmpty() ? nullptr : symbols.findClass(function.className);
         if (owner || everything)
-            symbols.declareFunction(owner, funcDeclOf(declarationTree(function)), false, false, true);
+            symbols.declareFunction(owner, funcDeclOf(declarationTree(d->functionText(i), function.className)), false,
+                                    false, true);
         else
             d->onDemand.push_back(static_cast<int>(i));
     }
@@ -175,9 +222,25 @@ void ScriptCompiler::importDeclarations()
     symbols.setFunctionSource([data](const QString& name, FuncDecl& decl) {
         for (const int i : data->onDemand) {
             const ScriptCompilerData::FunctionText& function = data->functionTexts[std::size_t(i)];
-            if (function.nameLength == name.size() &&
-                function.text.midRef(function.nameStart, function.nameLength).compare(name, Qt::CaseInsensitive) == 0) {
-                decl = funcDeclOf(declarationTree(function));
+            if (function.nameLength != ScriptCompilerData::unknownName && function.nameLength != name.size())
+                continue;
+            SignatureText m;
+            if (function.nameLength == ScriptCompilerData::unknownName) {
+                SignatureText::read(function.text, m);
+            } else {
+                m.nameStart = function.nameStart;
+                m.nameLength = function.nameLength;
+            }
+            if (m.nameLength != name.size())
+                continue;
+            // Compared where the text is held, without a copy of it.
+            const int order = function.text.isNull()
+                                  ? name.compare(QLatin1String(data->asciiTexts.constData() + function.start + m.nameStart,
+                                                               m.nameLength),
+                                                 Qt::CaseInsensitive)
+                                  : function.text.midRef(m.nameStart, m.nameLength).compare(name, Qt::CaseInsensitive);
+            if (order == 0) {
+                decl = funcDeclOf(declarationTree(data->functionText(std::size_t(i)), function.className));
                 return true;
             }
         }
