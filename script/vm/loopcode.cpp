@@ -337,14 +337,20 @@ template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binary
     return true;
 }
 
-// Whether a comparison's truth in `v`, computed in T, is the branch's
-// `when` (0 or 1): an integer truth is 0 or 1 itself, a double's 0.0 or 1.0.
-template <typename T> [[gnu::always_inline]] inline bool truthIs(const Reg &v, std::int32_t when)
+// Whether the truth of l Op r (a comparison, and, or), computed in T as the
+// plain BINOP computes it, is the branch's `when` (0 or 1): the truth
+// itself, never a value of T holding it (a double's 1.0 took a dozen
+// instructions more to test).
+template <typename T, std::int32_t Op>
+[[gnu::always_inline]] inline bool truthIs(const Reg &l, const Reg &r, std::int32_t when)
 {
-    if constexpr (std::is_floating_point<T>::value)
-        return (v.u != 0) == (when != 0);
-    else
-        return v.u == static_cast<std::uint64_t>(when);
+    struct Truth
+    {
+        bool value = false;
+        void truth(bool v) { value = v; }
+    } truth;
+    plainarithmetic::truthOperation<T>(Op, as<T>(l), as<T>(r), truth);
+    return truth.value == (when != 0);
 }
 
 // A constant as a register for an operation of `type`; false where the
@@ -1400,10 +1406,14 @@ std::int32_t LoopCode::run(State &state) const
     // false instead, and the loop leaves for the target's pc.
     auto branch = [&](bool taken) __attribute__((always_inline)) {
         done += static_cast<std::uint32_t>(ip->count);
-        const Op *to = taken ? ip->to : ip + 1;
-        if (to <= ip && static_cast<std::int64_t>(done) > room)
+        // The way on never goes backwards: only a taken branch asks.
+        if (!taken) {
+            ++ip;
+            return true;
+        }
+        if (ip->to <= ip && static_cast<std::int64_t>(done) > room)
             return false;
-        ip = to;
+        ip = ip->to;
         return true;
     };
     // Each operation goes on to the next through its own jump, which the
@@ -1563,9 +1573,7 @@ l_KBranchTrue:
 l_KBranchFalse:
     LOOP_BRANCH(last.u == 0);
 l_KBranchBoth : {
-    Reg v = r[ip->reg];
-    binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
-    LOOP_BRANCH(truthIs<std::int32_t>(v, ip->other));
+    LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other)));
 }
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
@@ -1950,21 +1958,15 @@ l_KConstant:
 #undef LOOP_LEFT_SLOT
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
     compare_##t##_##c : {                                                                                              \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, last);                                                                                \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], last, ip->other)));                                              \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
     comparek_##t##_##c : {                                                                                             \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, ip->other)));                                             \
     }                                                                                                                  \
     compares_##t##_##c : {                                                                                             \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, operandOf<T>(*pointers[ip->slot], ip->k.u));                                          \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), ip->other)));        \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
@@ -1977,8 +1979,7 @@ l_KConstant:
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
         v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
-        binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, ip->other)));                                                      \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
