@@ -353,6 +353,29 @@ template <typename T, std::int32_t Op>
     return truth.value == (when != 0);
 }
 
+// The double arithmetic whose right operand, an integer computed just
+// before, the operation widens itself (KBinary's k then says so): by the
+// operator's index in kind order, its index among them, -1 for another.
+constexpr std::uint64_t widenedRight = 1;
+std::int32_t widenedIndex(std::int32_t o)
+{
+    switch (o) {
+    case 0: return 0; // OpAdd
+    case 1: return 1; // OpSub
+    case 3: return 2; // OpMul
+    case 5: return 3; // OpDiv
+    default: return -1;
+    }
+}
+
+// A signed integer's register as a double's, as KWidenSigned leaves it.
+inline Reg widened(const Reg &r)
+{
+    Reg w;
+    w.d = static_cast<double>(r.i);
+    return w;
+}
+
 // A constant as a register for an operation of `type`; false where the
 // plain read declines.
 bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
@@ -559,6 +582,13 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     std::uint16_t family = right ? KBinaryConstant : KBinary;
     std::int32_t slot = 0, left = -1;
     std::uint64_t read = 0, leftRead = 0;
+    // A signed integer just widened as the right operand of double
+    // arithmetic is widened by the operation itself.
+    if (!right && t == 4 && widenedIndex(o) >= 0 && !ops_.empty() && ops_.back().kind == KWidenSigned &&
+        ops_.back().reg == reg + 1) {
+        ops_.pop_back();
+        k.u = widenedRight;
+    }
     // A slot just loaded as the right operand is read by the operation.
     if (!right && !ops_.empty() && ops_.back().reg == reg + 1 && directRead(ops_.back().kind, read)) {
         family = KBinarySlot;
@@ -1311,6 +1341,12 @@ std::int32_t LoopCode::run(State &state) const
         &&negate_KNegate64_left,  &&negate_KNegate64_store,  &&negate_KNegate64_both,
         &&negate_KNegateF64_left, &&negate_KNegateF64_store, &&negate_KNegateF64_both};
     static_assert(KNegateF64 - KNegateI32 == 3, "four negations");
+    // The four forms of each double arithmetic widening its right operand,
+    // in widenedIndex order.
+#define LOOP_LABEL_WIDENED(o) &&widened_##o, &&widened_##o##_left, &&widened_##o##_store, &&widened_##o##_both,
+    static const void *const widenedLabels[] = {LOOP_LABEL_WIDENED(0) LOOP_LABEL_WIDENED(1) LOOP_LABEL_WIDENED(3)
+                                                    LOOP_LABEL_WIDENED(5)};
+#undef LOOP_LABEL_WIDENED
 #undef LOOP_LABELS_FULL_SLOT_OF
 #undef LOOP_LABEL_FORMS
 #undef LOOP_LABELS_FULL_CONSTANT_OF
@@ -1368,7 +1404,10 @@ std::int32_t LoopCode::run(State &state) const
             op.label = labels[op.kind];
             op.to = ops_.data() + op.target;
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
-            if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
+            if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
+                op.label = widenedLabels[4 * widenedIndex((op.kind - KBinary) % operatorCount) +
+                                         (op.left >= 0 || op.stores ? 1 + form : 0)];
+            else if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
                 op.label = fullLabels[3 * (op.kind - KBinary) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
@@ -1949,6 +1988,10 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
+    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd)
+    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub)
+    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul)
+    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT
