@@ -791,6 +791,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "g := 9223372036854775807; m := 0.0; for k := 1 to 40 do begin x := x * 1.0e5; y := y * -2.0; "
                  "z := x - x; n := g + k * 0.5; m := m - x / 0.0; g := g - 1 end; "
                  "writeln(x); writeln(y); writeln(z); writeln(n); writeln(m) end."},
+        // An integer computed as the right operand of double arithmetic,
+        // widened by that operation: each operator, its left operand in a
+        // register or a slot, its result kept or stored, dividing by zero.
+        LeanCase{"IntegersWidenedByTheDoubleArithmeticTakingThem",
+                 "program p; var k: int; g: lint; s, t, w, z, q: real; begin s := 0.0; t := 1.0; w := 1.0; "
+                 "z := 0.0; q := 0.0; g := 9223372036854775000; for k := -20 to 20 do begin "
+                 "s := s + (k * 3 - 1); w := w / (k * 2); z := (s - (g + k)) * 0.5 + z; "
+                 "q := q + (1.5 * s) * (k - 3); t := 2.0 * t / (k mod 5 + 1); q := q - (g - k); "
+                 "z := z * (k + 21); s := 0.5 * s + (k - 1); w := (w - (k * 7)) * 0.25 + (z / (k + 3)) "
+                 "end; writeln(s); writeln(t); writeln(w); writeln(z); writeln(q) end."},
+        // The same at the ends of the integer types: an int32 wrapping
+        // negative, an int64 wrapping positive and too wide for a double,
+        // a uint32 wrapping; products overflowing into infinities and NaNs.
+        LeanCase{"WidenedIntegersAtTheEndsOfTheirTypes",
+                 "program p; var k, a: int; g: lint; u: uint32; s, t, w, v: real; begin a := 2147483600; "
+                 "g := -9223372036854775807; u := 4294967290; s := 0.0; t := 0.0; v := 0.0; w := 1.0e300; "
+                 "for k := 1 to 60 do begin s := s + (a + k); t := t - (g - k); w := w * (k - 30); "
+                 "v := v - (u + k); s := s / (a + 48 - k) end; writeln(s); writeln(t); writeln(w); writeln(v) end."},
+        // Double comparisons that branch, against a register, a constant
+        // or a slot, on either truth: NaNs and infinities compare false
+        // but for <>, and equality is the approximate one.
+        LeanCase{"DoubleComparisonsBranchingOnNaNsAndInfinities",
+                 "program p; var k, n, j: int; z, w, x: real; begin n := 0; x := 0.0; for k := 0 to 23 do begin "
+                 "if k mod 4 = 0 then z := 0.0 / x else if k mod 4 = 1 then z := 1.0 / x "
+                 "else if k mod 4 = 2 then z := -1.0 / x else z := k * 0.5; w := (k mod 3) * 2.0 - 1.0; "
+                 "if z < w then n := n + 1; if z > 1.0 then n := n + 2; if z <= w * 2.0 then n := n + 4; "
+                 "if z >= -1.0 then n := n + 8; if z = w then n := n + 16; if z <> 3.0 then n := n + 32; "
+                 "if not (z > w) then n := n + 64; if (z < 5.0) or (z = w + 0.0000000001) then n := n + 128; "
+                 "for j := 1 to 8 do if (z < 100.0) and (z > -100.0) then z := z * 2.0 + 1.0 else n := n + 256 "
+                 "end; writeln(n) end."},
         // Negations reading their slot, storing into it or both, at the
         // ends of every width, on elements of arrays and runs.
         LeanCase{"NegatedSlotsStoredOfEveryType",

@@ -337,14 +337,43 @@ template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binary
     return true;
 }
 
-// Whether a comparison's truth in `v`, computed in T, is the branch's
-// `when` (0 or 1): an integer truth is 0 or 1 itself, a double's 0.0 or 1.0.
-template <typename T> [[gnu::always_inline]] inline bool truthIs(const Reg &v, std::int32_t when)
+// Whether the truth of l Op r (a comparison, and, or), computed in T as the
+// plain BINOP computes it, is the branch's `when` (0 or 1): the truth
+// itself, never a value of T holding it (a double's 1.0 took a dozen
+// instructions more to test).
+template <typename T, std::int32_t Op>
+[[gnu::always_inline]] inline bool truthIs(const Reg &l, const Reg &r, std::int32_t when)
 {
-    if constexpr (std::is_floating_point<T>::value)
-        return (v.u != 0) == (when != 0);
-    else
-        return v.u == static_cast<std::uint64_t>(when);
+    struct Truth
+    {
+        bool value = false;
+        void truth(bool v) { value = v; }
+    } truth;
+    plainarithmetic::truthOperation<T>(Op, as<T>(l), as<T>(r), truth);
+    return truth.value == (when != 0);
+}
+
+// The double arithmetic whose right operand, an integer computed just
+// before, the operation widens itself (KBinary's k then says so): by the
+// operator's index in kind order, its index among them, -1 for another.
+constexpr std::uint64_t widenedRight = 1;
+std::int32_t widenedIndex(std::int32_t o)
+{
+    switch (o) {
+    case 0: return 0; // OpAdd
+    case 1: return 1; // OpSub
+    case 3: return 2; // OpMul
+    case 5: return 3; // OpDiv
+    default: return -1;
+    }
+}
+
+// A signed integer's register as a double's, as KWidenSigned leaves it.
+inline Reg widened(const Reg &r)
+{
+    Reg w;
+    w.d = static_cast<double>(r.i);
+    return w;
 }
 
 // A constant as a register for an operation of `type`; false where the
@@ -553,6 +582,13 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     std::uint16_t family = right ? KBinaryConstant : KBinary;
     std::int32_t slot = 0, left = -1;
     std::uint64_t read = 0, leftRead = 0;
+    // A signed integer just widened as the right operand of double
+    // arithmetic is widened by the operation itself.
+    if (!right && t == 4 && widenedIndex(o) >= 0 && !ops_.empty() && ops_.back().kind == KWidenSigned &&
+        ops_.back().reg == reg + 1) {
+        ops_.pop_back();
+        k.u = widenedRight;
+    }
     // A slot just loaded as the right operand is read by the operation.
     if (!right && !ops_.empty() && ops_.back().reg == reg + 1 && directRead(ops_.back().kind, read)) {
         family = KBinarySlot;
@@ -1305,6 +1341,12 @@ std::int32_t LoopCode::run(State &state) const
         &&negate_KNegate64_left,  &&negate_KNegate64_store,  &&negate_KNegate64_both,
         &&negate_KNegateF64_left, &&negate_KNegateF64_store, &&negate_KNegateF64_both};
     static_assert(KNegateF64 - KNegateI32 == 3, "four negations");
+    // The four forms of each double arithmetic widening its right operand,
+    // in widenedIndex order.
+#define LOOP_LABEL_WIDENED(o) &&widened_##o, &&widened_##o##_left, &&widened_##o##_store, &&widened_##o##_both,
+    static const void *const widenedLabels[] = {LOOP_LABEL_WIDENED(0) LOOP_LABEL_WIDENED(1) LOOP_LABEL_WIDENED(3)
+                                                    LOOP_LABEL_WIDENED(5)};
+#undef LOOP_LABEL_WIDENED
 #undef LOOP_LABELS_FULL_SLOT_OF
 #undef LOOP_LABEL_FORMS
 #undef LOOP_LABELS_FULL_CONSTANT_OF
@@ -1362,7 +1404,10 @@ std::int32_t LoopCode::run(State &state) const
             op.label = labels[op.kind];
             op.to = ops_.data() + op.target;
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
-            if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
+            if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
+                op.label = widenedLabels[4 * widenedIndex((op.kind - KBinary) % operatorCount) +
+                                         (op.left >= 0 || op.stores ? 1 + form : 0)];
+            else if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
                 op.label = fullLabels[3 * (op.kind - KBinary) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
@@ -1400,10 +1445,14 @@ std::int32_t LoopCode::run(State &state) const
     // false instead, and the loop leaves for the target's pc.
     auto branch = [&](bool taken) __attribute__((always_inline)) {
         done += static_cast<std::uint32_t>(ip->count);
-        const Op *to = taken ? ip->to : ip + 1;
-        if (to <= ip && static_cast<std::int64_t>(done) > room)
+        // The way on never goes backwards: only a taken branch asks.
+        if (!taken) {
+            ++ip;
+            return true;
+        }
+        if (ip->to <= ip && static_cast<std::int64_t>(done) > room)
             return false;
-        ip = to;
+        ip = ip->to;
         return true;
     };
     // Each operation goes on to the next through its own jump, which the
@@ -1563,9 +1612,7 @@ l_KBranchTrue:
 l_KBranchFalse:
     LOOP_BRANCH(last.u == 0);
 l_KBranchBoth : {
-    Reg v = r[ip->reg];
-    binaryOp<std::int32_t, OpLogicalAnd>(v, r[ip->reg + 1]);
-    LOOP_BRANCH(truthIs<std::int32_t>(v, ip->other));
+    LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other)));
 }
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
@@ -1941,6 +1988,10 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
+    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd)
+    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub)
+    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul)
+    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT
@@ -1950,21 +2001,15 @@ l_KConstant:
 #undef LOOP_LEFT_SLOT
 #define LOOP_COMPARE(c, Operator, t, T)                                                                                \
     compare_##t##_##c : {                                                                                              \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, last);                                                                                \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], last, ip->other)));                                              \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
     comparek_##t##_##c : {                                                                                             \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, ip->other)));                                             \
     }                                                                                                                  \
     compares_##t##_##c : {                                                                                             \
-        Reg v = r[ip->reg];                                                                                            \
-        binaryOp<T, Operator>(v, operandOf<T>(*pointers[ip->slot], ip->k.u));                                          \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), ip->other)));        \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
@@ -1977,8 +2022,7 @@ l_KConstant:
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
         v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
-        binaryOp<T, Operator>(v, ip->k);                                                                               \
-        LOOP_BRANCH(truthIs<T>(v, ip->other));                                                                         \
+        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, ip->other)));                                                      \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
