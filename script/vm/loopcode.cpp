@@ -1387,44 +1387,46 @@ std::int32_t LoopCode::run(State &state) const
     }
     const Op *const code = ops_.data();
     const Op *ip = code;
-    std::uint32_t done = 0;
-    // What the instructions completed since the last call may reach before
-    // another pass might not fit in the budget.
+    // The instructions the run may complete before another pass might not
+    // fit in the budget, counted down by every statement from `room` (set
+    // again after each call): a transfer backwards finding it below zero
+    // leaves, which takes no comparison of its own. Any room below zero is
+    // as good as -1, and the budget keeps it within 32 bits.
     auto roomLeft = [&state] {
-        return static_cast<std::int64_t>(state.budget) - static_cast<std::int64_t>(state.executed) -
-               static_cast<std::int64_t>(state.pass);
+        const std::int64_t room = static_cast<std::int64_t>(state.budget) -
+                                  static_cast<std::int64_t>(state.executed) - static_cast<std::int64_t>(state.pass);
+        return static_cast<std::int32_t>(std::max<std::int64_t>(room, -1));
     };
-    std::int64_t room = roomLeft();
-    // Ends a statement that branches: counts it, then goes to the target or
-    // on. Before another pass that might not fit in the budget it gives
-    // false instead, and the loop leaves for the target's pc.
-    auto branch = [&](bool taken) __attribute__((always_inline)) {
-        done += static_cast<std::uint32_t>(ip->count);
-        const Op *to = taken ? ip->to : ip + 1;
-        if (to <= ip && static_cast<std::int64_t>(done) > room)
-            return false;
-        ip = to;
-        return true;
-    };
+    std::int32_t room = roomLeft();
+    std::int32_t left = room;
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
 #define LOOP_NEXT goto *ip->label
+    // Ends a statement that branches: counts it, then goes to the target or
+    // on. Before another pass that might not fit in the budget the loop
+    // leaves instead, for the target's pc. A macro: a lambda capturing `ip`
+    // keeps it in memory, a load and a store on every operation.
 #define LOOP_BRANCH(taken)                                                                                             \
-    if (!branch(taken))                                                                                                \
-        goto leave;                                                                                                    \
+    {                                                                                                                  \
+        left -= ip->count;                                                                                             \
+        const Op *to = (taken) ? ip->to : ip + 1;                                                                      \
+        if (to <= ip && left < 0)                                                                                      \
+            goto leave;                                                                                                \
+        ip = to;                                                                                                       \
+    }                                                                                                                  \
     LOOP_NEXT
     // The transfer back to a slot test, then the test of the slot's value
     // (the one a step just stored, or read): in a range or not.
 #define LOOP_TEST(value)                                                                                               \
     {                                                                                                                  \
         const std::uint64_t bits = (value);                                                                            \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
-        if (static_cast<std::int64_t>(done) > room)                                                                    \
+        left -= ip->count;                                                                                             \
+        if (left < 0)                                                                                                  \
             goto leave;                                                                                                \
         const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];                                             \
         const std::uint64_t key =                                                                                      \
             (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - t.base) & t.width;    \
-        done += t.count;                                                                                               \
+        left -= static_cast<std::int32_t>(t.count);                                                                    \
         /* A branch, not a select: the next operation is then known before */                                        \
         /* the slot's value is. The way on, the common one, takes its */                                             \
         /* operation from the transfer itself: `ip` waits on one load. */                                            \
@@ -1440,27 +1442,25 @@ std::int32_t LoopCode::run(State &state) const
 l_KExit:
     goto leave;
 l_KCall : {
-    state.executed += done;
-    done = 0;
+    state.executed += static_cast<std::uint32_t>(room - left);
     const std::int32_t leave = state.calls->makeCall(ip->other, state);
     if (leave >= 0)
         return leave;
-    room = roomLeft();
+    room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
 }
 l_KReturnInline:
-    state.executed += done + static_cast<std::uint32_t>(ip->count);
-    done = 0;
+    state.executed += static_cast<std::uint32_t>(room - left) + static_cast<std::uint32_t>(ip->count);
     state.callReturned = true;
-    room = roomLeft();
+    room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
 l_KForm : {
     const std::int32_t completed = state.calls->runForm(ip->pc);
     if (completed == 0)
         goto leave;
-    done += static_cast<std::uint32_t>(completed);
+    left -= completed;
     ++ip;
     LOOP_NEXT;
 }
@@ -1515,7 +1515,7 @@ l_KReal : {
         ScriptVariant *t = pointers[ip->other];                                                                        \
         t->storePlainScalar(shifted);                                                                                  \
         t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
     }
 #define LOOP_NEGATE(kind, T, expression, shifted)                                                                      \
     LOOP_UNARY(kind, expression)                                                                                       \
@@ -1550,7 +1550,7 @@ l_KCaseTable : {
     const std::int64_t v = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();
     const std::uint64_t at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(table.low);
     const CaseEntry &to = at < table.entries.size() && table.entries[at].target >= 0 ? table.entries[at] : table.miss;
-    done += to.count;
+    left -= static_cast<std::int32_t>(to.count);
     ip = code + to.target;
     LOOP_NEXT;
 }
@@ -1579,7 +1579,7 @@ l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1589,7 +1589,7 @@ l_KCopySame : {
         [[maybe_unused]] const Reg &v = last;                                                                          \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
@@ -1606,7 +1606,7 @@ l_KCopySame : {
 #define LOOP_STEP(kind, T, delta)                                                                                      \
     l_##kind:                                                                                                          \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    left -= ip->count;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump:                                                                                                    \
@@ -1626,7 +1626,7 @@ l_KCopySame : {
 #undef LOOP_STEP
 #define LOOP_ADD(kind, U)                                                                                              \
     l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
-    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    left -= ip->count;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
@@ -1716,7 +1716,7 @@ l_KCopyFromElement : {
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(v->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1726,7 +1726,7 @@ l_KCopyToElement : {
         goto leave;
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1736,7 +1736,7 @@ l_KConstantToElement : {
         goto leave;
     v->storePlainScalar(ip->k.u);
     v->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1798,7 +1798,7 @@ l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);
     TypedRun::setChangedBit(staged.changed, staged.bit, true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1828,7 +1828,7 @@ l_KCopyFromRun : {
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(runBits(raw, b.width));
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1840,7 +1840,7 @@ l_KCopyFromRun : {
         LOOP_RUN_ELEMENT                                                                                               \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
@@ -1863,7 +1863,7 @@ l_KCopyRunToRun : {
     LOOP_RUN_ELEMENT
     putRunBits(to, toBase->width, runBits(raw, b.width));
     TypedRun::setChangedBit(toBase->changed, toBit, true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1913,7 +1913,7 @@ l_KConstant:
     ScriptVariant *t = pointers[ip->other];                                                                            \
     t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u << ip->shift >> ip->shift);                      \
     t->setChanged(true);                                                                                               \
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
     label : {                                                                                                          \
         v = left;                                                                                                      \
@@ -1997,7 +1997,7 @@ l_KConstant:
 leave:
     // The loop leaves or stops for a call, or the operation cannot complete
     // and its statement starts over in the machine's own steps.
-    state.executed += done;
+    state.executed += static_cast<std::uint32_t>(room - left);
     return ip->pc;
 }
 
