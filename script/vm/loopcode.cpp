@@ -74,7 +74,9 @@ enum Kind : std::uint16_t {
     KStepI64DownJump,
     KAdd32Jump,
     KAdd64Jump,
-    KStepI32UpTest, // the same, then the slot test the JMP goes to
+    // The same, then the slot test the JMP goes to: k names the test (its
+    // SlotTest once run), an add's constant is in `left`.
+    KStepI32UpTest,
     KStepI32DownTest,
     KStepU32UpTest,
     KStepU32DownTest,
@@ -1041,6 +1043,13 @@ void LoopCode::joinTests()
         const Op &test = ops_[to];
         if (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot || test.target <= op.target)
             continue;
+        // The test form keeps an add's constant where a BINOP keeps its left
+        // slot, its k naming the test.
+        const bool add = op.kind == KAdd32Jump || op.kind == KAdd64Jump;
+        const std::int64_t delta =
+            op.kind == KAdd32Jump ? static_cast<std::int32_t>(static_cast<std::uint32_t>(op.k.u)) : op.k.i;
+        if (add && delta != static_cast<std::int16_t>(delta))
+            continue;
         // Each comparison of the operation's type as a range of keys: the
         // value in the type's width, its sign bit flipped for a signed type,
         // so that the keys are ordered as the values are. Flipping the sign
@@ -1076,6 +1085,8 @@ void LoopCode::joinTests()
             }
         }
         t.count = static_cast<std::uint32_t>(test.count);
+        if (add)
+            op.left = static_cast<std::int16_t>(delta);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
         op.other = static_cast<std::int32_t>(tests_.size());
         tests_.push_back(t);
@@ -1382,6 +1393,7 @@ std::int32_t LoopCode::run(State &state) const
             if (op.kind != KJumpTest && t.slot != op.slot)
                 op.label = otherTestLabels[op.kind - KStepI32UpTest];
             t.to = ops_.data() + t.taken;
+            op.k.u = reinterpret_cast<std::uintptr_t>(&t);
         }
         threaded_ = true;
     }
@@ -1423,7 +1435,7 @@ std::int32_t LoopCode::run(State &state) const
         left -= ip->count;                                                                                             \
         if (left < 0)                                                                                                  \
             goto leave;                                                                                                \
-        const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];                                             \
+        const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
         const std::uint64_t key =                                                                                      \
             (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - t.base) & t.width;    \
         left -= static_cast<std::int32_t>(t.count);                                                                    \
@@ -1557,7 +1569,7 @@ l_KCaseTable : {
 l_KJump:
     LOOP_BRANCH(true);
 l_KJumpTest:
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
 l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
@@ -1616,7 +1628,7 @@ l_KCopySame : {
     LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta));                                                                \
     other_##kind##Test:                                                                                                \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -1631,9 +1643,9 @@ l_KCopySame : {
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], ip->k.u));                                              \
-    other_##kind##Test : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                     \
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));                 \
+    other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
     LOOP_ADD(KAdd32, std::uint32_t)
     LOOP_ADD(KAdd64, std::uint64_t)
 #undef LOOP_ADD

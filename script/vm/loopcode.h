@@ -315,6 +315,8 @@ private:
     // from 32 bits for a `shift` of 32) less `base`, in `width`, at most
     // `span` branches to `taken`, else the transfer goes on to its target.
     // A test of the slot a step just stored into takes the value stored.
+    // The transfer holds the test's address from the first run on, so
+    // that the test is one load away.
     struct SlotTest
     {
         std::int32_t slot = 0;
