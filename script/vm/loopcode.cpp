@@ -1395,10 +1395,18 @@ std::int32_t LoopCode::run(State &state) const
             t.to = ops_.data() + t.taken;
             op.k.u = reinterpret_cast<std::uintptr_t>(&t);
         }
+        for (CaseTable &table : tables_) {
+            table.miss.to = ops_.data() + table.miss.target;
+            for (CaseEntry &entry : table.entries)
+                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target}
+                                          : table.miss;
+        }
+        for (Op &op : ops_)
+            if (op.kind == KCaseTable)
+                op.k.u = reinterpret_cast<std::uintptr_t>(&tables_[static_cast<std::size_t>(op.other)]);
         threaded_ = true;
     }
-    const Op *const code = ops_.data();
-    const Op *ip = code;
+    const Op *ip = ops_.data();
     // The instructions the run may complete before another pass might not
     // fit in the budget, counted down by every statement from `room` (set
     // again after each call): a transfer backwards finding it below zero
@@ -1557,13 +1565,13 @@ l_KReal : {
 #undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
-    const CaseTable &table = tables_[static_cast<std::size_t>(ip->other)];
+    const CaseTable &table = *reinterpret_cast<const CaseTable *>(ip->k.u);
     const ScriptVariant &x = *pointers[ip->slot];
     const std::int64_t v = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();
     const std::uint64_t at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(table.low);
-    const CaseEntry &to = at < table.entries.size() && table.entries[at].target >= 0 ? table.entries[at] : table.miss;
+    const CaseEntry &to = at < table.entries.size() ? table.entries[at] : table.miss;
     left -= static_cast<std::int32_t>(to.count);
-    ip = code + to.target;
+    ip = to.to;
     LOOP_NEXT;
 }
 l_KJump:
