@@ -414,6 +414,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "a := 120; b := 250; c := 32000; d := 4294967290; e := 9223372036854775800; "
                  "for i := 1 to 20 do begin a := a + 1; b := b + 1; c := c + 7; d := d + 1; e := e + 1 end; "
                  "writeln(a); writeln(b); writeln(c); writeln(d); writeln(e) end."},
+        // Loops stepping by a constant, down and up: those within 16 bits
+        // and past them, to the edges of both, and wrapping an unsigned.
+        LeanCase{"WhileLoopsSteppingByConstants",
+                 "program p; var i, s, c: int; j: lint; u: uint32; begin s := 0; "
+                 "i := 100; while i > 0 do begin s := s + i; i := i - 3 end; "
+                 "j := 0; while j < 5000000 do begin s := s + 1; j := j + 200000 end; "
+                 "c := 0; while c < 200000 do begin s := s xor c; c := c + 32767 end; "
+                 "c := 300000; while c > 0 do begin s := s + c mod 7; c := c - 32768 end; "
+                 "c := 0; while c > -100000 do begin s := s + 1; c := c - 32769 end; "
+                 "u := 10; while u <> 4294967290 do begin s := s + 1; u := u - 1 end; "
+                 "writeln(s); writeln(i); writeln(j); writeln(c); writeln(u) end."},
         LeanCase{"ShiftsAndXor",
                  "program p; var x: uint32; i: int; begin x := 2463534242; for i := 1 to 50 do begin "
                  "x := x xor (x shl 13); x := x xor (x shr 17); x := x xor (x shl 5) end; writeln(x) end."},

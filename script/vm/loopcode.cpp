@@ -74,7 +74,9 @@ enum Kind : std::uint16_t {
     KStepI64DownJump,
     KAdd32Jump,
     KAdd64Jump,
-    KStepI32UpTest, // the same, then the slot test the JMP goes to
+    // The same, then the slot test the JMP goes to: k names the test (its
+    // SlotTest once run), an add's constant is in `left`.
+    KStepI32UpTest,
     KStepI32DownTest,
     KStepU32UpTest,
     KStepU32DownTest,
@@ -1077,6 +1079,13 @@ void LoopCode::joinTests()
         const Op &test = ops_[to];
         if (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot || test.target <= op.target)
             continue;
+        // The test form keeps an add's constant where a BINOP keeps its left
+        // slot, its k naming the test.
+        const bool add = op.kind == KAdd32Jump || op.kind == KAdd64Jump;
+        const std::int64_t delta =
+            op.kind == KAdd32Jump ? static_cast<std::int32_t>(static_cast<std::uint32_t>(op.k.u)) : op.k.i;
+        if (add && delta != static_cast<std::int16_t>(delta))
+            continue;
         // Each comparison of the operation's type as a range of keys: the
         // value in the type's width, its sign bit flipped for a signed type,
         // so that the keys are ordered as the values are. Flipping the sign
@@ -1112,6 +1121,8 @@ void LoopCode::joinTests()
             }
         }
         t.count = static_cast<std::uint32_t>(test.count);
+        if (add)
+            op.left = static_cast<std::int16_t>(delta);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
         op.other = static_cast<std::int32_t>(tests_.size());
         tests_.push_back(t);
@@ -1427,53 +1438,64 @@ std::int32_t LoopCode::run(State &state) const
             if (op.kind != KJumpTest && t.slot != op.slot)
                 op.label = otherTestLabels[op.kind - KStepI32UpTest];
             t.to = ops_.data() + t.taken;
+            op.k.u = reinterpret_cast<std::uintptr_t>(&t);
         }
+        for (CaseTable &table : tables_) {
+            table.miss.to = ops_.data() + table.miss.target;
+            for (CaseEntry &entry : table.entries)
+                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target}
+                                          : table.miss;
+        }
+        for (Op &op : ops_)
+            if (op.kind == KCaseTable)
+                op.k.u = reinterpret_cast<std::uintptr_t>(&tables_[static_cast<std::size_t>(op.other)]);
         threaded_ = true;
     }
-    const Op *const code = ops_.data();
-    const Op *ip = code;
-    std::uint32_t done = 0;
-    // What the instructions completed since the last call may reach before
-    // another pass might not fit in the budget.
+    const Op *ip = ops_.data();
+    // The instructions the run may complete before another pass might not
+    // fit in the budget, counted down by every statement from `room` (set
+    // again after each call): a transfer backwards finding it below zero
+    // leaves, which takes no comparison of its own. Any room below zero is
+    // as good as -1, and the budget keeps it within 32 bits.
     auto roomLeft = [&state] {
-        return static_cast<std::int64_t>(state.budget) - static_cast<std::int64_t>(state.executed) -
-               static_cast<std::int64_t>(state.pass);
+        const std::int64_t room = static_cast<std::int64_t>(state.budget) -
+                                  static_cast<std::int64_t>(state.executed) - static_cast<std::int64_t>(state.pass);
+        return static_cast<std::int32_t>(std::max<std::int64_t>(room, -1));
     };
-    std::int64_t room = roomLeft();
-    // Ends a statement that branches: counts it, then goes to the target or
-    // on. Before another pass that might not fit in the budget it gives
-    // false instead, and the loop leaves for the target's pc.
-    auto branch = [&](bool taken) __attribute__((always_inline)) {
-        done += static_cast<std::uint32_t>(ip->count);
-        // The way on never goes backwards: only a taken branch asks.
-        if (!taken) {
-            ++ip;
-            return true;
-        }
-        if (ip->to <= ip && static_cast<std::int64_t>(done) > room)
-            return false;
-        ip = ip->to;
-        return true;
-    };
+    std::int32_t room = roomLeft();
+    std::int32_t left = room;
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
 #define LOOP_NEXT goto *ip->label
+    // Ends a statement that branches: counts it, then goes to the target or
+    // on. Before another pass that might not fit in the budget the loop
+    // leaves instead, for the target's pc. A macro: a lambda capturing `ip`
+    // keeps it in memory, a load and a store on every operation.
 #define LOOP_BRANCH(taken)                                                                                             \
-    if (!branch(taken))                                                                                                \
-        goto leave;                                                                                                    \
+    {                                                                                                                  \
+        left -= ip->count;                                                                                             \
+        /* The way on never goes backwards: only a taken branch asks. */                                             \
+        if (!(taken)) {                                                                                                \
+            ++ip;                                                                                                      \
+        } else {                                                                                                       \
+            if (ip->to <= ip && left < 0)                                                                              \
+                goto leave;                                                                                            \
+            ip = ip->to;                                                                                               \
+        }                                                                                                              \
+    }                                                                                                                  \
     LOOP_NEXT
     // The transfer back to a slot test, then the test of the slot's value
     // (the one a step just stored, or read): in a range or not.
 #define LOOP_TEST(value)                                                                                               \
     {                                                                                                                  \
         const std::uint64_t bits = (value);                                                                            \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
-        if (static_cast<std::int64_t>(done) > room)                                                                    \
+        left -= ip->count;                                                                                             \
+        if (left < 0)                                                                                                  \
             goto leave;                                                                                                \
-        const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];                                             \
+        const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
         const std::uint64_t key =                                                                                      \
             (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - t.base) & t.width;    \
-        done += t.count;                                                                                               \
+        left -= static_cast<std::int32_t>(t.count);                                                                    \
         /* A branch, not a select: the next operation is then known before */                                        \
         /* the slot's value is. The way on, the common one, takes its */                                             \
         /* operation from the transfer itself: `ip` waits on one load. */                                            \
@@ -1489,27 +1511,25 @@ std::int32_t LoopCode::run(State &state) const
 l_KExit:
     goto leave;
 l_KCall : {
-    state.executed += done;
-    done = 0;
+    state.executed += static_cast<std::uint32_t>(room - left);
     const std::int32_t leave = state.calls->makeCall(ip->other, state);
     if (leave >= 0)
         return leave;
-    room = roomLeft();
+    room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
 }
 l_KReturnInline:
-    state.executed += done + static_cast<std::uint32_t>(ip->count);
-    done = 0;
+    state.executed += static_cast<std::uint32_t>(room - left) + static_cast<std::uint32_t>(ip->count);
     state.callReturned = true;
-    room = roomLeft();
+    room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
 l_KForm : {
     const std::int32_t completed = state.calls->runForm(ip->pc);
     if (completed == 0)
         goto leave;
-    done += static_cast<std::uint32_t>(completed);
+    left -= completed;
     ++ip;
     LOOP_NEXT;
 }
@@ -1564,7 +1584,7 @@ l_KReal : {
         ScriptVariant *t = pointers[ip->other];                                                                        \
         t->storePlainScalar(shifted);                                                                                  \
         t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
     }
 #define LOOP_NEGATE(kind, T, expression, shifted)                                                                      \
     LOOP_UNARY(kind, expression)                                                                                       \
@@ -1594,19 +1614,19 @@ l_KReal : {
 #undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
-    const CaseTable &table = tables_[static_cast<std::size_t>(ip->other)];
+    const CaseTable &table = *reinterpret_cast<const CaseTable *>(ip->k.u);
     const ScriptVariant &x = *pointers[ip->slot];
     const std::int64_t v = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();
     const std::uint64_t at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(table.low);
-    const CaseEntry &to = at < table.entries.size() && table.entries[at].target >= 0 ? table.entries[at] : table.miss;
-    done += to.count;
-    ip = code + to.target;
+    const CaseEntry &to = at < table.entries.size() ? table.entries[at] : table.miss;
+    left -= static_cast<std::int32_t>(to.count);
+    ip = to.to;
     LOOP_NEXT;
 }
 l_KJump:
     LOOP_BRANCH(true);
 l_KJumpTest:
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
 l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
@@ -1626,7 +1646,7 @@ l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1636,7 +1656,7 @@ l_KCopySame : {
         [[maybe_unused]] const Reg &v = last;                                                                          \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
@@ -1653,7 +1673,7 @@ l_KCopySame : {
 #define LOOP_STEP(kind, T, delta)                                                                                      \
     l_##kind:                                                                                                          \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    left -= ip->count;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump:                                                                                                    \
@@ -1663,7 +1683,7 @@ l_KCopySame : {
     LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta));                                                                \
     other_##kind##Test:                                                                                                \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -1673,14 +1693,14 @@ l_KCopySame : {
 #undef LOOP_STEP
 #define LOOP_ADD(kind, U)                                                                                              \
     l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
-    done += static_cast<std::uint32_t>(ip->count);                                                                     \
+    left -= ip->count;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], ip->k.u));                                              \
-    other_##kind##Test : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                     \
-    LOOP_TEST(pointers[tests_[static_cast<std::size_t>(ip->other)].slot]->plainScalar<std::uint64_t>());
+    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));                 \
+    other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
     LOOP_ADD(KAdd32, std::uint32_t)
     LOOP_ADD(KAdd64, std::uint64_t)
 #undef LOOP_ADD
@@ -1763,7 +1783,7 @@ l_KCopyFromElement : {
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(v->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1773,7 +1793,7 @@ l_KCopyToElement : {
         goto leave;
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1783,7 +1803,7 @@ l_KConstantToElement : {
         goto leave;
     v->storePlainScalar(ip->k.u);
     v->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1845,7 +1865,7 @@ l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);
     TypedRun::setChangedBit(staged.changed, staged.bit, true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1875,7 +1895,7 @@ l_KCopyFromRun : {
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(runBits(raw, b.width));
     t->setChanged(true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1887,7 +1907,7 @@ l_KCopyFromRun : {
         LOOP_RUN_ELEMENT                                                                                               \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
-        done += static_cast<std::uint32_t>(ip->count);                                                                 \
+        left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
@@ -1910,7 +1930,7 @@ l_KCopyRunToRun : {
     LOOP_RUN_ELEMENT
     putRunBits(to, toBase->width, runBits(raw, b.width));
     TypedRun::setChangedBit(toBase->changed, toBit, true);
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     ++ip;
     LOOP_NEXT;
 }
@@ -1960,7 +1980,7 @@ l_KConstant:
     ScriptVariant *t = pointers[ip->other];                                                                            \
     t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u << ip->shift >> ip->shift);                      \
     t->setChanged(true);                                                                                               \
-    done += static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
     label : {                                                                                                          \
         v = left;                                                                                                      \
@@ -2041,7 +2061,7 @@ l_KConstant:
 leave:
     // The loop leaves or stops for a call, or the operation cannot complete
     // and its statement starts over in the machine's own steps.
-    state.executed += done;
+    state.executed += static_cast<std::uint32_t>(room - left);
     return ip->pc;
 }
 

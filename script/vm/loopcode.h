@@ -300,10 +300,14 @@ private:
     static_assert(sizeof(Op) == 48, "an operation in six words");
     // Where a case chain goes for each value from `low` on, with the
     // instructions its tests complete; a value without an entry misses.
+    // From the first run on, every entry holds its operation (a miss the
+    // miss's) and the lookup's k the table, so that the lookup waits on
+    // no arithmetic.
     struct CaseEntry
     {
         std::int32_t target = -1;
         std::uint32_t count = 0;
+        const Op *to = nullptr;
     };
     struct CaseTable
     {
@@ -315,6 +319,8 @@ private:
     // from 32 bits for a `shift` of 32) less `base`, in `width`, at most
     // `span` branches to `taken`, else the transfer goes on to its target.
     // A test of the slot a step just stored into takes the value stored.
+    // The transfer holds the test's address from the first run on, so
+    // that the test is one load away.
     struct SlotTest
     {
         std::int32_t slot = 0;
@@ -338,7 +344,7 @@ private:
     // its first run, never changed after.
     mutable bool threaded_ = false;
     std::vector<Element> elements_;
-    std::vector<CaseTable> tables_;
+    mutable std::vector<CaseTable> tables_; // their entries' operations set with the labels
     mutable std::vector<SlotTest> tests_; // their targets' operations set with the labels
     std::vector<Guard> guards_;
     // The pointer registers of elements of runs found for writing whose
