@@ -96,6 +96,7 @@ enum Kind : std::uint16_t {
     KRunWrite,        // the same for writing
     KRunWriteBack,    // a staged element written back to its run
     KRunPlace,        // an element of a typed run found for a store that reads nothing of it
+    KRunPlaceLoad,    // the same for a store whose BINOP takes the element as its left operand, loaded
     KStoreRun,        // the result before it stored into the run's element found for writing
     KCopyFromRun,     // a run's element copied into a slot of its tag
     KCopyToRun,       // a slot of its tag copied into a run's element
@@ -460,11 +461,28 @@ bool LoopCode::writeBack(std::int32_t slot)
                !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
     };
     for (std::size_t i = ops_.size() - 1; i-- > 0;) {
-        if (ops_[i].kind == KRunWrite && ops_[i].slot == slot) {
-            if (std::none_of(ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1, ops_.end() - 1, reads))
-                ops_[i].kind = KRunPlace;
+        if (ops_[i].kind != KRunWrite || ops_[i].slot != slot)
+            continue;
+        const auto from = ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        const auto reader = std::find_if(from, ops_.end() - 1, reads);
+        if (reader == ops_.end() - 1) {
+            ops_[i].kind = KRunPlace;
             break;
         }
+        // Read only as a BINOP's left operand (x[e] := x[e] op y): the
+        // element found is loaded into that BINOP's register, which no
+        // operation in between writes, rather than staged as a value.
+        const bool left = reader->left == slot && !reader->stores &&
+                          (inFamily(reader->kind, KBinary, 2 * binaries) ||
+                           (inFamily(reader->kind, KBinarySlot, binaries) && reader->slot != slot));
+        if (left && std::none_of(reader + 1, ops_.end() - 1, reads) &&
+            std::none_of(from, reader, [&](const Op &op) { return givesLast(op) == reader->reg; })) {
+            ops_[i].kind = KRunPlaceLoad;
+            ops_[i].reg = reader->reg;
+            ops_[i].k.u = reader->leftRead;
+            reader->left = -1;
+        }
+        break;
     }
     return true;
 }
@@ -1176,6 +1194,7 @@ std::int32_t LoopCode::givesLast(const Op &op)
         (op.kind >= KNegateI32 && op.kind <= KNegateF64))
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
+                       op.kind == KRunPlaceLoad ||
                        (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
     return gives ? op.reg : -1;
 }
@@ -1246,7 +1265,7 @@ void LoopCode::passResults()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun) \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
     X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
@@ -1784,13 +1803,21 @@ l_KRunWrite : {
     ++ip;
     LOOP_NEXT;
 }
-l_KRunPlace : {
+l_KRunPlace:
+l_KRunPlaceLoad : {
     LOOP_RUN_ELEMENT
     Staged &staged = state.staged[ip->slot];
     staged.raw = raw;
     staged.changed = b.changed;
     staged.bit = bit;
     staged.width = b.width;
+    if (ip->kind == KRunPlaceLoad) {
+        // As the BINOP reads a slot of the element's tag (operandOf).
+        last.u = runBits(raw, b.width);
+        if (ip->k.u == ReadInt32)
+            last.i = static_cast<std::int32_t>(last.u);
+        r[ip->reg] = last;
+    }
     ++ip;
     LOOP_NEXT;
 }
