@@ -1380,6 +1380,9 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : ops_) {
             op.label = labels[op.kind];
             op.to = ops_.data() + op.target;
+            if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
+                static_cast<std::size_t>(op.other) < elements_.size())
+                op.element = &elements_[static_cast<std::size_t>(op.other)];
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
             if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
                 op.label = fullLabels[3 * (op.kind - KBinary) + form];
@@ -1658,9 +1661,9 @@ l_KCopySame : {
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
-#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(ip->other)
+#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(*ip->element)
 #define LOOP_ELEMENT_OF(element)                                                                                       \
-    const Element &e = elements_[static_cast<std::size_t>(element)];                                                 \
+    const Element &e = (element);                                                                                      \
     std::int64_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
@@ -1677,7 +1680,7 @@ l_KCopySame : {
         goto leave;
     // An element of a typed run: its scalar at `raw`, its changed flag
     // the run's bit `bit`; the run holds nothing but scalars of its tag.
-#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(ip->other)
+#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(*ip->element)
 #define LOOP_RUN_ELEMENT_OF(element) LOOP_RUN_ELEMENT_SIZED(element, b.width)
     // The same where the operation's kind gives the run's width (its tag's:
     // the tags were checked on entry).
@@ -1685,11 +1688,15 @@ l_KCopySame : {
     LOOP_ELEMENT_OF(element)                                                                                           \
     unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
     [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
-#define LOOP_ELEMENT                                                                                                   \
+#define LOOP_ELEMENT_WHERE(differs)                                                                                    \
     LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
-    if ((e.field && (v - e.field)->type() == SVT_POINTER) || v->type() != e.tag)                                      \
+    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                               \
         goto leave;
+#define LOOP_ELEMENT LOOP_ELEMENT_WHERE(v->type() != e.tag)
+    // An element written or copied: a plain scalar of its tag, the tag,
+    // parts and character index compared at once.
+#define LOOP_PLAIN_ELEMENT LOOP_ELEMENT_WHERE(v->plainKey() != e.tag)
 l_KElementRead : {
     LOOP_ELEMENT
     pointers[ip->slot] = v;
@@ -1697,9 +1704,7 @@ l_KElementRead : {
     LOOP_NEXT;
 }
 l_KElementWrite : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
@@ -1729,9 +1734,7 @@ l_KElementNot : {
     LOOP_NEXT;
 }
 l_KCopyFromElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(v->plainScalar<std::uint64_t>());
     t->setChanged(true);
@@ -1740,9 +1743,7 @@ l_KCopyFromElement : {
     LOOP_NEXT;
 }
 l_KCopyToElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
@@ -1750,9 +1751,7 @@ l_KCopyToElement : {
     LOOP_NEXT;
 }
 l_KConstantToElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     v->storePlainScalar(ip->k.u);
     v->setChanged(true);
     done += static_cast<std::uint32_t>(ip->count);
@@ -1770,7 +1769,9 @@ l_KElementFixed : {
     ++ip;
     LOOP_NEXT;
 }
+#undef LOOP_PLAIN_ELEMENT
 #undef LOOP_ELEMENT
+#undef LOOP_ELEMENT_WHERE
 l_KRunFixed : {
     LOOP_RUN_ELEMENT
     // A copy read for as long as the loop runs: no store of the loop may
@@ -1838,7 +1839,7 @@ l_KRunWriteBack : {
 }
 #define LOOP_RUN_LOAD_AS(t, S, f)                                                                                      \
     rload_##t##_##f : {                                                                                                \
-        LOOP_RUN_ELEMENT_SIZED(ip->other, sizeof(S))                                                                   \
+        LOOP_RUN_ELEMENT_SIZED(*ip->element, sizeof(S))                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
         last = loadAs<S, f != 0>(s);                                                                                   \
@@ -1882,7 +1883,7 @@ l_KCopyRunToRun : {
     std::uint64_t toBit = 0;
     const ElementBase *toBase = nullptr;
     {
-        LOOP_RUN_ELEMENT_OF(ip->k.u)
+        LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)])
         to = raw;
         toBit = bit;
         toBase = &b;
