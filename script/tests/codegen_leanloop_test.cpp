@@ -1474,6 +1474,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "q[i].vy := 30000 end; for s := 1 to 3 do for i := 0 to 39 do begin q[i].x := q[i].x + q[i].vx; "
                  "q[i].vy := q[i].vy + 1000; if q[i].x < 0 then q[i].vx := -q[i].vx end; "
                  "writeln(q[0].x); writeln(q[39].y); writeln(q[5].vy); writeln(q[40].x) end."},
+        // An element of a run read as the left operand of the BINOP its
+        // own store takes: loaded as that BINOP reads a slot of its tag (an
+        // int32 or uint32 extended for a 64-bit operation, a double's
+        // bits), also where the right operand is the element itself, and
+        // in records; a bound passed by the target leaves before anything
+        // is stored.
+        LeanCase{"RunElementsLoadedForTheirOwnStores",
+                 "program p; type Pt = record x, y: int; r: real; end; var a: array[0..99] of int; "
+                 "u: array[0..99] of uint32; l: array[0..99] of lint; r: array[0..99] of real; q: array[0..79] of Pt; "
+                 "i: int; k: lint; begin k := 3000000000; for i := 0 to 99 do begin a[i] := i - 50; u[i] := i; "
+                 "u[i] := u[i] - 5; l[i] := i * 7; r[i] := i * 0.5 end; for i := 0 to 79 do begin q[i].x := i - 40; "
+                 "q[i].y := 3 - i; q[i].r := i end; for i := 0 to 99 do begin a[i] := a[i] * k div 1000000; "
+                 "u[i] := u[i] + k; l[i] := l[i] - a[i]; r[i] := r[i] * 1.5 + a[i]; a[i] := a[i] + a[i] end; "
+                 "for i := 0 to 79 do begin q[i].x := q[i].x * k div 7; q[i].y := q[i].y - q[i].x; "
+                 "q[i].r := q[i].r / 4 + q[i].y end; writeln(a[3]); writeln(a[97]); writeln(u[0]); writeln(u[99]); "
+                 "writeln(l[2]); writeln(r[1]); writeln(q[0].x); writeln(q[0].y); writeln(q[79].r) end."},
+        LeanCase{"RunElementLoadedForItsStorePastItsBound",
+                 "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 99 do a[i] := i; "
+                 "for i := 95 to 100 do a[i] := a[i] * 3; writeln(a[99]) end."},
+        LeanCase{"RunElementLoadedForItsStoreBelowItsLowBound",
+                 "program p; var r: array[1..100] of real; i: int; begin for i := 1 to 100 do r[i] := i; "
+                 "for i := 4 downto 0 do r[i] := r[i] / 2.0 - i; writeln(r[1]) end."},
         // Statements outside loops on elements of runs, one instruction
         // at a time: read, written with a conversion and a wrap, copied
         // from element to element, passed by var, read and written through

@@ -98,6 +98,7 @@ enum Kind : std::uint16_t {
     KRunWrite,        // the same for writing
     KRunWriteBack,    // a staged element written back to its run
     KRunPlace,        // an element of a typed run found for a store that reads nothing of it
+    KRunPlaceLoad,    // the same for a store whose BINOP takes the element as its left operand, loaded
     KStoreRun,        // the result before it stored into the run's element found for writing
     KCopyFromRun,     // a run's element copied into a slot of its tag
     KCopyToRun,       // a slot of its tag copied into a run's element
@@ -491,11 +492,28 @@ bool LoopCode::writeBack(std::int32_t slot)
                !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
     };
     for (std::size_t i = ops_.size() - 1; i-- > 0;) {
-        if (ops_[i].kind == KRunWrite && ops_[i].slot == slot) {
-            if (std::none_of(ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1, ops_.end() - 1, reads))
-                ops_[i].kind = KRunPlace;
+        if (ops_[i].kind != KRunWrite || ops_[i].slot != slot)
+            continue;
+        const auto from = ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        const auto reader = std::find_if(from, ops_.end() - 1, reads);
+        if (reader == ops_.end() - 1) {
+            ops_[i].kind = KRunPlace;
             break;
         }
+        // Read only as a BINOP's left operand (x[e] := x[e] op y): the
+        // element found is loaded into that BINOP's register, which no
+        // operation in between writes, rather than staged as a value.
+        const bool left = reader->left == slot && !reader->stores &&
+                          (inFamily(reader->kind, KBinary, 2 * binaries) ||
+                           (inFamily(reader->kind, KBinarySlot, binaries) && reader->slot != slot));
+        if (left && std::none_of(reader + 1, ops_.end() - 1, reads) &&
+            std::none_of(from, reader, [&](const Op &op) { return givesLast(op) == reader->reg; })) {
+            ops_[i].kind = KRunPlaceLoad;
+            ops_[i].reg = reader->reg;
+            ops_[i].k.u = reader->leftRead;
+            reader->left = -1;
+        }
+        break;
     }
     return true;
 }
@@ -1223,6 +1241,7 @@ std::int32_t LoopCode::givesLast(const Op &op)
         (op.kind >= KNegateI32 && op.kind <= KNegateF64))
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
+                       op.kind == KRunPlaceLoad ||
                        (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
     return gives ? op.reg : -1;
 }
@@ -1293,7 +1312,7 @@ void LoopCode::passResults()
     X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun) \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
+    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
     X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
@@ -1414,6 +1433,9 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : ops_) {
             op.label = labels[op.kind];
             op.to = ops_.data() + op.target;
+            if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
+                static_cast<std::size_t>(op.other) < elements_.size())
+                op.element = &elements_[static_cast<std::size_t>(op.other)];
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
             if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
                 op.label = widenedLabels[4 * widenedIndex((op.kind - KBinary) % operatorCount) +
@@ -1706,9 +1728,9 @@ l_KCopySame : {
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
-#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(ip->other)
+#define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(*ip->element)
 #define LOOP_ELEMENT_OF(element)                                                                                       \
-    const Element &e = elements_[static_cast<std::size_t>(element)];                                                 \
+    const Element &e = (element);                                                                                      \
     std::int64_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
@@ -1725,7 +1747,7 @@ l_KCopySame : {
         goto leave;
     // An element of a typed run: its scalar at `raw`, its changed flag
     // the run's bit `bit`; the run holds nothing but scalars of its tag.
-#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(ip->other)
+#define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(*ip->element)
 #define LOOP_RUN_ELEMENT_OF(element) LOOP_RUN_ELEMENT_SIZED(element, b.width)
     // The same where the operation's kind gives the run's width (its tag's:
     // the tags were checked on entry).
@@ -1733,11 +1755,15 @@ l_KCopySame : {
     LOOP_ELEMENT_OF(element)                                                                                           \
     unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
     [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
-#define LOOP_ELEMENT                                                                                                   \
+#define LOOP_ELEMENT_WHERE(differs)                                                                                    \
     LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
-    if ((e.field && (v - e.field)->type() == SVT_POINTER) || v->type() != e.tag)                                      \
+    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                               \
         goto leave;
+#define LOOP_ELEMENT LOOP_ELEMENT_WHERE(v->type() != e.tag)
+    // An element written or copied: a plain scalar of its tag, the tag,
+    // parts and character index compared at once.
+#define LOOP_PLAIN_ELEMENT LOOP_ELEMENT_WHERE(v->plainKey() != e.tag)
 l_KElementRead : {
     LOOP_ELEMENT
     pointers[ip->slot] = v;
@@ -1745,9 +1771,7 @@ l_KElementRead : {
     LOOP_NEXT;
 }
 l_KElementWrite : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
@@ -1777,9 +1801,7 @@ l_KElementNot : {
     LOOP_NEXT;
 }
 l_KCopyFromElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(v->plainScalar<std::uint64_t>());
     t->setChanged(true);
@@ -1788,9 +1810,7 @@ l_KCopyFromElement : {
     LOOP_NEXT;
 }
 l_KCopyToElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
     left -= ip->count;
@@ -1798,9 +1818,7 @@ l_KCopyToElement : {
     LOOP_NEXT;
 }
 l_KConstantToElement : {
-    LOOP_ELEMENT
-    if (!v->plainScalarValue())
-        goto leave;
+    LOOP_PLAIN_ELEMENT
     v->storePlainScalar(ip->k.u);
     v->setChanged(true);
     left -= ip->count;
@@ -1818,7 +1836,9 @@ l_KElementFixed : {
     ++ip;
     LOOP_NEXT;
 }
+#undef LOOP_PLAIN_ELEMENT
 #undef LOOP_ELEMENT
+#undef LOOP_ELEMENT_WHERE
 l_KRunFixed : {
     LOOP_RUN_ELEMENT
     // A copy read for as long as the loop runs: no store of the loop may
@@ -1851,13 +1871,21 @@ l_KRunWrite : {
     ++ip;
     LOOP_NEXT;
 }
-l_KRunPlace : {
+l_KRunPlace:
+l_KRunPlaceLoad : {
     LOOP_RUN_ELEMENT
     Staged &staged = state.staged[ip->slot];
     staged.raw = raw;
     staged.changed = b.changed;
     staged.bit = bit;
     staged.width = b.width;
+    if (ip->kind == KRunPlaceLoad) {
+        // As the BINOP reads a slot of the element's tag (operandOf).
+        last.u = runBits(raw, b.width);
+        if (ip->k.u == ReadInt32)
+            last.i = static_cast<std::int32_t>(last.u);
+        r[ip->reg] = last;
+    }
     ++ip;
     LOOP_NEXT;
 }
@@ -1878,7 +1906,7 @@ l_KRunWriteBack : {
 }
 #define LOOP_RUN_LOAD_AS(t, S, f)                                                                                      \
     rload_##t##_##f : {                                                                                                \
-        LOOP_RUN_ELEMENT_SIZED(ip->other, sizeof(S))                                                                   \
+        LOOP_RUN_ELEMENT_SIZED(*ip->element, sizeof(S))                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
         last = loadAs<S, f != 0>(s);                                                                                   \
@@ -1922,7 +1950,7 @@ l_KCopyRunToRun : {
     std::uint64_t toBit = 0;
     const ElementBase *toBase = nullptr;
     {
-        LOOP_RUN_ELEMENT_OF(ip->k.u)
+        LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)])
         to = raw;
         toBit = bit;
         toBase = &b;

@@ -289,10 +289,12 @@ private:
         std::int32_t pc = 0;    // the statement, or the pc left at
         // The operation branched to: its index while the code is built,
         // then, from the first run on, the operation itself, so that a
-        // taken branch waits on one load only.
+        // taken branch waits on one load only; an element operation's
+        // element, from the first run on.
         union {
             std::int32_t target = 0;
             const Op *to;
+            const Element *element;
         };
         Reg k{};
         const void *label = nullptr; // where the interpreter runs the kind, set on the first run
