@@ -1898,9 +1898,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "if (d < 3) and f[i mod 3] then Again(d + 1); a[i] := a[i] - d end; "
                  "for i := 0 to 5 do t := t * 5 mod 1000003 + a[i] * i end; "
                  "procedure Again(d: int); begin Walk(d) end; begin t := 0; Walk(0); writeln(t) end."},
-        // A loop built while its array lay in the stack's inline part, entered
-        // again from a routine whose frame holds a typed run: the array then
-        // lies in the block of values below the run.
+        // A loop on a global array built on entries from the main program,
+        // entered again from a routine whose frame holds a typed run.
         LeanCase{"ArraysLeftBelowARunOfTheCaller",
                  "program p; var g: array[0..5] of int; t: lint; k: int; "
                  "procedure S(d: int); var j, acc: int; begin acc := 0; for j := 0 to 5 do begin "
