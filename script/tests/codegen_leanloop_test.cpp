@@ -1951,6 +1951,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin for k := 0 to 5 do begin u[k] := k; w[k] := 50 - k; h[k] := k * k end; t := 0; "
                  "for i := 1 to 6 do if i mod 2 = 0 then Mix(u, i) else Mix(w, i); "
                  "writeln(t); writeln(u[3]); writeln(w[5]) end."},
+        // A routine's own arrays lie in a frame at another depth on each
+        // entry of its loops, the routine called from inside them.
+        LeanCase{"LocalArraysOfARoutineEnteredAtEveryDepth",
+                 "program p; var t: lint; procedure Again(d: int); forward; "
+                 "procedure Walk(d: int); var a: array[0..5] of int; f: array[0..2] of bool; i: int; begin "
+                 "for i := 0 to 5 do a[i] := d * 10 + i; "
+                 "for i := 0 to 5 do begin f[i mod 3] := a[i] mod 2 = 0; t := t * 3 mod 1000003 + a[i]; "
+                 "if (d < 3) and f[i mod 3] then Again(d + 1); a[i] := a[i] - d end; "
+                 "for i := 0 to 5 do t := t * 5 mod 1000003 + a[i] * i end; "
+                 "procedure Again(d: int); begin Walk(d) end; begin t := 0; Walk(0); writeln(t) end."},
+        // A loop on a global array built on entries from the main program,
+        // entered again from a routine whose frame holds a typed run.
+        LeanCase{"ArraysLeftBelowARunOfTheCaller",
+                 "program p; var g: array[0..5] of int; t: lint; k: int; "
+                 "procedure S(d: int); var j, acc: int; begin acc := 0; for j := 0 to 5 do begin "
+                 "g[j] := g[j] + d; acc := acc * 3 + g[j] end; t := t * 7 mod 1000003 + acc end; "
+                 "procedure Q(d: int); var h: array[0..79] of int; j: int; begin for j := 0 to 79 do h[j] := j; "
+                 "S(d + h[7]) end; "
+                 "begin t := 0; for k := 0 to 5 do g[k] := k; S(1); S(2); S(3); Q(4); Q(5); S(6); "
+                 "writeln(t); writeln(g[5]) end."},
         // The element past the block's array is a variable of its own: the
         // code must fail at it as the checked loop does.
         LeanCase{"AnElementPastASmallArrayBeforeARunFails",

@@ -368,6 +368,9 @@ private:
         std::vector<Place> places;
         bool built = false;
         bool usable = false;
+        // With places kept: each array's values lie in its REF's own slots
+        // in a level's frame, inline, as the build found them.
+        bool elementsPlaced = false;
         // Entries under way: a routine called from the loop may enter it
         // again, and the code it runs must not be rebuilt meanwhile.
         std::int32_t active = 0;
@@ -603,8 +606,9 @@ private:
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     void dropHeldLoops(const LoopRegion &run);
-    void keepPlaces(LoopRegion &region, ScriptVariant *const *found) const;
+    void keepPlaces(LoopRegion &region, ScriptVariant *const *found, const LoopCode::ElementBase *bases) const;
     bool findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const;
+    bool findPlacedElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::int64_t top) const;
     bool findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top);
     bool findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags, std::int64_t top,
                       bool &runs);

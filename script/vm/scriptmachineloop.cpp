@@ -305,9 +305,11 @@ void ScriptMachine::dropHeldLoops(const LoopRegion &run)
 // its own a level's frame holds, as plain scalars of the tags the code was
 // built for. Their places are kept with the code when every slot operand is
 // such a REF of a level the display holds, reading no text.
-void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found) const
+void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found,
+                               const LoopCode::ElementBase *bases) const
 {
     region.places.clear();
+    region.elementsPlaced = false;
     for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
         const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
         // A var parameter's slot holds the caller's pointer: its target is
@@ -319,6 +321,20 @@ void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found) 
         }
         region.places.push_back({static_cast<std::uint32_t>(ref.b), ref.a});
     }
+    // Arrays whose values the stack holds inline in a level's frame: the
+    // REF's own slots, where findElements took them from.
+    const std::size_t slots = region.slotOperands.size();
+    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
+        const std::uint32_t field = region.elementFields[i];
+        const auto level = static_cast<std::uint32_t>(ref.b);
+        const std::int64_t offset = level < displayLevels ? std::int64_t{display_[level]} + ref.a : -1;
+        if (offset < stack_.inlineFirst() || ref.c <= 0 || field >= static_cast<std::uint32_t>(ref.c) ||
+            region.tags[slots + i] > SVT_UINT64 ||
+            bases[i].first != stack_.inlineAt(static_cast<std::uint32_t>(offset + field)))
+            return;
+    }
+    region.elementsPlaced = true;
 }
 
 // The slots at the kept places when each holds a plain scalar of its built
@@ -343,6 +359,30 @@ bool ScriptMachine::findPlaces(const LoopRegion &region, ScriptVariant **found, 
         found[i] = v;
     }
     return differs == 0;
+}
+
+// The element bases at the kept places when each array lies whole below
+// the top, its own slots (no var parameter's pointer), with elements of
+// its built tag.
+bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::ElementBase *bases,
+                                       std::int64_t top) const
+{
+    const Decoded *code = decoded_.data();
+    const std::int64_t first = stack_.inlineFirst();
+    const std::uint8_t *tags = region.tags.data() + region.slotOperands.size();
+    bool differs = false;
+    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
+        const Decoded &ref = code[region.elementOperands[i]];
+        const std::uint32_t field = region.elementFields[i];
+        const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
+        if (offset < first || offset + ref.c > top)
+            return false;
+        const ScriptVariant *array = stack_.inlineAt(static_cast<std::uint32_t>(offset));
+        ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(offset + field));
+        differs |= (array->type() == SVT_POINTER) | (values->type() != tags[i]);
+        bases[i] = {values, static_cast<std::uint32_t>(ref.c) - 1 - field};
+    }
+    return !differs;
 }
 
 // Every slot operand by the general search, with its tag; false where one
@@ -480,13 +520,17 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // Where every slot holds a plain scalar of the tag it was built for,
     // their tags are the built ones.
     const bool placed = built && !region.places.empty() && findPlaces(region, found, top);
-    if (!placed && !findSlots(region, found, tags, top))
-        return 0;
     bool runs = false;
-    if (!findElements(region, buffers.bases.data(), tags + slots, top, runs))
+    // Where the arrays lie at their places too, with their built tags, the
+    // entry has found everything.
+    const bool kept = placed && region.elementsPlaced && findPlacedElements(region, buffers.bases.data(), top);
+    if (!kept && !placed && !findSlots(region, found, tags, top))
+        return 0;
+    if (!kept && !findElements(region, buffers.bases.data(), tags + slots, top, runs))
         return 0;
     const std::size_t from = placed ? slots : 0;
-    if (!built || !std::equal(tags + from, tags + operands, region.tags.begin() + static_cast<std::ptrdiff_t>(from))) {
+    if (!kept &&
+        (!built || !std::equal(tags + from, tags + operands, region.tags.begin() + static_cast<std::ptrdiff_t>(from)))) {
         // An entry under way runs the code as built.
         if (region.active)
             return 0;
@@ -505,7 +549,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.tags.assign(tags, tags + operands);
         region.built = true;
         region.usable = buildLoop(region);
-        keepPlaces(region, found);
+        keepPlaces(region, found, buffers.bases.data());
     }
     // A first build may find routines to run inline that take the pass
     // beyond the budget.
