@@ -349,6 +349,32 @@ TEST(ScriptVariant, PlainCopiesKeepEveryField)
     }
 }
 
+// The one-word key equals a scalar tag exactly where the value is a plain
+// scalar of it: whatever the changed flag, never for a pointer, a text or
+// a character designation.
+TEST(ScriptVariant, PlainKeyMatchesATagJustForPlainScalars)
+{
+    std::vector<ScriptVariant> stack(3, int32Value(7));
+    ScriptVariant changed = int32Value(-1);
+    changed.setChanged(true);
+    ScriptVariant wide;
+    wide.setValue(std::int64_t{-5000000000}, SVT_INT64);
+    ScriptVariant pointer;
+    pointer.setPointer(&stack, 1);
+    ScriptVariant text;
+    text.setValue(std::string("abc"), SVT_STRING);
+    ScriptVariant character;
+    character.setStringChar(text, 2);
+    for (const ScriptVariant *v : {&stack[0], &changed, &wide, &pointer, &text, &character}) {
+        SCOPED_TRACE(v->toText(true));
+        EXPECT_EQ(v->plainKey() == std::uint64_t{v->type()}, v->plainScalarValue());
+        for (std::uint64_t tag = SVT_BOOL; tag <= SVT_UINT64; ++tag)
+            EXPECT_EQ(v->plainKey() == tag, v->plainScalarValue() && tag == v->type());
+    }
+    EXPECT_TRUE(changed.plainScalarValue());
+    EXPECT_EQ(character.type(), SVT_STRING_CHAR);
+}
+
 TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
 {
     std::vector<ScriptVariant> stack(3);

@@ -339,7 +339,16 @@ public:
     // tag just where the value is a plain scalar of that tag.
     std::uint64_t plainKey() const
     {
-        return std::uint64_t{tag_} | std::uint64_t{parts_} << 8 | std::uint64_t{charIndex_} << 32;
+        // The first word holds the tag, the changed flag, the parts, a
+        // padding byte and the character index: one load, the flag and the
+        // padding masked out (three loads and two shifts cost element
+        // operations a tenth of their time).
+        static_assert(offsetof(ScriptVariant, tag_) == 0 && offsetof(ScriptVariant, parts_) == 2 &&
+                          offsetof(ScriptVariant, charIndex_) == 4 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                      "the key's fields lie in the first word");
+        std::uint64_t word = 0;
+        std::memcpy(&word, static_cast<const void *>(this), sizeof word);
+        return word & 0xffffffff00ff00ffu;
     }
     // For a plainScalarValue() whose tag is T's own: setPlainScalar(v,
     // type()) with a single store. The changed flag is not touched.
