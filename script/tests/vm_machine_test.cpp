@@ -927,6 +927,41 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).push(vmInt(42)).add(MOVS, V{vmInt(1), vmInt(1)})
                  .add(JMP, V{vmInt(-4)});
          }},
+        // Calls R(x + 1), R(x - 1) and the like in each integer type, at
+        // the ends of its range and with operands of other widths: an int
+        // -1 and a lint beyond 32 bits. R writes its argument. The second
+        // round finds the stack long enough for the calls' forms.
+        {"integer call arguments at the ends of their ranges",
+         [ref](Machine &t) {
+             const ScriptVariant ends[][2] = {
+                 {vmInt(INT32_MAX), vmInt(INT32_MIN)},
+                 {vmValue<std::uint32_t>(UINT32_MAX, SVT_UINT32), vmValue<std::uint32_t>(0, SVT_UINT32)},
+                 {vmValue<std::int64_t>(INT64_MAX, SVT_INT64), vmValue<std::int64_t>(INT64_MIN, SVT_INT64)},
+                 {vmValue<std::uint64_t>(UINT64_MAX, SVT_UINT64), vmValue<std::uint64_t>(0, SVT_UINT64)}};
+             const std::int32_t types[] = {SVT_INT32, SVT_UINT32, SVT_INT64, SVT_UINT64};
+             const int callee = 10 + 2 * 4 * 6 * 4 + 1;
+             for (const auto &end : ends)
+                 t.push(end[0]).push(end[1]);
+             // slot 8: an int -1; slot 9: a lint of 2^32 + 5.
+             t.push(vmInt(-1)).push(vmValue<std::int64_t>((std::int64_t{1} << 32) + 5, SVT_INT64));
+             for (int round = 0; round < 2; ++round) {
+                 for (int k = 0; k < 4; ++k) {
+                     const V add{vmInt(OpAdd), vmInt(types[k]), vmInt(0)};
+                     const V sub{vmInt(OpSub), vmInt(types[k]), vmInt(0)};
+                     const V call{vmInt(callee), vmInt(1), vmInt(0), vmInt(1)};
+                     t.add(REF, ref(2 * k)).push(vmInt(1)).add(BINOP, add).add(CALL, call)
+                         .add(REF, ref(2 * k + 1)).push(vmInt(1)).add(BINOP, sub).add(CALL, call)
+                         .add(REF, ref(2 * k)).add(REF, ref(8)).add(BINOP, add).add(CALL, call)
+                         .add(REF, ref(8)).push(vmInt(1)).add(BINOP, sub).add(CALL, call)
+                         .add(REF, ref(9)).push(vmInt(1)).add(BINOP, add).add(CALL, call)
+                         .push(vmInt(1)).add(REF, ref(2 * k + 1)).add(BINOP, sub).add(CALL, call);
+                 }
+             }
+             t.add(RET);
+             ASSERT_EQ(t.m.instructions.size(), static_cast<std::size_t>(callee));
+             t.add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(DEREF, V{vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))
