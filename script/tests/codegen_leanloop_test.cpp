@@ -1443,6 +1443,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 99 do begin a[i] := i * 3; f[i] := i mod 3 = 0 end; "
                  "for i := 1 to 99 do begin a[i] := a[i - 1]; f[i] := f[i - 1] end; "
                  "writeln(a[99]); writeln(f[99]) end."},
+        // Runs of each width shifted by one and swapped pairwise: a copy
+        // between two elements moves all of the tag's bytes, no more.
+        LeanCase{"RunElementsOfEachWidthShiftedAndSwapped",
+                 "program p; var b: array[0..99] of int8; h: array[0..99] of int16; r: array[0..99] of real; "
+                 "l: array[0..99] of lint; i: int; t: real; begin for i := 0 to 99 do begin "
+                 "b[i] := i mod 50 * 5 - 120; h[i] := i * 600 - 29000; r[i] := i * 0.25 - 7.5; "
+                 "l[i] := i * 3000000000 - 9000000000 end; for i := 99 downto 1 do begin b[i] := b[i - 1]; "
+                 "h[i] := h[i - 1]; r[i] := r[i - 1]; l[i] := l[i - 1] end; for i := 0 to 98 do begin "
+                 "t := r[i]; r[i] := r[i + 1]; r[i + 1] := t end; writeln(b[50]); writeln(h[50]); "
+                 "writeln(r[50]); writeln(l[50]); writeln(r[99]); writeln(b[1]); writeln(h[99]); writeln(l[99]) end."},
         LeanCase{"RunElementsReadOnePastEachEnd",
                  "program p; var a: array[1..100] of int16; i, s: int; begin for i := 1 to 100 do a[i] := i; "
                  "s := 0; for i := 100 downto 0 do s := s + a[i]; writeln(s) end."},

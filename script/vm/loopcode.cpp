@@ -1956,7 +1956,9 @@ l_KCopyRunToRun : {
         toBase = &b;
     }
     LOOP_RUN_ELEMENT
-    putRunBits(to, toBase->width, runBits(raw, b.width));
+    // Both runs hold the tag's width: one test of it serves the load and
+    // the store.
+    putRunBits(to, b.width, runBits(raw, b.width));
     TypedRun::setChangedBit(toBase->changed, toBit, true);
     left -= ip->count;
     ++ip;
