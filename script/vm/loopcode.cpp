@@ -250,11 +250,13 @@ enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
 
 [[gnu::always_inline]] inline Reg slotOperand(const ScriptVariant &v, std::uint64_t read)
 {
+    // An unsigned 32-bit slot first: it falls through to one load where
+    // it took two jumps.
     Reg r;
-    if (read == ReadInt32)
-        r.i = v.plainScalar<std::int32_t>();
-    else if (read == ReadUInt32)
+    if (read == ReadUInt32)
         r.u = v.plainScalar<std::uint32_t>();
+    else if (read == ReadInt32)
+        r.i = v.plainScalar<std::int32_t>();
     else
         r.u = v.plainScalar<std::uint64_t>();
     return r;
@@ -1436,6 +1438,10 @@ std::int32_t LoopCode::run(State &state) const
             if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
                 static_cast<std::size_t>(op.other) < elements_.size())
                 op.element = &elements_[static_cast<std::size_t>(op.other)];
+            // A storing operation branches nowhere: its store's mask, one
+            // AND where a pair of shifts by a loaded count took three.
+            if (op.stores)
+                op.keep = ~std::uint64_t{0} >> op.shift;
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
             if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
                 op.label = widenedLabels[4 * widenedIndex((op.kind - KBinary) % operatorCount) +
@@ -1624,10 +1630,10 @@ l_KReal : {
     LOOP_UNARY(KWidenUnsigned, last.d = static_cast<double>(last.u))
     LOOP_NEGATE(KNegateI32, std::int32_t,
                 put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))),
-                last.u << ip->shift >> ip->shift)
+                last.u & ip->keep)
     LOOP_NEGATE(KNegateU32, std::uint32_t, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)),
-                last.u << ip->shift >> ip->shift)
-    LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u << ip->shift >> ip->shift)
+                last.u & ip->keep)
+    LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u & ip->keep)
     // A double keeps all of its bits.
     LOOP_NEGATE(KNegateF64, double, last.d = -last.d, last.u)
     LOOP_UNARY(KTruthOfDouble, last.u = last.d != 0 ? 1 : 0)
@@ -2005,10 +2011,10 @@ l_KConstant:
 #define LOOP_RESULT_TO_REGISTER                                                                                        \
     last = v;                                                                                                          \
     r[ip->reg] = v;
-    // A double keeps all of its bits: no shift to look up.
+    // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
     ScriptVariant *t = pointers[ip->other];                                                                            \
-    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u << ip->shift >> ip->shift);                      \
+    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
     t->setChanged(true);                                                                                               \
     left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \

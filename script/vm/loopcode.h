@@ -290,11 +290,12 @@ private:
         // The operation branched to: its index while the code is built,
         // then, from the first run on, the operation itself, so that a
         // taken branch waits on one load only; an element operation's
-        // element, from the first run on.
+        // element, a storing operation's mask, from the first run on.
         union {
             std::int32_t target = 0;
             const Op *to;
             const Element *element;
+            std::uint64_t keep; // the bits a storing BINOP or negation keeps
         };
         Reg k{};
         const void *label = nullptr; // where the interpreter runs the kind, set on the first run
