@@ -1850,6 +1850,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "Result := Tak(Tak(x - 1, y, z), Tak(y - 1, z, x), Tak(z - 1, x, y)) else Result := z end; "
                  "function Tak(x, y, z: int): int; begin Result := TakStep(x, y, z) end; "
                  "begin calls := 0; writeln(Tak(6, 3, 1)); writeln(calls) end."},
+        // Arguments of a slot plus or minus a constant: int slots holding
+        // an int or a lint, a lint, a byte, a negative int.
+        LeanCase{"RecursionOfASlotAndAConstantAsArgument",
+                 "program p; var k: int; b: byte; s: lint; function Down(n: int; var acc: lint): int; forward; "
+                 "function Twin(n: int; var acc: lint): int; begin acc := acc * 3 + n; if n < 1 then Result := n "
+                 "else Result := Down(n - 1, acc) + Down(n - 3, acc) end; "
+                 "function Down(n: int; var acc: lint): int; begin if n < 1 then Result := n "
+                 "else Result := Twin(n - 2, acc) - Twin(n + 1 - 2, acc) end; "
+                 "procedure Walk(var m: int; c: byte); forward; procedure Step(var m: int; c: byte); begin if c > 0 then "
+                 "begin m := m * 2 + c; Walk(m, c - 1) end end; procedure Walk(var m: int; c: byte); begin Step(m, c) end; "
+                 "function Same(x: lint): lint; begin Result := x end; "
+                 "begin k := 7; s := 0; writeln(Down(k + 2, s)); writeln(s); writeln(Same(s - 5)); b := 5; "
+                 "Walk(k, b); writeln(k); k := -3; writeln(Same(k - 1)); writeln(Same(k + 10)) end."},
         LeanCase{"RecursionPassingAVarParameterOn",
                  "program p; var s: int; g: lint; procedure Walk(n: int; var acc: int; var w: lint); forward; "
                  "procedure Step(n: int; var acc: int; var w: lint); begin if n > 0 then begin acc := acc * 3 + n; "

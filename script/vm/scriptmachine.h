@@ -236,8 +236,10 @@ private:
         bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
         bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
+        bool stepPush : 1;       // a call form's push of a plain slot plus or minus a lint constant (n - 1)
         Decoded()
-            : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false)
+            : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false),
+              stepPush(false)
         {
         }
     };

@@ -5,6 +5,7 @@
 // lean loop's chain instead of a run of single steps.
 
 #include "script/vm/opcode.h"
+#include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
 #include "script/vm/scriptmachine.h"
 
@@ -62,7 +63,14 @@ void ScriptMachine::decodeCallForms()
                 sound = false;
             } else if (operand(k + 1) && opAt(k + 2) == BINOP) {
                 // An operation chain: an operand, then operands each with
-                // its BINOP (a - b + c).
+                // its BINOP (a - b + c). A slot plus or minus a lint
+                // constant alone (n - 1) is marked for its own short run.
+                Decoded &first = decoded_[static_cast<std::size_t>(k)];
+                const Decoded &op = decoded_[static_cast<std::size_t>(k) + 2];
+                first.stepPush = plainRef(k) && plainPush(k + 1) &&
+                                 decoded_[static_cast<std::size_t>(k) + 1].value->type() == SVT_INT64 &&
+                                 op.b == SVT_INT64 && (op.a == OpAdd || op.a == OpSub) &&
+                                 !(operand(k + 3) && opAt(k + 4) == BINOP);
                 for (k += 1; sound && operand(k) && opAt(k + 1) == BINOP; k += 2)
                     sound = typed(decoded_[static_cast<std::size_t>(k) + 1].b);
                 peak = std::max(peak, pushes + 2);
@@ -118,6 +126,18 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
         if (!slot.ownsNothing())
             return 0;
         if (operand(at[1]) && at[2].op == BINOP) {
+            const ScriptVariant *step = at->stepPush ? plainRefSlot(*at, top) : nullptr;
+            const std::uint64_t key = step ? step->plainKey() : 0;
+            if (key == SVT_INT64 || key == SVT_INT32) {
+                // n - 1: an int or lint slot and a lint constant.
+                const std::int64_t a =
+                    key == SVT_INT64 ? step->plainScalar<std::int64_t>() : step->plainScalar<std::int32_t>();
+                slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()),
+                                    SVT_INT64);
+                slot.setChanged(false);
+                at += 3;
+                continue;
+            }
             const ScriptVariant *l = operandValue(at, top);
             const ScriptVariant *r = operandValue(at + 1, top);
             if (!l || !r || !l->plainScalarValue() || !r->plainScalarValue())
