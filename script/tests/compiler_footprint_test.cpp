@@ -323,9 +323,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 82},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
-                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 48},
-                          {"mandelbrot", 23},   {"queens", 32}};
+    const Case cases[] = {{"nbody", 80},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
+                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 47},
+                          {"mandelbrot", 23},   {"queens", 32},       {"fannkuch", 43}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
