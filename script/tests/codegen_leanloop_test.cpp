@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -98,6 +99,42 @@ Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, st
         r.machine.traceFlags = ScriptMachine::TraceGeneral;
     r.run(-1);
     return outcomeOf(r);
+}
+
+// The program run whole in the lean loop or the general interpreter, its
+// output and errors in `output`: the calls that reach Len's callback, which
+// only the loop code does not make (it reads Len itself while it stays
+// bound as Len).
+std::uint32_t lengthCallsOf(const std::string &source, bool general, std::string &output)
+{
+    std::uint32_t calls = 0;
+    CodegenRun r;
+    r.hostLength();
+    r.compile(QString::fromStdString(source));
+    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.link(-1));
+    for (ExternalFunction &f : r.machine.functions)
+        if (f.name == "len")
+            f.callback = [&calls, length = f.callback](const ScriptSlots &results, const ScriptSlots &arguments) {
+                ++calls;
+                length(results, arguments);
+            };
+    if (general)
+        r.machine.traceFlags = ScriptMachine::TraceGeneral;
+    r.machine.run();
+    output = r.output.str() + r.errors.str();
+    return calls;
+}
+
+// The calls to Len's callback in the lean loop, then in the general
+// interpreter, which must give the same output.
+std::array<std::uint32_t, 2> lengthCalls(const std::string &source)
+{
+    std::string outputs[2];
+    const std::array<std::uint32_t, 2> calls = {lengthCallsOf(source, false, outputs[0]),
+                                                lengthCallsOf(source, true, outputs[1])};
+    EXPECT_EQ(outputs[0], outputs[1]);
+    return calls;
 }
 
 class LeanLoop : public ::testing::TestWithParam<LeanCase>
@@ -324,30 +361,43 @@ TEST(LeanLoopSlotsBeforeRuns, LoopsOverThemRunAsLoopCode)
         "begin t := 'abc'; n := 5; q(n); q(n); writeln(n) end."};
     for (const char *source : sources) {
         SCOPED_TRACE(source);
-        std::uint32_t calls[2] = {0, 0};
-        std::string outputs[2];
-        for (const bool general : {false, true}) {
-            CodegenRun r;
-            r.hostLength();
-            r.compile(QString::fromUtf8(source));
-            ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
-            ASSERT_TRUE(r.link(-1));
-            for (ExternalFunction &f : r.machine.functions)
-                if (f.name == "len")
-                    f.callback = [&count = calls[general ? 1 : 0], length = f.callback](const ScriptSlots &results,
-                                                                                       const ScriptSlots &arguments) {
-                        ++count;
-                        length(results, arguments);
-                    };
-            if (general)
-                r.machine.traceFlags = ScriptMachine::TraceGeneral;
-            r.machine.run();
-            outputs[general ? 1 : 0] = r.output.str() + r.errors.str();
-        }
-        EXPECT_EQ(outputs[0], outputs[1]);
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
         EXPECT_GE(calls[1], 80u);
         // A few passes run in steps before the code is built.
         EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
+// A loop's code is built for at most ScriptMachine's maxLoopOperands slots
+// and arrays (its per-instruction operand numbers are bytes); a loop of more
+// runs its statements one by one, as the general interpreter does. Only
+// the loop code reads Len itself: its callback counts the passes run in
+// steps.
+TEST(LeanLoopOperands, ALoopOfMoreOperandsThanItsCodeTakesRunsInSteps)
+{
+    struct Case
+    {
+        int variables;
+        bool built;
+    };
+    for (const Case c : {Case{60, true}, Case{130, false}}) {
+        SCOPED_TRACE(c.variables);
+        std::string names, body, sum = "0";
+        for (int v = 0; v < c.variables; ++v) {
+            const std::string name = "v" + std::to_string(v);
+            names += name + ", ";
+            body += name + " := " + name + " + i * " + std::to_string(v % 7 + 1) + "; ";
+            sum += " + " + name;
+        }
+        const std::string source = "program p; var " + names + "i: int; t: string; begin t := 'abc'; " +
+                                   "for i := 1 to 40 do if Len(t) = 3 then begin " + body + "end; writeln(" + sum +
+                                   ") end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_EQ(calls[1], 40u);
+        if (c.built)
+            EXPECT_LT(calls[0], calls[1] / 4);
+        else
+            EXPECT_EQ(calls[0], calls[1]);
     }
 }
 

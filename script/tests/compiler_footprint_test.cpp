@@ -314,7 +314,8 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // past them would show); each bound is at most a few per cent above what
 // the program takes now, levenshtein's close enough that its loop's code
 // kept beside the straight run that holds it would show, and the lowered
-// ones below what a decoded entry of 40 bytes took.
+// ones below what a decoded entry of 40 bytes took, most of them below what
+// an instruction of 40 bytes took.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -323,9 +324,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 82},        {"spectralnorm", 48}, {"hanoi", 46},      {"tak", 32},
-                          {"casedispatch", 28}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 48},
-                          {"mandelbrot", 23},   {"queens", 32}};
+    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 46}, {"hanoi", 45},      {"tak", 31},
+                          {"casedispatch", 27}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 46},
+                          {"mandelbrot", 23},   {"queens", 31},       {"fannkuch", 41}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,12 +32,10 @@ InstructionOperands::InstructionOperands(const InstructionOperands &other)
     copyFrom(other);
 }
 
-InstructionOperands::InstructionOperands(InstructionOperands &&other) noexcept
-    : size_(other.size_), many_(other.many_), widths_(other.widths_), used_(other.used_), storage_(other.storage_)
+InstructionOperands::InstructionOperands(InstructionOperands &&other) noexcept : header_(other.header_)
 {
-    std::memcpy(tags_, other.tags_, sizeof tags_);
-    other.size_ = 0;
-    other.many_ = false;
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.header_ = 0;
 }
 
 InstructionOperands &InstructionOperands::operator=(const InstructionOperands &other)
@@ -53,14 +51,9 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
 {
     if (this != &other) {
         destroy();
-        size_ = other.size_;
-        many_ = other.many_;
-        widths_ = other.widths_;
-        used_ = other.used_;
-        storage_ = other.storage_;
-        std::memcpy(tags_, other.tags_, sizeof tags_);
-        other.size_ = 0;
-        other.many_ = false;
+        header_ = other.header_;
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        other.header_ = 0;
     }
     return *this;
 }
@@ -68,31 +61,26 @@ InstructionOperands &InstructionOperands::operator=(InstructionOperands &&other)
 void InstructionOperands::destroy()
 {
     if (spilled()) {
-        delete storage_.many;
-    } else {
-        for (std::size_t i = 0; i < size_; ++i)
-            if (tags_[i] == wholeTag)
+        delete list();
+    } else if (header_ >> wideShift) { // a held value takes eight bytes
+        for (std::size_t i = 0; i < inlineSize(); ++i)
+            if (tagAt(i) == wholeTag)
                 delete held(i);
     }
-    size_ = 0;
-    many_ = false;
-    widths_ = 0;
-    used_ = 0;
+    header_ = 0;
 }
 
 void InstructionOperands::copyFrom(const InstructionOperands &other)
 {
     if (other.spilled()) {
         auto many = std::make_unique<Held>();
-        many->reserve(other.size_);
-        for (const auto &v : *other.storage_.many)
+        many->reserve(other.size());
+        for (const auto &v : *other.list())
             many->push_back(std::make_unique<ScriptVariant>(*v));
-        storage_.many = many.release();
-        many_ = true;
-        size_ = other.size_;
+        setList(many.release());
         return;
     }
-    for (std::size_t i = 0; i < other.size_; ++i) {
+    for (std::size_t i = 0; i < other.inlineSize(); ++i) {
         Entry e = other.entry(i);
         if (e.tag == wholeTag)
             e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant(*other.held(i)));
@@ -118,27 +106,23 @@ bool InstructionOperands::layOut(const Entry *entries, std::size_t n) const
         total += bytesOf(entries[k]);
     if (total > inlineBytes)
         return false;
-    std::uint8_t widths = 0;
     std::size_t at = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const Entry &e = entries[k];
-        tags_[k] = e.tag;
-        widths = static_cast<std::uint8_t>(widths | (e.width << (2 * k)));
-        put(at, e);
-        at += bytesOf(e);
+        put(at, entries[k]);
+        at += bytesOf(entries[k]);
     }
-    widths_ = widths;
-    used_ = static_cast<std::uint8_t>(at);
+    header_ = headerOf(entries, n);
     return true;
 }
 
 void InstructionOperands::replace(std::size_t i, const Entry &e) const
 {
+    const std::size_t n = inlineSize();
     Entry entries[inlineCount];
-    for (std::size_t k = 0; k < size_; ++k)
+    for (std::size_t k = 0; k < n; ++k)
         entries[k] = k == i ? e : entry(k);
-    if (!layOut(entries, size_))
-        moveOutOfLine(entries, size_, i);
+    if (!layOut(entries, n))
+        moveOutOfLine(entries, n, i);
 }
 
 void InstructionOperands::moveOutOfLine(const Entry *entries, std::size_t n, std::size_t fresh) const
@@ -163,41 +147,38 @@ void InstructionOperands::moveOutOfLine(const Entry *entries, std::size_t n, std
     for (std::size_t k = 0; k < n; ++k)
         if (entries[k].tag == wholeTag)
             (*many)[k].reset(reinterpret_cast<ScriptVariant *>(entries[k].bits));
-    storage_.many = many.release();
-    many_ = true;
-    widths_ = 0;
-    used_ = 0;
+    setList(many.release());
 }
 
 void InstructionOperands::append(const Entry &e)
 {
     if (place(e))
         return;
+    const std::size_t n = inlineSize();
     Entry entries[inlineCount + 1];
-    for (std::size_t k = 0; k < size_; ++k)
+    for (std::size_t k = 0; k < n; ++k)
         entries[k] = entry(k);
-    entries[size_] = e;
-    moveOutOfLine(entries, size_ + 1u, size_);
-    ++size_;
+    entries[n] = e;
+    moveOutOfLine(entries, n + 1u, n);
 }
 
 const ScriptVariant InstructionOperands::operator[](std::size_t i) const
 {
     if (spilled())
-        return *(*storage_.many)[i];
-    if (tags_[i] == wholeTag)
+        return *(*list())[i];
+    if (tagAt(i) == wholeTag)
         return *held(i);
     ScriptVariant v;
-    v.setPlainScalar(entry(i).bits, static_cast<ScriptVariantType>(tags_[i]));
+    v.setPlainScalar(entry(i).bits, static_cast<ScriptVariantType>(tagAt(i)));
     return v;
 }
 
 std::int32_t InstructionOperands::toInt32(std::size_t i) const
 {
-    if (!spilled() && tags_[i] == SVT_INT32) {
-        const std::uint64_t bits = entry(i).bits;
+    // An inline int32 takes four bytes, its low ones.
+    if (!spilled() && tagAt(i) == SVT_INT32) {
         std::int32_t v;
-        std::memcpy(&v, &bits, sizeof v);
+        std::memcpy(&v, bytes_ + offset(i), sizeof v);
         return v;
     }
     return (*this)[i].toInt32();
@@ -205,24 +186,24 @@ std::int32_t InstructionOperands::toInt32(std::size_t i) const
 
 const ScriptVariant &InstructionOperands::whole(std::size_t i) const
 {
-    if (!spilled() && tags_[i] != wholeTag) {
+    if (!spilled() && tagAt(i) != wholeTag) {
         Entry e;
         e.tag = wholeTag;
         e.bits = reinterpret_cast<std::uint64_t>(new ScriptVariant((*this)[i]));
         replace(i, e);
     }
     if (spilled())
-        return *(*storage_.many)[i];
+        return *(*list())[i];
     return *held(i);
 }
 
 void InstructionOperands::set(std::size_t i, const ScriptVariant &value)
 {
-    if (i >= size_)
+    if (i >= size())
         throw std::out_of_range("instruction operand index");
     if (spilled()) {
-        *(*storage_.many)[i] = value;
-    } else if (tags_[i] == wholeTag) {
+        *(*list())[i] = value;
+    } else if (tagAt(i) == wholeTag) {
         // A held value stays held: its address may be in use.
         *held(i) = value;
     } else {
@@ -233,11 +214,10 @@ void InstructionOperands::set(std::size_t i, const ScriptVariant &value)
 void InstructionOperands::push_back(const ScriptVariant &value)
 {
     // The byte form counts operands in one byte.
-    if (size_ == 255)
+    if (size() == 255)
         throw std::length_error("more than 255 instruction operands");
     if (spilled()) {
-        storage_.many->push_back(std::make_unique<ScriptVariant>(value));
-        ++size_;
+        list()->push_back(std::make_unique<ScriptVariant>(value));
     } else {
         append(entryOf(value));
     }
@@ -247,7 +227,7 @@ void InstructionOperands::resize(std::size_t n)
 {
     if (n > 255)
         throw std::length_error("more than 255 instruction operands");
-    if (n < size_) {
+    if (n < size()) {
         // Rebuilt from the values kept: shrinking is rare (a foreign stream).
         InstructionOperands kept;
         for (std::size_t i = 0; i < n; ++i)
@@ -256,7 +236,7 @@ void InstructionOperands::resize(std::size_t n)
         return;
     }
     const ScriptVariant undefined;
-    while (size_ < n)
+    while (size() < n)
         push_back(undefined);
 }
 
@@ -267,10 +247,10 @@ void InstructionOperands::clear()
 
 void InstructionOperands::writeToByteStream(ByteStream &stream, std::size_t count) const
 {
-    for (std::size_t i = 0; i < count && i < size_; ++i) {
+    for (std::size_t i = 0; i < count && i < size(); ++i) {
         if (spilled())
-            (*storage_.many)[i]->writeToByteStream(stream);
-        else if (tags_[i] == wholeTag)
+            (*list())[i]->writeToByteStream(stream);
+        else if (tagAt(i) == wholeTag)
             held(i)->writeToByteStream(stream);
         else
             (*this)[i].writeToByteStream(stream);
@@ -279,13 +259,12 @@ void InstructionOperands::writeToByteStream(ByteStream &stream, std::size_t coun
 
 void InstructionOperands::pushPlainOutOfLine(std::uint8_t tag, std::uint64_t bits)
 {
-    if (size_ >= inlineCount || tag == wholeTag)
+    if (size() >= inlineCount || tag == wholeTag)
         throw std::length_error("a plain operand past the inline ones");
     if (spilled()) {
         auto v = std::make_unique<ScriptVariant>();
         v->setPlainScalar(bits, static_cast<ScriptVariantType>(tag));
-        storage_.many->push_back(std::move(v));
-        ++size_;
+        list()->push_back(std::move(v));
         return;
     }
     append(plainEntry(tag, bits));

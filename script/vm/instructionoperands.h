@@ -2,6 +2,7 @@
 
 #include "core/values/scriptvariant.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,12 +40,12 @@ public:
     // Inline: most instructions die moved from, with nothing to free.
     ~InstructionOperands()
     {
-        if (size_ != 0)
+        if (header_ != 0)
             destroy();
     }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return spilled() ? list()->size() : header_ & countMask; }
+    bool empty() const { return size() == 0; }
 
     // A copy of operand i; const so that an assignment to it does not
     // compile (use set()).
@@ -67,9 +68,9 @@ public:
     // code; false when it is not kept so (held whole, or among many).
     bool plainAt(std::size_t i, std::uint8_t &tag, std::uint64_t &bits) const
     {
-        if (many_ || i >= size_ || tags_[i] == wholeTag)
+        if (spilled() || i >= size() || tagAt(i) == wholeTag)
             return false;
-        tag = tags_[i];
+        tag = tagAt(i);
         bits = entry(i).bits;
         return true;
     }
@@ -87,10 +88,16 @@ public:
 private:
     static constexpr std::uint8_t wholeTag = 0xff;
     static constexpr std::size_t inlineBytes = 16;
-    // How an inline operand's bits are kept (two bits per operand in
-    // widths_): four bytes zero- or sign-extended, or all eight. A whole
+    // How an inline operand's bits are kept (two bits per operand in the
+    // header): four bytes zero- or sign-extended, or all eight. A whole
     // value's address takes eight.
     enum Width : std::uint8_t { ZeroExtended = 0, SignExtended = 1, FullWidth = 2 };
+    // The header word: the inline count, whether every operand is held out
+    // of line (then the list counts them), and per inline operand its
+    // width in two bits, its tag in four (a whole value's as 15) and
+    // whether it takes eight bytes in one, so that its offset is a count.
+    enum : std::uint32_t { countMask = 0x7, spilledBit = 0x8, widthsShift = 4, tagsShift = 12, wideShift = 28 };
+    static constexpr std::uint32_t wholeCode = 0xf;
     // One inline operand as it is kept.
     struct Entry
     {
@@ -98,8 +105,48 @@ private:
         std::uint8_t width = FullWidth;
         std::uint64_t bits = 0; // or the whole value's address
     };
+    using Held = std::vector<std::unique_ptr<ScriptVariant>>;
 
-    bool spilled() const { return many_; }
+    bool spilled() const { return header_ & spilledBit; }
+    // At most inlineCount, which the bound tells the compiler.
+    std::size_t inlineSize() const { return std::min<std::size_t>(header_ & countMask, inlineCount); }
+    std::uint8_t tagAt(std::size_t i) const
+    {
+        const std::uint32_t code = (header_ >> (tagsShift + 4 * i)) & 0xf;
+        return code == wholeCode ? wholeTag : static_cast<std::uint8_t>(code);
+    }
+    std::uint8_t widthAt(std::size_t i) const
+    {
+        return static_cast<std::uint8_t>((header_ >> (widthsShift + 2 * i)) & 3);
+    }
+    // The header of `n` inline operands, with their tags and widths.
+    static std::uint32_t headerOf(const Entry *entries, std::size_t n)
+    {
+        std::uint32_t h = static_cast<std::uint32_t>(n);
+        for (std::size_t k = 0; k < n; ++k)
+            h |= fieldsOf(entries[k], k);
+        return h;
+    }
+    // Entry e's header bits as operand k.
+    static std::uint32_t fieldsOf(const Entry &e, std::size_t k)
+    {
+        const std::uint32_t code = e.tag == wholeTag ? wholeCode : e.tag;
+        const std::uint32_t wide = bytesOf(e) == 8 ? 1 : 0;
+        return static_cast<std::uint32_t>(e.width) << (widthsShift + 2 * k) | code << (tagsShift + 4 * k) |
+               wide << (wideShift + k);
+    }
+    // The out-of-line list, whose address the inline bytes hold.
+    Held *list() const
+    {
+        Held *l = nullptr;
+        std::memcpy(&l, bytes_, sizeof l);
+        return l;
+    }
+    void setList(Held *l) const
+    {
+        std::memcpy(bytes_, &l, sizeof l);
+        header_ = spilledBit;
+    }
     void destroy();
     void copyFrom(const InstructionOperands &other);
     static Entry plainEntry(std::uint8_t tag, std::uint64_t bits)
@@ -117,17 +164,16 @@ private:
     static std::size_t bytesOf(const Entry &e) { return e.tag != wholeTag && e.width != FullWidth ? 4 : 8; }
     std::size_t offset(std::size_t i) const
     {
-        std::size_t at = 0;
-        for (std::size_t k = 0; k < i; ++k)
-            at += tags_[k] != wholeTag && ((widths_ >> (2 * k)) & 3) != FullWidth ? 4 : 8;
-        return at;
+        // The wide ones before i counted by a table of the sixteen nibbles.
+        const std::uint32_t wide = (header_ >> wideShift) & ((1u << i) - 1);
+        return 4 * (i + static_cast<std::size_t>((0x4332322132212110ull >> (4 * wide)) & 0xf));
     }
     Entry entry(std::size_t i) const
     {
         Entry e;
-        e.tag = tags_[i];
-        e.width = static_cast<std::uint8_t>((widths_ >> (2 * i)) & 3);
-        const std::uint8_t *at = storage_.bytes + offset(i);
+        e.tag = tagAt(i);
+        e.width = widthAt(i);
+        const std::uint8_t *at = bytes_ + offset(i);
         if (bytesOf(e) == 8) {
             std::memcpy(&e.bits, at, 8);
             return e;
@@ -149,41 +195,32 @@ private:
     // it does not fit there.
     bool place(const Entry &e)
     {
+        const std::size_t n = inlineSize();
+        const std::size_t used = offset(n);
         const std::size_t bytes = bytesOf(e);
-        if (many_ || size_ >= inlineCount || used_ + bytes > inlineBytes)
+        if (spilled() || n >= inlineCount || used + bytes > inlineBytes)
             return false;
-        tags_[size_] = e.tag;
-        widths_ = static_cast<std::uint8_t>(widths_ | (e.width << (2 * size_)));
-        put(used_, e);
-        used_ = static_cast<std::uint8_t>(used_ + bytes);
-        ++size_;
+        put(used, e);
+        header_ = (header_ & ~countMask) | static_cast<std::uint32_t>(n + 1) | fieldsOf(e, n);
         return true;
     }
     // Writes the entry's bits at `at`, the low bytes first.
     void put(std::size_t at, const Entry &e) const
     {
         if (bytesOf(e) == 4)
-            std::memcpy(storage_.bytes + at, &e.bits, 4);
+            std::memcpy(bytes_ + at, &e.bits, 4);
         else
-            std::memcpy(storage_.bytes + at, &e.bits, 8);
+            std::memcpy(bytes_ + at, &e.bits, 8);
     }
     void pushPlainOutOfLine(std::uint8_t tag, std::uint64_t bits);
     // Holds the `n` entries whole, listed out of line: a held value keeps
     // its address. Entry `fresh`, when held, is a new value freed if this
     // throws.
     void moveOutOfLine(const Entry *entries, std::size_t n, std::size_t fresh) const;
-    using Held = std::vector<std::unique_ptr<ScriptVariant>>;
 
-    std::uint8_t size_ = 0;
     // Read as whole() turns an inline scalar into a held value, which may
-    // move every operand out of line.
-    mutable bool many_ = false;
-    mutable std::uint8_t widths_ = 0;
-    mutable std::uint8_t used_ = 0; // the inline bytes taken
-    mutable std::uint8_t tags_[inlineCount] = {};
-    union Storage {
-        std::uint8_t bytes[inlineBytes];
-        Held *many;
-    };
-    mutable Storage storage_ = {};
+    // move every operand out of line. Four-byte aligned, so that an
+    // instruction holds them in twenty bytes.
+    mutable std::uint32_t header_ = 0;
+    mutable std::uint8_t bytes_[inlineBytes] = {};
 };

@@ -12,7 +12,7 @@ const std::string noText;
 
 // A linked module holds one per instruction beside the machine's decoded
 // entry, a compile several per statement.
-static_assert(sizeof(ScriptInstruction) <= 40, "the instruction stays compact");
+static_assert(sizeof(ScriptInstruction) <= 36, "the instruction stays compact");
 
 } // namespace
 
@@ -53,7 +53,7 @@ ScriptInstruction &ScriptInstruction::operator=(ScriptInstruction &&other) noexc
         line = other.line;
         block = other.block;
         operands = std::move(other.operands);
-        scopeOrTexts_ = std::exchange(other.scopeOrTexts_, 0);
+        scopeOrTexts_ = std::exchange(other.scopeOrTexts_, Address());
     }
     return *this;
 }
@@ -75,7 +75,7 @@ const Scope *ScriptInstruction::scope() const
 {
     if (const Texts *t = textsOrNull())
         return t->scope;
-    return reinterpret_cast<const Scope *>(scopeOrTexts_);
+    return reinterpret_cast<const Scope *>(static_cast<std::uintptr_t>(scopeOrTexts_));
 }
 
 void ScriptInstruction::setScope(const Scope *s)
@@ -90,7 +90,7 @@ ScriptInstruction::Texts &ScriptInstruction::texts()
 {
     if (!(scopeOrTexts_ & textsBit)) {
         auto *t = new Texts;
-        t->scope = reinterpret_cast<const Scope *>(scopeOrTexts_);
+        t->scope = reinterpret_cast<const Scope *>(static_cast<std::uintptr_t>(scopeOrTexts_));
         scopeOrTexts_ = reinterpret_cast<std::uintptr_t>(t) | textsBit;
     }
     return *const_cast<Texts *>(textsOrNull());

@@ -42,7 +42,7 @@ public:
     ScriptInstruction(const ScriptInstruction &other);
     ScriptInstruction(ScriptInstruction &&other) noexcept
         : opcode(other.opcode), line(other.line), column(other.column), block(other.block),
-          operands(std::move(other.operands)), scopeOrTexts_(std::exchange(other.scopeOrTexts_, 0))
+          operands(std::move(other.operands)), scopeOrTexts_(std::exchange(other.scopeOrTexts_, Address()))
     {
     }
     ScriptInstruction &operator=(const ScriptInstruction &other);
@@ -100,6 +100,16 @@ private:
     Texts &texts();
     void dropTexts();
 
+    // An address in two four-byte halves, so that the instruction is
+    // four-byte aligned: its operands and this then take 28 bytes, not 32.
+    struct Address
+    {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        Address() = default;
+        Address(std::uintptr_t v) : low(static_cast<std::uint32_t>(v)), high(static_cast<std::uint32_t>(v >> 32)) {}
+        operator std::uintptr_t() const { return low | static_cast<std::uintptr_t>(high) << 32; }
+    };
     // The scope's address, or the texts' (with textsBit) that hold it.
-    std::uintptr_t scopeOrTexts_ = 0;
+    Address scopeOrTexts_;
 };

@@ -283,6 +283,8 @@ private:
     static constexpr std::size_t maxLoopDepth = 64;
     // The most slots and arrays a loop's code is built for.
     static constexpr std::size_t maxLoopOperands = 64;
+    static_assert(maxLoopOperands + LoopCode::maxRegisters + LoopCode::maxFixed <= INT8_MAX,
+                  "a built loop's operand and register numbers fit a byte");
     // A statement x := f(arguments) or x := [operands] op f(arguments) [op
     // operands] with one CALLX of one result, its arguments values: a loop
     // runs it as register code around the call.
@@ -351,11 +353,14 @@ private:
         std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
         std::vector<std::uint32_t> elementFields;  // the offset of each one's field
         std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
-        std::vector<std::int32_t> operandAt; // per instruction from head: its slot or element
+        // Per instruction from head: its slot or element. A byte each, as
+        // the code is built only for loops of at most maxLoopOperands: in a
+        // larger one the numbers past a byte are kept but never read.
+        std::vector<std::int8_t> operandAt;
         // Per instruction from head, for an element read: the pointer
         // register it is found in on entry to its loop, -1 where each
-        // statement finds it.
-        std::vector<std::int32_t> fixed;
+        // statement finds it; a byte each as well.
+        std::vector<std::int8_t> fixed;
         // The head test whose limit its loop's entry keeps, -1 for none.
         std::int32_t keptTest = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for

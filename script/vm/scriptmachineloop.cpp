@@ -130,7 +130,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             region.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
             found = slotKeys.end() - 1;
         }
-        region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int32_t>(found - slotKeys.begin());
+        region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int8_t>(found - slotKeys.begin());
     };
     // An operand: a slot; an element or a text's character, then the slots,
     // elements and characters its index reads.
@@ -157,7 +157,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 region.elementOperands.push_back(k);
                 region.elementFields.push_back(field);
             }
-            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int32_t>(same);
+            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int8_t>(same);
         } else {
             slotOperand(k); // the text itself
         }

@@ -126,7 +126,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             (e.run && stores(inner->storedArrays, e.base)) ||
             (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)))
             continue;
-        region.fixed[static_cast<std::size_t>(pc - region.head)] = next++;
+        region.fixed[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int8_t>(next++);
         inner->elements.push_back(pc);
     }
     return loops;
@@ -216,7 +216,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         code.passResults();
         return true;
     }();
-    std::vector<std::int32_t>().swap(region.fixed); // read only while building
+    std::vector<std::int8_t>().swap(region.fixed); // read only while building
     if (!built)
         code.clear();
     code.fit();
