@@ -380,7 +380,10 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
         const ScriptVariant *array = stack_.inlineAt(static_cast<std::uint32_t>(offset));
         ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(offset + field));
         differs |= (array->type() == SVT_POINTER) | (values->type() != tags[i]);
-        bases[i] = {values, static_cast<std::uint32_t>(ref.c) - 1 - field};
+        // Code built for elements of their own slots reads nothing else of
+        // a base.
+        bases[i].first = values;
+        bases[i].span = static_cast<std::uint32_t>(ref.c) - 1 - field;
     }
     return !differs;
 }

@@ -227,9 +227,11 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
 bool ScriptMachine::loopSlotsKept(const LoopCode::State &state) const
 {
     const LoopRegion &region = *runningLoop_;
+    const std::uint8_t *tags = region.tags.data();
     for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+        // A plain scalar's key is its tag.
         const ScriptVariant &v = *state.pointers[i];
-        if (v.type() != region.tags[i] || !(v.plainScalarValue() || v.type() == SVT_STRING))
+        if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
             return false;
     }
     return true;
