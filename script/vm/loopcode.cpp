@@ -327,19 +327,43 @@ template <typename T> struct RegStore
 };
 
 // l := l op r as the plain BINOP computes it; false for an integer division
-// by zero, which the general form reports.
-template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binaryOp(Reg &l, const Reg &r)
+// by zero, which the general form reports. A constant right operand
+// (Constant) needs no check: the build gives a divisor of 0 or -1 or a
+// 64-bit shift by 64 or more a register (checkedConstant).
+template <typename T, std::int32_t Op, bool Constant = false>
+[[gnu::always_inline]] inline bool binaryOp(Reg &l, const Reg &r)
 {
     const T a = as<T>(l), b = as<T>(r);
+    constexpr bool division = Op == OpMod || Op == OpIntDiv || Op == OpDiv;
     if constexpr (std::is_floating_point<T>::value) {
         plainarithmetic::floatCompute<T>(Op, a, b, RegStore<T>{l});
-    } else {
-        if constexpr (Op == OpMod || Op == OpIntDiv || Op == OpDiv)
+    } else if constexpr (division) {
+        // One test finds both divisors that need care: 0 leaves, -1 wraps.
+        if (!Constant && static_cast<std::make_unsigned_t<T>>(b) + 1u <= 1u) {
             if (b == 0)
                 return false;
+            plainarithmetic::intCompute<T>(Op, a, b, RegStore<T>{l});
+        } else {
+            put<T>(l, Op == OpMod ? a % b : a / b);
+        }
+    } else if constexpr (Constant && sizeof(T) == 8 && (Op == OpShl || Op == OpShr)) {
+        const unsigned count = static_cast<unsigned>(b) & 63u;
+        put<T>(l, Op == OpShl ? static_cast<T>(static_cast<std::uint64_t>(a) << count) : static_cast<T>(a >> count));
+    } else {
         plainarithmetic::intCompute<T>(Op, a, b, RegStore<T>{l});
     }
     return true;
+}
+
+// Whether a constant right operand k of an operation of type index t and
+// operator index o needs the check the constant form leaves out.
+bool checkedConstant(std::int32_t t, std::int32_t o, const Reg &k)
+{
+    if (o == 2 || o == 4 || o == 5) { // OpMod, OpIntDiv, OpDiv
+        const std::int64_t v = t == 0 ? static_cast<std::int32_t>(k.u) : t == 1 ? static_cast<std::uint32_t>(k.u) : k.i;
+        return v == 0 || ((t == 0 || t == 2) && v == -1);
+    }
+    return (o == 7 || o == 8) && t >= 2 && (k.u & 0xffu) >= 64; // OpShl, OpShr
 }
 
 // Whether the truth of l Op r (a comparison, and, or), computed in T as the
@@ -594,6 +618,10 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
+    // Where the constant form would need a check, the constant goes
+    // through a register, whose operation checks it.
+    if (right && t < 4 && checkedConstant(t, o, k))
+        return constant(reg + 1, *right, type) && binary(reg, op, type, pc);
     // The not of a bool element just loaded (its truth flipped) is loaded
     // by the element operation itself.
     if (right && op == OpBitXor && t == 0 && k.u == 1 && !ops_.empty() &&
@@ -2017,24 +2045,24 @@ l_KConstant:
     t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
     t->setChanged(true);                                                                                               \
     left -= ip->count;
-#define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
+#define LOOP_RESULT_FORM(label, left, right, T, Operator, to, K)                                                       \
     label : {                                                                                                          \
         v = left;                                                                                                      \
-        if (!binaryOp<T, Operator>(v, right))                                                                          \
+        if (!binaryOp<T, Operator, K>(v, right))                                                                       \
             goto leave;                                                                                                \
         to                                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
-#define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
-    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER)                                 \
-    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER)                     \
-    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T))                          \
-    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T))
+#define LOOP_RESULT(label, leftRegister, right, T, Operator, K)                                                        \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                              \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                  \
+    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)                       \
+    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
-    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \
-    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator)
+    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator, false)                                                \
+    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator, true)                                                     \
+    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -2044,10 +2072,10 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
-    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd)
-    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub)
-    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul)
-    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv)
+    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd, false)
+    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub, false)
+    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul, false)
+    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv, false)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT
