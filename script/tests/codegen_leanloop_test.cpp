@@ -524,6 +524,13 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"WideRemainderByAConstantZero",
                  "program p; var i: int; s: lint; begin s := 5; for i := 1 to 30 do s := s + i; writeln(s); "
                  "for i := 1 to 3 do s := s + 10 div i + s mod 0; writeln(s) end."},
+        // Copies between slots in a row run as one, but not into a copy
+        // a branch goes to (the end of an if).
+        LeanCase{"CopiesInARowAndIntoOne",
+                 "program p; var i, a, b, t, x, y: int; s: lint; begin s := 0; for i := 1 to 60 do begin "
+                 "a := i * 7 + 3; b := i * 11 + 5; while b <> 0 do begin t := a mod b; a := b; b := t end; "
+                 "s := s + a; x := i; if i mod 3 = 0 then x := a; y := x; t := y; s := s + t * 2 end; "
+                 "writeln(s); writeln(t) end."},
         LeanCase{"RemainderByZero",
                  "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 do s := s + 7 mod i; writeln(s) end."},
         LeanCase{"FieldsElementsAndCopies",

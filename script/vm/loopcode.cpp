@@ -49,6 +49,7 @@ enum Kind : std::uint16_t {
     KBranchDifferI64,
     KBranchBoth, // two truths joined by and, then a branch on the join
     KCopySame,
+    KCopyTwo, // two such copies in a row: the second's target and source in k's halves
     KStore8,
     KStore16,
     KStore32,
@@ -1190,6 +1191,36 @@ void LoopCode::joinTests()
     }
 }
 
+void LoopCode::joinCopies()
+{
+    // Nothing between two copies in a row can leave, so where nothing
+    // branches to the second they run as one operation.
+    std::vector<bool> target(ops_.size() + 1, false);
+    for (const Op &op : ops_)
+        target[static_cast<std::size_t>(op.target)] = true;
+    std::vector<std::int32_t> moved(ops_.size() + 1);
+    std::size_t to = 0;
+    for (std::size_t at = 0; at < ops_.size(); ++at) {
+        const Op op = ops_[at];
+        if (op.kind == KCopySame && !target[at] && to > 0 && ops_[to - 1].kind == KCopySame) {
+            Op &first = ops_[to - 1];
+            first.kind = KCopyTwo;
+            first.k.u = static_cast<std::uint32_t>(op.slot) | std::uint64_t{static_cast<std::uint32_t>(op.other)} << 32;
+            first.count += op.count;
+            continue;
+        }
+        moved[at] = static_cast<std::int32_t>(to);
+        ops_[to++] = op;
+    }
+    if (to == ops_.size())
+        return;
+    moved[ops_.size()] = static_cast<std::int32_t>(to);
+    ops_.resize(to);
+    for (Op &op : ops_)
+        op.target = moved[static_cast<std::size_t>(op.target)];
+    threaded_ = false;
+}
+
 void LoopCode::joinCaseChains()
 {
     // A test of an int32 or int64 slot for equality with a constant that
@@ -1335,7 +1366,7 @@ void LoopCode::passResults()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
+    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
@@ -1702,6 +1733,17 @@ l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
     t->setChanged(true);
+    left -= ip->count;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KCopyTwo : {
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
+    u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    u->setChanged(true);
     left -= ip->count;
     ++ip;
     LOOP_NEXT;
