@@ -560,6 +560,27 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"LongExpressionDividingByZeroMidway",
                  "program p; var x, y, z: lint; i: int; b: int8; begin y := 5; z := 4; for i := 1 to 6 do begin "
                  "z := z - 1; b := y * 40 + i; x := y + 100 div (z - 1) * 2 - i end; writeln(x) end."},
+        // Constant divisors of 0 and -1 and 64-bit shifts by 64 or more
+        // take the checked forms; the most negative values divided by -1
+        // wrap, constant or slot.
+        LeanCase{"ConstantDivisorsAndShiftCounts",
+                 "program p; var i, m, d: int; s, w: lint; u: ulint; begin s := 0; m := -2147483646; d := -1; "
+                 "w := -9223372036854775806; u := 5; for i := 1 to 4 do begin m := m - 1; w := w - 1; "
+                 "s := s + i mod 4 + i div -1 + m div -1 + m mod -1 + m div d + m mod d; "
+                 "s := s + w div -1 mod 1000 + w mod -1 + (w shl 70) mod 1000 + (w shl 300) mod 1000 + (w shr 64) + "
+                 "(w shr 300) + (w shr 63); u := u shl 200 + (u shr 64) + (u shl 63) shr 62 + 3 end; "
+                 "writeln(s); writeln(m); writeln(w); writeln(u); "
+                 "for i := 1 to 3 do s := s + 10 div i + i mod 0; writeln(s) end."},
+        LeanCase{"WideRemainderByAConstantZero",
+                 "program p; var i: int; s: lint; begin s := 5; for i := 1 to 30 do s := s + i; writeln(s); "
+                 "for i := 1 to 3 do s := s + 10 div i + s mod 0; writeln(s) end."},
+        // Copies between slots in a row run as one, but not into a copy
+        // a branch goes to (the end of an if).
+        LeanCase{"CopiesInARowAndIntoOne",
+                 "program p; var i, a, b, t, x, y: int; s: lint; begin s := 0; for i := 1 to 60 do begin "
+                 "a := i * 7 + 3; b := i * 11 + 5; while b <> 0 do begin t := a mod b; a := b; b := t end; "
+                 "s := s + a; x := i; if i mod 3 = 0 then x := a; y := x; t := y; s := s + t * 2 end; "
+                 "writeln(s); writeln(t) end."},
         LeanCase{"RemainderByZero",
                  "program p; var i, s: lint; begin s := 0; for i := 3 downto 0 do s := s + 7 mod i; writeln(s) end."},
         LeanCase{"FieldsElementsAndCopies",

@@ -49,6 +49,7 @@ enum Kind : std::uint16_t {
     KBranchDifferI64,
     KBranchBoth, // two truths joined by and, then a branch on the join
     KCopySame,
+    KCopyTwo, // two such copies in a row: the second's target and source in k's halves
     KStore8,
     KStore16,
     KStore32,
@@ -327,19 +328,43 @@ template <typename T> struct RegStore
 };
 
 // l := l op r as the plain BINOP computes it; false for an integer division
-// by zero, which the general form reports.
-template <typename T, std::int32_t Op> [[gnu::always_inline]] inline bool binaryOp(Reg &l, const Reg &r)
+// by zero, which the general form reports. A constant right operand
+// (Constant) needs no check: the build gives a divisor of 0 or -1 or a
+// 64-bit shift by 64 or more a register (checkedConstant).
+template <typename T, std::int32_t Op, bool Constant = false>
+[[gnu::always_inline]] inline bool binaryOp(Reg &l, const Reg &r)
 {
     const T a = as<T>(l), b = as<T>(r);
+    constexpr bool division = Op == OpMod || Op == OpIntDiv || Op == OpDiv;
     if constexpr (std::is_floating_point<T>::value) {
         plainarithmetic::floatCompute<T>(Op, a, b, RegStore<T>{l});
-    } else {
-        if constexpr (Op == OpMod || Op == OpIntDiv || Op == OpDiv)
+    } else if constexpr (division) {
+        // One test finds both divisors that need care: 0 leaves, -1 wraps.
+        if (!Constant && static_cast<std::make_unsigned_t<T>>(b) + 1u <= 1u) {
             if (b == 0)
                 return false;
+            plainarithmetic::intCompute<T>(Op, a, b, RegStore<T>{l});
+        } else {
+            put<T>(l, Op == OpMod ? a % b : a / b);
+        }
+    } else if constexpr (Constant && sizeof(T) == 8 && (Op == OpShl || Op == OpShr)) {
+        const unsigned count = static_cast<unsigned>(b) & 63u;
+        put<T>(l, Op == OpShl ? static_cast<T>(static_cast<std::uint64_t>(a) << count) : static_cast<T>(a >> count));
+    } else {
         plainarithmetic::intCompute<T>(Op, a, b, RegStore<T>{l});
     }
     return true;
+}
+
+// Whether a constant right operand k of an operation of type index t and
+// operator index o needs the check the constant form leaves out.
+bool checkedConstant(std::int32_t t, std::int32_t o, const Reg &k)
+{
+    if (o == 2 || o == 4 || o == 5) { // OpMod, OpIntDiv, OpDiv
+        const std::int64_t v = t == 0 ? static_cast<std::int32_t>(k.u) : t == 1 ? static_cast<std::uint32_t>(k.u) : k.i;
+        return v == 0 || ((t == 0 || t == 2) && v == -1);
+    }
+    return (o == 7 || o == 8) && t >= 2 && (k.u & 0xffu) >= 64; // OpShl, OpShr
 }
 
 // Whether the truth of l Op r (a comparison, and, or), computed in T as the
@@ -594,6 +619,10 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     Reg k{};
     if (right && !constantAs(*right, type, k))
         return false;
+    // Where the constant form would need a check, the constant goes
+    // through a register, whose operation checks it.
+    if (right && t < 4 && checkedConstant(t, o, k))
+        return constant(reg + 1, *right, type) && binary(reg, op, type, pc);
     // The not of a bool element just loaded (its truth flipped) is loaded
     // by the element operation itself.
     if (right && op == OpBitXor && t == 0 && k.u == 1 && !ops_.empty() &&
@@ -1162,6 +1191,36 @@ void LoopCode::joinTests()
     }
 }
 
+void LoopCode::joinCopies()
+{
+    // Nothing between two copies in a row can leave, so where nothing
+    // branches to the second they run as one operation.
+    std::vector<bool> target(ops_.size() + 1, false);
+    for (const Op &op : ops_)
+        target[static_cast<std::size_t>(op.target)] = true;
+    std::vector<std::int32_t> moved(ops_.size() + 1);
+    std::size_t to = 0;
+    for (std::size_t at = 0; at < ops_.size(); ++at) {
+        const Op op = ops_[at];
+        if (op.kind == KCopySame && !target[at] && to > 0 && ops_[to - 1].kind == KCopySame) {
+            Op &first = ops_[to - 1];
+            first.kind = KCopyTwo;
+            first.k.u = static_cast<std::uint32_t>(op.slot) | std::uint64_t{static_cast<std::uint32_t>(op.other)} << 32;
+            first.count += op.count;
+            continue;
+        }
+        moved[at] = static_cast<std::int32_t>(to);
+        ops_[to++] = op;
+    }
+    if (to == ops_.size())
+        return;
+    moved[ops_.size()] = static_cast<std::int32_t>(to);
+    ops_.resize(to);
+    for (Op &op : ops_)
+        op.target = moved[static_cast<std::size_t>(op.target)];
+    threaded_ = false;
+}
+
 void LoopCode::joinCaseChains()
 {
     // A test of an int32 or int64 slot for equality with a constant that
@@ -1307,7 +1366,7 @@ void LoopCode::passResults()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
+    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
@@ -1678,6 +1737,17 @@ l_KCopySame : {
     ++ip;
     LOOP_NEXT;
 }
+l_KCopyTwo : {
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
+    u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    u->setChanged(true);
+    left -= ip->count;
+    ++ip;
+    LOOP_NEXT;
+}
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
         ScriptVariant *t = pointers[ip->slot];                                                                         \
@@ -2017,24 +2087,24 @@ l_KConstant:
     t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
     t->setChanged(true);                                                                                               \
     left -= ip->count;
-#define LOOP_RESULT_FORM(label, left, right, T, Operator, to)                                                          \
+#define LOOP_RESULT_FORM(label, left, right, T, Operator, to, K)                                                       \
     label : {                                                                                                          \
         v = left;                                                                                                      \
-        if (!binaryOp<T, Operator>(v, right))                                                                          \
+        if (!binaryOp<T, Operator, K>(v, right))                                                                       \
             goto leave;                                                                                                \
         to                                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
-#define LOOP_RESULT(label, leftRegister, right, T, Operator)                                                           \
-    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER)                                 \
-    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER)                     \
-    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T))                          \
-    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T))
+#define LOOP_RESULT(label, leftRegister, right, T, Operator, K)                                                        \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                              \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                  \
+    LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)                       \
+    LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator)                                                       \
-    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator)                                                           \
-    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator)
+    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator, false)                                                \
+    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator, true)                                                     \
+    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -2044,10 +2114,10 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
-    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd)
-    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub)
-    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul)
-    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv)
+    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd, false)
+    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub, false)
+    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul, false)
+    LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv, false)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT

@@ -189,6 +189,9 @@ public:
     bool negate(std::int32_t reg, ScriptVariantType type);
     // A branch or jump built before its target: the target is set later.
     void setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc);
+    // Once every target is set, before the joins below: two copies between
+    // slots in a row become one operation.
+    void joinCopies();
     // Once every target is set: a transfer back to a test of a slot
     // against a constant (a loop's head) makes the test itself.
     void joinTests();

@@ -211,6 +211,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             }
             code.setTarget(op, to, pc);
         }
+        code.joinCopies();
         code.joinTests();
         code.joinCaseChains();
         code.passResults();
