@@ -1665,6 +1665,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var i, s: int; j: lint; n: uint32; begin s := 0; n := 4; for i := 1 to 6 do begin "
                  "for j := 4294967290 to n + 1 do s := s * 3 + i; if i = 2 then n := 4294967295 end; "
                  "writeln(s) end."},
+        // A kept limit tested by the transfer back to it, for each
+        // comparison, each way its branch goes and each width of slot: by a
+        // step of one, an add, or a jump after the last statement (a loop
+        // of its own for each, as one loop keeps its limit).
+        LeanCase{"KeptLimitTestedByTheTransferBack",
+                 "program p; var i, j, n, s: int; k: lint; u: uint32; begin s := 0; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := 0; while j < n + 1 do begin "
+                 "s := (s * 3 + j) mod 1000003; j := j + 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := 9; while j > n - 1 do begin "
+                 "s := (s * 3 + j) mod 1000003; j := j - 2 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := -4; while j <= n - 1 do begin "
+                 "j := j + 1; s := (s * 3 + j) mod 1000003 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; k := 9; while k >= n - 2 do begin "
+                 "s := (s * 3 + k) mod 1000003; k := k - 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; k := -3; while k < n + 2 do begin "
+                 "s := (s * 3 + k) mod 1000003; k := k + 3 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; u := 0; while u < n + 2 do begin "
+                 "s := (s * 3 + u) mod 1000003; u := u + 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; u := 7; while u >= n + 9 do begin "
+                 "u := u - 1; s := (s * 3 + u) mod 1000003 end end; "
+                 "writeln(s) end."},
         LeanCase{"KeptLimitOfALoopOfNoPass",
                  "program p; var i, j, s: int; begin s := 0; for i := 0 to 5 do begin "
                  "for j := 0 to i - 3 do s := s * 3 + j; for j := 9 downto i + 6 do s := s + j end; "
