@@ -1357,6 +1357,8 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
 #define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1394,6 +1396,8 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
+                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)};
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1429,6 +1433,8 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
 #undef LOOP_LABEL_RUN_LOAD
+#undef LOOP_LABEL_RUN_LOAD_AT_SLOT
+#undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1468,6 +1474,18 @@ std::int32_t LoopCode::run(State &state) const
             if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
                 static_cast<std::size_t>(op.other) < elements_.size())
                 op.element = &elements_[static_cast<std::size_t>(op.other)];
+            // A run's element at an int32 slot's index or a register's,
+            // one after another: the operation holds the slot or register,
+            // the low bound and the base itself (a load names no pointer
+            // register).
+            if (inFamily(op.kind, KRunLoad, tagCount * 2) && op.element->stride == 1 &&
+                (op.element->indexInt32 || op.element->indexRegister >= 0) && op.element->base <= INT16_MAX) {
+                const bool slot = op.element->indexInt32;
+                op.label = runLoadAtLabels[(slot ? 0 : tagCount * 2) + op.kind - KRunLoad];
+                op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
+                op.k.i = op.element->low;
+                op.left = static_cast<std::int16_t>(op.element->base);
+            }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
             if (op.stores)
@@ -1966,11 +1984,29 @@ l_KRunWriteBack : {
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
+    /* The same at an int32 slot's index or a register's, as the */                                                  \
+    /* operation holds them. */                                                                                       \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f)                          \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f)
+#define LOOP_RUN_LOAD_AT(label, index, S, f)                                                                           \
+    label : {                                                                                                          \
+        const std::int64_t at = std::int64_t{index} - ip->k.i;                                                         \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span)                                                                   \
+            goto leave;                                                                                                \
+        S s;                                                                                                           \
+        std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
+        last = loadAs<S, f != 0>(s);                                                                                   \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
 #undef LOOP_RUN_LOAD
 #undef LOOP_RUN_LOAD_AS
+#undef LOOP_RUN_LOAD_AT
 l_KCopyFromRun : {
     LOOP_RUN_ELEMENT
     ScriptVariant *t = pointers[ip->k.u];
