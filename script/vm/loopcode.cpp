@@ -1563,7 +1563,7 @@ std::int32_t LoopCode::run(State &state) const
         if (!(taken)) {                                                                                                \
             ++ip;                                                                                                      \
         } else {                                                                                                       \
-            if (ip->to <= ip && left < 0)                                                                              \
+            if (left < 0 && ip->to <= ip)                                                                              \
                 goto leave;                                                                                            \
             ip = ip->to;                                                                                               \
         }                                                                                                              \
