@@ -1465,6 +1465,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
                  "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
                  "writeln(s); writeln(after) end."},
+        // Elements of runs loaded at an int32 slot's index and at a
+        // computed one, of several tags, as integers and as reals: at each
+        // bound, then one past the high bound at a slot's index, one below
+        // the low bound at a computed one.
+        LeanCase{"RunLoadsAtASlotsIndexPastTheHighBound",
+                 "program p; var r: array[-5..80] of real; l: array[1..90] of lint; b: array[0..69] of uint8; "
+                 "w: array[3..99] of int16; i: int; s: real; t: lint; begin for i := -5 to 80 do r[i] := i * 0.5; "
+                 "for i := 1 to 90 do l[i] := i * 3000000000; for i := 0 to 69 do b[i] := i * 7; "
+                 "for i := 3 to 99 do w[i] := -i; s := 0.0; t := 0; for i := 3 to 75 do begin "
+                 "s := s + r[i] * r[i - 8] + b[i mod 70]; t := t + l[i + 15] - w[(i * 3) div 3 + 20] + b[i] end; "
+                 "writeln(s) end."},
+        LeanCase{"RunLoadsAtAComputedIndexBelowTheLowBound",
+                 "program p; var r: array[-5..80] of real; l: array[1..90] of lint; i, j, k: int; s: real; "
+                 "t: lint; "
+                 "begin for i := -5 to 80 do r[i] := i * 0.5; for i := 1 to 90 do l[i] := i; s := 0.0; t := 0; "
+                 "for k := 0 to 3 do for i := 0 to 40 + k do begin j := 80 - i; s := s + r[j * 2 - 80]; "
+                 "t := t + l[i + 20] end; "
+                 "writeln(s) end."},
         // Indices of a slot plus or minus a constant, read by the element
         // itself: slots of several types, record fields, the constant on
         // either side, every element at each bound and one past it.
@@ -1735,6 +1753,27 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"KeptLimitOfAUint32PastInt32",
                  "program p; var i, s: int; j: lint; n: uint32; begin s := 0; n := 4; for i := 1 to 6 do begin "
                  "for j := 4294967290 to n + 1 do s := s * 3 + i; if i = 2 then n := 4294967295 end; "
+                 "writeln(s) end."},
+        // A kept limit tested by the transfer back to it, for each
+        // comparison, each way its branch goes and each width of slot: by a
+        // step of one, an add, or a jump after the last statement (a loop
+        // of its own for each, as one loop keeps its limit).
+        LeanCase{"KeptLimitTestedByTheTransferBack",
+                 "program p; var i, j, n, s: int; k: lint; u: uint32; begin s := 0; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := 0; while j < n + 1 do begin "
+                 "s := (s * 3 + j) mod 1000003; j := j + 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := 9; while j > n - 1 do begin "
+                 "s := (s * 3 + j) mod 1000003; j := j - 2 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; j := -4; while j <= n - 1 do begin "
+                 "j := j + 1; s := (s * 3 + j) mod 1000003 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; k := 9; while k >= n - 2 do begin "
+                 "s := (s * 3 + k) mod 1000003; k := k - 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; k := -3; while k < n + 2 do begin "
+                 "s := (s * 3 + k) mod 1000003; k := k + 3 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; u := 0; while u < n + 2 do begin "
+                 "s := (s * 3 + u) mod 1000003; u := u + 1 end end; "
+                 "for i := 1 to 5 do begin n := i * 3 - 7; u := 7; while u >= n + 9 do begin "
+                 "u := u - 1; s := (s * 3 + u) mod 1000003 end end; "
                  "writeln(s) end."},
         LeanCase{"KeptLimitOfALoopOfNoPass",
                  "program p; var i, j, s: int; begin s := 0; for i := 0 to 5 do begin "

@@ -912,6 +912,7 @@ void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, s
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
     op.pc = pc;
+    op.other = -1; // no transfer tests the limit itself (joinTests)
     op.k.u = static_cast<std::uint64_t>(guard);
 }
 
@@ -1116,6 +1117,7 @@ void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targ
 
 void LoopCode::joinTests()
 {
+    std::int32_t keptAt = -1; // a test of the kept limit
     for (std::size_t at = 0; at < ops_.size(); ++at) {
         Op &op = ops_[at];
         const bool step = op.kind >= KStepI32UpJump && op.kind <= KAdd64Jump;
@@ -1126,7 +1128,16 @@ void LoopCode::joinTests()
         // as a loop's head test does: the one check of the budget at the
         // transfer backwards covers it.
         const Op &test = ops_[to];
-        if (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot || test.target <= op.target)
+        // Or a test of an integer slot against the kept limit (limit < x,
+        // limit > x, limit <= x, limit >= x): of the step's own slot, whose
+        // bits the step gives as the test reads them; a jump's reads the
+        // slot's word, where only an unsigned 32-bit slot read for 64 bits
+        // would need its own extension.
+        const std::int32_t kept = test.kind - KCompareBranchSlot;
+        const bool keptTest = test.kind >= KCompareBranchSlot && test.reg == maxRegisters &&
+                              kept / comparisonCount < 4 && kept % comparisonCount < 4 &&
+                              (step ? op.slot == test.slot : kept / comparisonCount < 2 || test.k.u != ReadUInt32);
+        if ((!keptTest && (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot)) || test.target <= op.target)
             continue;
         // The test form keeps an add's constant where a BINOP keeps its left
         // slot, its k naming the test.
@@ -1140,42 +1151,59 @@ void LoopCode::joinTests()
         // so that the keys are ordered as the values are. Flipping the sign
         // bit adds it in the width, so a key less its low end is the value
         // less the low end flipped back.
-        const std::int32_t type = (test.kind - KCompareSlotBranch) / comparisonCount;
-        const std::int32_t comparison = OpLess + (test.kind - KCompareSlotBranch) % comparisonCount;
+        const std::int32_t family = keptTest ? KCompareBranchSlot : KCompareSlotBranch;
+        const std::int32_t type = (test.kind - family) / comparisonCount;
+        const std::int32_t comparison = OpLess + (test.kind - family) % comparisonCount;
         SlotTest t;
         t.slot = test.slot;
-        t.shift = test.reg ? 0 : 32;
+        t.shift = keptTest ? (type >= 2 && test.k.u == ReadInt32 ? 32 : 0) : test.reg ? 0 : 32;
         t.width = type < 2 ? 0xffffffffu : ~std::uint64_t{0};
         const std::uint64_t mask = type == 0 ? 0x80000000u : type == 2 ? std::uint64_t{1} << 63 : 0;
-        const std::uint64_t k = (test.k.u & t.width) ^ mask;
-        // x < k is x outside k..width, x > k outside 0..k.
-        const bool outside = comparison == OpLess || comparison == OpGreater || comparison == OpNotEqual;
-        const bool fromK = comparison != OpGreater && comparison != OpLessEqual;
-        const bool toK = comparison != OpLess && comparison != OpGreaterEqual;
-        const std::uint64_t low = fromK ? k : 0;
-        const std::uint64_t high = toK ? k : t.width;
-        t.base = low ^ mask;
-        t.span = high - low;
+        const std::uint64_t k = (test.k.u & t.width) ^ mask; // a constant's
+        t.count = static_cast<std::uint32_t>(test.count);
         t.taken = test.target;
         ++op.target; // the test's next operation
-        // A test that branches on a key outside the range branches on one
-        // inside the rest of the width; where the range is all of it, the
-        // test never branches.
-        if ((test.other != 0) == outside) {
-            if (t.span == t.width) {
-                t.taken = op.target;
-            } else {
-                t.base += t.span + 1;
-                t.span = t.width - t.span - 1;
+        if (keptTest) {
+            // The limit's entry finds a range never empty: limit > x is x
+            // outside limit..width, limit < x outside 0..limit. The branch
+            // taken on a key outside it goes the other way round.
+            t.kept = true;
+            t.base = mask;
+            t.fromLimit = comparison == OpGreater || comparison == OpLessEqual;
+            const bool inside = comparison == OpLessEqual || comparison == OpGreaterEqual;
+            if (inside != (test.other != 0))
+                std::swap(t.taken, op.target);
+            keptAt = static_cast<std::int32_t>(tests_.size());
+        } else {
+            // x < k is x outside k..width, x > k outside 0..k.
+            const bool outside = comparison == OpLess || comparison == OpGreater || comparison == OpNotEqual;
+            const bool fromK = comparison != OpGreater && comparison != OpLessEqual;
+            const bool toK = comparison != OpLess && comparison != OpGreaterEqual;
+            const std::uint64_t low = fromK ? k : 0;
+            const std::uint64_t high = toK ? k : t.width;
+            t.base = low ^ mask;
+            t.span = high - low;
+            // A test that branches on a key outside the range branches on
+            // one inside the rest of the width; where the range is all of
+            // it, the test never branches.
+            if ((test.other != 0) == outside) {
+                if (t.span == t.width) {
+                    t.taken = op.target;
+                } else {
+                    t.base += t.span + 1;
+                    t.span = t.width - t.span - 1;
+                }
             }
         }
-        t.count = static_cast<std::uint32_t>(test.count);
         if (add)
             op.left = static_cast<std::int16_t>(delta);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
         op.other = static_cast<std::int32_t>(tests_.size());
         tests_.push_back(t);
     }
+    for (Op &op : ops_)
+        if (op.kind == KKeepLimit)
+            op.other = keptAt;
     // A jump ahead to such a transfer (from the end of an if's branch to a
     // loop's step) makes that transfer itself, checking the budget where
     // that transfer checks it.
@@ -1388,6 +1416,8 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
 #define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1425,6 +1455,8 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
+                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)};
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1460,12 +1492,16 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
 #undef LOOP_LABEL_RUN_LOAD
+#undef LOOP_LABEL_RUN_LOAD_AT_SLOT
+#undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
     ScriptVariant **const pointers = state.pointers;
     const ElementBase *const bases = state.bases;
-    Reg r[maxRegisters + 1]; // the last one holds a loop's kept limit
+    // Past the registers: a loop's kept limit, then the range its
+    // transfers test (SlotTest::kept).
+    Reg r[maxRegisters + 3];
     // The result of the operation just run, which the next one takes from
     // here rather than through memory (passResults).
     Reg last{};
@@ -1497,6 +1533,18 @@ std::int32_t LoopCode::run(State &state) const
             if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
                 static_cast<std::size_t>(op.other) < elements_.size())
                 op.element = &elements_[static_cast<std::size_t>(op.other)];
+            // A run's element at an int32 slot's index or a register's,
+            // one after another: the operation holds the slot or register,
+            // the low bound and the base itself (a load names no pointer
+            // register).
+            if (inFamily(op.kind, KRunLoad, tagCount * 2) && op.element->stride == 1 &&
+                (op.element->indexInt32 || op.element->indexRegister >= 0) && op.element->base <= INT16_MAX) {
+                const bool slot = op.element->indexInt32;
+                op.label = runLoadAtLabels[(slot ? 0 : tagCount * 2) + op.kind - KRunLoad];
+                op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
+                op.k.i = op.element->low;
+                op.left = static_cast<std::int16_t>(op.element->base);
+            }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
             if (op.stores)
@@ -1518,11 +1566,20 @@ std::int32_t LoopCode::run(State &state) const
             &&other_KStepI64UpTest, &&other_KStepI64DownTest, &&other_KAdd32Test,     &&other_KAdd64Test};
         static_assert(sizeof(otherTestLabels) / sizeof(otherTestLabels[0]) == KJumpTest - KStepI32UpTest,
                       "a label for every step's test");
+        // A test of the kept limit, which it reads from the registers.
+        static const void *const keptTestLabels[] = {
+            &&kept_KStepI32UpTest, &&kept_KStepI32DownTest, &&kept_KStepU32UpTest, &&kept_KStepU32DownTest,
+            &&kept_KStepI64UpTest, &&kept_KStepI64DownTest, &&kept_KAdd32Test,     &&kept_KAdd64Test,
+            &&kept_KJumpTest};
+        static_assert(sizeof(keptTestLabels) / sizeof(keptTestLabels[0]) == KJumpTest + 1 - KStepI32UpTest,
+                      "a label for every transfer's test");
         for (Op &op : ops_) {
             if (op.kind < KStepI32UpTest || op.kind > KJumpTest)
                 continue;
             SlotTest &t = tests_[static_cast<std::size_t>(op.other)];
-            if (op.kind != KJumpTest && t.slot != op.slot)
+            if (t.kept)
+                op.label = keptTestLabels[op.kind - KStepI32UpTest];
+            else if (op.kind != KJumpTest && t.slot != op.slot)
                 op.label = otherTestLabels[op.kind - KStepI32UpTest];
             t.to = ops_.data() + t.taken;
             op.k.u = reinterpret_cast<std::uintptr_t>(&t);
@@ -1565,7 +1622,7 @@ std::int32_t LoopCode::run(State &state) const
         if (!(taken)) {                                                                                                \
             ++ip;                                                                                                      \
         } else {                                                                                                       \
-            if (ip->to <= ip && left < 0)                                                                              \
+            if (left < 0 && ip->to <= ip)                                                                              \
                 goto leave;                                                                                            \
             ip = ip->to;                                                                                               \
         }                                                                                                              \
@@ -1573,7 +1630,10 @@ std::int32_t LoopCode::run(State &state) const
     LOOP_NEXT
     // The transfer back to a slot test, then the test of the slot's value
     // (the one a step just stored, or read): in a range or not.
-#define LOOP_TEST(value)                                                                                               \
+#define LOOP_TEST(value) LOOP_TEST_IN(value, t.base, t.span)
+    // The same for a test of the kept limit, its range in the registers.
+#define LOOP_TEST_KEPT(value) LOOP_TEST_IN(value, r[maxRegisters + 1].u, r[maxRegisters + 2].u)
+#define LOOP_TEST_IN(value, low, span)                                                                                 \
     {                                                                                                                  \
         const std::uint64_t bits = (value);                                                                            \
         left -= ip->count;                                                                                             \
@@ -1581,12 +1641,12 @@ std::int32_t LoopCode::run(State &state) const
             goto leave;                                                                                                \
         const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
         const std::uint64_t key =                                                                                      \
-            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - t.base) & t.width;    \
+            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - (low)) & t.width;     \
         left -= static_cast<std::int32_t>(t.count);                                                                    \
         /* A branch, not a select: the next operation is then known before */                                        \
         /* the slot's value is. The way on, the common one, takes its */                                             \
         /* operation from the transfer itself: `ip` waits on one load. */                                            \
-        if (key <= t.span) {                                                                                           \
+        if (key <= (span)) {                                                                                           \
             ip = t.to;                                                                                                 \
             LOOP_NEXT;                                                                                                 \
         }                                                                                                              \
@@ -1714,6 +1774,8 @@ l_KJump:
     LOOP_BRANCH(true);
 l_KJumpTest:
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
+kept_KJumpTest:
+    LOOP_TEST_KEPT(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
 l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
@@ -1779,6 +1841,8 @@ l_KCopyTwo : {
     LOOP_BRANCH(true);                                                                                                 \
     l_##kind##Test:                                                                                                    \
     LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta));                                                                \
+    kept_##kind##Test:                                                                                                 \
+    LOOP_TEST_KEPT(stepSlot<T>(*pointers[ip->slot], delta));                                                           \
     other_##kind##Test:                                                                                                \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
@@ -1797,6 +1861,7 @@ l_KCopyTwo : {
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
     LOOP_BRANCH(true);                                                                                                 \
     l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));                 \
+    kept_##kind##Test : LOOP_TEST_KEPT(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));         \
     other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
     LOOP_ADD(KAdd32, std::uint32_t)
@@ -1989,11 +2054,29 @@ l_KRunWriteBack : {
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
+    /* The same at an int32 slot's index or a register's, as the */                                                  \
+    /* operation holds them. */                                                                                       \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f)                          \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f)
+#define LOOP_RUN_LOAD_AT(label, index, S, f)                                                                           \
+    label : {                                                                                                          \
+        const std::int64_t at = std::int64_t{index} - ip->k.i;                                                         \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span)                                                                   \
+            goto leave;                                                                                                \
+        S s;                                                                                                           \
+        std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
+        last = loadAs<S, f != 0>(s);                                                                                   \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
 #undef LOOP_RUN_LOAD
 #undef LOOP_RUN_LOAD_AS
+#undef LOOP_RUN_LOAD_AT
 l_KCopyFromRun : {
     LOOP_RUN_ELEMENT
     ScriptVariant *t = pointers[ip->k.u];
@@ -2050,6 +2133,12 @@ l_KKeepLimit:
     if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
         goto leave;
     r[maxRegisters] = last;
+    if (ip->other >= 0) {
+        const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];
+        const std::uint64_t key = (last.u & t.width) ^ t.base;
+        r[maxRegisters + 1].u = t.fromLimit ? key ^ t.base : t.base;
+        r[maxRegisters + 2].u = t.fromLimit ? t.width - key : key;
+    }
     ++ip;
     LOOP_NEXT;
 l_KTake:
@@ -2161,6 +2250,8 @@ l_KConstant:
 #undef LOOP_COMPARE_SLOT_TYPE
 #undef LOOP_COMPARE_SLOT
 #undef LOOP_TEST
+#undef LOOP_TEST_KEPT
+#undef LOOP_TEST_IN
 #undef LOOP_BRANCH
 #undef LOOP_NEXT
 

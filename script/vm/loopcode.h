@@ -337,6 +337,11 @@ private:
         std::int32_t taken = 0; // the test's target; its next operation is the transfer's target
         std::uint32_t count = 0;
         const Op *to = nullptr; // the target's operation, set on the first run
+        // A test of the kept limit: its range, from the limit up (else up
+        // to it), is found by the limit's entry and held in the registers
+        // past the limit's; `base` holds the sign bit of the test's type.
+        bool kept = false;
+        bool fromLimit = false;
     };
     // What a fixed element's index slot must not be.
     struct Guard
