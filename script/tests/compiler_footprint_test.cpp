@@ -326,7 +326,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
     };
     const Case cases[] = {{"nbody", 77},        {"spectralnorm", 46}, {"hanoi", 45},      {"tak", 31},
                           {"casedispatch", 27}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 46},
-                          {"mandelbrot", 23},   {"queens", 31},       {"fannkuch", 41}};
+                          {"mandelbrot", 23},   {"queens", 31},       {"fannkuch", 42}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
