@@ -2109,7 +2109,34 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"AnElementPastASmallArrayBeforeARunFails",
                  "program p; var g: array[0..9] of int; n: int; h: array[0..99] of int; i: int; begin n := 0; "
                  "for i := 0 to 99 do h[i] := i; for i := 0 to 10 do begin g[i] := h[i] * 2; n := n + g[i] end; "
-                 "writeln(n) end."}),
+                 "writeln(n) end."},
+        // A record array whose first element's pointer field is set between
+        // two entries of a loop on it: the array's own slot then holds a
+        // pointer, which the general steps follow for every element (as for
+        // a var parameter), so an entry must not take the array at the
+        // places kept from the build.
+        LeanCase{"ARecordArraysFirstHeadMadeAPointerBetweenEntries",
+                 "program p; type Node = record p: ^int; v: int; end; var z: array[0..15] of int; x: int; "
+                 "q: array[1..6] of Node; procedure R(k: int); var i: int; begin "
+                 "for i := 1 to 6 do q[i].v := q[i].v + i * k end; "
+                 "begin for x := 0 to 15 do z[x] := x * 1000; R(1); R(2); q[1].p := @z[2]; R(3); R(4); "
+                 "writeln(q[6].v); writeln(q[2].v); writeln(z[3]); writeln(z[13]) end."},
+        // A global array kept inline at the build, left in a block below the
+        // inline part once W's typed run sealed the slots under it: the
+        // array's own slot lies just below the inline part, where a read
+        // through the kept place would land outside the stack's storage.
+        LeanCase{"AnArrayJustBelowTheInlineSlotsOnALaterEntry",
+                 "program p; var s: int; g: array[0..0] of int; "
+                 "procedure W; var h: array[0..99] of int; begin h[0] := 1 end; "
+                 "procedure R(k: int); var i: int; begin for i := 0 to 9 do g[i mod 1] := g[i mod 1] + i * k end; "
+                 "begin R(1); R(2); W(); R(3); R(4); writeln(g[0]) end."},
+        // A pointer variable holds a plain zero until a routine called from
+        // the loop code makes it a pointer: the code built for a number
+        // there must not go on after that call.
+        LeanCase{"APointerVariableSetByARoutineTheLoopCalls",
+                 "program p; var q, r: ^int; x, i, s: int; procedure Aim; begin q := @x end; "
+                 "begin x := 0; s := 0; for i := 1 to 40 do begin if q = r then s := s + i; "
+                 "if i = 30 then Aim() end; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -962,6 +962,31 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
              t.add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(DEREF, V{vmInt(1)})
                  .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
          }},
+        // R (level 1) loops over four slots it reaches at level 2, a level
+        // none of its own: called from the main program they are the main
+        // frame's slots 2..5, where the loop's code keeps them; called from
+        // T (level 2) they start past the top, and the REF's own step fails.
+        // The slots above the top hold numbers a longer push left there, as
+        // the kept places would find them.
+        {"an array a loop keeps, reached past the top on a later entry",
+         [](Machine &t) {
+             const V i{vmInt(0), vmInt(1), vmInt(1), ScriptVariant(true)};
+             const V g{vmInt(2), vmInt(2), vmInt(4), ScriptVariant(true)};
+             const V callR{vmInt(8), vmInt(0), vmInt(0), vmInt(1)};
+             t.push(vmInt(0), 16).add(POP, V{vmInt(8)}).add(CALL, callR).add(CALL, callR)
+                 .add(CALL, V{vmInt(27), vmInt(0), vmInt(0), vmInt(2)}).add(REF, V{vmInt(5), vmInt(0), vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
+             // R at 8: for i := 0 to 3 do g[i] := g[i] + 1
+             t.push(vmInt(0)).add(REF, i).push(vmInt(4)).add(BINOP, V{vmInt(OpLess), vmInt(SVT_INT32), vmInt(0)})
+                 .add(FJMP, V{vmInt(14)})
+                 .add(REF, g).add(REF, i).add(IDX, V{vmInt(1), vmInt(0), vmInt(3)})
+                 .add(REF, g).add(REF, i).add(IDX, V{vmInt(1), vmInt(0), vmInt(3)}).push(vmInt(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(MOVS, V{vmInt(1), vmInt(1)})
+                 .add(REF, i).add(UNOP, V{vmInt(UnIncrement), vmInt(SVT_INT32)}).add(POP, V{vmInt(1)})
+                 .add(JMP, V{vmInt(-16)}).add(RET);
+             // T at 27
+             t.add(CALL, callR).add(RET);
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))
