@@ -2136,7 +2136,17 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"APointerVariableSetByARoutineTheLoopCalls",
                  "program p; var q, r: ^int; x, i, s: int; procedure Aim; begin q := @x end; "
                  "begin x := 0; s := 0; for i := 1 to 40 do begin if q = r then s := s + i; "
-                 "if i = 30 then Aim() end; writeln(s) end."}),
+                 "if i = 30 then Aim() end; writeln(s) end."},
+        // A routine the loop calls makes a record's head a pointer: the
+        // steps then read n.v through it, and so must the loop after the
+        // call; a record in an array likewise.
+        LeanCase{"ARecordsHeadMadeAPointerByARoutineTheLoopCalls",
+                 "program p; type Node = record p: ^int; v: int; end; var z: array[0..3] of int; n: Node; "
+                 "q: array[1..3] of Node; i, s: int; procedure Aim; begin n.p := @z[0] end; "
+                 "procedure AimQ; begin q[1].p := @z[0] end; "
+                 "begin z[1] := 1000; n.v := 1; q[2].v := 2; s := 0; for i := 1 to 40 do begin s := s + n.v; "
+                 "if i = 30 then Aim() end; writeln(s); s := 0; for i := 1 to 40 do begin s := s + q[2].v; "
+                 "if i = 20 then AimQ() end; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

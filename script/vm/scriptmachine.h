@@ -596,7 +596,7 @@ private:
     std::int32_t inlineProcedure(std::int32_t pc, CallShape &shape) const;
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);
-    bool loopSlotsKept(const LoopCode::State &state) const;
+    bool loopSlotsKept(const LoopCode::State &state);
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
     bool enterInlineFunction(std::int32_t index, LoopCode::State &state);

@@ -223,8 +223,10 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
 }
 
 // Whether the loop's variables still hold plain scalars (or texts) of the
-// tags the code was built for: a routine's steps may store into them.
-bool ScriptMachine::loopSlotsKept(const LoopCode::State &state) const
+// tags the code was built for, where the code found them: a routine's steps
+// may store into them, or make the head of a record or array a variable
+// lies in a pointer, which the steps then follow (n.v after n.p := @z[0]).
+bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
 {
     const LoopRegion &region = *runningLoop_;
     const std::uint8_t *tags = region.tags.data();
@@ -232,6 +234,41 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state) const
         // A plain scalar's key is its tag.
         const ScriptVariant &v = *state.pointers[i];
         if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
+            return false;
+        const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
+        if (!ref.plainSlot && loopSlot(&ref, state.top) != state.pointers[i])
+            return false;
+    }
+    // An array's head may have become a pointer the same way. Arrays of
+    // their own slots (as the entry took them) must have none; elsewhere,
+    // where one is a pointer now (a var parameter's always is), the
+    // elements are found again and must be where the code reads them.
+    if (region.elementsPlaced) {
+        for (const std::int32_t at : region.elementOperands) {
+            const Decoded &ref = decoded_[static_cast<std::size_t>(at)];
+            const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
+            if (stack_.inlineAt(static_cast<std::uint32_t>(offset))->type() == SVT_POINTER)
+                return false;
+        }
+        return true;
+    }
+    bool pointers = false;
+    for (std::size_t i = 0; i < region.elementOperands.size() && !pointers; ++i) {
+        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(region.elementOperands[i])]);
+        const ScriptVariant *head =
+            address >= 0 && address < state.top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
+        pointers = head && head->type() == SVT_POINTER;
+    }
+    if (!pointers)
+        return true;
+    LoopCode::ElementBase bases[maxLoopOperands];
+    std::uint8_t found[maxLoopOperands];
+    bool runs = false;
+    if (!findElements(region, bases, found, state.top, runs))
+        return false;
+    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
+        if (bases[i].first != state.bases[i].first || bases[i].raw != state.bases[i].raw ||
+            found[i] != tags[region.slotOperands.size() + i])
             return false;
     }
     return true;
