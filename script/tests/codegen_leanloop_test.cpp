@@ -2146,7 +2146,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure AimQ; begin q[1].p := @z[0] end; "
                  "begin z[1] := 1000; n.v := 1; q[2].v := 2; s := 0; for i := 1 to 40 do begin s := s + n.v; "
                  "if i = 30 then Aim() end; writeln(s); s := 0; for i := 1 to 40 do begin s := s + q[2].v; "
-                 "if i = 20 then AimQ() end; writeln(s) end."}),
+                 "if i = 20 then AimQ() end; writeln(s) end."},
+        // The same through a var parameter: the array the loop reads is the
+        // caller's, whose head the routine makes a pointer.
+        LeanCase{"AVarArraysHeadMadeAPointerByARoutineTheLoopCalls",
+                 "program p; type Node = record p: ^int; v: int; end; var z: array[0..3] of int; "
+                 "q: array[1..3] of Node; s: int; procedure AimQ; begin q[1].p := @z[0] end; "
+                 "procedure R(var a: array[1..3] of Node); var i: int; begin s := 0; for i := 1 to 40 do begin "
+                 "s := s + a[2].v; if i = 20 then AimQ() end; writeln(s) end; "
+                 "begin z[1] := 1000; q[2].v := 2; R(q) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
