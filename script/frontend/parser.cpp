@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -30,6 +31,7 @@ void Parser::start()
     m_deepest = 0;
     m_abandoned = false;
     m_failed = false;
+    forgetNames(); // a parse that threw may have left some
     Get();
 }
 
@@ -38,6 +40,7 @@ void Parser::Parse()
     start();
     Pascal();
     Expect(Tok::EOF_);
+    forgetNames();
 }
 
 void Parser::ParseAssignment(AST::assignmentst &node)
@@ -45,6 +48,7 @@ void Parser::ParseAssignment(AST::assignmentst &node)
     start();
     Assignmentst(node);
     Expect(Tok::EOF_);
+    forgetNames();
 }
 
 void Parser::Get()
@@ -106,6 +110,26 @@ QString Parser::tokenText(const Token *t, int trim, bool dropUnderscores)
     if (dropUnderscores)
         text.remove(QLatin1Char('_'));
     return text;
+}
+
+QString Parser::name(const Token *t)
+{
+    if (!t || t->valLen == 0)
+        return tokenText(t, 0, false);
+    // Compared in place, without a copy of the token's characters.
+    const QStringView spelled(reinterpret_cast<const QChar *>(t->val), t->valLen);
+    for (const QString &known : m_names)
+        if (known.size() == spelled.size() && QStringView(known) == spelled)
+            return known;
+    QString &taken = m_names[m_nextName++ % std::size(m_names)];
+    taken = tokenText(t, 0, false);
+    return taken;
+}
+
+void Parser::forgetNames()
+{
+    for (QString &known : m_names)
+        known = QString();
 }
 
 // Decimal literals must fit a signed 64-bit integer. Based literals are bit

@@ -176,6 +176,11 @@ private:
     void start();
     SourcePos pos() const;
     static QString tokenText(const Token *t, int trim, bool dropUnderscores);
+    // An identifier's text, sharing the characters of the same name met
+    // shortly before: a tree holds a name per use, and a statement uses
+    // few names, mostly again and again.
+    QString name(const Token *t);
+    void forgetNames();
     qint64 number(const Token *t, int base, int skip);
     double realNumber(const Token *t);
     void reportAt(const Token *t, const QString &text);
@@ -312,6 +317,11 @@ private:
     Token *m_la = nullptr; // the lookahead
     int m_errDist = minErrDist;
     AST::pascalSource m_source;
+    // The names met last, in turn (name()); emptied as a parse begins and
+    // ends. Held here, not in a table of their own: a table would cost a
+    // short program more than it saves.
+    QString m_names[8];
+    unsigned m_nextName = 0;
     PartSink m_partSink;
     bool m_structuredText = false;
     int m_blockIndex = 0;

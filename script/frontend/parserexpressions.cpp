@@ -308,7 +308,7 @@ void Parser::Ident(AST::ident &id)
         Get();
     else
         SynErr(172);
-    id._ident = tokenText(m_t, 0, false);
+    id._ident = name(m_t);
 }
 
 void Parser::Constant(AST::constant &c)

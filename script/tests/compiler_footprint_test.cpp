@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -87,7 +89,7 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
     EXPECT_LE(f.declaredAllocations, 1);
-    EXPECT_LT(f.ran, 8 * 1024 + 256);
+    EXPECT_LT(f.ran, 7 * 1024 + 896);
     EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
@@ -306,6 +308,29 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 #endif
 }
 
+// A recursion's stack grows a quarter at a time: after a deep one it holds
+// at most a quarter more slots than the deepest call took, where growing by
+// half left up to half of them unused for the rest of the run.
+TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
+{
+    for (const int depth : {250, 800, 1800}) {
+        SCOPED_TRACE(depth);
+        const std::string text = "program deep;\nvar n: int;\nprocedure Step(k: int); forward;\n"
+                                 "procedure Down(k: int);\nvar a, b: int;\nbegin\n"
+                                 "  a := k; b := k + 1;\n  if k > 0 then Step(k - 1) else n := n + a + b\nend;\n"
+                                 "procedure Step(k: int);\nbegin\n  Down(k)\nend;\n"
+                                 "begin\n  Down(" + std::to_string(depth) + ");\n  writeln(n)\nend.\n";
+        ScriptCompiler compiler;
+        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
+        EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
+        EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), "1 \n");
+        const SlotStack &stack = compiler.machine()->stack();
+        std::printf("depth %d: %u slots taken, room for %u\n", depth, stack.size(), stack.capacity());
+        ASSERT_GT(stack.size(), static_cast<std::uint32_t>(depth));
+        EXPECT_LE(stack.capacity(), stack.size() + std::max<std::uint32_t>(stack.size() / 4, 16));
+    }
+}
+
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
@@ -315,7 +340,10 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 // the program takes now, levenshtein's close enough that its loop's code
 // kept beside the straight run that holds it would show, and the lowered
 // ones below what a decoded entry of 40 bytes took, most of them below what
-// an instruction of 40 bytes took.
+// an instruction of 40 bytes took. A recursion's stack grows a quarter at
+// a time: in this allocator, which moves every block it grows, tak's last
+// growth holds its old room and the new one, a little more than the half
+// steps held; the benchmark's heap grows it in place and sees less.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -324,9 +352,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 46}, {"hanoi", 45},      {"tak", 31},
-                          {"casedispatch", 27}, {"builtins", 18},     {"histogram", 22}, {"levenshtein", 46},
-                          {"mandelbrot", 23},   {"queens", 31},       {"fannkuch", 42}};
+    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 46}, {"hanoi", 40},      {"tak", 33},
+                          {"casedispatch", 24}, {"builtins", 18},     {"histogram", 21}, {"levenshtein", 46},
+                          {"mandelbrot", 23},   {"queens", 30},       {"fannkuch", 41}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,6 +32,30 @@ TEST(ParserExpressions, MultiplicationBindsTighterThanAddition)
     EXPECT_EQ(identOf(product._right), QStringLiteral("d"));
 }
 
+// A name used again shares the characters of its first use in the parse,
+// in other statements too: a routine's tree uses few names many times.
+// Names spelled otherwise (case included) stay apart, each as written.
+TEST(ParserExpressions, ANameUsedAgainSharesItsCharacters)
+{
+    fixture::ParseRun run;
+    const assignmentst a = run.assignment(QStringLiteral("total := total + Total * total"));
+    const binary &sum = binaryOf(a._right);
+    const binary &product = binaryOf(sum._right);
+    EXPECT_EQ(identOf(sum._left), QStringLiteral("total"));
+    EXPECT_EQ(identOf(product._left), QStringLiteral("Total"));
+    EXPECT_EQ(identOf(a._left).constData(), identOf(sum._left).constData());
+    EXPECT_EQ(identOf(a._left).constData(), identOf(product._right).constData());
+    EXPECT_NE(identOf(a._left).constData(), identOf(product._left).constData());
+
+    const QList<statement> body = run.body(QStringLiteral("k := 1;\nk := k + 2"));
+    ASSERT_EQ(body.size(), 2);
+    const assignmentst &first = as<assignmentst>(body[0]._statement);
+    const assignmentst &second = as<assignmentst>(body[1]._statement);
+    EXPECT_EQ(identOf(first._left), QStringLiteral("k"));
+    EXPECT_EQ(identOf(first._left).constData(), identOf(second._left).constData());
+    EXPECT_EQ(identOf(first._left).constData(), identOf(binaryOf(second._right)._left).constData());
+}
+
 TEST(ParserExpressions, ChainsAreLeftAssociativeAndCarryTheFirstOperandsPosition)
 {
     fixture::ParseRun run;

@@ -8,6 +8,7 @@ korvex_test(script_vm_tests LABEL script
           ${CMAKE_CURRENT_LIST_DIR}/vm_instructionoperands_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_typedrun_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_slotblock_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/vm_trivialvector_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_slotstack_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_stackdepth_test.cpp
   LIBS korvex_script_vm korvex_heap_watch)

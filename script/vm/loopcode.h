@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/scriptvariant.h"
+#include "script/vm/trivialvector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -349,7 +350,9 @@ private:
         std::vector<std::int32_t> storedSlots;
         std::vector<std::int32_t> storedArrays;
     };
-    mutable std::vector<Op> ops_;
+    // Grown and fitted in place where the heap allows (trivialvector.h):
+    // a build's growth and its fit would otherwise hold two copies.
+    mutable TrivialVector<Op> ops_;
     // Whether the labels and the operations branched to are set: only
     // clear() and new operations reset it, so code is built whole before
     // its first run, never changed after.

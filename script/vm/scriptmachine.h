@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -343,12 +344,37 @@ private:
     // once the types of its slots are known. The code is built for the tags
     // the slots had on the entry that built it and kept while later entries
     // find the same tags.
+    // Its scalars come first, together, so that no padding falls between
+    // them: the machine holds one per loop and straight run, most never
+    // built.
     struct LoopRegion
     {
         std::int32_t head = 0;
         std::int32_t end = 0;   // one past its last instruction
         std::int32_t depth = 0; // the most slots a form's single steps stack
-        DirectRun fallback = nullptr;
+        // The head test whose limit its loop's entry keeps, -1 for none.
+        std::int32_t keptTest = -1;
+        // Entries under way: a routine called from the loop may enter it
+        // again, and the code it runs must not be rebuilt meanwhile.
+        std::int32_t active = 0;
+        std::int32_t misses = 0; // entries in a row that ran nothing
+        // A loop a straight run holds: that run, and the passes it waited.
+        std::int32_t heldBy = -1;
+        // The instructions of the routines run inline, with their RETs: a
+        // pass runs each at most once.
+        std::int32_t inlined = 0;
+        DirectRef fallback; // the head's own direct form
+        std::uint8_t waits = 0;
+        bool built = false;
+        bool usable = false;
+        // With places kept: each array's values lie in its REF's own slots
+        // in a level's frame, inline, as the build found them.
+        bool elementsPlaced = false;
+        // A straight run (no loop): its operands are found on its second
+        // entry, and its code is built on the third.
+        bool straight = false;
+        std::uint8_t entries = 0;
+        std::uint8_t rebuilds = 0; // builds for tags that changed since the last
         std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
         std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
         std::vector<std::uint32_t> elementFields;  // the offset of each one's field
@@ -361,8 +387,6 @@ private:
         // register it is found in on entry to its loop, -1 where each
         // statement finds it; a byte each as well.
         std::vector<std::int8_t> fixed;
-        // The head test whose limit its loop's entry keeps, -1 for none.
-        std::int32_t keptTest = -1;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         // Where each slot operand lies, for an entry that finds them all
         // from the display (places found at the build; empty where some
@@ -373,27 +397,7 @@ private:
             std::int32_t address;
         };
         std::vector<Place> places;
-        bool built = false;
-        bool usable = false;
-        // With places kept: each array's values lie in its REF's own slots
-        // in a level's frame, inline, as the build found them.
-        bool elementsPlaced = false;
-        // Entries under way: a routine called from the loop may enter it
-        // again, and the code it runs must not be rebuilt meanwhile.
-        std::int32_t active = 0;
-        std::int32_t misses = 0; // entries in a row that ran nothing
-        // A straight run (no loop): its operands are found on its second
-        // entry, and its code is built on the third.
-        bool straight = false;
-        std::uint8_t entries = 0;
-        std::uint8_t rebuilds = 0; // builds for tags that changed since the last
-        // A loop a straight run holds: that run, and the passes it waited.
-        std::int32_t heldBy = -1;
-        std::uint8_t waits = 0;
         std::vector<LoopCall> calls;
-        // The instructions of the routines run inline, with their RETs: a
-        // pass runs each at most once.
-        std::int32_t inlined = 0;
         LoopCode code;
         // The most instructions a pass runs.
         std::int32_t pass() const { return end - head + inlined; }
@@ -775,7 +779,7 @@ private:
         std::vector<LoopCode::Staged> staged;
         std::vector<LoopCode::ElementBase> bases;
     };
-    std::vector<LoopBuffers> loopBuffers_;
+    std::vector<std::unique_ptr<LoopBuffers>> loopBuffers_;
     std::size_t loopDepth_ = 0;
     // Inside a routine a loop calls: the instructions the entry that called
     // it may still run (0: no such limit).

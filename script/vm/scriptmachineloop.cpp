@@ -19,9 +19,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 void ScriptMachine::decodeLoops()
 {
+    // A region's scalars packed in 40 bytes beside its vectors and its code.
+    static_assert(sizeof(LoopRegion) <= 40 + 9 * sizeof(std::vector<std::int32_t>) + sizeof(LoopCode),
+                  "a region per loop and straight run stays compact");
     loops_.clear();
     // The last backward jump to each instruction closes the widest loop
     // starting there.
@@ -232,9 +236,8 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
     pc_ = pc;
     // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    const DirectRun form =
-        in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : static_cast<DirectRun>(in->direct);
-    return form ? (this->*form)(in) : 0;
+    const DirectRef form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
+    return form ? form(*this, in) : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
@@ -256,7 +259,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         const LoopRegion &run = loops_[static_cast<std::size_t>(region.heldBy)];
         if (run.misses < maxLoopMisses && (run.built ? run.usable : region.waits < maxWaitsBeforeRun)) {
             ++region.waits;
-            return region.fallback ? (this->*region.fallback)(in) : 0;
+            return region.fallback ? region.fallback(*this, in) : 0;
         }
     }
     // A straight run is translated on its second entry: code that runs
@@ -264,7 +267,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     if (region.straight && region.entries < 2) {
         if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region))
             region.misses = maxLoopMisses;
-        return region.fallback ? (this->*region.fallback)(in) : 0;
+        return region.fallback ? region.fallback(*this, in) : 0;
     }
     if (budget >= region.pass() && region.misses < maxLoopMisses &&
         static_cast<std::int64_t>(top_) + region.depth <= maxStackSlots) {
@@ -280,7 +283,7 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         ++region.misses;
     }
     // A loop may start with a statement that has no form of its own.
-    return region.fallback ? (this->*region.fallback)(in) : 0;
+    return region.fallback ? region.fallback(*this, in) : 0;
 }
 
 // A loop a straight run or an outer loop holds may have had its own code
@@ -508,10 +511,15 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // The code is built only for loops of a few operands.
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;
+    // Each depth's buffers in a block of their own: a deep recursion
+    // through loops adds depths one at a time, and a vector of the buffers
+    // themselves would hold up to twice them, and both copies as it grows.
     if (loopBuffers_.size() <= loopDepth_)
         loopBuffers_.resize(loopDepth_ + 1);
+    if (!loopBuffers_[loopDepth_])
+        loopBuffers_[loopDepth_] = std::make_unique<LoopBuffers>();
     // Each depth's buffers only grow: an entry that finds room resizes none.
-    LoopBuffers &buffers = loopBuffers_[loopDepth_];
+    LoopBuffers &buffers = *loopBuffers_[loopDepth_];
     const std::size_t pointers = slots + LoopCode::maxRegisters + LoopCode::maxFixed;
     if (buffers.pointers.size() < pointers || buffers.bases.size() < operands - slots) {
         buffers.pointers.resize(std::max(buffers.pointers.size(), pointers));

@@ -1,5 +1,7 @@
 #include "script/vm/slotblock.h"
 
+#include "script/vm/reallocblock.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -47,16 +49,7 @@ void SlotBlock::dropFrom(std::size_t n)
 
 void SlotBlock::reallocate(std::size_t n)
 {
-    if (n == 0) {
-        std::free(static_cast<void *>(data_));
-        data_ = nullptr;
-        capacity_ = 0;
-        return;
-    }
-    void *moved = std::realloc(static_cast<void *>(data_), n * sizeof(ScriptVariant));
-    if (!moved)
-        throw std::bad_alloc();
-    data_ = static_cast<ScriptVariant *>(moved);
+    data_ = reallocBlock(data_, n);
     capacity_ = n;
 }
 

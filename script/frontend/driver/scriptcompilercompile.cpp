@@ -104,8 +104,11 @@ bool ScriptCompiler::compile(const DataTree& entries)
             compileBlocks(entries, lastText);
         else if (d->mode == ExpressionMode)
             compileExpression(entries, lastText);
-        // The tokens and the text copy are of no use to the run.
+        // The tokens and the text copy are of no use to the run, nor is what
+        // the sinks left of the tree (its declarations), unless it is dumped.
         d->scanner->release();
+        if (!(d->options & DumpTreeOption))
+            d->parser->source() = AST::pascalSource();
         link();
     } catch (const std::exception& e) {
         // A stage that gives up must not take the editor with it.

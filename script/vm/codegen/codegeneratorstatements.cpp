@@ -308,7 +308,8 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
     // the joined code at full size.
     PackedCode parts;
     std::vector<int> jumps; // where each branch's jump to the end stands
-    for (const AST::case_list_elem &elem : s._case_list) {
+    for (int i = 0; i < s._case_list.size(); ++i) {
+        const AST::case_list_elem &elem = s._case_list.at(i);
         CodeBlock b = compileBody(elem._statement);
         CodeBlock x = block(elem);
         bool first = true;
@@ -323,6 +324,10 @@ CodeBlock CodeGenerator::compileCase(const AST::switchst &s)
         x.emit(FJMP, b.size() + 2);
         x.append(std::move(b));
         parts.append(std::move(x));
+        // As a sequence's statements (setReleaseStatements): a branch's
+        // labels and statement go once its code is made.
+        if (m_releaseStatements)
+            const_cast<AST::switchst &>(s)._case_list[i] = AST::case_list_elem();
         // The jump to the end apart: emitted onto the branch it would grow
         // the branch's full run.
         CodeBlock jump = block(s);
