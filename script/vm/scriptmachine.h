@@ -236,13 +236,22 @@ private:
         bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
         bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
-        bool stepPush : 1;       // a call form's push of a plain slot plus or minus a lint constant (n - 1)
+        // The kind of a call form's push starting here (PushKind), told
+        // apart once at the decode.
+        std::uint8_t pushKind : 3;
         Decoded()
             : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false),
-              stepPush(false)
+              pushKind(0)
         {
         }
     };
+    // A call form's pushes that its loop does in place, each of a slot of
+    // a level the display holds: a plain constant; a plain slot's value
+    // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
+    // lone REF (a var argument, or the target the call's result goes to).
+    // Any other push (an operation chain, a field or element, a level past
+    // the display) goes the general way.
+    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef };
     // Opcodes as the decoded copy holds them: one outside the set, and an
     // instruction whose operands are not numbers.
     static constexpr std::uint8_t unknownOpcode = 0xff;
@@ -581,8 +590,8 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
-    [[gnu::noinline]] const Decoded *chainPush(const Decoded *at, std::int64_t top, ScriptVariant &slot,
-                                               const ScriptVariant &l, const ScriptVariant &r);
+    [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
+    const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();
