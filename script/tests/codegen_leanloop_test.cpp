@@ -1171,16 +1171,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Lower(var v: lint; k: lint); begin Lower2(v, k) end; "
                  "function Minus(var v: int): int; begin Result := Plus(v - 1, 5) + Plus(v - 1, v) end; "
                  "begin s := 1; Tally(s, 12); writeln(s); w := 9; Lower(w, w); writeln(w); writeln(Minus(s)) end."},
-        // A call's pushes of variables declared before an array the stack
-        // holds as a typed run: their slots lie below the stack's inline
-        // part, where the call's own loop does not read them.
+        // A call's pushes and copies of variables declared before an array
+        // the stack holds as a typed run: their slots lie below the stack's
+        // inline part, where the call's own loop and the copy's own run do
+        // not reach them.
         LeanCase{"CallPushesOfSlotsBelowATypedRun",
                  "program p; var a, b: int; c: lint; big: array[0..99] of int; r: int; "
                  "function F(n, m: int): int; forward; "
                  "function G(n, m: int): int; begin if n < 1 then Result := m else Result := F(n - 1, m + 2) end; "
                  "function F(n, m: int): int; begin Result := G(n, m) end; "
                  "procedure Bump(var v: int); begin v := v + 1 end; "
-                 "begin a := 5; b := 3; c := 4; big[7] := 2; r := F(a, b); Bump(a); r := r + F(a - 1, big[7]); "
+                 "begin a := 5; b := 3; c := 4; big[7] := 2; r := F(a, b); Bump(a); b := a; r := b; a := r; "
+                 "r := r + F(a - 1, big[7]); "
                  "r := r + F(b - 1, a); writeln(r); writeln(a); writeln(c) end."},
         LeanCase{"RecursiveFunctions",
                  "program p; var r, k: int; g: lint; function Fib(n: int): int; forward; "

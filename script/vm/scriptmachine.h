@@ -568,6 +568,7 @@ private:
     template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);

@@ -277,8 +277,33 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
 
-// target, one operand, MOVS: x := y.
+// target, one operand, MOVS: x := y. A plain scalar slot of a level the
+// display holds, given a constant or such a slot's value, is written here
+// with nothing called, so that the common copy keeps its registers;
+// anything else goes the direct forms' own way.
 [[gnu::flatten]] std::int32_t ScriptMachine::copyForm(const Decoded *in)
+{
+    const std::int64_t first = stack_.inlineFirst();
+    const std::int64_t top = top_;
+    // The slot a plain REF of such a level designates in the inline part
+    // below the top (which may lie below that part); null for any other.
+    const auto shown = [&](const Decoded &ref) -> ScriptVariant * {
+        if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels)
+            return nullptr;
+        const std::int64_t address = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
+        return address >= first && address < top ? stack_.inlineAt(static_cast<std::uint32_t>(address)) : nullptr;
+    };
+    const Decoded &source = in[in->formSplit];
+    ScriptVariant *target = shown(*in);
+    const ScriptVariant *value = source.op == PUSH ? source.value : shown(source);
+    if (target && value && target->plainKey() <= SVT_UINT64 && value->plainKey() <= SVT_UINT64)
+        return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
+    return copyOperands(in);
+}
+
+// copyForm on the slots the direct forms find (a var parameter's target, a
+// field, an element), texts included.
+[[gnu::flatten]] std::int32_t ScriptMachine::copyOperands(const Decoded *in)
 {
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
