@@ -538,6 +538,19 @@ private:
             return slot;
         return stackTarget(*slot, top);
     }
+    // The slot a plainSlot REF of a level the display holds designates in
+    // the stack's inline part below `top` (which may lie below that part),
+    // with nothing called; null for any other REF, which the forms then
+    // find their own way.
+    ScriptVariant *shownSlot(const Decoded &ref, std::int64_t top) const
+    {
+        if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels)
+            return nullptr;
+        const std::int64_t address = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
+        return address >= std::int64_t{stack_.inlineFirst()} && address < top
+                   ? stack_.inlineAt(static_cast<std::uint32_t>(address))
+                   : nullptr;
+    }
     // plainRefSlot for the loops' entries, wherever a value holds the slot:
     // variables pushed before a typed run lie in a block of values below
     // the inline part. A var parameter's pointer leads to its target.
@@ -567,6 +580,7 @@ private:
     template <typename T> std::int32_t assignForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
     [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);

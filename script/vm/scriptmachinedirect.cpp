@@ -268,7 +268,26 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 
 // operand, operand, BINOP of type T, FJMP|TJMP; a comparison's own run
 // has its operator built in (Op), without the switch over operators.
+// Constants and plain slots of levels the display holds are read here with
+// nothing called, so that the common test keeps its registers; any other
+// operand goes the direct forms' own search.
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    const Decoded *second = in + in->operandLength;
+    const ScriptVariant *l = in->op == PUSH ? in->value : shownSlot(*in, top);
+    const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
+    HeldValue<T> a, b, value;
+    if (!l || !r || !readHeld(l, a) || !readHeld(r, b))
+        return testOperands<T, Op>(in);
+    if (!binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value) || !value.truth)
+        return 0;
+    return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
+}
+
+// testBinaryForm on the operands the direct forms find (a var parameter's
+// target, a field, an element).
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testOperands(const Decoded *in)
 {
     const std::int64_t t = top_;
     HeldValue<T> value;
@@ -283,19 +302,10 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 // anything else goes the direct forms' own way.
 [[gnu::flatten]] std::int32_t ScriptMachine::copyForm(const Decoded *in)
 {
-    const std::int64_t first = stack_.inlineFirst();
     const std::int64_t top = top_;
-    // The slot a plain REF of such a level designates in the inline part
-    // below the top (which may lie below that part); null for any other.
-    const auto shown = [&](const Decoded &ref) -> ScriptVariant * {
-        if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels)
-            return nullptr;
-        const std::int64_t address = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
-        return address >= first && address < top ? stack_.inlineAt(static_cast<std::uint32_t>(address)) : nullptr;
-    };
     const Decoded &source = in[in->formSplit];
-    ScriptVariant *target = shown(*in);
-    const ScriptVariant *value = source.op == PUSH ? source.value : shown(source);
+    ScriptVariant *target = shownSlot(*in, top);
+    const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
     if (target && value && target->plainKey() <= SVT_UINT64 && value->plainKey() <= SVT_UINT64)
         return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
     return copyOperands(in);
