@@ -1155,6 +1155,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "g := g + o * 7 + a[k mod 4] end; "
                  "begin o := n * 10; Inner(n); g := g * 3 mod 1000003 + o end; "
                  "begin after := 4; g := 0; Outer(5); writeln(g); writeln(after) end."},
+        // A call's pushes from var parameters: the collapsing REF passes the
+        // caller's pointer on (v), a value or n - 1 read through one is its
+        // target's (Add(v, n), Add(v - 1, v)), not the pointer.
+        // A call's pushes from var parameters: the collapsing REF passes the
+        // caller's pointer on (v), a value or v - 1 read through one is its
+        // target's (Plus(v, n), Plus(v - 1, 5)), not the pointer.
+        LeanCase{"CallPushesThroughVarParameters",
+                 "program p; var s: int; w: lint; function Plus(a, b: int): int; begin Result := a + b end; "
+                 "procedure Tally(var v: int; n: int); forward; "
+                 "procedure Walk(var v: int; n: int); begin v := Plus(v, n) + 1; if n > 0 then Tally(v, n - 1) end; "
+                 "procedure Tally(var v: int; n: int); begin Walk(v, n) end; "
+                 "procedure Lower(var v: lint; k: lint); forward; "
+                 "procedure Lower2(var v: lint; k: lint); begin if v > 0 then begin v := v - 1; Lower(v, k - 1) end end; "
+                 "procedure Lower(var v: lint; k: lint); begin Lower2(v, k) end; "
+                 "function Minus(var v: int): int; begin Result := Plus(v - 1, 5) + Plus(v - 1, v) end; "
+                 "begin s := 1; Tally(s, 12); writeln(s); w := 9; Lower(w, w); writeln(w); writeln(Minus(s)) end."},
+        // A call's pushes and copies of variables declared before an array
+        // the stack holds as a typed run: their slots lie below the stack's
+        // inline part, where the call's own loop and the copy's own run do
+        // not reach them.
+        LeanCase{"CallPushesOfSlotsBelowATypedRun",
+                 "program p; var a, b: int; c: lint; big: array[0..99] of int; r: int; "
+                 "function F(n, m: int): int; forward; "
+                 "function G(n, m: int): int; begin if n < 1 then Result := m else Result := F(n - 1, m + 2) end; "
+                 "function F(n, m: int): int; begin Result := G(n, m) end; "
+                 "procedure Bump(var v: int); begin v := v + 1 end; "
+                 "begin a := 5; b := 3; c := 4; big[7] := 2; r := F(a, b); Bump(a); b := a; r := b; a := r; "
+                 "r := r + F(a - 1, big[7]); "
+                 "r := r + F(b - 1, a); writeln(r); writeln(a); writeln(c) end."},
         LeanCase{"RecursiveFunctions",
                  "program p; var r, k: int; g: lint; function Fib(n: int): int; forward; "
                  "function Fib2(n: int): int; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "

@@ -237,13 +237,22 @@ private:
         bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
         bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
-        bool stepPush : 1;       // a call form's push of a plain slot plus or minus a lint constant (n - 1)
+        // The kind of a call form's push starting here (PushKind), told
+        // apart once at the decode.
+        std::uint8_t pushKind : 3;
         Decoded()
             : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false),
-              stepPush(false)
+              pushKind(0)
         {
         }
     };
+    // A call form's pushes that its loop does in place, each of a slot of
+    // a level the display holds: a plain constant; a plain slot's value
+    // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
+    // lone REF (a var argument, or the target the call's result goes to).
+    // Any other push (an operation chain, a field or element, a level past
+    // the display) goes the general way.
+    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef };
     // Opcodes as the decoded copy holds them: one outside the set, and an
     // instruction whose operands are not numbers.
     static constexpr std::uint8_t unknownOpcode = 0xff;
@@ -533,6 +542,19 @@ private:
             return slot;
         return stackTarget(*slot, top);
     }
+    // The slot a plainSlot REF of a level the display holds designates in
+    // the stack's inline part below `top` (which may lie below that part),
+    // with nothing called; null for any other REF, which the forms then
+    // find their own way.
+    ScriptVariant *shownSlot(const Decoded &ref, std::int64_t top) const
+    {
+        if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels)
+            return nullptr;
+        const std::int64_t address = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
+        return address >= std::int64_t{stack_.inlineFirst()} && address < top
+                   ? stack_.inlineAt(static_cast<std::uint32_t>(address))
+                   : nullptr;
+    }
     // plainRefSlot for the loops' entries, wherever a value holds the slot:
     // variables pushed before a typed run lie in a block of values below
     // the inline part. A var parameter's pointer leads to its target.
@@ -562,7 +584,9 @@ private:
     template <typename T> std::int32_t assignForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
@@ -585,8 +609,8 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
-    [[gnu::noinline]] const Decoded *chainPush(const Decoded *at, std::int64_t top, ScriptVariant &slot,
-                                               const ScriptVariant &l, const ScriptVariant &r);
+    [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
+    const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();

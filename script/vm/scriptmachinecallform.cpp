@@ -58,28 +58,39 @@ void ScriptMachine::decodeCallForms()
         std::int32_t k = i, pushes = 0, peak = 0;
         bool sound = true;
         auto operand = [&](std::int32_t at) { return plainPush(at) || plainRef(at); };
+        // Each push's kind: a slot of a level the display holds has the
+        // in-place kinds.
+        auto shown = [&](std::int32_t at) {
+            return static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at)].b) < displayLevels;
+        };
         while (sound && opAt(k) != CALL && k - i < maxFormLength && pushes < maxFormDepth) {
+            Decoded &push = decoded_[static_cast<std::size_t>(k)];
+            push.pushKind = PushGeneral;
             if (!operand(k)) {
                 sound = false;
             } else if (operand(k + 1) && opAt(k + 2) == BINOP) {
                 // An operation chain: an operand, then operands each with
                 // its BINOP (a - b + c). A slot plus or minus a lint
-                // constant alone (n - 1) is marked for its own short run.
-                Decoded &first = decoded_[static_cast<std::size_t>(k)];
+                // constant alone (n - 1) is a kind of its own.
                 const Decoded &op = decoded_[static_cast<std::size_t>(k) + 2];
-                first.stepPush = plainRef(k) && plainPush(k + 1) &&
-                                 decoded_[static_cast<std::size_t>(k) + 1].value->type() == SVT_INT64 &&
-                                 op.b == SVT_INT64 && (op.a == OpAdd || op.a == OpSub) &&
-                                 !(operand(k + 3) && opAt(k + 4) == BINOP);
+                if (plainRef(k) && shown(k) && plainPush(k + 1) &&
+                    decoded_[static_cast<std::size_t>(k) + 1].value->type() == SVT_INT64 && op.b == SVT_INT64 &&
+                    (op.a == OpAdd || op.a == OpSub) && !(operand(k + 3) && opAt(k + 4) == BINOP))
+                    push.pushKind = PushStep;
                 for (k += 1; sound && operand(k) && opAt(k + 1) == BINOP; k += 2)
                     sound = typed(decoded_[static_cast<std::size_t>(k) + 1].b);
                 peak = std::max(peak, pushes + 2);
             } else if (plainPush(k)) {
+                push.pushKind = PushConstant;
                 ++k;
             } else if (opAt(k + 1) == DEREF) {
+                if (plainRef(k) && shown(k))
+                    push.pushKind = PushValue;
                 sound = decoded_[static_cast<std::size_t>(k) + 1].a == 1;
                 k += 2;
             } else {
+                if (shown(k))
+                    push.pushKind = PushRef;
                 ++k;
             }
             peak = std::max(peak, ++pushes);
@@ -114,80 +125,51 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     if (std::uint64_t{static_cast<std::uint32_t>(top) - first} + static_cast<std::uint32_t>(in->formDepth) >
         stack_.size() - first)
         return 0;
-    ScriptVariant *out = stack_.inlineAt(static_cast<std::uint32_t>(top));
+    // What the pushes read of the machine, read once: a slot's byte stores
+    // may alias any of it.
+    const auto origin = reinterpret_cast<std::uintptr_t>(stack_.inlineAt(0));
+    const std::uint64_t live = static_cast<std::uint64_t>(top - first);
+    const std::int32_t *const display = display_.data();
+    ScriptVariant *const out = stack_.inlineAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
-    // The kinds of push as the decode tells them apart: an operation chain
-    // (an operand, then operands each with its BINOP); a constant; a
-    // slot's value (REF, DEREF); a lone REF (a var argument, or the target
-    // the call's result goes to). Operands are PUSHes and REFs.
-    auto operand = [](const Decoded &e) { return e.op == PUSH || e.op == REF; };
     for (std::int32_t p = 0; p < pushes; ++p) {
         ScriptVariant &slot = out[p];
         if (!slot.ownsNothing())
             return 0;
-        if (operand(at[1]) && at[2].op == BINOP) {
-            const ScriptVariant *step = at->stepPush ? plainRefSlot(*at, top) : nullptr;
-            const std::uint64_t key = step ? step->plainKey() : 0;
-            if (key == SVT_INT64 || key == SVT_INT32) {
-                // n - 1: an int or lint slot and a lint constant.
-                const std::int64_t a =
-                    key == SVT_INT64 ? step->plainScalar<std::int64_t>() : step->plainScalar<std::int32_t>();
-                slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()),
-                                    SVT_INT64);
-                slot.setChanged(false);
-                at += 3;
-                continue;
-            }
-            const ScriptVariant *l = operandValue(at, top);
-            const ScriptVariant *r = operandValue(at + 1, top);
-            if (!l || !r || !l->plainScalarValue() || !r->plainScalarValue())
-                return 0;
-            // n - 1 of a lint operation on int and lint operands, the common
-            // argument, straight from its operands without the switches.
-            std::int64_t a = 0, b = 0;
-            if (at[2].b == SVT_INT64 && (at[2].a == OpAdd || at[2].a == OpSub) && readLint(*l, a) &&
-                readLint(*r, b)) {
-                slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, b), SVT_INT64);
-                slot.setChanged(false);
-                at += 3;
-            } else if (!(at = chainPush(at, top, slot, *l, *r))) {
-                return 0;
-            }
-            if (operand(at[0]) && at[1].op == BINOP && !(at = chainPush(at - 3, top, slot, slot, slot)))
-                return 0;
-        } else if (at->op == PUSH) {
-            // A plain constant (the decode took no other).
+        const std::uint8_t kind = at->pushKind;
+        if (kind == PushConstant) {
             slot.setPlainCopy(*at->value);
             ++at;
-        } else if (at[1].op == DEREF) {
-            // A slot's value: a plain scalar's tag, bits and changed flag.
-            const ScriptVariant *v = directSlot(at, top);
-            if (!v || !v->plainScalarValue())
-                return 0;
-            slot.setPlainCopy(*v);
+            continue;
+        }
+        // The slot the push's REF designates, its level one the display
+        // holds (a general push reads a slot it does not use): one compare
+        // for both ends of the inline part below the top.
+        const std::int64_t address = std::int64_t{display[at->b & (displayLevels - 1)]} + at->a;
+        const bool inside = static_cast<std::uint64_t>(address - first) < live;
+        const auto *source =
+            reinterpret_cast<const ScriptVariant *>(origin + static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
+        const std::uint64_t key = inside ? source->plainKey() : std::uint64_t{SVT_POINTER};
+        if (kind == PushValue && key <= SVT_UINT64) {
+            // A plain scalar's tag, bits and changed flag.
+            slot.setPlainCopy(*source);
             at += 2;
-        } else {
-            const std::int64_t address = refAddress(*at);
-            if (address < first || address >= top)
-                return 0;
+        } else if (kind == PushStep && (key == SVT_INT64 || key == SVT_INT32)) {
+            const std::int64_t a =
+                key == SVT_INT64 ? source->plainScalar<std::int64_t>() : source->plainScalar<std::int32_t>();
+            slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()), SVT_INT64);
+            slot.setChanged(false);
+            at += 3;
+        } else if (kind == PushRef && inside && source->type() != SVT_POINTER) {
             const auto offset = static_cast<std::uint32_t>(address);
             const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-            const ScriptVariant &source = *stack_.inlineAt(offset);
-            if (source.type() == SVT_POINTER) {
-                // A var parameter passed on: the collapsing REF pushes the
-                // caller's pointer as it stands, bounds included, when it
-                // designates a slot of the stack that is no pointer itself;
-                // a fresh pointer, without parts the parameter's slot kept.
-                if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
-                    return 0;
-                slot.setPlainPointer(&stack_, source.pointerOffset(), source.pointer().maxOffset);
-            } else {
-                if (offset > maxOffset)
-                    return 0;
-                slot.setPlainPointer(&stack_, offset, maxOffset);
-            }
+            if (offset > maxOffset)
+                return 0;
+            slot.setPlainPointer(&stack_, offset, maxOffset);
             slot.setChanged(false);
             ++at;
+        } else {
+            return generalPushes(in);
         }
     }
     const Decoded &call = *at;
@@ -198,23 +180,91 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     return in->formLength;
 }
 
-// The rest of a chain push, out of line so that the common n - 1 keeps its
-// registers: the first BINOP on l and r where it is not a lint sum, and
-// further operands each with its BINOP (a - b + c). Gives where the
-// chain ends, null where a step declines.
-const ScriptMachine::Decoded *ScriptMachine::chainPush(const Decoded *at, std::int64_t top, ScriptVariant &slot,
-                                                       const ScriptVariant &l, const ScriptVariant &r)
+// The call form where a push is not one the loop above does in place:
+// every push found by the direct forms' own search, out of line so that
+// the common pushes keep their registers.
+std::int32_t ScriptMachine::generalPushes(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    ScriptVariant *const out = stack_.inlineAt(static_cast<std::uint32_t>(top));
+    const Decoded *at = in;
+    for (std::int32_t p = 0; p < in->formSplit; ++p) {
+        ScriptVariant &slot = out[p];
+        if (!slot.ownsNothing())
+            return 0;
+        if (at->pushKind == PushConstant) {
+            slot.setPlainCopy(*at->value);
+            ++at;
+        } else if (!(at = generalPush(at, top, slot))) {
+            return 0;
+        }
+    }
+    const Decoded &call = *at;
+    const auto frameTop = static_cast<std::int32_t>(top + in->formSplit);
+    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    top_ = frameTop;
+    pc_ = call.a;
+    return in->formLength;
+}
+
+// A push the loop above does not do in place, out of line so that the
+// common ones keep their registers: an operation chain (int and lint sums
+// and differences straight from their operands), a slot's value found by
+// the direct forms' search (a var parameter's target, a field, an
+// element), a var parameter passed on. Gives where the push ends, null
+// where a step declines.
+const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot)
 {
     using namespace plainarithmetic;
-    if (&l != &slot) {
-        slot = l;
-        if (!binaryPlain(at[2].a, at[2].b, slot, r))
+    auto operand = [](const Decoded &e) { return e.op == PUSH || e.op == REF; };
+    if (operand(at[1]) && at[2].op == BINOP) {
+        const ScriptVariant *l = operandValue(at, top);
+        const ScriptVariant *r = operandValue(at + 1, top);
+        if (!l || !r || !l->plainScalarValue() || !r->plainScalarValue())
             return nullptr;
+        std::int64_t a = 0, b = 0;
+        if (at[2].b == SVT_INT64 && (at[2].a == OpAdd || at[2].a == OpSub) && readLint(*l, a) && readLint(*r, b)) {
+            slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, b), SVT_INT64);
+            slot.setChanged(false);
+        } else {
+            slot = *l;
+            if (!binaryPlain(at[2].a, at[2].b, slot, *r))
+                return nullptr;
+        }
+        for (at += 3; operand(at[0]) && at[1].op == BINOP; at += 2) {
+            const ScriptVariant *v = operandValue(at, top);
+            if (!v || v->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *v))
+                return nullptr;
+        }
+        return at;
     }
-    for (at += 3; (at[0].op == PUSH || at[0].op == REF) && at[1].op == BINOP; at += 2) {
-        const ScriptVariant *v = operandValue(at, top);
-        if (!v || v->type() > SVT_UINT64 || !binaryPlain(at[1].a, at[1].b, slot, *v))
+    if (at[1].op == DEREF) {
+        // A slot's value: a plain scalar's tag, bits and changed flag.
+        const ScriptVariant *v = directSlot(at, top);
+        if (!v || !v->plainScalarValue())
             return nullptr;
+        slot.setPlainCopy(*v);
+        return at + 2;
     }
-    return at;
+    const std::int64_t address = refAddress(*at);
+    if (address < stack_.inlineFirst() || address >= top)
+        return nullptr;
+    const auto offset = static_cast<std::uint32_t>(address);
+    const ScriptVariant &source = *stack_.inlineAt(offset);
+    if (source.type() == SVT_POINTER) {
+        // A var parameter passed on: the collapsing REF pushes the
+        // caller's pointer as it stands, bounds included, when it
+        // designates a slot of the stack that is no pointer itself; a
+        // fresh pointer, without parts the parameter's slot kept.
+        if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
+            return nullptr;
+        slot.setPlainPointer(&stack_, source.pointerOffset(), source.pointer().maxOffset);
+    } else {
+        const std::uint32_t maxOffset = refMaxOffset(*at, offset);
+        if (offset > maxOffset)
+            return nullptr;
+        slot.setPlainPointer(&stack_, offset, maxOffset);
+    }
+    slot.setChanged(false);
+    return at + 1;
 }

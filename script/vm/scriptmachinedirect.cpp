@@ -268,7 +268,26 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 
 // operand, operand, BINOP of type T, FJMP|TJMP; a comparison's own run
 // has its operator built in (Op), without the switch over operators.
+// Constants and plain slots of levels the display holds are read here with
+// nothing called, so that the common test keeps its registers; any other
+// operand goes the direct forms' own search.
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    const Decoded *second = in + in->operandLength;
+    const ScriptVariant *l = in->op == PUSH ? in->value : shownSlot(*in, top);
+    const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
+    HeldValue<T> a, b, value;
+    if (!l || !r || !readHeld(l, a) || !readHeld(r, b))
+        return testOperands<T, Op>(in);
+    if (!binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value) || !value.truth)
+        return 0;
+    return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
+}
+
+// testBinaryForm on the operands the direct forms find (a var parameter's
+// target, a field, an element).
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testOperands(const Decoded *in)
 {
     const std::int64_t t = top_;
     HeldValue<T> value;
@@ -277,8 +296,24 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
 
-// target, one operand, MOVS: x := y.
+// target, one operand, MOVS: x := y. A plain scalar slot of a level the
+// display holds, given a constant or such a slot's value, is written here
+// with nothing called, so that the common copy keeps its registers;
+// anything else goes the direct forms' own way.
 [[gnu::flatten]] std::int32_t ScriptMachine::copyForm(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    const Decoded &source = in[in->formSplit];
+    ScriptVariant *target = shownSlot(*in, top);
+    const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
+    if (target && value && target->plainKey() <= SVT_UINT64 && value->plainKey() <= SVT_UINT64)
+        return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
+    return copyOperands(in);
+}
+
+// copyForm on the slots the direct forms find (a var parameter's target, a
+// field, an element), texts included.
+[[gnu::flatten]] std::int32_t ScriptMachine::copyOperands(const Decoded *in)
 {
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
