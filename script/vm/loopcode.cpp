@@ -1418,6 +1418,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1456,7 +1457,8 @@ std::int32_t LoopCode::run(State &state) const
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
-                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)};
+                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
+                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)};
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1494,6 +1496,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_RUN_LOAD
 #undef LOOP_LABEL_RUN_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
+#undef LOOP_LABEL_RUN_LOAD_STRIDED
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1534,16 +1537,20 @@ std::int32_t LoopCode::run(State &state) const
                 static_cast<std::size_t>(op.other) < elements_.size())
                 op.element = &elements_[static_cast<std::size_t>(op.other)];
             // A run's element at an int32 slot's index or a register's,
-            // one after another: the operation holds the slot or register,
-            // the low bound and the base itself (a load names no pointer
-            // register).
-            if (inFamily(op.kind, KRunLoad, tagCount * 2) && op.element->stride == 1 &&
-                (op.element->indexInt32 || op.element->indexRegister >= 0) && op.element->base <= INT16_MAX) {
+            // one after another, or at a slot's index a stride apart (a
+            // field of records): the operation holds the slot or register,
+            // the low bound, the stride and the base itself (a load names
+            // no pointer register).
+            const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
+            const std::int32_t stride = runLoad ? op.element->stride : 0;
+            if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
+                op.element->base <= INT16_MAX) {
                 const bool slot = op.element->indexInt32;
-                op.label = runLoadAtLabels[(slot ? 0 : tagCount * 2) + op.kind - KRunLoad];
+                op.label = runLoadAtLabels[(!slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) + op.kind - KRunLoad];
                 op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
                 op.k.i = op.element->low;
                 op.left = static_cast<std::int16_t>(op.element->base);
+                op.keep = static_cast<std::uint64_t>(op.element->stride);
             }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
@@ -2056,12 +2063,14 @@ l_KRunWriteBack : {
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them. */                                                                                       \
-    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f)                          \
-    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f)
-#define LOOP_RUN_LOAD_AT(label, index, S, f)                                                                           \
+    /* operation holds them, or a slot's index a stride apart. */                                                    \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, )                        \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, )                                          \
+    LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
+                     *static_cast<std::int64_t>(ip->keep))
+#define LOOP_RUN_LOAD_AT(label, index, S, f, stride)                                                                   \
     label : {                                                                                                          \
-        const std::int64_t at = std::int64_t{index} - ip->k.i;                                                         \
+        const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
         const ElementBase &b = bases[ip->left];                                                                        \
         if (static_cast<std::uint64_t>(at) > b.span)                                                                   \
             goto leave;                                                                                                \
