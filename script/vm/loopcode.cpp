@@ -1426,6 +1426,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
+#define LOOP_LABEL_ELEMENT_LOAD_AT_SLOT(t, S) &&eloadi_##t##_0, &&eloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
@@ -1467,6 +1468,7 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
                                                       LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
                                                           LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)};
@@ -1515,6 +1517,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
+#undef LOOP_LABEL_ELEMENT_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD
 #undef LOOP_LABEL_RUN_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
@@ -1565,6 +1568,26 @@ std::int32_t LoopCode::run(State &state) const
             // field of records): the operation holds the slot or register,
             // the low bound, the stride and the base itself (a load names
             // no pointer register).
+            // An element of values at an int32 slot's index, no record's
+            // field: a load of the tag it is loaded as holds the slot, the
+            // low bound and the base; an element found for writing holds
+            // the slot in `left`, the base in `reg` and its tag in `keep`.
+            const Element *const e = op.kind == KElementWrite || inFamily(op.kind, KElementLoad, tagCount * 2)
+                                         ? op.element : nullptr;
+            const bool atSlot = e && e->indexInt32 && e->stride == 1 && e->field == 0 && e->base <= UINT8_MAX &&
+                                e->indexSlot <= INT16_MAX;
+            if (atSlot && inFamily(op.kind, KElementLoad, tagCount * 2) && e->tag == (op.kind - KElementLoad) / 2) {
+                op.label = elementLoadAtLabels[op.kind - KElementLoad];
+                op.slot = e->indexSlot;
+                op.k.i = e->low;
+                op.left = static_cast<std::int16_t>(e->base);
+            } else if (atSlot && op.kind == KElementWrite) {
+                op.label = &&elementWriteAtSlot;
+                op.left = static_cast<std::int16_t>(e->indexSlot);
+                op.k.i = e->low;
+                op.reg = static_cast<std::uint8_t>(e->base);
+                op.keep = e->tag;
+            }
             const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
             const std::int32_t stride = runLoad ? op.element->stride : 0;
             if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
@@ -1962,6 +1985,16 @@ l_KElementWrite : {
     ++ip;
     LOOP_NEXT;
 }
+    // The same at an int32 slot's index (see the labels' setting).
+elementWriteAtSlot : {
+    const std::int64_t at = std::int64_t{pointers[ip->left]->plainScalar<std::int32_t>()} - ip->k.i;
+    const ElementBase &b = bases[ip->reg];
+    if (static_cast<std::uint64_t>(at) > b.span || b.first[at].plainKey() != ip->keep)
+        goto leave;
+    pointers[ip->slot] = b.first + at;
+    ++ip;
+    LOOP_NEXT;
+}
 #define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
     eload_##t##_0 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
@@ -1976,9 +2009,24 @@ l_KElementWrite : {
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
+    LOOP_ELEMENT_LOAD_AT(t, S, 0) LOOP_ELEMENT_LOAD_AT(t, S, 1)
+    // The same at an int32 slot's index, as the operation holds it with
+    // the low bound and the base.
+#define LOOP_ELEMENT_LOAD_AT(t, S, f)                                                                                  \
+    eloadi_##t##_##f : {                                                                                               \
+        const std::int64_t at = std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()} - ip->k.i;               \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
+            goto leave;                                                                                                \
+        last = loadAs<S, f != 0>(b.first[at]);                                                                         \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+#undef LOOP_ELEMENT_LOAD_AT
 l_KElementNot : {
     LOOP_ELEMENT
     last.u = v->plainScalar<bool>() ? 0 : 1;
