@@ -1602,6 +1602,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "q[i].vy := 30000 end; for s := 1 to 3 do for i := 0 to 39 do begin q[i].x := q[i].x + q[i].vx; "
                  "q[i].vy := q[i].vy + 1000; if q[i].x < 0 then q[i].vx := -q[i].vx end; "
                  "writeln(q[0].x); writeln(q[39].y); writeln(q[5].vy); writeln(q[40].x) end."},
+        // Fields of records in a run read as values at a slot's index, a
+        // record's size apart from a low bound past 0; an index past the
+        // last record or below the first leaves before its statement.
+        LeanCase{"RunFieldsReadAtAStride",
+                 "program p; type Pt = record x, y, z: int; end; var q: array[3..40] of Pt; i: int; t: lint; "
+                 "begin for i := 3 to 40 do begin q[i].x := i; q[i].y := i * 7 - 100; q[i].z := 1000 - i end; "
+                 "t := 0; for i := 3 to 40 do t := t + q[i].x * 3 + q[i].y - q[i].z; writeln(t); "
+                 "for i := 38 to 41 do t := t + q[i].y; writeln(t) end."},
+        LeanCase{"RunFieldReadAtAStrideBelowItsLowBound",
+                 "program p; type Pt = record x, y, z: int; end; var q: array[3..40] of Pt; i: int; t: lint; "
+                 "begin for i := 3 to 40 do begin q[i].x := i; q[i].y := i * 7 - 100; q[i].z := 1000 - i end; "
+                 "t := 0; for i := 6 downto 0 do t := t + q[i].z; writeln(t) end."},
         // An element of a run read as the left operand of the BINOP its
         // own store takes: loaded as that BINOP reads a slot of its tag (an
         // int32 or uint32 extended for a 64-bit operation, a double's

@@ -371,14 +371,14 @@ bool checkedConstant(std::int32_t t, std::int32_t o, const Reg &k)
 // plain BINOP computes it, is the branch's `when` (0 or 1): the truth
 // itself, never a value of T holding it (a double's 1.0 took a dozen
 // instructions more to test).
-template <typename T, std::int32_t Op>
-[[gnu::always_inline]] inline bool truthIs(const Reg &l, const Reg &r, std::int32_t when)
+struct Truth
 {
-    struct Truth
-    {
-        bool value = false;
-        void truth(bool v) { value = v; }
-    } truth;
+    bool value = false;
+    void truth(bool v) { value = v; }
+};
+template <typename T, std::int32_t Op>
+[[gnu::always_inline]] inline bool truthIs(const Reg &l, const Reg &r, std::int32_t when, Truth &truth)
+{
     plainarithmetic::truthOperation<T>(Op, as<T>(l), as<T>(r), truth);
     return truth.value == (when != 0);
 }
@@ -396,6 +396,16 @@ std::int32_t widenedIndex(std::int32_t o)
     case 5: return 3; // OpDiv
     default: return -1;
     }
+}
+
+// The bits a slot test compares: a step's value of type E extended as E
+// extends, a slot's word (E void) as the test's shift says.
+template <typename E> inline std::uint64_t testBits(std::uint64_t bits, std::uint32_t shift)
+{
+    if constexpr (std::is_void<E>::value)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << shift) >> shift);
+    else
+        return static_cast<std::uint64_t>(static_cast<E>(bits));
 }
 
 // A signed integer's register as a double's, as KWidenSigned leaves it.
@@ -1198,6 +1208,7 @@ void LoopCode::joinTests()
         if (add)
             op.left = static_cast<std::int16_t>(delta);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
+        op.count += static_cast<std::int32_t>(t.count);
         op.other = static_cast<std::int32_t>(tests_.size());
         tests_.push_back(t);
     }
@@ -1415,9 +1426,11 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
 #define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
 #define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
+#define LOOP_LABEL_ELEMENT_LOAD_AT_SLOT(t, S) &&eloadi_##t##_0, &&eloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1455,8 +1468,10 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
-                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)};
+                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
+                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)};
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1464,6 +1479,17 @@ std::int32_t LoopCode::run(State &state) const
         &&negate_KNegate64_left,  &&negate_KNegate64_store,  &&negate_KNegate64_both,
         &&negate_KNegateF64_left, &&negate_KNegateF64_store, &&negate_KNegateF64_both};
     static_assert(KNegateF64 - KNegateI32 == 3, "four negations");
+    // The double comparisons that branch where they are false, of KCompareBranch,
+    // KCompareBranchConstant and KCompareBranchSlot.
+#define LOOP_LABEL_FALSE(t, c) &&not_compare_##t##_##c,
+#define LOOP_LABEL_FALSE_CONSTANT(t, c) &&not_comparek_##t##_##c,
+#define LOOP_LABEL_FALSE_SLOT(t, c) &&not_compares_##t##_##c,
+    static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE, 4)
+                                                  LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_CONSTANT, 4)
+                                                      LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_SLOT, 4)};
+#undef LOOP_LABEL_FALSE_SLOT
+#undef LOOP_LABEL_FALSE_CONSTANT
+#undef LOOP_LABEL_FALSE
     // The four forms of each double arithmetic widening its right operand,
     // in widenedIndex order.
 #define LOOP_LABEL_WIDENED(o) &&widened_##o, &&widened_##o##_left, &&widened_##o##_store, &&widened_##o##_both,
@@ -1491,9 +1517,11 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_BINARY_CONSTANT
 #undef LOOP_LABEL_BINARY
 #undef LOOP_LABEL_ELEMENT_LOAD
+#undef LOOP_LABEL_ELEMENT_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD
 #undef LOOP_LABEL_RUN_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
+#undef LOOP_LABEL_RUN_LOAD_STRIDED
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1508,6 +1536,8 @@ std::int32_t LoopCode::run(State &state) const
     // The value a BINOP computes, one for all of them: a build that gives
     // each its own keeps as many slots in the frame (a sanitizer's does).
     Reg v{};
+    // The truth a comparison gives, one for all of them as `v` is.
+    Truth truth;
     // Whether a store the guard names may reach the slot at `p`.
     auto reached = [&](const Guard &guard, const ScriptVariant *p) {
         const auto at = reinterpret_cast<std::uintptr_t>(p);
@@ -1534,16 +1564,40 @@ std::int32_t LoopCode::run(State &state) const
                 static_cast<std::size_t>(op.other) < elements_.size())
                 op.element = &elements_[static_cast<std::size_t>(op.other)];
             // A run's element at an int32 slot's index or a register's,
-            // one after another: the operation holds the slot or register,
-            // the low bound and the base itself (a load names no pointer
-            // register).
-            if (inFamily(op.kind, KRunLoad, tagCount * 2) && op.element->stride == 1 &&
-                (op.element->indexInt32 || op.element->indexRegister >= 0) && op.element->base <= INT16_MAX) {
+            // one after another, or at a slot's index a stride apart (a
+            // field of records): the operation holds the slot or register,
+            // the low bound, the stride and the base itself (a load names
+            // no pointer register).
+            // An element of values at an int32 slot's index, no record's
+            // field: a load of the tag it is loaded as holds the slot, the
+            // low bound and the base; an element found for writing holds
+            // the slot in `left`, the base in `reg` and its tag in `keep`.
+            const Element *const e = op.kind == KElementWrite || inFamily(op.kind, KElementLoad, tagCount * 2)
+                                         ? op.element : nullptr;
+            const bool atSlot = e && e->indexInt32 && e->stride == 1 && e->field == 0 && e->base <= UINT8_MAX &&
+                                e->indexSlot <= INT16_MAX;
+            if (atSlot && inFamily(op.kind, KElementLoad, tagCount * 2) && e->tag == (op.kind - KElementLoad) / 2) {
+                op.label = elementLoadAtLabels[op.kind - KElementLoad];
+                op.slot = e->indexSlot;
+                op.k.i = e->low;
+                op.left = static_cast<std::int16_t>(e->base);
+            } else if (atSlot && op.kind == KElementWrite) {
+                op.label = &&elementWriteAtSlot;
+                op.left = static_cast<std::int16_t>(e->indexSlot);
+                op.k.i = e->low;
+                op.reg = static_cast<std::uint8_t>(e->base);
+                op.keep = e->tag;
+            }
+            const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
+            const std::int32_t stride = runLoad ? op.element->stride : 0;
+            if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
+                op.element->base <= INT16_MAX) {
                 const bool slot = op.element->indexInt32;
-                op.label = runLoadAtLabels[(slot ? 0 : tagCount * 2) + op.kind - KRunLoad];
+                op.label = runLoadAtLabels[(!slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) + op.kind - KRunLoad];
                 op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
                 op.k.i = op.element->low;
                 op.left = static_cast<std::int16_t>(op.element->base);
+                op.keep = static_cast<std::uint64_t>(op.element->stride);
             }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
@@ -1559,6 +1613,17 @@ std::int32_t LoopCode::run(State &state) const
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KNegateI32 && op.kind <= KNegateF64)
                 op.label = negateLabels[3 * (op.kind - KNegateI32) + form];
+            // A comparison branching where it is false.
+            static constexpr std::int32_t compareFamilies[] = {KCompareBranch, KCompareBranchConstant,
+                                                               KCompareBranchSlot, KCompareSlotBranch};
+            for (std::int32_t f = 0; f < 4; ++f) {
+                const std::int32_t at = op.kind - compareFamilies[f];
+                if (op.other != 0 || at < 0 || at >= (f < 3 ? typeCount : 4) * comparisonCount)
+                    continue;
+                const std::int32_t c = at % comparisonCount;
+                op.label = at / comparisonCount == 4 ? falseLabels[f * comparisonCount + c]
+                                                     : labels[op.kind - c + (c < 4 ? 3 - c : 9 - c)];
+            }
         }
         // A step and the test of another slot: the test reads its slot.
         static const void *const otherTestLabels[] = {
@@ -1630,19 +1695,20 @@ std::int32_t LoopCode::run(State &state) const
     LOOP_NEXT
     // The transfer back to a slot test, then the test of the slot's value
     // (the one a step just stored, or read): in a range or not.
-#define LOOP_TEST(value) LOOP_TEST_IN(value, t.base, t.span)
+    // A step's value is extended as its type E extends; a slot's word
+    // (E void) as the test's shift says. The count is the transfer's and
+    // the test's: leaving before the test takes the test's back.
+#define LOOP_TEST(value, E) LOOP_TEST_IN(value, E, t.base, t.span)
     // The same for a test of the kept limit, its range in the registers.
-#define LOOP_TEST_KEPT(value) LOOP_TEST_IN(value, r[maxRegisters + 1].u, r[maxRegisters + 2].u)
-#define LOOP_TEST_IN(value, low, span)                                                                                 \
+#define LOOP_TEST_KEPT(value, E) LOOP_TEST_IN(value, E, r[maxRegisters + 1].u, r[maxRegisters + 2].u)
+#define LOOP_TEST_IN(value, E, low, span)                                                                              \
     {                                                                                                                  \
         const std::uint64_t bits = (value);                                                                            \
         left -= ip->count;                                                                                             \
         if (left < 0)                                                                                                  \
-            goto leave;                                                                                                \
+            goto leaveBeforeTest;                                                                                      \
         const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
-        const std::uint64_t key =                                                                                      \
-            (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << t.shift) >> t.shift) - (low)) & t.width;     \
-        left -= static_cast<std::int32_t>(t.count);                                                                    \
+        const std::uint64_t key = (testBits<E>(bits, t.shift) - (low)) & t.width;                                      \
         /* A branch, not a select: the next operation is then known before */                                        \
         /* the slot's value is. The way on, the common one, takes its */                                             \
         /* operation from the transfer itself: `ip` waits on one load. */                                            \
@@ -1773,15 +1839,15 @@ l_KCaseTable : {
 l_KJump:
     LOOP_BRANCH(true);
 l_KJumpTest:
-    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
 kept_KJumpTest:
-    LOOP_TEST_KEPT(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST_KEPT(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
 l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
     LOOP_BRANCH(last.u == 0);
 l_KBranchBoth : {
-    LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other)));
+    LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
 l_KBranchEqualI32:
     LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
@@ -1840,12 +1906,12 @@ l_KCopyTwo : {
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
     LOOP_BRANCH(true);                                                                                                 \
     l_##kind##Test:                                                                                                    \
-    LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta));                                                                \
+    LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta), T);                                                             \
     kept_##kind##Test:                                                                                                 \
-    LOOP_TEST_KEPT(stepSlot<T>(*pointers[ip->slot], delta));                                                           \
+    LOOP_TEST_KEPT(stepSlot<T>(*pointers[ip->slot], delta), T);                                                        \
     other_##kind##Test:                                                                                                \
     stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepU32Up, std::uint32_t, 1)
@@ -1853,19 +1919,21 @@ l_KCopyTwo : {
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
-#define LOOP_ADD(kind, U)                                                                                              \
+    // An add's slot of 32 bits is signed or not: its test extends it as
+    // the test's shift says.
+#define LOOP_ADD(kind, U, E)                                                                                           \
     l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
     left -= ip->count;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));                 \
-    kept_##kind##Test : LOOP_TEST_KEPT(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)));         \
+    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);              \
+    kept_##kind##Test : LOOP_TEST_KEPT(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);      \
     other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
-    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>());
-    LOOP_ADD(KAdd32, std::uint32_t)
-    LOOP_ADD(KAdd64, std::uint64_t)
+    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
+    LOOP_ADD(KAdd32, std::uint32_t, void)
+    LOOP_ADD(KAdd64, std::uint64_t, std::uint64_t)
 #undef LOOP_ADD
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
@@ -1917,6 +1985,16 @@ l_KElementWrite : {
     ++ip;
     LOOP_NEXT;
 }
+    // The same at an int32 slot's index (see the labels' setting).
+elementWriteAtSlot : {
+    const std::int64_t at = std::int64_t{pointers[ip->left]->plainScalar<std::int32_t>()} - ip->k.i;
+    const ElementBase &b = bases[ip->reg];
+    if (static_cast<std::uint64_t>(at) > b.span || b.first[at].plainKey() != ip->keep)
+        goto leave;
+    pointers[ip->slot] = b.first + at;
+    ++ip;
+    LOOP_NEXT;
+}
 #define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
     eload_##t##_0 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
@@ -1931,9 +2009,24 @@ l_KElementWrite : {
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
+    }                                                                                                                  \
+    LOOP_ELEMENT_LOAD_AT(t, S, 0) LOOP_ELEMENT_LOAD_AT(t, S, 1)
+    // The same at an int32 slot's index, as the operation holds it with
+    // the low bound and the base.
+#define LOOP_ELEMENT_LOAD_AT(t, S, f)                                                                                  \
+    eloadi_##t##_##f : {                                                                                               \
+        const std::int64_t at = std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()} - ip->k.i;               \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
+            goto leave;                                                                                                \
+        last = loadAs<S, f != 0>(b.first[at]);                                                                         \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+#undef LOOP_ELEMENT_LOAD_AT
 l_KElementNot : {
     LOOP_ELEMENT
     last.u = v->plainScalar<bool>() ? 0 : 1;
@@ -2056,12 +2149,14 @@ l_KRunWriteBack : {
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them. */                                                                                       \
-    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f)                          \
-    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f)
-#define LOOP_RUN_LOAD_AT(label, index, S, f)                                                                           \
+    /* operation holds them, or a slot's index a stride apart. */                                                    \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, )                        \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, )                                          \
+    LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
+                     *static_cast<std::int64_t>(ip->keep))
+#define LOOP_RUN_LOAD_AT(label, index, S, f, stride)                                                                   \
     label : {                                                                                                          \
-        const std::int64_t at = std::int64_t{index} - ip->k.i;                                                         \
+        const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
         const ElementBase &b = bases[ip->left];                                                                        \
         if (static_cast<std::uint64_t>(at) > b.span)                                                                   \
             goto leave;                                                                                                \
@@ -2214,30 +2309,38 @@ l_KConstant:
 #undef LOOP_RESULT_TO_SLOT
 #undef LOOP_RESULT_TO_REGISTER
 #undef LOOP_LEFT_SLOT
-#define LOOP_COMPARE(c, Operator, t, T)                                                                                \
-    compare_##t##_##c : {                                                                                              \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], last, ip->other)));                                              \
+    // A comparison branches on its truth: one that branches where it is
+    // false takes the inverse comparison's label, or for doubles (false
+    // for a NaN either way) a label of its own, prefixed not_.
+#define LOOP_COMPARE(c, Operator, t, T) LOOP_COMPARE_AS(c, Operator, t, T, , 1)
+#define LOOP_COMPARE_AS(c, Operator, t, T, n, When)                                                                    \
+    n##compare_##t##_##c : {                                                                                           \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], last, When, truth)));                                                   \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
-    comparek_##t##_##c : {                                                                                             \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, ip->other)));                                             \
+    n##comparek_##t##_##c : {                                                                                          \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                                  \
     }                                                                                                                  \
-    compares_##t##_##c : {                                                                                             \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), ip->other)));        \
+    n##compares_##t##_##c : {                                                                                          \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));             \
     }
 #define LOOP_COMPARE_TYPE(t, T)                                                                                        \
     LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
     LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_COMPARE_TYPE)
+#define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
+    LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4)
+#undef LOOP_COMPARE_FALSE
 #undef LOOP_COMPARE_TYPE
+#undef LOOP_COMPARE_AS
 #undef LOOP_COMPARE
 #define LOOP_COMPARE_SLOT(c, Operator, t, T)                                                                           \
     compareslot_##t##_##c : {                                                                                          \
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
         v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
-        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, ip->other)));                                                      \
+        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, 1, truth)));                                                              \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
     LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
@@ -2255,6 +2358,8 @@ l_KConstant:
 #undef LOOP_BRANCH
 #undef LOOP_NEXT
 
+leaveBeforeTest:
+    left += static_cast<std::int32_t>(reinterpret_cast<const SlotTest *>(ip->k.u)->count);
 leave:
     // The loop leaves or stops for a call, or the operation cannot complete
     // and its statement starts over in the machine's own steps.

@@ -299,7 +299,7 @@ private:
             std::int32_t target = 0;
             const Op *to;
             const Element *element;
-            std::uint64_t keep; // the bits a storing BINOP or negation keeps
+            std::uint64_t keep; // the bits a storing BINOP or negation keeps; a run load's stride
         };
         Reg k{};
         const void *label = nullptr; // where the interpreter runs the kind, set on the first run
