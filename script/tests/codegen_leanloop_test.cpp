@@ -1171,6 +1171,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Lower(var v: lint; k: lint); begin Lower2(v, k) end; "
                  "function Minus(var v: int): int; begin Result := Plus(v - 1, 5) + Plus(v - 1, v) end; "
                  "begin s := 1; Tally(s, 12); writeln(s); w := 9; Lower(w, w); writeln(w); writeln(Minus(s)) end."},
+        // Routines nested ten deep: the call, copy and test forms read
+        // slots of the levels the display holds (below eight) in place and
+        // leave those of the deepest levels to the general search.
+        LeanCase{"CallsAndCopiesOfSlotsBelowTheDisplaysLevels",
+                 "program p; var g, i: int; procedure L1(a1: int); var v1: int; "
+                 "procedure L2(a2: int); var v2: int; procedure L3(a3: int); var v3: int; "
+                 "procedure L4(a4: int); var v4: int; procedure L5(a5: int); var v5: int; "
+                 "procedure L6(a6: int); var v6: int; procedure L7(a7: int); var v7: int; "
+                 "procedure L8(a8: int); var v8: int; procedure L9(a9: int); var v9: int; "
+                 "procedure L10(a10: int); var v10: int; "
+                 "function F(x, y: int): int; begin Result := x * 3 + y end; "
+                 "procedure P(x, y: int); begin g := g + x - y end; "
+                 "begin v10 := a10; g := g + F(v1, v9) + F(v9 - 1, v10); P(v9, v1); P(v10 - 1, v8); "
+                 "if v9 < v2 then g := g + 1; v10 := v8; g := g + v10; g := g * 7 mod 100003 + v9 end; "
+                 "begin v9 := a9 + 9; L10(a9 * 2 + 9) end; begin v8 := a8 + 8; L9(a8 * 2 + 8) end; "
+                 "begin v7 := a7 + 7; L8(a7 * 2 + 7) end; begin v6 := a6 + 6; L7(a6 * 2 + 6) end; "
+                 "begin v5 := a5 + 5; L6(a5 * 2 + 5) end; begin v4 := a4 + 4; L5(a4 * 2 + 4) end; "
+                 "begin v3 := a3 + 3; L4(a3 * 2 + 3) end; begin v2 := a2 + 2; L3(a2 * 2 + 2) end; "
+                 "begin v1 := a1 + 1; L2(a1 * 2 + 1) end; begin g := 0; for i := 1 to 4 do L1(i); writeln(g) end."},
         // A call's pushes and copies of variables declared before an array
         // the stack holds as a typed run: their slots lie below the stack's
         // inline part, where the call's own loop and the copy's own run do
