@@ -534,11 +534,8 @@ private:
     // live slot that is no pointer itself is that slot.
     ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
     {
-        const std::int64_t address = refAddress(in);
-        if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
-            return nullptr;
-        ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(address));
-        if (slot->type() != SVT_POINTER || !in.d)
+        ScriptVariant *slot = inlineSlotBelow(refAddress(in), top);
+        if (!slot || slot->type() != SVT_POINTER || !in.d)
             return slot;
         return stackTarget(*slot, top);
     }
@@ -550,7 +547,12 @@ private:
     {
         if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels)
             return nullptr;
-        const std::int64_t address = std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a;
+        return inlineSlotBelow(std::int64_t{display_[static_cast<std::size_t>(ref.b)]} + ref.a, top);
+    }
+    // The slot at `address` where the stack's inline part holds it below
+    // `top`, null otherwise.
+    ScriptVariant *inlineSlotBelow(std::int64_t address, std::int64_t top) const
+    {
         return address >= std::int64_t{stack_.inlineFirst()} && address < top
                    ? stack_.inlineAt(static_cast<std::uint32_t>(address))
                    : nullptr;
@@ -609,6 +611,7 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
+    std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int64_t top);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);

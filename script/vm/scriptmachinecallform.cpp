@@ -108,6 +108,18 @@ void ScriptMachine::decodeCallForms()
     }
 }
 
+// The end of a call form whose pushes are written: the frame of its CALL
+// pushed above them, and the routine's first instruction next.
+[[gnu::always_inline]] inline std::int32_t ScriptMachine::enterCall(const Decoded *in, const Decoded &call,
+                                                                    std::int64_t top)
+{
+    const auto frameTop = static_cast<std::int32_t>(top + in->formSplit);
+    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    top_ = frameTop;
+    pc_ = call.a;
+    return in->formLength;
+}
+
 // Writes each push into the slot its single step would, reading operands
 // below the top as the direct forms do, then pushes the frame. Slots above
 // the top are scratch: one written before a later push declines is pushed
@@ -172,12 +184,7 @@ std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
             return generalPushes(in);
         }
     }
-    const Decoded &call = *at;
-    const auto frameTop = static_cast<std::int32_t>(top + pushes);
-    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
-    top_ = frameTop;
-    pc_ = call.a;
-    return in->formLength;
+    return enterCall(in, *at, top);
 }
 
 // The call form where a push is not one the loop above does in place:
@@ -199,12 +206,7 @@ std::int32_t ScriptMachine::generalPushes(const Decoded *in)
             return 0;
         }
     }
-    const Decoded &call = *at;
-    const auto frameTop = static_cast<std::int32_t>(top + in->formSplit);
-    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
-    top_ = frameTop;
-    pc_ = call.a;
-    return in->formLength;
+    return enterCall(in, *at, top);
 }
 
 // A push the loop above does not do in place, out of line so that the
@@ -247,10 +249,11 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
         return at + 2;
     }
     const std::int64_t address = refAddress(*at);
-    if (address < stack_.inlineFirst() || address >= top)
+    const ScriptVariant *found = inlineSlotBelow(address, top);
+    if (!found)
         return nullptr;
     const auto offset = static_cast<std::uint32_t>(address);
-    const ScriptVariant &source = *stack_.inlineAt(offset);
+    const ScriptVariant &source = *found;
     if (source.type() == SVT_POINTER) {
         // A var parameter passed on: the collapsing REF pushes the
         // caller's pointer as it stands, bounds included, when it
