@@ -75,6 +75,34 @@ Footprint measure()
     EXPECT_EQ(errors.str(), "");
     return f;
 }
+
+// The heap of a compiled and linked program's run: what it holds more after
+// the run and its peak, with the run's output and errors.
+struct RunHeap
+{
+    long long held = 0;
+    long long peak = 0;
+    std::string output;
+    std::string errors;
+};
+
+RunHeap runHeap(const std::string& text)
+{
+    RunHeap r;
+    ScriptCompiler compiler;
+    EXPECT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::ostringstream output;
+    std::ostringstream errors;
+    EXPECT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    HeapWatch watch;
+    compiler.machine()->run();
+    r.held = watch.liveBytes();
+    r.peak = watch.peakBytes();
+    r.output = output.str();
+    r.errors = errors.str();
+    return r;
+}
 #endif
 
 TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
@@ -290,19 +318,42 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
     for (int k = 0; k < 70; ++k)
         text += k % 2 ? "x := x + y * " + std::to_string(k) + ";\n" : "y := y - x div " + std::to_string(k + 1) + ";\n";
     text += "end;\nwriteln(x, ' ', y)\nend.\n";
-    ScriptCompiler compiler;
-    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
-        << compiler.messageList().messages.value(0).toString(true).toStdString();
-    std::ostringstream output;
-    std::ostringstream errors;
-    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
-    HeapWatch watch;
-    compiler.machine()->run();
-    EXPECT_EQ(errors.str(), "");
-    std::printf("loop code: %zu instructions, the run holds %lld bytes more, %lld at its peak\n",
-                compiler.machine()->instructions.size(), watch.liveBytes(), watch.peakBytes());
-    EXPECT_LT(watch.liveBytes(), 9 * 1024);
-    EXPECT_LT(watch.peakBytes(), 16 * 1024);
+    const RunHeap r = runHeap(text);
+    EXPECT_EQ(r.errors, "");
+    std::printf("loop code: the run holds %lld bytes more, %lld at its peak\n", r.held, r.peak);
+    EXPECT_LT(r.held, 9 * 1024);
+    EXPECT_LT(r.peak, 16 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// A loop that reads elements of a typed run stages each in an entry of 64
+// bytes per pointer register it takes, which come after the loop's slots:
+// no more entries are kept than the code stages in, where one for every
+// pointer register of the loop (its slots and all temporaries) took some
+// 1.5 KB more here.
+TEST(CompilerFootprint, LoopStagesRunElementsOnlyWhereItReadsThem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string vars;
+    std::string steps;
+    std::string sum = "s";
+    for (int k = 0; k < 24; ++k) {
+        const std::string v = "v" + std::to_string(k);
+        vars += ", " + v;
+        steps += v + " := " + v + " + " + std::to_string(k) + ";\n";
+        sum += " + " + v;
+    }
+    const std::string text = "program p;\nvar a: array[0..99] of int; i, s" + vars +
+                             ": int;\nbegin\nfor i := 0 to 99 do a[i] := i;\n"
+                             "for i := 0 to 99 do begin\ns := s + a[i];\n" +
+                             steps + "end;\nwriteln(" + sum + ")\nend.\n";
+    const RunHeap r = runHeap(text);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.output, "32550 \n"); // 4950 + 100 * (0 + 1 + ... + 23)
+    std::printf("run elements: the run holds %lld bytes more, %lld at its peak\n", r.held, r.peak);
+    EXPECT_LT(r.held, 6 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -340,7 +391,9 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // the program takes now, levenshtein's close enough that its loop's code
 // kept beside the straight run that holds it would show, and the lowered
 // ones below what a decoded entry of 40 bytes took, most of them below what
-// an instruction of 40 bytes took. A recursion's stack grows a quarter at
+// an instruction of 40 bytes took; spectralnorm's, histogram's and
+// levenshtein's below what staging run elements for every pointer register
+// of a loop took. A recursion's stack grows a quarter at
 // a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -352,8 +405,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 46}, {"hanoi", 40},      {"tak", 33},
-                          {"casedispatch", 24}, {"builtins", 18},     {"histogram", 21}, {"levenshtein", 46},
+    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 42}, {"hanoi", 40},      {"tak", 33},
+                          {"casedispatch", 24}, {"builtins", 18},     {"histogram", 18}, {"levenshtein", 44},
                           {"mandelbrot", 23},   {"queens", 30},       {"fannkuch", 41}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {

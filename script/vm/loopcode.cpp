@@ -443,6 +443,7 @@ void LoopCode::clear()
     tests_.clear();
     guards_.clear();
     staged_.clear();
+    stagedRegisters_ = 0;
 }
 
 void LoopCode::fit()
@@ -894,6 +895,8 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
     staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
     if (element.run && write)
         staged_.push_back(slot);
+    if (element.run)
+        stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;
@@ -903,6 +906,8 @@ void LoopCode::element(std::int32_t slot, const Element &element, bool write, st
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
     Op &op = addOp(element.run ? KRunFixed : KElementFixed);
+    if (element.run)
+        stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
     op.slot = slot;
     op.other = static_cast<std::int32_t>(elements_.size());
     op.pc = pc;

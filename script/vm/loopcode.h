@@ -131,6 +131,9 @@ public:
                       std::int32_t count);
     // x++ or x-- on a slot of its own UNOP type.
     bool step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count);
+    // The staged entries the code reads (State::staged): one per pointer
+    // register up to the highest an element of a run takes, none without.
+    std::int32_t stagedRegisters() const { return stagedRegisters_; }
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
     // The pointer register `slot` := the element, found on entry to the
@@ -364,4 +367,6 @@ private:
     // The pointer registers of elements of runs found for writing whose
     // stores are still to be built.
     std::vector<std::int32_t> staged_;
+    // One past the highest pointer register an element of a run takes.
+    std::int32_t stagedRegisters_ = 0;
 };

@@ -648,8 +648,7 @@ private:
     bool findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const;
     bool findPlacedElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::int64_t top) const;
     bool findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top);
-    bool findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags, std::int64_t top,
-                      bool &runs);
+    bool findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags, std::int64_t top);
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);

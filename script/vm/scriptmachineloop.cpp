@@ -411,7 +411,7 @@ bool ScriptMachine::findSlots(const LoopRegion &region, ScriptVariant **found, s
 // element (marked for a typed run's); false where one cannot be read as
 // the code reads elements.
 bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::uint8_t *tags,
-                                 std::int64_t top, bool &runs)
+                                 std::int64_t top)
 {
     const Decoded *code = decoded_.data();
     const std::uint32_t inlineFirst = stack_.inlineFirst();
@@ -452,7 +452,6 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
                 if (run && offset >= first) {
                     tags[i] = run->tag() | LoopCode::runElements;
                     bases[i] = runBase(*run, static_cast<std::uint32_t>(at), first, static_cast<std::uint32_t>(bound));
-                    runs = true;
                     continue;
                 }
             }
@@ -489,7 +488,6 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
         } else if (TypedRun *run = stack_.runAt(static_cast<std::uint32_t>(at), first)) {
             tags[i] = run->tag() | LoopCode::runElements;
             bases[i] = runBase(*run, static_cast<std::uint32_t>(at), first, last);
-            runs = true;
         } else if (ScriptVariant *values = stack_.blockAt(static_cast<std::uint32_t>(at), end)) {
             // Values pushed before a run, up to the end of their block.
             tags[i] = values->type();
@@ -531,13 +529,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // Where every slot holds a plain scalar of the tag it was built for,
     // their tags are the built ones.
     const bool placed = built && !region.places.empty() && findPlaces(region, found, top);
-    bool runs = false;
     // Where the arrays lie at their places too, with their built tags, the
     // entry has found everything.
     const bool kept = placed && region.elementsPlaced && findPlacedElements(region, buffers.bases.data(), top);
     if (!kept && !placed && !findSlots(region, found, tags, top))
         return 0;
-    if (!kept && !findElements(region, buffers.bases.data(), tags + slots, top, runs))
+    if (!kept && !findElements(region, buffers.bases.data(), tags + slots, top))
         return 0;
     const std::size_t from = placed ? slots : 0;
     if (!kept &&
@@ -568,9 +565,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         return 0;
     LoopCode::State state;
     state.pointers = found;
-    // Room to stage elements of runs only where the code reads runs.
-    if (runs && buffers.staged.size() < pointers)
-        buffers.staged.resize(pointers);
+    // Room to stage elements of runs only up to the registers the code
+    // stages them in: its temporaries come after the loop's slots, so the
+    // whole row of pointers would take a 64-byte entry per slot for none.
+    const auto stagedRegisters = static_cast<std::size_t>(region.code.stagedRegisters());
+    if (buffers.staged.size() < stagedRegisters)
+        buffers.staged.resize(stagedRegisters);
     state.staged = buffers.staged.data();
     state.bases = buffers.bases.data();
     state.layout = stack_.layout();

@@ -263,8 +263,7 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
         return true;
     LoopCode::ElementBase bases[maxLoopOperands];
     std::uint8_t found[maxLoopOperands];
-    bool runs = false;
-    if (!findElements(region, bases, found, state.top, runs))
+    if (!findElements(region, bases, found, state.top))
         return false;
     for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
         if (bases[i].first != state.bases[i].first || bases[i].raw != state.bases[i].raw ||
