@@ -1407,6 +1407,45 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin Result := Dz2(a, h, q, r, e, d) end; "
                  "begin k8 := -5; s16 := 300; u := 7; x := 1.5; z := true; g := 3; l := Dz(k8, s16, u, x, z, 6); "
                  "writeln(l); g := 0; l := Dz(k8, s16, u, x, z, 4); writeln(l) end."},
+        // A function's last statement on the results of its calls, of
+        // every number type and a text: sums and differences of int and lint
+        // wrapping in their width, those of other types and a product taken
+        // step by step, a value of another type than the result's, and the
+        // same at the end of a branch jumping to the return.
+        LeanCase{"ResultsOfCallsOfEveryType",
+                 "program p; var after: int; "
+                 "function I(n: int): int; forward; function I2(n: int): int; "
+                 "begin if n < 2 then Result := 2147483600 + n else Result := I(n - 1) + I(n - 2) end; "
+                 "function I(n: int): int; begin Result := I2(n) end; "
+                 "function L(n: int): lint; forward; function L2(n: int): lint; "
+                 "begin if n < 2 then Result := 9223372036854775000 - n * 3 else Result := L(n - 1) - L(n - 2) end; "
+                 "function L(n: int): lint; begin Result := L2(n) end; "
+                 "function U(n: int): uint32; forward; function U2(n: int): uint32; "
+                 "begin if n < 2 then Result := 4294967000 + n else Result := U(n - 1) + U(n - 2) end; "
+                 "function U(n: int): uint32; begin Result := U2(n) end; "
+                 "function W(n: int): ulint; forward; function W2(n: int): ulint; "
+                 "begin if n < 2 then Result := 9223372036854775000 + n else Result := W(n - 1) + W(n - 2) end; "
+                 "function W(n: int): ulint; begin Result := W2(n) end; "
+                 "function B(n: int): int8; forward; function B2(n: int): int8; "
+                 "begin if n < 2 then Result := 100 + n else Result := B(n - 1) + B(n - 2) end; "
+                 "function B(n: int): int8; begin Result := B2(n) end; "
+                 "function R(n: int): real; forward; function R2(n: int): real; "
+                 "begin if n < 2 then Result := 0.25 + n else Result := R(n - 1) + R(n - 2) end; "
+                 "function R(n: int): real; begin Result := R2(n) end; "
+                 "function M(n: int): int; forward; function M2(n: int): int; "
+                 "begin if n < 2 then Result := 3 + n else Result := M(n - 1) * M(n - 2) end; "
+                 "function M(n: int): int; begin Result := M2(n) end; "
+                 "function X(n: int): real; begin Result := I(n) end; "
+                 "function Y(n: int): lint; begin Result := I(n) + I(n - 1) end; "
+                 "function S(n: int): string; forward; function S2(n: int): string; "
+                 "begin if n < 1 then Result := 'a' else Result := S(n - 1) + 'b' end; "
+                 "function S(n: int): string; begin Result := S2(n) end; "
+                 "function J(n: int): lint; forward; function J2(n: int): lint; "
+                 "begin if n > 1 then Result := J(n - 1) + J(n - 2) else Result := n - 9223372036854775807 end; "
+                 "function J(n: int): lint; begin Result := J2(n) end; "
+                 "begin after := 5; writeln(I(7)); writeln(L(7)); writeln(U(7)); writeln(W(7)); writeln(B(7)); "
+                 "writeln(R(7)); writeln(M(5)); writeln(X(6)); writeln(Y(6)); writeln(S(4)); writeln(J(8)); "
+                 "writeln(after) end."},
         LeanCase{"LastStatementsReturning",
                  "program p; var t: string; k, after: int; g: lint; "
                  "procedure Q(d: int); forward; "

@@ -799,6 +799,20 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
                  .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(MOVS, V{vmInt(1), vmInt(1)})
                  .add(RET);
          }},
+        // A function's last statement on its call's result, the BINOP of
+        // another type than its lint operands and its lint target: the sum
+        // is taken in the BINOP's type, as its own step takes it.
+        {"result sum in a type of its own",
+         [](Machine &t) {
+             const auto lint = [](std::int64_t v) { return vmValue(v, SVT_INT64); };
+             t.push(lint(0)).add(CALL, V{vmInt(4), vmInt(0), vmInt(1), vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(0)})
+                 .add(JMP, V{vmInt(12)})
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).push(lint(0))
+                 .add(CALL, V{vmInt(11), vmInt(0), vmInt(1), vmInt(2)}).push(lint(1))
+                 .add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)}).add(MOVS, V{vmInt(1), vmInt(1)}).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(2), vmInt(1)}).push(lint(std::int64_t{1} << 40))
+                 .add(MOVS, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
         {"multo",
          [](Machine &t) {
              t.push(vmInt(4)).add(MULTO, V{vmInt(OpAdd), vmInt(SVT_INT32), vmInt(0)})

@@ -492,6 +492,7 @@ private:
     std::int32_t leanForm(const Decoded *in);
     // Jump: the MOVS is followed by a JMP to the RET.
     template <bool Jump> std::int32_t resultForm(const Decoded *in);
+    template <bool Jump> [[gnu::noinline]] std::int32_t resultSteps(const Decoded *in);
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms

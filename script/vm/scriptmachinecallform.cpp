@@ -123,8 +123,10 @@ void ScriptMachine::decodeCallForms()
 // Writes each push into the slot its single step would, reading operands
 // below the top as the direct forms do, then pushes the frame. Slots above
 // the top are scratch: one written before a later push declines is pushed
-// over by the single steps that then run.
-std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
+// over by the single steps that then run. The frame's counts are stored
+// one by one: packed into one vector store they take twice the
+// instructions.
+[[gnu::optimize("no-tree-slp-vectorize")]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     const std::int64_t top = top_;

@@ -430,51 +430,63 @@ std::int32_t ScriptMachine::leanForm(const Decoded *in)
 // A function's last statement on the values its calls left, and its
 // return: [BINOP,] MOVS of the value through the target's pointer below
 // it, then the RET or, at the end of a branch, a JMP to it (Result := f(a)
-// + f(b)). The same steps as the lean forms, with the common case of each,
-// operands of the BINOP's own integer type and a value of the target's
-// type, done in place.
+// + f(b)). The common case, a plain target of the value's tag and a sum or
+// difference of two operands of the BINOP's own integer type, is checked
+// whole before anything is written and done here with nothing called;
+// anything else takes the lean steps (resultSteps).
 template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
-    std::int32_t k = 0;
-    if (in->op == BINOP) {
-        ScriptVariant *slots = topSlots(2);
-        const auto tag = static_cast<ScriptVariantType>(in->b);
-        if (slots && (in->a == OpAdd || in->a == OpSub) && (tag == SVT_INT32 || tag == SVT_INT64) &&
-            slots[0].type() == tag && slots[1].type() == tag && slots[0].plainScalarValue()) {
-            // Both operands of the tag: the sum wraps in its width, stored
-            // over the left one's scalar.
-            auto put = [&](auto type) {
-                using T = decltype(type);
-                slots[0].storePlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, slots[0].plainScalar<T>(),
-                                                                    slots[1].plainScalar<T>()));
-            };
-            if (tag == SVT_INT32)
-                put(std::int32_t{});
-            else
-                put(std::int64_t{});
-            slots[0].setChanged(false);
-            --top_;
-            ++pc_;
-        } else if (!plainOp<BINOP>(*in)) {
-            return 0;
-        }
-        ++k;
-    }
-    ScriptVariant *slots = topSlots(2);
+    const bool binary = in->op == BINOP;
+    ScriptVariant *slots = topSlots(binary ? 3 : 2);
     ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
-    const ScriptVariant *value = target ? &slots[1] : nullptr;
-    if (target && target->type() == value->type() && target->plainScalarValue() && value->plainScalarValue()) {
-        // Plain scalars of one tag differ in their scalar alone.
-        target->storePlainScalar(value->plainScalar<std::uint64_t>());
-        target->setChanged(true);
-        top_ -= 2;
-        ++pc_;
-    } else if (!plainOp<MOVS>(in[k])) {
-        return k;
+    if (!target)
+        return resultSteps<Jump>(in);
+    // The target's and the value's tag where both are plain scalars.
+    const std::uint64_t key = target->plainKey();
+    ScriptVariant &value = slots[1];
+    if (key > SVT_UINT64 || value.plainKey() != key)
+        return resultSteps<Jump>(in);
+    if (binary) {
+        if ((in->a != OpAdd && in->a != OpSub) || in->b != static_cast<std::int32_t>(key) ||
+            (key != SVT_INT32 && key != SVT_INT64) || slots[2].type() != key)
+            return resultSteps<Jump>(in);
+        // The BINOP's step: the sum wraps in its width, stored over the
+        // left operand's scalar.
+        auto put = [&](auto type) {
+            using T = decltype(type);
+            value.storePlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, value.plainScalar<T>(),
+                                                             slots[2].plainScalar<T>()));
+        };
+        if (key == SVT_INT32)
+            put(std::int32_t{});
+        else
+            put(std::int64_t{});
+        value.setChanged(false);
     }
-    ++k;
+    // Plain scalars of one tag differ in their scalar alone.
+    target->storePlainScalar(value.plainScalar<std::uint64_t>());
+    target->setChanged(true);
+    std::int32_t k = binary ? 2 : 1;
+    top_ -= k + 1;
+    pc_ += k;
     if (Jump) {
         // The decode took only a jump to the RET.
+        pc_ += in[k].a;
+        ++k;
+    }
+    return k + returnForm(in + k);
+}
+
+// resultForm by the lean steps, each doing what its own step does.
+template <bool Jump> std::int32_t ScriptMachine::resultSteps(const Decoded *in)
+{
+    const std::int32_t binary = in->op == BINOP ? 1 : 0;
+    if (binary && !plainOp<BINOP>(*in))
+        return 0;
+    if (!plainOp<MOVS>(in[binary]))
+        return binary;
+    std::int32_t k = binary + 1;
+    if (Jump) {
         pc_ += in[k].a;
         ++k;
     }
