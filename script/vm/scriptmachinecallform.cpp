@@ -27,6 +27,14 @@ bool readLint(const ScriptVariant &v, std::int64_t &out)
 
 } // namespace
 
+// GCC packs the frame's counts into one vector store that takes twice the
+// instructions of four plain ones; other compilers store them plainly.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KORVEX_PLAIN_STORES [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define KORVEX_PLAIN_STORES
+#endif
+
 // Finds the form at each instruction that starts such a statement and has
 // no direct form of its own. A push's operands are one-slot REFs and plain
 // constants, its BINOPs of a number type; the CALL's counts and target are
@@ -123,10 +131,8 @@ void ScriptMachine::decodeCallForms()
 // Writes each push into the slot its single step would, reading operands
 // below the top as the direct forms do, then pushes the frame. Slots above
 // the top are scratch: one written before a later push declines is pushed
-// over by the single steps that then run. The frame's counts are stored
-// one by one: packed into one vector store they take twice the
-// instructions.
-[[gnu::optimize("no-tree-slp-vectorize")]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
+// over by the single steps that then run.
+KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     const std::int64_t top = top_;
