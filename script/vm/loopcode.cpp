@@ -245,6 +245,18 @@ inline void putRunBits(unsigned char *raw, std::uint32_t width, std::uint64_t bi
     }
 }
 
+// The scalar of `width` bytes at `from` copied to `to`: one test of the
+// width for the load and the store.
+inline void copyRunBits(unsigned char *to, const unsigned char *from, std::uint32_t width)
+{
+    switch (width) {
+    case 1: to[0] = from[0]; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    default: std::memcpy(to, from, 8); break;
+    }
+}
+
 // How a BINOP reads its slot operand (KBinarySlot's k): the extension of
 // an int32, of a uint32, the 64 bits of a wide integer or a double.
 enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
@@ -1599,6 +1611,32 @@ std::int32_t LoopCode::run(State &state) const
                 op.left = static_cast<std::int16_t>(op.element->base);
                 op.keep = static_cast<std::uint64_t>(op.element->stride);
             }
+            // A run's element at an int32 slot's index, one after another,
+            // copied or stored into: the operation holds the index slot in
+            // `slot`, the low bound in `other` and the base in `left`; a
+            // copy between two such elements the target's as its label
+            // reads them.
+            auto runAtSlot = [](const Element &x) {
+                return x.run && x.indexInt32 && x.stride == 1 && x.base <= INT16_MAX;
+            };
+            static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
+                                                          &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
+            static_assert(KAddRun - KCopyFromRun == 3, "the run copies and the add in a row");
+            const bool runCopy = op.kind == KConstantToRun || (op.kind >= KCopyFromRun && op.kind <= KAddRun);
+            if (runCopy && runAtSlot(*op.element) &&
+                (op.kind != KCopyRunToRun || runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]))) {
+                const Element &e = *op.element;
+                if (op.kind == KCopyRunToRun) {
+                    const Element &target = elements_[static_cast<std::size_t>(op.k.u)];
+                    op.k.u = static_cast<std::uint32_t>(target.indexSlot) |
+                             std::uint64_t{static_cast<std::uint32_t>(target.low)} << 32;
+                    op.keep = static_cast<std::uint64_t>(target.base);
+                }
+                op.label = op.kind == KConstantToRun ? &&atSlot_KConstantToRun : runAtSlotLabels[op.kind - KCopyFromRun];
+                op.slot = e.indexSlot;
+                op.other = e.low;
+                op.left = static_cast<std::int16_t>(e.base);
+            }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
             if (op.stores)
@@ -2172,52 +2210,81 @@ l_KRunWriteBack : {
 #undef LOOP_RUN_LOAD
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
-l_KCopyFromRun : {
-    LOOP_RUN_ELEMENT
-    ScriptVariant *t = pointers[ip->k.u];
-    t->storePlainScalar(runBits(raw, b.width));
-    t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
-}
+    // The same find for a run's element at an int32 slot's index, one
+    // after another: the operation holds the index slot, the low bound and
+    // the base itself (see the labels' setting), so that the find waits on
+    // no Element.
+#define LOOP_RUN_AT(index, low, base)                                                                                  \
+    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                       \
+    const ElementBase &b = bases[base];                                                                                \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
+#define LOOP_RUN_AT_SLOT LOOP_RUN_AT(ip->slot, ip->other, ip->left)
+#define LOOP_FROM_RUN(label, find)                                                                                     \
+    label : {                                                                                                          \
+        find                                                                                                           \
+        ScriptVariant *t = pointers[ip->k.u];                                                                          \
+        t->storePlainScalar(runBits(raw, b.width));                                                                    \
+        t->setChanged(true);                                                                                           \
+        left -= ip->count;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
+    LOOP_FROM_RUN(atSlot_KCopyFromRun, LOOP_RUN_AT_SLOT)
+#undef LOOP_FROM_RUN
     // A run's element found for writing, then `value` stored into it: a
     // slot of its tag, the element plus k (the run's width is its tag's, so
     // the sum wraps as KAdd32's or KAdd64's store), a constant of its tag.
-#define LOOP_TO_RUN(kind, value)                                                                                       \
-    l_##kind : {                                                                                                       \
-        LOOP_RUN_ELEMENT                                                                                               \
+#define LOOP_TO_RUN_AS(label, find, value)                                                                             \
+    label : {                                                                                                          \
+        find                                                                                                           \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
         left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
+#define LOOP_TO_RUN(kind, value)                                                                                       \
+    LOOP_TO_RUN_AS(l_##kind, LOOP_RUN_ELEMENT, value)                                                                  \
+    LOOP_TO_RUN_AS(atSlot_##kind, LOOP_RUN_AT_SLOT, value)
     LOOP_TO_RUN(KCopyToRun, pointers[ip->k.u]->plainScalar<std::uint64_t>())
     LOOP_TO_RUN(KAddRun, runBits(raw, b.width) + ip->k.u)
     LOOP_TO_RUN(KConstantToRun, ip->k.u)
 #undef LOOP_TO_RUN
-l_KCopyRunToRun : {
+#undef LOOP_TO_RUN_AS
     // The target first, as the element found for writing was; nothing is
-    // written until both are found.
-    unsigned char *to = nullptr;
-    std::uint64_t toBit = 0;
-    const ElementBase *toBase = nullptr;
-    {
-        LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)])
-        to = raw;
-        toBit = bit;
-        toBase = &b;
+    // written until both are found. Both runs hold the tag's width.
+#define LOOP_RUN_TO_RUN(label, findTarget, find)                                                                       \
+    label : {                                                                                                          \
+        unsigned char *to = nullptr;                                                                                   \
+        std::uint64_t toBit = 0;                                                                                       \
+        const ElementBase *toBase = nullptr;                                                                           \
+        {                                                                                                              \
+            findTarget                                                                                                 \
+            to = raw;                                                                                                  \
+            toBit = bit;                                                                                               \
+            toBase = &b;                                                                                               \
+        }                                                                                                              \
+        find                                                                                                           \
+        copyRunBits(to, raw, b.width);                                                                                 \
+        TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
+        left -= ip->count;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
-    LOOP_RUN_ELEMENT
-    // Both runs hold the tag's width: one test of it serves the load and
-    // the store.
-    putRunBits(to, b.width, runBits(raw, b.width));
-    TypedRun::setChangedBit(toBase->changed, toBit, true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
-}
+    LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)]),
+                    LOOP_RUN_ELEMENT)
+    // The target's index slot in k's low half, its low bound in the high
+    // half, its base in `keep`.
+    LOOP_RUN_TO_RUN(atSlot_KCopyRunToRun,
+                    LOOP_RUN_AT(static_cast<std::uint32_t>(ip->k.u), static_cast<std::int32_t>(ip->k.u >> 32), ip->keep),
+                    LOOP_RUN_AT_SLOT)
+#undef LOOP_RUN_TO_RUN
+#undef LOOP_RUN_AT_SLOT
+#undef LOOP_RUN_AT
 #undef LOOP_RUN_ELEMENT
 #undef LOOP_RUN_ELEMENT_OF
 #undef LOOP_RUN_ELEMENT_SIZED
