@@ -1690,6 +1690,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "writeln(a[40]); writeln(a[79]) end."},
         LeanCase{"RunElementPastItsBound",
                  "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
+        // Bool variables tested as loops' and ifs' conditions, both ways
+        // round, by the branch that reads them.
+        LeanCase{"BoolSlotsTestedByBranches",
+                 "program p; var moving, odd, done: bool; k, s, r: int; begin s := 0; for r := 1 to 20 do begin "
+                 "moving := true; k := 0; while moving do begin k := k + 1; odd := k mod 2 = 1; "
+                 "if odd then s := s + k else s := s - 1; if not odd then s := s * 2 mod 1000; "
+                 "if k >= r then moving := false end; done := false; repeat k := k - 1; done := k <= 3 until done; "
+                 "s := s + k end; writeln(s) end."},
         // Copies and stores on run elements at an int32 slot's index, each
         // passing a bound of its run (a low bound past 0, widths of 1 to 8
         // bytes): the statement leaves before anything of it is written.

@@ -48,6 +48,8 @@ enum Kind : std::uint16_t {
     KBranchEqualI64,
     KBranchDifferI64,
     KBranchBoth, // two truths joined by and, then a branch on the join
+    KBranchSlotTrue, // a bool slot's truth read by the branch itself
+    KBranchSlotFalse,
     KCopySame,
     KCopyTwo, // two such copies in a row: the second's target and source in k's halves
     KStore8,
@@ -993,6 +995,12 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
             return size() - 1;
         }
     }
+    // A bool slot loaded for the branch alone is read by the branch.
+    if (!ops_.empty() && ops_.back().kind == KLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
+        ops_.back().kind = when ? KBranchSlotTrue : KBranchSlotFalse;
+        ops_.back().count = count;
+        return size() - 1;
+    }
     Op &op = addOp(when ? KBranchTrue : KBranchFalse);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
@@ -1417,7 +1425,7 @@ void LoopCode::passResults()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
+    X(KBranchDifferI64) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
@@ -1884,6 +1892,10 @@ l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
     LOOP_BRANCH(last.u == 0);
+l_KBranchSlotTrue:
+    LOOP_BRANCH(pointers[ip->slot]->plainScalar<bool>());
+l_KBranchSlotFalse:
+    LOOP_BRANCH(!pointers[ip->slot]->plainScalar<bool>());
 l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
