@@ -1729,6 +1729,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "writeln(a[40]); writeln(a[79]) end."},
         LeanCase{"RunElementPastItsBound",
                  "program p; var a: array[0..99] of int; i: int; begin for i := 0 to 100 do a[i] := i end."},
+        // Bool variables tested as loops' and ifs' conditions, both ways
+        // round, by the branch that reads them.
+        LeanCase{"BoolSlotsTestedByBranches",
+                 "program p; var moving, odd, done: bool; k, s, r: int; begin s := 0; for r := 1 to 20 do begin "
+                 "moving := true; k := 0; while moving do begin k := k + 1; odd := k mod 2 = 1; "
+                 "if odd then s := s + k else s := s - 1; if not odd then s := s * 2 mod 1000; "
+                 "if k >= r then moving := false end; done := false; repeat k := k - 1; done := k <= 3 until done; "
+                 "s := s + k end; writeln(s) end."},
+        // Copies and stores on run elements at an int32 slot's index, each
+        // passing a bound of its run (a low bound past 0, widths of 1 to 8
+        // bytes): the statement leaves before anything of it is written.
+        LeanCase{"RunElementCopiedOutPastItsEnd",
+                 "program p; var a: array[1..100] of int16; i: int; s: int16; begin for i := 1 to 100 do a[i] := i; "
+                 "s := 0; for i := 97 to 101 do begin s := a[i]; writeln(s) end end."},
+        LeanCase{"RunElementCopiedInBelowItsLowBound",
+                 "program p; var a: array[1..100] of lint; i: int; s: lint; begin s := 5000000000; "
+                 "for i := 3 downto 0 do begin a[i] := s; s := s + 1 end; writeln(a[1]) end."},
+        LeanCase{"RunElementCopiedToAnElementPastItsEnd",
+                 "program p; var a: array[1..100] of int8; i: int; begin for i := 1 to 100 do a[i] := i; "
+                 "for i := 98 to 101 do a[i] := a[i - 1]; writeln(a[100]) end."},
+        LeanCase{"RunElementCopiedFromAnElementBelowItsLowBound",
+                 "program p; var a: array[1..100] of real; b: array[0..99] of real; i: int; begin "
+                 "for i := 1 to 100 do a[i] := i / 4; for i := 3 downto 0 do b[i] := a[i]; writeln(b[1]) end."},
+        LeanCase{"RunElementAddedToPastItsEnd",
+                 "program p; var a: array[1..100] of uint32; i: int; begin for i := 97 to 101 do a[i] := a[i] + 7; "
+                 "writeln(a[100]) end."},
+        LeanCase{"RunElementSetToAConstantBelowItsLowBound",
+                 "program p; var f: array[1..100] of bool; i: int; begin for i := 1 to 100 do f[i] := false; "
+                 "for i := 2 downto -1 do f[i] := true; writeln(f[1]); writeln(f[3]) end."},
         LeanCase{"RunElementsByVarAcrossCalls",
                  "program p; var a: array[0..99] of int8; procedure inner(var v: int8); "
                  "var big: array[0..200] of int32; begin big[3] := 5; v := v * 2 + big[3] end; "

@@ -48,6 +48,8 @@ enum Kind : std::uint16_t {
     KBranchEqualI64,
     KBranchDifferI64,
     KBranchBoth, // two truths joined by and, then a branch on the join
+    KBranchSlotTrue, // a bool slot's truth read by the branch itself
+    KBranchSlotFalse,
     KCopySame,
     KCopyTwo, // two such copies in a row: the second's target and source in k's halves
     KStore8,
@@ -242,6 +244,18 @@ inline void putRunBits(unsigned char *raw, std::uint32_t width, std::uint64_t bi
     case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(raw, &v, 2); break; }
     case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(raw, &v, 4); break; }
     default: std::memcpy(raw, &bits, 8); break;
+    }
+}
+
+// The scalar of `width` bytes at `from` copied to `to`: one test of the
+// width for the load and the store.
+inline void copyRunBits(unsigned char *to, const unsigned char *from, std::uint32_t width)
+{
+    switch (width) {
+    case 1: to[0] = from[0]; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    default: std::memcpy(to, from, 8); break;
     }
 }
 
@@ -986,6 +1000,12 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
             return size() - 1;
         }
     }
+    // A bool slot loaded for the branch alone is read by the branch.
+    if (!ops_.empty() && ops_.back().kind == KLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
+        ops_.back().kind = when ? KBranchSlotTrue : KBranchSlotFalse;
+        ops_.back().count = count;
+        return size() - 1;
+    }
     Op &op = addOp(when ? KBranchTrue : KBranchFalse);
     op.reg = static_cast<std::uint8_t>(reg);
     op.count = count;
@@ -1410,7 +1430,7 @@ void LoopCode::passResults()
 // The label of every kind, in kind order, for the interpreter's dispatch.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KBranchBoth) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
+    X(KBranchDifferI64) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
     X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
     X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
@@ -1603,6 +1623,32 @@ std::int32_t LoopCode::run(State &state) const
                 op.k.i = op.element->low;
                 op.left = static_cast<std::int16_t>(op.element->base);
                 op.keep = static_cast<std::uint64_t>(op.element->stride);
+            }
+            // A run's element at an int32 slot's index, one after another,
+            // copied or stored into: the operation holds the index slot in
+            // `slot`, the low bound in `other` and the base in `left`; a
+            // copy between two such elements the target's as its label
+            // reads them.
+            auto runAtSlot = [](const Element &x) {
+                return x.run && x.indexInt32 && x.stride == 1 && x.base <= INT16_MAX;
+            };
+            static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
+                                                          &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
+            static_assert(KAddRun - KCopyFromRun == 3, "the run copies and the add in a row");
+            const bool runCopy = op.kind == KConstantToRun || (op.kind >= KCopyFromRun && op.kind <= KAddRun);
+            if (runCopy && runAtSlot(*op.element) &&
+                (op.kind != KCopyRunToRun || runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]))) {
+                const Element &e = *op.element;
+                if (op.kind == KCopyRunToRun) {
+                    const Element &target = elements_[static_cast<std::size_t>(op.k.u)];
+                    op.k.u = static_cast<std::uint32_t>(target.indexSlot) |
+                             std::uint64_t{static_cast<std::uint32_t>(target.low)} << 32;
+                    op.keep = static_cast<std::uint64_t>(target.base);
+                }
+                op.label = op.kind == KConstantToRun ? &&atSlot_KConstantToRun : runAtSlotLabels[op.kind - KCopyFromRun];
+                op.slot = e.indexSlot;
+                op.other = e.low;
+                op.left = static_cast<std::int16_t>(e.base);
             }
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
@@ -1851,6 +1897,10 @@ l_KBranchTrue:
     LOOP_BRANCH(last.u != 0);
 l_KBranchFalse:
     LOOP_BRANCH(last.u == 0);
+l_KBranchSlotTrue:
+    LOOP_BRANCH(pointers[ip->slot]->plainScalar<bool>());
+l_KBranchSlotFalse:
+    LOOP_BRANCH(!pointers[ip->slot]->plainScalar<bool>());
 l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
@@ -2177,52 +2227,81 @@ l_KRunWriteBack : {
 #undef LOOP_RUN_LOAD
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
-l_KCopyFromRun : {
-    LOOP_RUN_ELEMENT
-    ScriptVariant *t = pointers[ip->k.u];
-    t->storePlainScalar(runBits(raw, b.width));
-    t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
-}
+    // The same find for a run's element at an int32 slot's index, one
+    // after another: the operation holds the index slot, the low bound and
+    // the base itself (see the labels' setting), so that the find waits on
+    // no Element.
+#define LOOP_RUN_AT(index, low, base)                                                                                  \
+    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                       \
+    const ElementBase &b = bases[base];                                                                                \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
+#define LOOP_RUN_AT_SLOT LOOP_RUN_AT(ip->slot, ip->other, ip->left)
+#define LOOP_FROM_RUN(label, find)                                                                                     \
+    label : {                                                                                                          \
+        find                                                                                                           \
+        ScriptVariant *t = pointers[ip->k.u];                                                                          \
+        t->storePlainScalar(runBits(raw, b.width));                                                                    \
+        t->setChanged(true);                                                                                           \
+        left -= ip->count;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
+    LOOP_FROM_RUN(atSlot_KCopyFromRun, LOOP_RUN_AT_SLOT)
+#undef LOOP_FROM_RUN
     // A run's element found for writing, then `value` stored into it: a
     // slot of its tag, the element plus k (the run's width is its tag's, so
     // the sum wraps as KAdd32's or KAdd64's store), a constant of its tag.
-#define LOOP_TO_RUN(kind, value)                                                                                       \
-    l_##kind : {                                                                                                       \
-        LOOP_RUN_ELEMENT                                                                                               \
+#define LOOP_TO_RUN_AS(label, find, value)                                                                             \
+    label : {                                                                                                          \
+        find                                                                                                           \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
         left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }
+#define LOOP_TO_RUN(kind, value)                                                                                       \
+    LOOP_TO_RUN_AS(l_##kind, LOOP_RUN_ELEMENT, value)                                                                  \
+    LOOP_TO_RUN_AS(atSlot_##kind, LOOP_RUN_AT_SLOT, value)
     LOOP_TO_RUN(KCopyToRun, pointers[ip->k.u]->plainScalar<std::uint64_t>())
     LOOP_TO_RUN(KAddRun, runBits(raw, b.width) + ip->k.u)
     LOOP_TO_RUN(KConstantToRun, ip->k.u)
 #undef LOOP_TO_RUN
-l_KCopyRunToRun : {
+#undef LOOP_TO_RUN_AS
     // The target first, as the element found for writing was; nothing is
-    // written until both are found.
-    unsigned char *to = nullptr;
-    std::uint64_t toBit = 0;
-    const ElementBase *toBase = nullptr;
-    {
-        LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)])
-        to = raw;
-        toBit = bit;
-        toBase = &b;
+    // written until both are found. Both runs hold the tag's width.
+#define LOOP_RUN_TO_RUN(label, findTarget, find)                                                                       \
+    label : {                                                                                                          \
+        unsigned char *to = nullptr;                                                                                   \
+        std::uint64_t toBit = 0;                                                                                       \
+        const ElementBase *toBase = nullptr;                                                                           \
+        {                                                                                                              \
+            findTarget                                                                                                 \
+            to = raw;                                                                                                  \
+            toBit = bit;                                                                                               \
+            toBase = &b;                                                                                               \
+        }                                                                                                              \
+        find                                                                                                           \
+        copyRunBits(to, raw, b.width);                                                                                 \
+        TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
+        left -= ip->count;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
-    LOOP_RUN_ELEMENT
-    // Both runs hold the tag's width: one test of it serves the load and
-    // the store.
-    putRunBits(to, b.width, runBits(raw, b.width));
-    TypedRun::setChangedBit(toBase->changed, toBit, true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
-}
+    LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)]),
+                    LOOP_RUN_ELEMENT)
+    // The target's index slot in k's low half, its low bound in the high
+    // half, its base in `keep`.
+    LOOP_RUN_TO_RUN(atSlot_KCopyRunToRun,
+                    LOOP_RUN_AT(static_cast<std::uint32_t>(ip->k.u), static_cast<std::int32_t>(ip->k.u >> 32), ip->keep),
+                    LOOP_RUN_AT_SLOT)
+#undef LOOP_RUN_TO_RUN
+#undef LOOP_RUN_AT_SLOT
+#undef LOOP_RUN_AT
 #undef LOOP_RUN_ELEMENT
 #undef LOOP_RUN_ELEMENT_OF
 #undef LOOP_RUN_ELEMENT_SIZED
