@@ -227,23 +227,40 @@ template <typename S, bool Float> inline Reg loadAs(const ScriptVariant &v)
 // a value holds it.
 inline std::uint64_t runBits(const unsigned char *raw, std::uint32_t width)
 {
-    // Fixed sizes, so that each copy is one load rather than a call.
-    switch (width) {
-    case 1: return raw[0];
-    case 2: { std::uint16_t v; std::memcpy(&v, raw, 2); return v; }
-    case 4: { std::uint32_t v; std::memcpy(&v, raw, 4); return v; }
-    default: { std::uint64_t v; std::memcpy(&v, raw, 8); return v; }
+    // Fixed sizes, so that each copy is one load rather than a call. The
+    // widths by how often runs have them: a double's or a wide integer's,
+    // an int's, a bool's or byte's; a switch tested the first last.
+    if (width == 8) {
+        std::uint64_t v;
+        std::memcpy(&v, raw, 8);
+        return v;
     }
+    if (width == 4) {
+        std::uint32_t v;
+        std::memcpy(&v, raw, 4);
+        return v;
+    }
+    if (width == 1)
+        return raw[0];
+    std::uint16_t v;
+    std::memcpy(&v, raw, 2);
+    return v;
 }
 
 // The low `width` bytes of `bits` into a typed run's scalar at `raw`.
 inline void putRunBits(unsigned char *raw, std::uint32_t width, std::uint64_t bits)
 {
-    switch (width) {
-    case 1: raw[0] = static_cast<unsigned char>(bits); break;
-    case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(raw, &v, 2); break; }
-    case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(raw, &v, 4); break; }
-    default: std::memcpy(raw, &bits, 8); break;
+    // In runBits' order.
+    if (width == 8) {
+        std::memcpy(raw, &bits, 8);
+    } else if (width == 4) {
+        const auto v = static_cast<std::uint32_t>(bits);
+        std::memcpy(raw, &v, 4);
+    } else if (width == 1) {
+        raw[0] = static_cast<unsigned char>(bits);
+    } else {
+        const auto v = static_cast<std::uint16_t>(bits);
+        std::memcpy(raw, &v, 2);
     }
 }
 
