@@ -980,6 +980,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "u := 4000000000; n := -7; w := 5; r := 0.5; for i := 1 to 10 do begin g := g + u; h := h * 3 - n; "
                  "w := w + u; g := g - i; u := u + 7; n := n - i; r := r * r + r end; writeln(g); writeln(h); "
                  "writeln(w); writeln(u); writeln(r) end."},
+        // Each kind of slot read by a wide operation on either side, at
+        // the values its extension decides: an int32 below zero, a uint32
+        // past 2^31, the ends of int64 and uint64; also compared and
+        // negated where they are read.
+        LeanCase{"WideOperationsReadingSlotsOfEachKind",
+                 "program p; var n: int; u: uint32; g, a, b: lint; h, c, d: ulint; i, s: int; begin "
+                 "n := -2147483647 - 1; u := 4294967295; g := -9223372036854775807 - 1; h := 0; h := h - 1; "
+                 "a := 0; b := 0; c := 0; d := 1; s := 0; for i := 1 to 9 do begin a := n + a; b := b - n; "
+                 "a := u + a; b := b xor u; c := u + c; d := d * u; c := h xor c; d := d + h; a := g xor a; "
+                 "b := b - g; c := c + n; if n < a then s := s + 1; if b > u then s := s + 2; if u < c then "
+                 "s := s + 4; if g < b then s := s + 8; a := a + -n; n := n + 99999999; u := u - 99999999; "
+                 "g := g + 3; h := h - 5 end; writeln(a); writeln(b); writeln(c); writeln(d); writeln(s) end."},
         LeanCase{"AddsWrappingAtTheirWidths",
                  "program p; var i, a, c: int; u: uint32; g: lint; h: ulint; begin a := 2147483640; u := 5; "
                  "g := 9223372036854775800; h := 3; for i := 1 to 12 do begin a := a + 1; u := u - 1; g := g + 1; "

@@ -11,6 +11,7 @@
 #include "script/vm/typedrun.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -276,21 +277,20 @@ inline void copyRunBits(unsigned char *to, const unsigned char *from, std::uint3
     }
 }
 
-// How a BINOP reads its slot operand (KBinarySlot's k): the extension of
-// an int32, of a uint32, the 64 bits of a wide integer or a double.
-enum SlotRead : std::uint64_t { ReadInt32, ReadUInt32, ReadWide };
+// How a BINOP reads its slot operand (KBinarySlot's k): the slot's 64
+// bits, an int32's extended from its sign. A uint32's are its value, as a
+// narrower scalar's high bytes are zero (every store writes or clears all
+// eight). Both are loaded and one is kept, without a branch.
+enum SlotRead : std::uint64_t { ReadWide, ReadInt32, ReadUInt32 };
 
 [[gnu::always_inline]] inline Reg slotOperand(const ScriptVariant &v, std::uint64_t read)
 {
-    // An unsigned 32-bit slot first: it falls through to one load where
-    // it took two jumps.
     Reg r;
-    if (read == ReadUInt32)
-        r.u = v.plainScalar<std::uint32_t>();
-    else if (read == ReadInt32)
-        r.i = v.plainScalar<std::int32_t>();
-    else
-        r.u = v.plainScalar<std::uint64_t>();
+    r.u = v.plainScalar<std::uint64_t>();
+    assert(read == ReadWide || r.u >> 32 == 0);
+    const std::int64_t extended = static_cast<std::int32_t>(r.u);
+    if (read == ReadInt32)
+        r.i = extended;
     return r;
 }
 
