@@ -287,7 +287,7 @@ enum SlotRead : std::uint64_t { ReadWide, ReadInt32, ReadUInt32 };
 {
     Reg r;
     r.u = v.plainScalar<std::uint64_t>();
-    assert(read == ReadWide || r.u >> 32 == 0);
+    assert(read != ReadUInt32 || r.u >> 32 == 0);
     const std::int64_t extended = static_cast<std::int32_t>(r.u);
     if (read == ReadInt32)
         r.i = extended;
