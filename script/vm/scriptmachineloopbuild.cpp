@@ -833,12 +833,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             return depth < LoopCode::maxRegisters - 1;
         };
         const auto index = static_cast<std::int32_t>(region.calls.size());
-        code.call(index, pc);
+        const std::int32_t callOp = code.call(index, pc);
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
         if (returnPc < 0 || !buildInline(region, call, returnPc, temporary, targets)) {
             if (call.calleeFirst >= 0)
                 return false;
             region.calls.push_back(call);
+        } else {
+            code.enterInline(callOp, shape.callPc + 1 - pc);
         }
         const std::int32_t done = shape.callPc + 1 - pc;
         const std::int32_t rest = shape.length - done;
@@ -987,6 +989,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
             else
                 call.aliases[static_cast<std::size_t>(target.a)] = -1;
         }
+        prepareInlineEntry(call);
     }
     region.inlined += returnPc + 1 - callIn.a;
     region.calls.push_back(call);

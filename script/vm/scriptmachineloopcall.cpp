@@ -352,8 +352,6 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 
 std::int32_t ScriptMachine::makeCall(std::int32_t call, LoopCode::State &state)
 {
-    if (enterInlineFunction(call, state))
-        return -1;
     const std::int32_t leave = loopCall(call, state);
     // A host function may have changed the functions.
     state.functions = functions.data();
@@ -474,33 +472,49 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
                         decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
 }
 
-// The call of a function run inline, the common call of loop code, made
-// before anything else is looked at: its frame filled and its registers
-// set, where the stack has room for the statement's slots (the loop may
-// leave inside the routine) and the call depth for its frame. False where
-// loopCall must make the call.
-bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &state)
+// The entry of a function run inline as the build knows it (after its
+// aliases): what enterInline reads.
+void ScriptMachine::prepareInlineEntry(LoopCall &call) const
+{
+    call.stackSlots = static_cast<std::uint32_t>(call.shape.pointers.size() + call.frame.size());
+    call.initial.assign(call.frame.size(), ScriptVariant());
+    call.reads.clear();
+    call.copies.clear();
+    for (std::size_t i = 0; i < call.frame.size(); ++i) {
+        const std::int32_t from = i == 0 ? -1 : call.argumentSlots[i - 1];
+        if (from < 0)
+            copyPlain(call.initial[i], i == 0 ? *decoded_[static_cast<std::size_t>(call.shape.resultPc)].value
+                                              : *decoded_[static_cast<std::size_t>(call.shape.arguments[i - 1])].value);
+        // An argument the routine only reads is read where it lies.
+        (call.aliases[i] >= 0 ? call.reads : call.copies)
+            .push_back(LoopCall::FrameSource{static_cast<std::int32_t>(i), call.aliases[i] >= 0 ? call.aliases[i] : from});
+    }
+}
+
+// The call of a function run inline, the common call of loop code: its
+// frame filled and its registers set, where the stack has room for the
+// statement's slots (the loop may leave inside the routine) and the call
+// depth for its frame. False where loopCall must make the call.
+bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
-    const std::size_t size = call.frame.size();
-    const auto end = static_cast<std::size_t>(state.top) + call.shape.pointers.size() + size;
-    if (call.calleeFirst < 0 || call.shape.procedure || end > static_cast<std::size_t>(maxStackSlots) ||
-        end > stack_.size() || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+    const std::int64_t end = state.top + call.stackSlots;
+    // The depth as a distance in bytes: no division for the frame count.
+    if (end > maxStackSlots || end > static_cast<std::int64_t>(stack_.size()) ||
+        reinterpret_cast<const char *>(frames_.data() + frames_.size()) - reinterpret_cast<const char *>(frames_.data()) >=
+            static_cast<std::ptrdiff_t>(maxCallDepth) * static_cast<std::ptrdiff_t>(sizeof(CallFrame)))
         return false;
     ScriptVariant *frame = call.frame.data();
-    ScriptVariant **registers = state.pointers + call.calleeFirst;
-    const std::int32_t *aliases = call.aliases.data();
-    for (std::size_t i = 0; i < size; ++i) {
-        // An argument the routine only reads is read where it lies.
-        if (aliases[i] >= 0) {
-            registers[i] = state.pointers[aliases[i]];
-            continue;
-        }
-        copyPlain(frame[i], callValue(call, state, i));
-        registers[i] = &frame[i];
+    ScriptVariant **pointers = state.pointers;
+    ScriptVariant **registers = pointers + call.calleeFirst;
+    const ScriptVariant *initial = call.initial.data();
+    for (const LoopCall::FrameSource &read : call.reads)
+        registers[read.slot] = pointers[read.from];
+    for (const LoopCall::FrameSource &copy : call.copies) {
+        copyPlain(frame[copy.slot], copy.from < 0 ? initial[copy.slot] : *pointers[copy.from]);
+        registers[copy.slot] = &frame[copy.slot];
     }
-    state.pointers[call.resultPointer] = frame;
-    state.executed += static_cast<std::uint32_t>(call.shape.callPc + 1 - call.statement);
+    pointers[call.resultPointer] = frame;
     state.openCall = index;
     state.callReturned = false;
     return true;
