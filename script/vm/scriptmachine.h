@@ -337,7 +337,7 @@ private:
         // register then points at the variable, with nothing copied), -1
         // where the slot is a copy.
         std::vector<std::int32_t> aliases;
-        // Such a function's entry as the build finds it: the stack slots its
+        // Such a routine's entry as the build finds it: the stack slots its
         // statement takes if the loop leaves inside (its pointers and
         // frame), the frame's values before the call (the result's initial
         // value and the constant arguments), and each frame slot's source
@@ -351,6 +351,7 @@ private:
         std::vector<ScriptVariant> initial;
         std::vector<FrameSource> reads;
         std::vector<FrameSource> copies;
+        std::vector<FrameSource> references; // a procedure's var arguments
     };
     // While a routine's forms are built inline: its frame's slots (result,
     // then arguments) by pointer register and tag, and its scope level. A

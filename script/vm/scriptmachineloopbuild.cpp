@@ -519,7 +519,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         call.statement = pc;
         call.shape = shape;
         const auto index = static_cast<std::int32_t>(region.calls.size());
-        code.call(index, pc);
+        const std::int32_t callOp = code.call(index, pc);
         // A small routine with plain arguments runs inline; any other
         // runs in the machine's own steps.
         const LoopCode::Mark mark = code.mark();
@@ -534,6 +534,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 operands = operands && (constant || call.argumentSlots.back() >= 0);
             }
             if (operands && buildInline(region, call, returnPc, temporary, targets)) {
+                code.enterInline(callOp, call.shape.callPc + 1 - pc);
                 code.restoreTop();
                 return true;
             }
@@ -989,8 +990,8 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
             else
                 call.aliases[static_cast<std::size_t>(target.a)] = -1;
         }
-        prepareInlineEntry(call);
     }
+    prepareInlineEntry(call);
     region.inlined += returnPc + 1 - callIn.a;
     region.calls.push_back(call);
     inlining_ = &frame;

@@ -476,22 +476,31 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
 // aliases): what enterInline reads.
 void ScriptMachine::prepareInlineEntry(LoopCall &call) const
 {
-    call.stackSlots = static_cast<std::uint32_t>(call.shape.pointers.size() + call.frame.size());
+    const CallShape &shape = call.shape;
+    const std::size_t results = shape.procedure ? 0 : 1;
+    call.stackSlots = static_cast<std::uint32_t>(shape.pointers.size() + call.frame.size());
     call.initial.assign(call.frame.size(), ScriptVariant());
     call.reads.clear();
     call.copies.clear();
+    call.references.clear();
     for (std::size_t i = 0; i < call.frame.size(); ++i) {
-        const std::int32_t from = i == 0 ? -1 : call.argumentSlots[i - 1];
+        const std::int32_t from = i < results ? -1 : call.argumentSlots[i - results];
+        const std::int32_t alias = i < call.aliases.size() ? call.aliases[i] : -1;
+        const auto slot = static_cast<std::int32_t>(i);
+        if (shape.procedure && shape.references[i]) {
+            call.references.push_back(LoopCall::FrameSource{slot, from});
+            continue;
+        }
         if (from < 0)
-            copyPlain(call.initial[i], i == 0 ? *decoded_[static_cast<std::size_t>(call.shape.resultPc)].value
-                                              : *decoded_[static_cast<std::size_t>(call.shape.arguments[i - 1])].value);
+            copyPlain(call.initial[i], *decoded_[static_cast<std::size_t>(i < results ? shape.resultPc
+                                                                                      : shape.arguments[i - results])]
+                                            .value);
         // An argument the routine only reads is read where it lies.
-        (call.aliases[i] >= 0 ? call.reads : call.copies)
-            .push_back(LoopCall::FrameSource{static_cast<std::int32_t>(i), call.aliases[i] >= 0 ? call.aliases[i] : from});
+        (alias >= 0 ? call.reads : call.copies).push_back(LoopCall::FrameSource{slot, alias >= 0 ? alias : from});
     }
 }
 
-// The call of a function run inline, the common call of loop code: its
+// The call of a routine run inline, the common call of loop code: its
 // frame filled and its registers set, where the stack has room for the
 // statement's slots (the loop may leave inside the routine) and the call
 // depth for its frame. False where loopCall must make the call.
@@ -507,6 +516,20 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
     ScriptVariant *frame = call.frame.data();
     ScriptVariant **pointers = state.pointers;
     ScriptVariant **registers = pointers + call.calleeFirst;
+    // A var argument's REF pushes a pointer to the loop variable with the
+    // REF's bound; where it would push another (the variable is itself
+    // reached through a var parameter) the steps run the statement.
+    for (const LoopCall::FrameSource &reference : call.references) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(call.shape.arguments[static_cast<std::size_t>(reference.slot)])];
+        const std::int64_t address = refAddress(ref);
+        if (address < 0 || address >= state.top ||
+            stack_.held(static_cast<std::uint32_t>(address)) != pointers[reference.from])
+            return false;
+        const auto offset = static_cast<std::uint32_t>(address);
+        frame[reference.slot].setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
+        frame[reference.slot].setChanged(false);
+        registers[reference.slot] = &frame[reference.slot];
+    }
     const ScriptVariant *initial = call.initial.data();
     for (const LoopCall::FrameSource &read : call.reads)
         registers[read.slot] = pointers[read.from];
@@ -514,7 +537,8 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
         copyPlain(frame[copy.slot], copy.from < 0 ? initial[copy.slot] : *pointers[copy.from]);
         registers[copy.slot] = &frame[copy.slot];
     }
-    pointers[call.resultPointer] = frame;
+    if (!call.shape.procedure)
+        pointers[call.resultPointer] = frame;
     state.openCall = index;
     state.callReturned = false;
     return true;
