@@ -170,6 +170,10 @@ TEST(LeanLoopStackCap, OverflowsAtTheStepTheCheckedLoopOverflowsAt)
           "for i := 1 to 10 do s := s + a * (b - i) * (a + b); writeln(s) end.",
           "program p; var i, s: int; function f(x, y: int): int; begin Result := x * y + 1 end; "
           "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end.",
+          // A function run inline failing inside: the loop leaves with its
+          // statement's slots written to the stack.
+          "program p; var i, s: int; function f(x, y: int): int; begin Result := 100 div (x - 6) + y end; "
+          "begin s := 0; for i := 1 to 10 do s := s + f(i, s); writeln(s) end.",
           "program p; var i, s: int; procedure q(var v: int; by: int); begin v := v * 2 + by end; "
           "begin s := 0; for i := 1 to 10 do q(s, i); writeln(s) end.",
           "program p; var s: int; function f(n, m: int): int; forward; function g(n, m: int): int; "

@@ -110,6 +110,7 @@ enum Kind : std::uint16_t {
     KAddRun,          // an element of a run found for writing, then x := x + k on it as KAdd32 or KAdd64
     KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
     KCall,
+    KEnterInline,
     KReturnInline,
     KRestoreTop,
     KReal,
@@ -1071,11 +1072,19 @@ void LoopCode::exit(std::int32_t pc)
     addOp(KExit).pc = pc;
 }
 
-void LoopCode::call(std::int32_t call, std::int32_t pc)
+std::int32_t LoopCode::call(std::int32_t call, std::int32_t pc)
 {
     Op &op = addOp(KCall);
     op.other = call;
     op.pc = pc;
+    return size() - 1;
+}
+
+void LoopCode::enterInline(std::int32_t at, std::int32_t steps)
+{
+    Op &op = ops_[static_cast<std::size_t>(at)];
+    op.kind = KEnterInline;
+    op.count = steps;
 }
 
 void LoopCode::returnInline(std::int32_t pc)
@@ -1455,7 +1464,7 @@ void LoopCode::passResults()
     X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
     X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun) \
     X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
-    X(KKeepLimit) X(KCall) X(KReturnInline)                                                                            \
+    X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline)                                                                          \
     X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
     X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_EACH_OPERATOR(M, t)                                                                                       \
@@ -1800,10 +1809,17 @@ l_KCall : {
     ++ip;
     LOOP_NEXT;
 }
+l_KEnterInline:
+    // The pass's count holds the routine's instructions: nothing is settled
+    // with the budget here.
+    if (!state.calls->enterInline(ip->other, state))
+        goto l_KCall;
+    left -= ip->count;
+    ++ip;
+    LOOP_NEXT;
 l_KReturnInline:
-    state.executed += static_cast<std::uint32_t>(room - left) + static_cast<std::uint32_t>(ip->count);
+    left -= ip->count;
     state.callReturned = true;
-    room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
 l_KForm : {

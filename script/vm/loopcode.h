@@ -163,8 +163,13 @@ public:
     std::int32_t jump(std::int32_t count);
     // Leaves the loop at `pc`.
     void exit(std::int32_t pc);
-    // Has the machine make call number `call` (of the statement at `pc`).
-    void call(std::int32_t call, std::int32_t pc);
+    // Has the machine make call number `call` (of the statement at `pc`);
+    // gives the operation.
+    std::int32_t call(std::int32_t call, std::int32_t pc);
+    // Makes operation `at` (a call) the entry of a function run inline: the
+    // machine sets its frame, `steps` instructions counted in the pass, and
+    // makes the call as `call` does where it cannot.
+    void enterInline(std::int32_t at, std::int32_t steps);
     // The RET at `pc` of the routine running inline for the open call: its
     // frame was never pushed, so there is nothing to pop.
     void returnInline(std::int32_t pc);
@@ -222,6 +227,10 @@ public:
         // the pc the loop leaves at (the code may then be gone: the run
         // touches nothing of it after that).
         virtual std::int32_t makeCall(std::int32_t call, State &state) = 0;
+        // Sets the frame of call number `call`, a function run inline, and
+        // opens the call; false, with nothing done, where makeCall must
+        // make it.
+        virtual bool enterInline(std::int32_t call, State &state) = 0;
         // Runs the direct form at `pc`: the instructions it completed, 0
         // where it declined with nothing done.
         virtual std::int32_t runForm(std::int32_t pc) = 0;

@@ -337,6 +337,21 @@ private:
         // register then points at the variable, with nothing copied), -1
         // where the slot is a copy.
         std::vector<std::int32_t> aliases;
+        // Such a routine's entry as the build finds it: the stack slots its
+        // statement takes if the loop leaves inside (its pointers and
+        // frame), the frame's values before the call (the result's initial
+        // value and the constant arguments), and each frame slot's source
+        // register (-1: its value before the call), read in place or copied.
+        struct FrameSource
+        {
+            std::int32_t slot = 0;
+            std::int32_t from = -1;
+        };
+        std::uint32_t stackSlots = 0;
+        std::vector<ScriptVariant> initial;
+        std::vector<FrameSource> reads;
+        std::vector<FrameSource> copies;
+        std::vector<FrameSource> references; // a procedure's var arguments
     };
     // While a routine's forms are built inline: its frame's slots (result,
     // then arguments) by pointer register and tag, and its scope level. A
@@ -631,7 +646,8 @@ private:
     bool loopSlotsKept(const LoopCode::State &state);
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);
-    bool enterInlineFunction(std::int32_t index, LoopCode::State &state);
+    bool enterInline(std::int32_t index, LoopCode::State &state) override;
+    void prepareInlineEntry(LoopCall &call) const;
     std::size_t writeCallSlots(const LoopCall &call, const LoopCode::State &state, std::size_t base,
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);

@@ -519,7 +519,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         call.statement = pc;
         call.shape = shape;
         const auto index = static_cast<std::int32_t>(region.calls.size());
-        code.call(index, pc);
+        const std::int32_t callOp = code.call(index, pc);
         // A small routine with plain arguments runs inline; any other
         // runs in the machine's own steps.
         const LoopCode::Mark mark = code.mark();
@@ -534,6 +534,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 operands = operands && (constant || call.argumentSlots.back() >= 0);
             }
             if (operands && buildInline(region, call, returnPc, temporary, targets)) {
+                code.enterInline(callOp, call.shape.callPc + 1 - pc);
                 code.restoreTop();
                 return true;
             }
@@ -833,12 +834,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             return depth < LoopCode::maxRegisters - 1;
         };
         const auto index = static_cast<std::int32_t>(region.calls.size());
-        code.call(index, pc);
+        const std::int32_t callOp = code.call(index, pc);
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
         if (returnPc < 0 || !buildInline(region, call, returnPc, temporary, targets)) {
             if (call.calleeFirst >= 0)
                 return false;
             region.calls.push_back(call);
+        } else {
+            code.enterInline(callOp, shape.callPc + 1 - pc);
         }
         const std::int32_t done = shape.callPc + 1 - pc;
         const std::int32_t rest = shape.length - done;
@@ -988,6 +991,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
                 call.aliases[static_cast<std::size_t>(target.a)] = -1;
         }
     }
+    prepareInlineEntry(call);
     region.inlined += returnPc + 1 - callIn.a;
     region.calls.push_back(call);
     inlining_ = &frame;

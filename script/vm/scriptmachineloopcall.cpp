@@ -352,8 +352,6 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 
 std::int32_t ScriptMachine::makeCall(std::int32_t call, LoopCode::State &state)
 {
-    if (enterInlineFunction(call, state))
-        return -1;
     const std::int32_t leave = loopCall(call, state);
     // A host function may have changed the functions.
     state.functions = functions.data();
@@ -474,33 +472,73 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
                         decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
 }
 
-// The call of a function run inline, the common call of loop code, made
-// before anything else is looked at: its frame filled and its registers
-// set, where the stack has room for the statement's slots (the loop may
-// leave inside the routine) and the call depth for its frame. False where
-// loopCall must make the call.
-bool ScriptMachine::enterInlineFunction(std::int32_t index, LoopCode::State &state)
+// The entry of a function run inline as the build knows it (after its
+// aliases): what enterInline reads.
+void ScriptMachine::prepareInlineEntry(LoopCall &call) const
 {
-    LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
-    const std::size_t size = call.frame.size();
-    const auto end = static_cast<std::size_t>(state.top) + call.shape.pointers.size() + size;
-    if (call.calleeFirst < 0 || call.shape.procedure || end > static_cast<std::size_t>(maxStackSlots) ||
-        end > stack_.size() || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
-        return false;
-    ScriptVariant *frame = call.frame.data();
-    ScriptVariant **registers = state.pointers + call.calleeFirst;
-    const std::int32_t *aliases = call.aliases.data();
-    for (std::size_t i = 0; i < size; ++i) {
-        // An argument the routine only reads is read where it lies.
-        if (aliases[i] >= 0) {
-            registers[i] = state.pointers[aliases[i]];
+    const CallShape &shape = call.shape;
+    const std::size_t results = shape.procedure ? 0 : 1;
+    call.stackSlots = static_cast<std::uint32_t>(shape.pointers.size() + call.frame.size());
+    call.initial.assign(call.frame.size(), ScriptVariant());
+    call.reads.clear();
+    call.copies.clear();
+    call.references.clear();
+    for (std::size_t i = 0; i < call.frame.size(); ++i) {
+        const std::int32_t from = i < results ? -1 : call.argumentSlots[i - results];
+        const std::int32_t alias = i < call.aliases.size() ? call.aliases[i] : -1;
+        const auto slot = static_cast<std::int32_t>(i);
+        if (shape.procedure && shape.references[i]) {
+            call.references.push_back(LoopCall::FrameSource{slot, from});
             continue;
         }
-        copyPlain(frame[i], callValue(call, state, i));
-        registers[i] = &frame[i];
+        if (from < 0)
+            copyPlain(call.initial[i], *decoded_[static_cast<std::size_t>(i < results ? shape.resultPc
+                                                                                      : shape.arguments[i - results])]
+                                            .value);
+        // An argument the routine only reads is read where it lies.
+        (alias >= 0 ? call.reads : call.copies).push_back(LoopCall::FrameSource{slot, alias >= 0 ? alias : from});
     }
-    state.pointers[call.resultPointer] = frame;
-    state.executed += static_cast<std::uint32_t>(call.shape.callPc + 1 - call.statement);
+}
+
+// The call of a routine run inline, the common call of loop code: its
+// frame filled and its registers set, where the stack has room for the
+// statement's slots (the loop may leave inside the routine) and the call
+// depth for its frame. False where loopCall must make the call.
+bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
+{
+    LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    const std::int64_t end = state.top + call.stackSlots;
+    // The depth as a distance in bytes: no division for the frame count.
+    if (end > maxStackSlots || end > static_cast<std::int64_t>(stack_.size()) ||
+        reinterpret_cast<const char *>(frames_.data() + frames_.size()) - reinterpret_cast<const char *>(frames_.data()) >=
+            static_cast<std::ptrdiff_t>(maxCallDepth) * static_cast<std::ptrdiff_t>(sizeof(CallFrame)))
+        return false;
+    ScriptVariant *frame = call.frame.data();
+    ScriptVariant **pointers = state.pointers;
+    ScriptVariant **registers = pointers + call.calleeFirst;
+    // A var argument's REF pushes a pointer to the loop variable with the
+    // REF's bound; where it would push another (the variable is itself
+    // reached through a var parameter) the steps run the statement.
+    for (const LoopCall::FrameSource &reference : call.references) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(call.shape.arguments[static_cast<std::size_t>(reference.slot)])];
+        const std::int64_t address = refAddress(ref);
+        if (address < 0 || address >= state.top ||
+            stack_.held(static_cast<std::uint32_t>(address)) != pointers[reference.from])
+            return false;
+        const auto offset = static_cast<std::uint32_t>(address);
+        frame[reference.slot].setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
+        frame[reference.slot].setChanged(false);
+        registers[reference.slot] = &frame[reference.slot];
+    }
+    const ScriptVariant *initial = call.initial.data();
+    for (const LoopCall::FrameSource &read : call.reads)
+        registers[read.slot] = pointers[read.from];
+    for (const LoopCall::FrameSource &copy : call.copies) {
+        copyPlain(frame[copy.slot], copy.from < 0 ? initial[copy.slot] : *pointers[copy.from]);
+        registers[copy.slot] = &frame[copy.slot];
+    }
+    if (!call.shape.procedure)
+        pointers[call.resultPointer] = frame;
     state.openCall = index;
     state.callReturned = false;
     return true;
