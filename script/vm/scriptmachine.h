@@ -339,16 +339,16 @@ private:
         std::vector<std::int32_t> aliases;
         // Such a routine's entry as the build finds it: the stack slots its
         // statement takes if the loop leaves inside (its pointers and
-        // frame), the frame's values before the call (the result's initial
-        // value and the constant arguments), and each frame slot's source
-        // register (-1: its value before the call), read in place or copied.
+        // frame), and each frame slot's source register, read in place or
+        // copied, or (-1) its value before the call: the result's initial
+        // value or a constant argument, the PUSH's own operand.
         struct FrameSource
         {
             std::int32_t slot = 0;
             std::int32_t from = -1;
+            const ScriptVariant *value = nullptr;
         };
         std::uint32_t stackSlots = 0;
-        std::vector<ScriptVariant> initial;
         std::vector<FrameSource> reads;
         std::vector<FrameSource> copies;
         std::vector<FrameSource> references; // a procedure's var arguments

@@ -479,7 +479,6 @@ void ScriptMachine::prepareInlineEntry(LoopCall &call) const
     const CallShape &shape = call.shape;
     const std::size_t results = shape.procedure ? 0 : 1;
     call.stackSlots = static_cast<std::uint32_t>(shape.pointers.size() + call.frame.size());
-    call.initial.assign(call.frame.size(), ScriptVariant());
     call.reads.clear();
     call.copies.clear();
     call.references.clear();
@@ -491,12 +490,11 @@ void ScriptMachine::prepareInlineEntry(LoopCall &call) const
             call.references.push_back(LoopCall::FrameSource{slot, from});
             continue;
         }
-        if (from < 0)
-            copyPlain(call.initial[i], *decoded_[static_cast<std::size_t>(i < results ? shape.resultPc
-                                                                                      : shape.arguments[i - results])]
-                                            .value);
+        const ScriptVariant *value =
+            from < 0 ? decoded_[static_cast<std::size_t>(i < results ? shape.resultPc : shape.arguments[i - results])].value
+                     : nullptr;
         // An argument the routine only reads is read where it lies.
-        (alias >= 0 ? call.reads : call.copies).push_back(LoopCall::FrameSource{slot, alias >= 0 ? alias : from});
+        (alias >= 0 ? call.reads : call.copies).push_back(LoopCall::FrameSource{slot, alias >= 0 ? alias : from, value});
     }
 }
 
@@ -530,11 +528,10 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
         frame[reference.slot].setChanged(false);
         registers[reference.slot] = &frame[reference.slot];
     }
-    const ScriptVariant *initial = call.initial.data();
     for (const LoopCall::FrameSource &read : call.reads)
         registers[read.slot] = pointers[read.from];
     for (const LoopCall::FrameSource &copy : call.copies) {
-        copyPlain(frame[copy.slot], copy.from < 0 ? initial[copy.slot] : *pointers[copy.from]);
+        copyPlain(frame[copy.slot], copy.from < 0 ? *copy.value : *pointers[copy.from]);
         registers[copy.slot] = &frame[copy.slot];
     }
     if (!call.shape.procedure)
