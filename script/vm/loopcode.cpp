@@ -281,17 +281,19 @@ inline void copyRunBits(unsigned char *to, const unsigned char *from, std::uint3
 // How a BINOP reads its slot operand (KBinarySlot's k): the slot's 64
 // bits, an int32's extended from its sign. A uint32's are its value, as a
 // narrower scalar's high bytes are zero (every store writes or clears all
-// eight). Both are loaded and one is kept, without a branch.
+// eight). One branch, which each operation takes the same way every time:
+// a conditional move in its place put a step on the chain of dependent
+// operations of loops such as a xorshift's and made them slower.
 enum SlotRead : std::uint64_t { ReadWide, ReadInt32, ReadUInt32 };
 
 [[gnu::always_inline]] inline Reg slotOperand(const ScriptVariant &v, std::uint64_t read)
 {
     Reg r;
-    r.u = v.plainScalar<std::uint64_t>();
-    assert(read != ReadUInt32 || r.u >> 32 == 0);
-    const std::int64_t extended = static_cast<std::int32_t>(r.u);
     if (read == ReadInt32)
-        r.i = extended;
+        r.i = v.plainScalar<std::int32_t>();
+    else
+        r.u = v.plainScalar<std::uint64_t>();
+    assert(read != ReadUInt32 || r.u >> 32 == 0);
     return r;
 }
 
