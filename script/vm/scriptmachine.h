@@ -639,7 +639,6 @@ private:
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;
-    bool procedureFrame(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineProcedure(std::int32_t pc, CallShape &shape) const;
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);

@@ -382,32 +382,6 @@ const ScriptVariant &ScriptMachine::callValue(const LoopCall &call, const LoopCo
     return slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i - 1])].value : *state.pointers[slot];
 }
 
-// Fills the frame of a procedure run inline as its arguments' single steps
-// push it: a var argument's REF pushes a pointer to the loop variable with
-// the REF's bound. False where that REF would push another (the variable
-// is itself reached through a var parameter): the steps run it then.
-bool ScriptMachine::procedureFrame(LoopCall &call, const LoopCode::State &state)
-{
-    const CallShape &shape = call.shape;
-    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
-        ScriptVariant &to = call.frame[i];
-        const std::int32_t slot = call.argumentSlots[i];
-        if (!shape.references[i]) {
-            copyPlain(to, slot < 0 ? *decoded_[static_cast<std::size_t>(shape.arguments[i])].value
-                                   : *state.pointers[slot]);
-            continue;
-        }
-        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.arguments[i])];
-        const std::int64_t address = refAddress(ref);
-        if (address < 0 || address >= state.top || stack_.held(static_cast<std::uint32_t>(address)) != state.pointers[slot])
-            return false;
-        const auto offset = static_cast<std::uint32_t>(address);
-        to.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
-        to.setChanged(false);
-    }
-    return true;
-}
-
 // The slots a call statement's single steps push before its CALLX or CALL,
 // from `base` on: the pointers, the result and the arguments (from
 // `values` when given, the values a routine run inline left in its frame).
@@ -569,19 +543,11 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     if (base + static_cast<std::int64_t>(slots) > maxStackSlots ||
         stack_.size() < static_cast<std::size_t>(base) + slots)
         return call.statement;
-    if (shape.procedure) {
-        // Past the call depth, or with a var argument reached otherwise,
-        // the steps run the statement and its CALL reports what fails.
-        if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth || in.a < 0 || in.a > codeSize_ ||
-            !procedureFrame(call, state))
-            return call.statement;
-        for (std::size_t i = 0; i < call.frame.size(); ++i)
-            state.pointers[call.calleeFirst + static_cast<std::int32_t>(i)] = &call.frame[i];
-        state.executed += static_cast<std::uint32_t>(shape.callPc + 1 - call.statement);
-        state.openCall = index;
-        state.callReturned = false;
-        return -1;
-    }
+    // A procedure run inline whose entry declined (past the call depth, or
+    // a var argument reached otherwise): the steps run the statement and
+    // its CALL reports what fails.
+    if (shape.procedure)
+        return call.statement;
     for (std::size_t i = 0; i < slots; ++i)
         if (!stack_[static_cast<std::size_t>(base) + i].ownsNothing())
             return call.statement;
