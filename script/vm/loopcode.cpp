@@ -557,7 +557,9 @@ bool LoopCode::writeBack(std::int32_t slot)
             op.kind == KRunWrite || op.kind == KRunPlace)
             return op.slot == slot ||
                    (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
-                    elements_[static_cast<std::size_t>(op.other)].indexSlot == slot);
+                    (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
+                     (elements_[static_cast<std::size_t>(op.other)].indexInt32 &&
+                      elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
         if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
             return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
         return op.left == slot ||
@@ -1484,6 +1486,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_PAIRED(t, S) &&rloadp_##t##_0, &&rloadp_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1524,7 +1527,8 @@ std::int32_t LoopCode::run(State &state) const
     static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
                                                       LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
-                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)};
+                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)
+                                                              LOOP_TAGS(LOOP_LABEL_RUN_LOAD_PAIRED)};
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1575,6 +1579,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_RUN_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
 #undef LOOP_LABEL_RUN_LOAD_STRIDED
+#undef LOOP_LABEL_RUN_LOAD_PAIRED
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1627,8 +1632,8 @@ std::int32_t LoopCode::run(State &state) const
             // the slot in `left`, the base in `reg` and its tag in `keep`.
             const Element *const e = op.kind == KElementWrite || inFamily(op.kind, KElementLoad, tagCount * 2)
                                          ? op.element : nullptr;
-            const bool atSlot = e && e->indexInt32 && e->stride == 1 && e->field == 0 && e->base <= UINT8_MAX &&
-                                e->indexSlot <= INT16_MAX;
+            const bool atSlot = e && e->indexInt32 && e->pairSlot < 0 && e->stride == 1 && e->field == 0 &&
+                                e->base <= UINT8_MAX && e->indexSlot <= INT16_MAX;
             if (atSlot && inFamily(op.kind, KElementLoad, tagCount * 2) && e->tag == (op.kind - KElementLoad) / 2) {
                 op.label = elementLoadAtLabels[op.kind - KElementLoad];
                 op.slot = e->indexSlot;
@@ -1643,14 +1648,21 @@ std::int32_t LoopCode::run(State &state) const
             }
             const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
             const std::int32_t stride = runLoad ? op.element->stride : 0;
+            // At an index slot and its pair, one after another: the
+            // operation holds the pair in `other`, its scale in `keep`.
+            const bool paired = runLoad && op.element->indexInt32 && op.element->pairSlot >= 0;
             if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
-                op.element->base <= INT16_MAX) {
-                const bool slot = op.element->indexInt32;
-                op.label = runLoadAtLabels[(!slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) + op.kind - KRunLoad];
-                op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
-                op.k.i = op.element->low;
-                op.left = static_cast<std::int16_t>(op.element->base);
-                op.keep = static_cast<std::uint64_t>(op.element->stride);
+                (!paired || stride == 1) && op.element->base <= INT16_MAX) {
+                const Element &x = *op.element; // `keep` takes the element's place
+                const bool slot = x.indexInt32;
+                op.label = runLoadAtLabels[(paired ? tagCount * 6 : !slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) +
+                                           op.kind - KRunLoad];
+                op.slot = slot ? x.indexSlot : x.indexRegister;
+                op.k.i = x.low;
+                op.left = static_cast<std::int16_t>(x.base);
+                op.keep = static_cast<std::uint64_t>(paired ? x.pairScale : x.stride);
+                if (paired)
+                    op.other = x.pairSlot;
             }
             // A run's element at an int32 slot's index, one after another,
             // copied or stored into: the operation holds the index slot in
@@ -1658,7 +1670,7 @@ std::int32_t LoopCode::run(State &state) const
             // copy between two such elements the target's as its label
             // reads them.
             auto runAtSlot = [](const Element &x) {
-                return x.run && x.indexInt32 && x.stride == 1 && x.base <= INT16_MAX;
+                return x.run && x.indexInt32 && x.pairSlot < 0 && x.stride == 1 && x.base <= INT16_MAX;
             };
             static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
                                                           &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
@@ -2033,6 +2045,8 @@ l_KCopyTwo : {
     std::int64_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
+        if (e.pairSlot >= 0)                                                                                           \
+            i += std::int64_t{pointers[e.pairSlot]->plainScalar<std::int32_t>()} * e.pairScale;                        \
     } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
     } else if (e.indexSlot >= 0) {                                                                                     \
@@ -2156,6 +2170,8 @@ l_KElementFixed : {
     // No store of the loop may reach the index slot.
     if (e.indexSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
         goto leave;
+    if (e.indexInt32 && e.pairSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
+        goto leave;
     pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
@@ -2169,7 +2185,8 @@ l_KRunFixed : {
     // reach the index slot, nor any element of the run (an array passed
     // by var may be the one the loop stores into).
     const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
-    if (e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot]))
+    if ((e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot])) ||
+        (e.indexInt32 && e.pairSlot >= 0 && reached(guard, pointers[e.pairSlot])))
         goto leave;
     for (const std::int32_t array : guard.storedArrays)
         if (bases[array].changed == b.changed)
@@ -2243,7 +2260,12 @@ l_KRunWriteBack : {
     LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, )                        \
     LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, )                                          \
     LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
-                     *static_cast<std::int64_t>(ip->keep))
+                     *static_cast<std::int64_t>(ip->keep))                                                             \
+    LOOP_RUN_LOAD_AT(rloadp_##t##_##f,                                                                                 \
+                     pointers[ip->slot]->plainScalar<std::int32_t>() +                                                 \
+                         std::int64_t{pointers[ip->other]->plainScalar<std::int32_t>()} *                              \
+                             static_cast<std::int32_t>(ip->keep),                                                      \
+                     S, f, )
 #define LOOP_RUN_LOAD_AT(label, index, S, f, stride)                                                                   \
     label : {                                                                                                          \
         const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
