@@ -1529,6 +1529,12 @@ std::int32_t LoopCode::run(State &state) const
                                                       LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
                                                           LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)
                                                               LOOP_TAGS(LOOP_LABEL_RUN_LOAD_PAIRED)};
+    // A run's int32 element at a slot's index loaded, then the int32
+    // comparison after it with a slot or with the register before, by the
+    // comparison that branches.
+#define LOOP_LABEL_LOAD_COMPARE(t, c) &&rloadi_compares_##c, &&rloadi_compare_##c,
+    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0)};
+#undef LOOP_LABEL_LOAD_COMPARE
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1749,6 +1755,23 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : ops_)
             if (op.kind == KCaseTable)
                 op.k.u = reinterpret_cast<std::uintptr_t>(&tables_[static_cast<std::size_t>(op.other)]);
+        // A run's int32 element at a slot's index loaded for the int32
+        // comparison just after it: the load goes on into the comparison
+        // without a dispatch of its own. The comparison stays, for the
+        // branches to it: the load leaves its register and `last` as they
+        // would be. The comparison with a slot must read the element's
+        // register.
+        for (std::size_t at = 0; at + 1 < ops_.size(); ++at) {
+            Op &load = ops_[at];
+            const Op &compare = ops_[at + 1];
+            const bool slot = inFamily(compare.kind, KCompareBranchSlot, comparisonCount);
+            if (load.label != runLoadAtLabels[SVT_INT32 * 2] ||
+                !(slot ? compare.reg == load.reg : inFamily(compare.kind, KCompareBranch, comparisonCount)))
+                continue;
+            const std::int32_t c = compare.kind - (slot ? KCompareBranchSlot : KCompareBranch);
+            const std::int32_t taken = compare.other != 0 ? c : c < 4 ? 3 - c : 9 - c;
+            load.label = loadCompareLabels[2 * taken + (slot ? 0 : 1)];
+        }
         threaded_ = true;
     }
     const Op *ip = ops_.data();
@@ -2256,17 +2279,20 @@ l_KRunWriteBack : {
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them, or a slot's index a stride apart. */                                                    \
-    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, )                        \
-    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, )                                          \
+    /* operation holds them, a slot's index a stride apart, or a */                                                  \
+    /* slot's index plus its pair's times the pair's scale. */                                                       \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, , LOOP_NEXT)             \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, , LOOP_NEXT)                               \
     LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
-                     *static_cast<std::int64_t>(ip->keep))                                                             \
+                     *static_cast<std::int64_t>(ip->keep), LOOP_NEXT)                                                  \
     LOOP_RUN_LOAD_AT(rloadp_##t##_##f,                                                                                 \
                      pointers[ip->slot]->plainScalar<std::int32_t>() +                                                 \
                          std::int64_t{pointers[ip->other]->plainScalar<std::int32_t>()} *                              \
                              static_cast<std::int32_t>(ip->keep),                                                      \
-                     S, f, )
-#define LOOP_RUN_LOAD_AT(label, index, S, f, stride)                                                                   \
+                     S, f, , LOOP_NEXT)
+    // `then`: what follows the load, the next operation's dispatch or the
+    // comparison the load goes on into.
+#define LOOP_RUN_LOAD_AT(label, index, S, f, stride, then)                                                             \
     label : {                                                                                                          \
         const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
         const ElementBase &b = bases[ip->left];                                                                        \
@@ -2277,11 +2303,22 @@ l_KRunWriteBack : {
         last = loadAs<S, f != 0>(s);                                                                                   \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        then;                                                                                                          \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
 #undef LOOP_RUN_LOAD
+    // The load, then the comparison after it (see the labels' setting):
+    // the element on the left of a slot, or on the right of the register
+    // the comparison reads.
+#define LOOP_LOAD_COMPARE(t, c)                                                                                        \
+    LOOP_RUN_LOAD_AT(rloadi_compares_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,          \
+                     LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(                                                   \
+                         last, operandOf<std::int32_t>(*pointers[ip->slot], ip->k.u), 1, truth))))                     \
+    LOOP_RUN_LOAD_AT(rloadi_compare_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,           \
+                     LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(r[ip->reg], last, 1, truth))))
+    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0)
+#undef LOOP_LOAD_COMPARE
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
     // The same find for a run's element at an int32 slot's index, one
