@@ -1620,6 +1620,113 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"ShiftedIndexBelowInt32",
                  "program p; var a: array[-2147483648..-2147483645] of int; i, k, s: int; begin s := 0; for k := 1 to 30 do s := s + k; i := -2147483646; for k := 1 to 3 do "
                  "begin a[i - 1] := k; s := s + a[i - 1]; i := i - 1 end; writeln(s) end."},
+        // Indices of two slots, each scaled by a constant, plus a constant
+        // (a[i * 10 + k + 5]), read by the element itself: runs of every
+        // width and bools, an array of values, in every order of the
+        // terms, a lone slot scaled, read, written, copied, added to.
+        LeanCase{"PairedIndicesOfEveryWidth",
+                 "program p; var b: array[5..104] of int8; u: array[5..104] of uint8; "
+                 "h: array[5..104] of int16; w: array[5..104] of uint16; n: array[5..104] of int; "
+                 "d: array[5..104] of uint32; l: array[5..104] of lint; r: array[5..104] of real; "
+                 "f: array[5..104] of bool; small: array[0..29] of int; i, k: int; s: lint; x: real; begin "
+                 "for i := 0 to 9 do for k := 0 to 9 do begin b[i * 10 + k + 5] := i * 13 - k * 7; "
+                 "u[10 * i + 5 + k] := i * 29 + k; h[k + i * 10 + 5] := i * 3000 - k end; "
+                 "for i := 0 to 9 do for k := 0 to 9 do begin w[5 + k + 10 * i] := i * 6000 + k; "
+                 "n[(i + 1) * 10 + k - 5] := i * 100000 - k; d[i * 10 - 5 + k + 10] := i - k end; "
+                 "for i := 0 to 9 do for k := 0 to 9 do begin l[i * 10 + k + 5] := i * 3000000000 + k; "
+                 "r[i * 10 + k + 5] := i * 0.5 - k; f[i * 10 + k + 5] := (i + k) mod 3 = 0 end; "
+                 "for i := 0 to 9 do for k := 0 to 1 do small[i * 2 + k] := i + k; s := 0; x := 0.0; "
+                 "for i := 0 to 9 do for k := 0 to 9 do "
+                 "s := s * 3 + b[i * 10 + k + 5] + u[k + 5 + i * 10] - h[10 * i + k + 5] + w[i * 10 + 5 + k]; "
+                 "for i := 0 to 9 do for k := 0 to 9 do "
+                 "s := (s + n[k - i * 10 + 95] + d[2 * k + 5] + l[104 - i * 10 - k]) mod 1000000007; "
+                 "for i := 0 to 9 do for k := 0 to 9 do x := x * 0.5 + r[i * 10 + k + 5] - r[3 * k + 5]; "
+                 "for i := 0 to 9 do for k := 0 to 9 do if f[i * 10 + k + 5] then s := s + small[i + k * 2 - k]; "
+                 "for i := 0 to 9 do for k := 0 to 9 do small[k * 2 - k + i] := small[i * 2] + 1; "
+                 "for i := 0 to 9 do for k := 0 to 9 do n[i * 10 + k + 5] := n[k * 10 + i + 5]; "
+                 "for i := 0 to 9 do for k := 0 to 9 do l[i * 10 + k + 5] := s + k; "
+                 "for i := 0 to 9 do for k := 0 to 9 do x := r[k * 10 + i + 5]; "
+                 "for i := 0 to 9 do for k := 0 to 9 do u[i * 10 + k + 5] := u[i * 10 + k + 5] + 1; "
+                 "for i := 0 to 9 do for k := 0 to 9 do d[k * 10 + i + 5] := 7; "
+                 "for i := 0 to 9 do for k := 0 to 9 do s := s + n[k * 10 + i + 5] + l[i + k * 10 + 5] + "
+                 "u[i * 10 + k + 5] + d[i * 10 + k + 5]; "
+                 "writeln(s); writeln(x); writeln(n[50]); writeln(l[77]); writeln(u[33]); writeln(d[60]); "
+                 "writeln(small[12]) end."},
+        // One past each end: the low bound above 0, an index gone
+        // negative, reads and writes of runs and of values.
+        LeanCase{"PairedIndexReadPastTheHighBound",
+                 "program p; var before: int; a: array[5..104] of int; after, i, k, s: int; begin "
+                 "before := 3; after := 4; s := 0; for i := 0 to 99 do a[i + 5] := i; "
+                 "for i := 0 to 10 do for k := 0 to 9 do s := s + a[i * 10 + k + 5]; writeln(s) end."},
+        LeanCase{"PairedIndexReadBelowTheLowBound",
+                 "program p; var before: int; a: array[3..102] of real; after, i, k: int; x: real; begin "
+                 "before := 3; after := 4; x := 0.0; for i := 3 to 102 do a[i] := i * 0.25; "
+                 "for i := 9 downto -1 do for k := 0 to 9 do x := x + a[i * 10 + k + 3]; writeln(x) end."},
+        LeanCase{"PairedIndexWrittenPastItsEnd",
+                 "program p; var before: int; a: array[1..100] of uint16; after, i, k: int; begin "
+                 "before := 3; after := 4; for i := 0 to 10 do for k := 1 to 10 do a[i * 10 + k] := i + k; "
+                 "writeln(a[100]) end."},
+        LeanCase{"PairedIndexWrittenBelowTheLowBound",
+                 "program p; var before: int; a: array[2..21] of int; after, i, k: int; begin "
+                 "before := 3; after := 4; for i := 3 downto -1 do for k := 0 to 4 do a[k + 5 * i + 2] := i; "
+                 "writeln(a[2]) end."},
+        LeanCase{"PairedIndexOfValuesReadPastTheHighBound",
+                 "program p; var before: int; a: array[0..19] of lint; after, i, k: int; s: lint; begin "
+                 "before := 3; after := 4; s := 0; for i := 0 to 19 do a[i] := i * 3; "
+                 "for i := 0 to 5 do for k := 0 to 3 do s := s + a[k * 1 + i * 4]; writeln(s) end."},
+        // The BINOPs wrap at 32 bits where the exact sum does not: each
+        // element is the one the wrapped index designates, in the bounds or
+        // not.
+        LeanCase{"PairedIndexWrappingInt32",
+                 "program p; var a: array[0..99] of int; i, k, n, s: int; begin for n := 0 to 99 do a[n] := n * 3; "
+                 "s := 0; i := 1500000000; k := -1499999997; for n := 0 to 20 do s := s + a[i * 2 + k * 2 + n]; "
+                 "i := 53687092; for n := 0 to 9 do s := s + a[i * 80 + n]; "
+                 "for n := 0 to 9 do s := s + a[n - i * 80 + 128]; writeln(s); "
+                 "for n := 0 to 9 do s := s + a[n - i * 80]; writeln(s) end."},
+        // Elements found on entry to an inner loop, their index slot or
+        // its pair reached by a var parameter the loop stores into, or
+        // stored into by the loop itself: the element moves with each
+        // store.
+        LeanCase{"FixedPairedElementsIndexedThroughAVarAlias",
+                 "program p; var a: array[0..39] of int; ra: array[0..79] of int; g, h, s: int; "
+                 "procedure q(var n: int); var j: int; begin for j := 0 to 3 do begin "
+                 "s := s * 3 + a[g * 4 + h]; n := n + 1 end end; "
+                 "procedure u(var n: int); var j: int; begin for j := 0 to 3 do begin "
+                 "s := s * 3 + ra[h * 4 + g]; n := n + 1 end end; "
+                 "begin for g := 0 to 39 do a[g] := g * g; for g := 0 to 79 do ra[g] := g + 1000; s := 0; "
+                 "g := 1; h := 0; q(g); writeln(s); q(h); writeln(s); u(g); writeln(s); u(h); writeln(s); "
+                 "writeln(g); writeln(h) end."},
+        LeanCase{"PairedElementsOfInnerLoopsStoringTheirSlots",
+                 "program p; var a: array[0..99] of int; g, h, j, s: int; begin for j := 0 to 99 do a[j] := j * 7; "
+                 "s := 0; h := 2; for g := 0 to 3 do for j := 0 to 5 do begin s := s + a[g * 10 + h]; "
+                 "h := h + 1 end; for h := 0 to 3 do begin g := 1; for j := 0 to 5 do begin "
+                 "s := s * 2 mod 1000003 + a[g * 10 + h]; g := g + 1 end end; writeln(s) end."},
+        // Run elements at a slot's index compared right after their load:
+        // every operator, with a slot on either side and with another
+        // element, branching where true and where false.
+        LeanCase{"RunElementsComparedAsTheyLoad",
+                 "program p; var a: array[1..80] of int; l: array[1..80] of lint; i, j, v, s: int; begin "
+                 "for i := 1 to 80 do begin a[i] := (i * 37) mod 23 - 11; l[i] := a[i] end; s := 0; v := 0; "
+                 "for i := 1 to 79 do begin if a[i] < v then s := s + 1; if a[i] > v then s := s + 2; "
+                 "if a[i] <= v then s := s + 4; if a[i] >= v then s := s + 8; if a[i] = v then s := s + 16; "
+                 "if a[i] <> v then s := s + 32; if v < a[i] then s := s + 64; if v >= a[i] then s := s - 3; "
+                 "if a[i] < a[i + 1] then s := s + 128; if a[i] >= a[i + 1] then s := s - 5; "
+                 "if a[i + 1] = a[i] then s := s + 7; if a[i] <> a[i + 1] then s := s - 1; "
+                 "if l[i] < v then s := s + 9; s := s mod 1000003 end; "
+                 "j := 1; while a[j] <> 11 do j := j + 1; i := 80; while v < a[i] do i := i - 1; "
+                 "while a[j] > -11 do j := j + 1; writeln(s); writeln(i); writeln(j) end."},
+        LeanCase{"RunElementComparedPastItsEnd",
+                 "program p; var before: int; a: array[3..82] of int; after, i, p: int; begin before := 3; "
+                 "after := 4; for i := 3 to 82 do a[i] := i; p := 1000; i := 3; while a[i] < p do i := i + 1; "
+                 "writeln(i) end."},
+        LeanCase{"RunElementComparedBelowItsLowBound",
+                 "program p; var before: int; a: array[3..82] of int; after, j, p: int; begin before := 3; "
+                 "after := 4; for j := 3 to 82 do a[j] := j; p := -1; j := 82; while a[j] > p do j := j - 1; "
+                 "writeln(j) end."},
+        LeanCase{"RunElementsComparedWithTheNextPastItsEnd",
+                 "program p; var before: int; a: array[0..79] of int; after, j: int; begin before := 3; "
+                 "after := 4; for j := 0 to 79 do a[j] := j * 2; j := 0; while a[j] < a[j + 1] do j := j + 1; "
+                 "writeln(j) end."},
         // Elements an inner loop cannot move, found on each entry to it:
         // read, compared, written (an int8 wrapping), of a record, of a
         // constant index, beside elements whose index the loop changes.

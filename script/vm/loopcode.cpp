@@ -557,7 +557,9 @@ bool LoopCode::writeBack(std::int32_t slot)
             op.kind == KRunWrite || op.kind == KRunPlace)
             return op.slot == slot ||
                    (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
-                    elements_[static_cast<std::size_t>(op.other)].indexSlot == slot);
+                    (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
+                     (elements_[static_cast<std::size_t>(op.other)].indexInt32 &&
+                      elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
         if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
             return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
         return op.left == slot ||
@@ -1484,6 +1486,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
 #define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
+#define LOOP_LABEL_RUN_LOAD_PAIRED(t, S) &&rloadp_##t##_0, &&rloadp_##t##_1,
 #define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
 #define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
 #define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
@@ -1524,7 +1527,14 @@ std::int32_t LoopCode::run(State &state) const
     static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
                                                       LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
-                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)};
+                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)
+                                                              LOOP_TAGS(LOOP_LABEL_RUN_LOAD_PAIRED)};
+    // A run's int32 element at a slot's index loaded, then the int32
+    // comparison after it with a slot or with the register before, by the
+    // comparison that branches.
+#define LOOP_LABEL_LOAD_COMPARE(t, c) &&rloadi_compares_##c, &&rloadi_compare_##c,
+    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0)};
+#undef LOOP_LABEL_LOAD_COMPARE
     // The same three forms of each negation, in kind order.
     static const void *const negateLabels[] = {
         &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
@@ -1575,6 +1585,7 @@ std::int32_t LoopCode::run(State &state) const
 #undef LOOP_LABEL_RUN_LOAD_AT_SLOT
 #undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
 #undef LOOP_LABEL_RUN_LOAD_STRIDED
+#undef LOOP_LABEL_RUN_LOAD_PAIRED
 #undef LOOP_LABEL_LOAD
 #undef LOOP_LABEL_FIXED
 
@@ -1627,8 +1638,8 @@ std::int32_t LoopCode::run(State &state) const
             // the slot in `left`, the base in `reg` and its tag in `keep`.
             const Element *const e = op.kind == KElementWrite || inFamily(op.kind, KElementLoad, tagCount * 2)
                                          ? op.element : nullptr;
-            const bool atSlot = e && e->indexInt32 && e->stride == 1 && e->field == 0 && e->base <= UINT8_MAX &&
-                                e->indexSlot <= INT16_MAX;
+            const bool atSlot = e && e->indexInt32 && e->pairSlot < 0 && e->stride == 1 && e->field == 0 &&
+                                e->base <= UINT8_MAX && e->indexSlot <= INT16_MAX;
             if (atSlot && inFamily(op.kind, KElementLoad, tagCount * 2) && e->tag == (op.kind - KElementLoad) / 2) {
                 op.label = elementLoadAtLabels[op.kind - KElementLoad];
                 op.slot = e->indexSlot;
@@ -1643,14 +1654,21 @@ std::int32_t LoopCode::run(State &state) const
             }
             const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
             const std::int32_t stride = runLoad ? op.element->stride : 0;
+            // At an index slot and its pair, one after another: the
+            // operation holds the pair in `other`, its scale in `keep`.
+            const bool paired = runLoad && op.element->indexInt32 && op.element->pairSlot >= 0;
             if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
-                op.element->base <= INT16_MAX) {
-                const bool slot = op.element->indexInt32;
-                op.label = runLoadAtLabels[(!slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) + op.kind - KRunLoad];
-                op.slot = slot ? op.element->indexSlot : op.element->indexRegister;
-                op.k.i = op.element->low;
-                op.left = static_cast<std::int16_t>(op.element->base);
-                op.keep = static_cast<std::uint64_t>(op.element->stride);
+                (!paired || stride == 1) && op.element->base <= INT16_MAX) {
+                const Element &x = *op.element; // `keep` takes the element's place
+                const bool slot = x.indexInt32;
+                op.label = runLoadAtLabels[(paired ? tagCount * 6 : !slot ? tagCount * 2 : stride == 1 ? 0 : tagCount * 4) +
+                                           op.kind - KRunLoad];
+                op.slot = slot ? x.indexSlot : x.indexRegister;
+                op.k.i = x.low;
+                op.left = static_cast<std::int16_t>(x.base);
+                op.keep = static_cast<std::uint64_t>(paired ? x.pairScale : x.stride);
+                if (paired)
+                    op.other = x.pairSlot;
             }
             // A run's element at an int32 slot's index, one after another,
             // copied or stored into: the operation holds the index slot in
@@ -1658,7 +1676,7 @@ std::int32_t LoopCode::run(State &state) const
             // copy between two such elements the target's as its label
             // reads them.
             auto runAtSlot = [](const Element &x) {
-                return x.run && x.indexInt32 && x.stride == 1 && x.base <= INT16_MAX;
+                return x.run && x.indexInt32 && x.pairSlot < 0 && x.stride == 1 && x.base <= INT16_MAX;
             };
             static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
                                                           &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
@@ -1737,6 +1755,23 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : ops_)
             if (op.kind == KCaseTable)
                 op.k.u = reinterpret_cast<std::uintptr_t>(&tables_[static_cast<std::size_t>(op.other)]);
+        // A run's int32 element at a slot's index loaded for the int32
+        // comparison just after it: the load goes on into the comparison
+        // without a dispatch of its own. The comparison stays, for the
+        // branches to it: the load leaves its register and `last` as they
+        // would be. The comparison with a slot must read the element's
+        // register.
+        for (std::size_t at = 0; at + 1 < ops_.size(); ++at) {
+            Op &load = ops_[at];
+            const Op &compare = ops_[at + 1];
+            const bool slot = inFamily(compare.kind, KCompareBranchSlot, comparisonCount);
+            if (load.label != runLoadAtLabels[SVT_INT32 * 2] ||
+                !(slot ? compare.reg == load.reg : inFamily(compare.kind, KCompareBranch, comparisonCount)))
+                continue;
+            const std::int32_t c = compare.kind - (slot ? KCompareBranchSlot : KCompareBranch);
+            const std::int32_t taken = compare.other != 0 ? c : c < 4 ? 3 - c : 9 - c;
+            load.label = loadCompareLabels[2 * taken + (slot ? 0 : 1)];
+        }
         threaded_ = true;
     }
     const Op *ip = ops_.data();
@@ -2033,6 +2068,8 @@ l_KCopyTwo : {
     std::int64_t i = e.index;                                                                                          \
     if (e.indexInt32) {                                                                                                \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
+        if (e.pairSlot >= 0)                                                                                           \
+            i += std::int64_t{pointers[e.pairSlot]->plainScalar<std::int32_t>()} * e.pairScale;                        \
     } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
     } else if (e.indexSlot >= 0) {                                                                                     \
@@ -2156,6 +2193,8 @@ l_KElementFixed : {
     // No store of the loop may reach the index slot.
     if (e.indexSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
         goto leave;
+    if (e.indexInt32 && e.pairSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
+        goto leave;
     pointers[ip->slot] = v;
     ++ip;
     LOOP_NEXT;
@@ -2169,7 +2208,8 @@ l_KRunFixed : {
     // reach the index slot, nor any element of the run (an array passed
     // by var may be the one the loop stores into).
     const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
-    if (e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot]))
+    if ((e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot])) ||
+        (e.indexInt32 && e.pairSlot >= 0 && reached(guard, pointers[e.pairSlot])))
         goto leave;
     for (const std::int32_t array : guard.storedArrays)
         if (bases[array].changed == b.changed)
@@ -2239,12 +2279,20 @@ l_KRunWriteBack : {
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them, or a slot's index a stride apart. */                                                    \
-    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, )                        \
-    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, )                                          \
+    /* operation holds them, a slot's index a stride apart, or a */                                                  \
+    /* slot's index plus its pair's times the pair's scale. */                                                       \
+    LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, , LOOP_NEXT)             \
+    LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, , LOOP_NEXT)                               \
     LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
-                     *static_cast<std::int64_t>(ip->keep))
-#define LOOP_RUN_LOAD_AT(label, index, S, f, stride)                                                                   \
+                     *static_cast<std::int64_t>(ip->keep), LOOP_NEXT)                                                  \
+    LOOP_RUN_LOAD_AT(rloadp_##t##_##f,                                                                                 \
+                     pointers[ip->slot]->plainScalar<std::int32_t>() +                                                 \
+                         std::int64_t{pointers[ip->other]->plainScalar<std::int32_t>()} *                              \
+                             static_cast<std::int32_t>(ip->keep),                                                      \
+                     S, f, , LOOP_NEXT)
+    // `then`: what follows the load, the next operation's dispatch or the
+    // comparison the load goes on into.
+#define LOOP_RUN_LOAD_AT(label, index, S, f, stride, then)                                                             \
     label : {                                                                                                          \
         const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
         const ElementBase &b = bases[ip->left];                                                                        \
@@ -2255,11 +2303,22 @@ l_KRunWriteBack : {
         last = loadAs<S, f != 0>(s);                                                                                   \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        then;                                                                                                          \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
 #undef LOOP_RUN_LOAD
+    // The load, then the comparison after it (see the labels' setting):
+    // the element on the left of a slot, or on the right of the register
+    // the comparison reads.
+#define LOOP_LOAD_COMPARE(t, c)                                                                                        \
+    LOOP_RUN_LOAD_AT(rloadi_compares_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,          \
+                     LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(                                                   \
+                         last, operandOf<std::int32_t>(*pointers[ip->slot], ip->k.u), 1, truth))))                     \
+    LOOP_RUN_LOAD_AT(rloadi_compare_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,           \
+                     LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(r[ip->reg], last, 1, truth))))
+    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0)
+#undef LOOP_LOAD_COMPARE
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
     // The same find for a run's element at an int32 slot's index, one

@@ -53,16 +53,28 @@ public:
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
     // every element read or written must have.
+    // An index of two int32 slots (a[i * 80 + k]) adds the pair slot's
+    // value times pairScale to the index slot's; any constant term has
+    // moved the low bound. Summed exactly in 64 bits: where that sum lies
+    // within the bounds it is the value the BINOPs give, which wrap only
+    // in whole multiples of their width.
     // In 32 bytes, the fields every access reads first: an element's
-    // operation finds it with one shift.
+    // operation finds it with one shift. The pair takes the room of what
+    // an index slot leaves unused.
     struct Element
     {
         std::int32_t base = 0;
         std::int32_t indexSlot = -1; // -1: the constant index
-        std::int32_t index = 0;
+        union {
+            std::int32_t index = 0;
+            std::int32_t pairScale; // beside an index slot
+        };
         std::int32_t low = 0;
         std::int32_t stride = 0;
-        std::int32_t indexRegister = -1; // else a value register holds it
+        union {
+            std::int32_t indexRegister = -1; // else a value register holds it
+            std::int32_t pairSlot;           // beside an int32 index slot (indexInt32), else -1
+        };
         std::uint32_t field = 0;          // the offset of the record element's field
         ScriptVariantType tag = SVT_UNDEFINED;
         bool indexInt32 = false; // the index slot holds an int32

@@ -24,6 +24,76 @@ std::int32_t turnedRound(std::int32_t op)
     }
 }
 
+// An index as at most two slots, each times a constant, plus a constant,
+// all within int32, so that their sum is exact in 64 bits.
+struct Affine
+{
+    std::int32_t slot[2] = {-1, -1};
+    std::int64_t scale[2] = {0, 0};
+    std::int64_t constant = 0;
+};
+
+bool within32(std::int64_t v)
+{
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// left += sign * right; false past two slots or int32.
+bool addInto(Affine &left, const Affine &right, std::int64_t sign)
+{
+    left.constant += sign * right.constant;
+    for (int n = 0; n < 2 && right.slot[n] >= 0; ++n) {
+        const int at = left.slot[0] < 0 || left.slot[0] == right.slot[n]   ? 0
+                        : left.slot[1] < 0 || left.slot[1] == right.slot[n] ? 1
+                                                                          : -1;
+        if (at < 0)
+            return false;
+        left.slot[at] = right.slot[n];
+        left.scale[at] += sign * right.scale[n];
+        if (!within32(left.scale[at]))
+            return false;
+    }
+    return within32(left.constant);
+}
+
+bool scaleBy(Affine &a, std::int64_t m)
+{
+    if (!within32(m))
+        return false;
+    for (std::int64_t *v : {&a.scale[0], &a.scale[1], &a.constant})
+        if (!within32(*v *= m))
+            return false;
+    return true;
+}
+
+// The element's index slot, its pair and its low bound for the index `a`
+// over an array whose low bound is `low`: the index slot's scale 1, a
+// pair of int32 slots. False for another shape.
+template <typename TagOf> bool placeIndex(Affine a, std::int32_t low, TagOf tagOf, LoopCode::Element &e)
+{
+    const std::int64_t moved = std::int64_t{low} - a.constant;
+    if (a.slot[1] >= 0 && a.scale[0] != 1) {
+        std::swap(a.slot[0], a.slot[1]);
+        std::swap(a.scale[0], a.scale[1]);
+    }
+    if (a.slot[1] < 0 && a.scale[0] != 1) { // m * x as x + (m - 1) * x
+        a.slot[1] = a.slot[0];
+        a.scale[1] = a.scale[0] - 1;
+        a.scale[0] = 1;
+    }
+    const bool paired = a.slot[1] >= 0;
+    if (a.slot[0] < 0 || a.scale[0] != 1 || (paired && a.scale[1] == 0) || !within32(moved) ||
+        !within32(a.scale[1]) ||
+        (paired && (tagOf(a.slot[0]) != SVT_INT32 || tagOf(a.slot[1]) != SVT_INT32)))
+        return false;
+    e.low = static_cast<std::int32_t>(moved);
+    e.indexSlot = a.slot[0];
+    e.indexInt32 = tagOf(a.slot[0]) == SVT_INT32;
+    e.pairSlot = a.slot[1];
+    e.pairScale = static_cast<std::int32_t>(a.scale[1]);
+    return true;
+}
+
 } // namespace
 
 // A loop inside the region (or the region's own) and what its statements
@@ -40,8 +110,8 @@ struct ScriptMachine::FixedLoop
 
 // Elements found once on each entry to the innermost loop holding them,
 // by the loop's head: those of a constant index and those whose index
-// slot no statement of the loop stores into (the entry makes sure no other
-// slot or element stored there is that slot), in a loop of plain
+// slots no statement of the loop stores into (the entry makes sure no other
+// slot or element stored there is one of them), in a loop of plain
 // statements and tests (no call, nothing the machine runs) that nothing
 // enters past its head. Stores keep tags, so such an element stays where
 // it was found, of its tag, for as long as the loop runs. Gives the loops
@@ -124,7 +194,8 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
         };
         if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
             (e.run && stores(inner->storedArrays, e.base)) ||
-            (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)))
+            (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)) ||
+            (e.indexInt32 && e.pairSlot >= 0 && stores(inner->storedSlots, e.pairSlot)))
             continue;
         region.fixed[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int8_t>(next++);
         inner->elements.push_back(pc);
@@ -339,33 +410,54 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     auto tagOf = [&](std::int32_t slot) {
         return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
     };
-    if (idxPc == pc + 4) {
-        // A slot of an integer type within int32 plus or minus a constant
-        // (a[j + 1]): the constant moves the low bound and the element
-        // reads the slot itself. Summed exactly, the index is the BINOP's
-        // wherever that lies within the bounds; one past them leaves as
-        // any other.
-        const Decoded &binop = decoded_[static_cast<std::size_t>(pc + 3)];
-        const bool slotFirst = at.op == REF;
-        const Decoded &slot = slotFirst ? at : decoded_[static_cast<std::size_t>(pc + 2)];
-        const Decoded &k = slotFirst ? decoded_[static_cast<std::size_t>(pc + 2)] : at;
-        const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc + (slotFirst ? 1 : 2) - region.head)];
-        std::int64_t offset = 0;
-        if (binop.op == BINOP && (binop.a == OpAdd || (binop.a == OpSub && slotFirst)) &&
-            (binop.b == SVT_INT32 || binop.b == SVT_INT64) && slot.op == REF && slot.operandLength == 1 &&
-            k.op == PUSH && k.value && k.value->type() >= SVT_INT8 && k.value->type() <= SVT_UINT64 &&
-            index >= 0 && tagOf(index) >= SVT_INT8 && tagOf(index) <= SVT_INT32 &&
-            plainarithmetic::readPlain(*k.value, offset)) {
-            if (binop.b == SVT_INT32)
-                offset = static_cast<std::int32_t>(offset); // as the BINOP reads it
-            const std::int64_t low = binop.a == OpAdd ? e.low - offset : e.low + offset;
-            if (offset >= INT32_MIN && offset <= INT32_MAX && low >= INT32_MIN && low <= INT32_MAX) {
-                e.low = static_cast<std::int32_t>(low);
-                e.indexSlot = index;
-                e.indexInt32 = tagOf(index) == SVT_INT32;
-                return true;
+    // An index that adds, subtracts and scales by constants at most two
+    // slots of an integer type within int32 (a[j + 1], a[i * 80 + k]), in
+    // BINOPs of one type: the element reads the slots itself and the
+    // constant term moves the low bound. A lone slot scaled is its own
+    // pair (x + x * (m - 1)).
+    if (idxPc > pc + 2) {
+        std::int32_t type = -1;
+        std::vector<Affine> stack;
+        bool affine = true;
+        for (std::int32_t k = pc + 1; k < idxPc && affine; ++k) {
+            const Decoded &x = decoded_[static_cast<std::size_t>(k)];
+            if (x.op == BINOP && type != x.b)
+                affine = type < 0 && (x.b == SVT_INT32 || x.b == SVT_INT64);
+            type = x.op == BINOP ? x.b : type;
+        }
+        for (std::int32_t k = pc + 1; k < idxPc && affine; ++k) {
+            const Decoded &x = decoded_[static_cast<std::size_t>(k)];
+            const std::int32_t slot = x.op == REF ? region.operandAt[static_cast<std::size_t>(k - region.head)] : -1;
+            Affine term;
+            if (x.op == REF && x.operandLength == 1 && slot >= 0 && tagOf(slot) >= SVT_INT8 &&
+                tagOf(slot) <= SVT_INT32) {
+                term.slot[0] = slot;
+                term.scale[0] = 1;
+                stack.push_back(term);
+            } else if (x.op == PUSH && !textLengthOperand(k) && x.value && x.value->type() >= SVT_INT8 && x.value->type() <= SVT_UINT64 &&
+                       plainarithmetic::readPlain(*x.value, term.constant)) {
+                // As the BINOP reads it.
+                if (type == SVT_INT32)
+                    term.constant = static_cast<std::int32_t>(term.constant);
+                stack.push_back(term);
+            } else if (x.op == BINOP && (x.a == OpAdd || x.a == OpSub || x.a == OpMul) && stack.size() >= 2) {
+                const Affine right = stack.back();
+                stack.pop_back();
+                Affine &left = stack.back();
+                if (x.a != OpMul)
+                    affine = addInto(left, right, x.a == OpSub ? -1 : 1);
+                else if (right.slot[0] < 0)
+                    affine = scaleBy(left, right.constant);
+                else if (const std::int64_t m = left.constant; left.slot[0] < 0)
+                    affine = scaleBy(left = right, m);
+                else
+                    affine = false;
+            } else {
+                affine = false;
             }
         }
+        if (affine && stack.size() == 1 && placeIndex(stack.back(), e.low, tagOf, e))
+            return true;
     }
     if (idxPc > pc + 2) {
         computed = true;
