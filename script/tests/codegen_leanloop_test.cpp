@@ -921,6 +921,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 99 do xs[i] := i * 0.5; for i := 0 to 3 do ys[i] := i - 2; for k := 1 to 40 do "
                  "begin xs[k] := -xs[k]; ys[k mod 4] := -ys[k mod 4]; xs[k + 1] := -(xs[k] * 2.0) end; "
                  "writeln(xs[3]); writeln(xs[41]); writeln(ys[1]) end."},
+        // Doubles read from elements of runs at indices of every form (a
+        // wide slot's, a constant, a computed one) and taken at once by the
+        // double arithmetic after them.
+        LeanCase{"DoubleElementsOfRunsTakenAtOnce",
+                 "program p; var a: array[0..99] of real; g: lint; i, k: int; s, t: real; begin "
+                 "for i := 0 to 99 do a[i] := i * 0.25; s := 0.0; t := 1.0; g := 3; for k := 0 to 40 do begin "
+                 "s := s + a[g] * 1.5 - a[7] / 2.0; t := t * 0.5 + a[(k * 7) mod 90] * a[k + 1]; "
+                 "a[g + 1] := s * 0.5 - t; g := g + 2 end; writeln(s); writeln(t); writeln(a[50]) end."},
         LeanCase{"MatrixMultiply",
                  "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
                  "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "
