@@ -1425,13 +1425,30 @@ void LoopCode::passResults()
     // An operand not computed just before is taken from its register by an
     // operation of its own, which the branches to its taker go to instead:
     // `moved` gives each operation's first new index (its take's, if any).
+    // A double BINOP's result kept in its register is passed in the
+    // floating register alone: an operation taking it as bits (a store of
+    // a truth, a branch, a store into a run) takes it from its register.
+    auto ofDoubles = [](const Op &op, std::int32_t family) {
+        return inFamily(op.kind, family + 4 * operatorCount, operatorCount);
+    };
+    auto givesDoubleOnly = [&](const Op &op) {
+        return !op.stores && (ofDoubles(op, KBinary) || ofDoubles(op, KBinaryConstant) || ofDoubles(op, KBinarySlot));
+    };
+    auto takesDouble = [&](const Op &op) {
+        return (ofDoubles(op, KBinary) && op.k.u != widenedRight) || ofDoubles(op, KBinaryConstant) ||
+               ofDoubles(op, KBinarySlot) || inFamily(op.kind, KCompareBranch + 4 * comparisonCount, comparisonCount) ||
+               op.kind == KNegateF64 || op.kind == KStoreF64 || op.kind == KReal || op.kind == KTruthOfDouble;
+    };
     const std::size_t n = ops_.size();
     std::vector<std::int32_t> moved(n + 1);
     std::int32_t next = 0;
     for (std::size_t at = 0; at < n; ++at) {
         moved[at] = next;
         const std::int32_t taken = takesLast(ops_[at]);
-        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken) ? 2 : 1;
+        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken ||
+                               (givesDoubleOnly(ops_[at - 1]) && !takesDouble(ops_[at])))
+                    ? 2
+                    : 1;
     }
     moved[n] = next;
     if (static_cast<std::size_t>(next) == n)
@@ -2418,10 +2435,12 @@ l_KConstant:
     // store would (_store), or both. The operand the operation before
     // computed comes from `last`.
 #define LOOP_LEFT_SLOT(T) operandOf<T>(*pointers[ip->left], ip->leftRead)
+    // A double only in the floating register (passResults).
 #define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
     if constexpr (std::is_floating_point<T>::value)                                                                    \
         lastD = v.d;                                                                                                   \
-    last = v;                                                                                                          \
+    else                                                                                                               \
+        last = v;                                                                                                      \
     r[ip->reg] = v;
     // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
