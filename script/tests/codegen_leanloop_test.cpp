@@ -936,6 +936,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "for k := 0 to 30 do begin s := s + 0.37; b := k * 2 + 1 > s * 10.0; c := s * s <= y - 1.0; "
                  "if b then n := n + 1; if c then n := n + 100; y := y + 0.5 end; writeln(n); writeln(b); "
                  "writeln(c) end."},
+        // Negated doubles kept in their registers while the other operand
+        // is computed.
+        LeanCase{"NegatedDoublesKeptForTheNextOperand",
+                 "program p; var k: int; x, y, s: real; begin s := 0.0; x := 0.5; y := -1.25; for k := 1 to 30 do "
+                 "begin s := s + -(x * 2.0) * (y + k); x := x + 0.125; s := -(s * 0.5) / (-y - k) end; "
+                 "writeln(s); writeln(x) end."},
         LeanCase{"MatrixMultiply",
                  "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
                  "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "

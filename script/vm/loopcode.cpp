@@ -1425,14 +1425,16 @@ void LoopCode::passResults()
     // An operand not computed just before is taken from its register by an
     // operation of its own, which the branches to its taker go to instead:
     // `moved` gives each operation's first new index (its take's, if any).
-    // A double BINOP's result kept in its register is passed in the
-    // floating register alone: an operation taking it as bits (a store of
-    // a truth, a branch, a store into a run) takes it from its register.
+    // A double BINOP's or negation's result kept in its register is passed
+    // in the floating register alone: an operation taking it as bits (a
+    // store of a truth, a branch, a store into a run) takes it from its
+    // register.
     auto ofDoubles = [](const Op &op, std::int32_t family) {
         return inFamily(op.kind, family + 4 * operatorCount, operatorCount);
     };
     auto givesDoubleOnly = [&](const Op &op) {
-        return !op.stores && (ofDoubles(op, KBinary) || ofDoubles(op, KBinaryConstant) || ofDoubles(op, KBinarySlot));
+        return !op.stores && (ofDoubles(op, KBinary) || ofDoubles(op, KBinaryConstant) || ofDoubles(op, KBinarySlot) ||
+                              op.kind == KNegateF64);
     };
     auto takesDouble = [&](const Op &op) {
         return (ofDoubles(op, KBinary) && op.k.u != widenedRight) || ofDoubles(op, KBinaryConstant) ||
@@ -1923,18 +1925,14 @@ l_KReal : {
         t->setChanged(true);                                                                                           \
         left -= ip->count;                                                                                             \
     }
-#define LOOP_NEGATE_OPERAND(T)                                                                                         \
-    last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                                            \
-    if constexpr (std::is_floating_point<T>::value)                                                                    \
-        lastD = last.d;
 #define LOOP_NEGATE(kind, T, expression, shifted)                                                                      \
     LOOP_UNARY(kind, expression)                                                                                       \
-    negate_##kind##_left : LOOP_NEGATE_OPERAND(T);                                                                     \
+    negate_##kind##_left : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
     expression;                                                                                                        \
     r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
-    negate_##kind##_both : LOOP_NEGATE_OPERAND(T);                                                                     \
+    negate_##kind##_both : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
     negate_##kind##_store : expression;                                                                                \
     LOOP_NEGATE_STORE(shifted)                                                                                         \
     ++ip;                                                                                                              \
@@ -1947,11 +1945,31 @@ l_KReal : {
     LOOP_NEGATE(KNegateU32, std::uint32_t, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)),
                 last.u & ip->keep)
     LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u & ip->keep)
-    // A double keeps all of its bits.
-    LOOP_NEGATE(KNegateF64, double, lastD = -lastD; last.d = lastD, last.u)
     LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
 #undef LOOP_NEGATE
-#undef LOOP_NEGATE_OPERAND
+    // A double's negation passes its result in the floating register alone
+    // (passResults) and stores all of its bits.
+l_KNegateF64:
+    lastD = -lastD;
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_left:
+    lastD = -pointers[ip->left]->plainScalar<double>();
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_both:
+    lastD = pointers[ip->left]->plainScalar<double>();
+negate_KNegateF64_store : {
+    lastD = -lastD;
+    ScriptVariant *t = pointers[ip->other];
+    t->storePlainScalar(lastD);
+    t->setChanged(true);
+    left -= ip->count;
+    ++ip;
+    LOOP_NEXT;
+}
 #undef LOOP_NEGATE_STORE
 #undef LOOP_UNARY
 l_KCaseTable : {
