@@ -921,6 +921,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 99 do xs[i] := i * 0.5; for i := 0 to 3 do ys[i] := i - 2; for k := 1 to 40 do "
                  "begin xs[k] := -xs[k]; ys[k mod 4] := -ys[k mod 4]; xs[k + 1] := -(xs[k] * 2.0) end; "
                  "writeln(xs[3]); writeln(xs[41]); writeln(ys[1]) end."},
+        // Doubles read from elements of runs at indices of every form (a
+        // wide slot's, a constant, a computed one) and taken at once by the
+        // double arithmetic after them.
+        LeanCase{"DoubleElementsOfRunsTakenAtOnce",
+                 "program p; var a: array[0..99] of real; g: lint; i, k: int; s, t: real; begin "
+                 "for i := 0 to 99 do a[i] := i * 0.25; s := 0.0; t := 1.0; g := 3; for k := 0 to 40 do begin "
+                 "s := s + a[g] * 1.5 - a[7] / 2.0; t := t * 0.5 + a[(k * 7) mod 90] * a[k + 1]; "
+                 "a[g + 1] := s * 0.5 - t; g := g + 2 end; writeln(s); writeln(t); writeln(a[50]) end."},
+        // Truths of double comparisons stored into bools, each pass's own
+        // read back at once.
+        LeanCase{"DoubleTruthsStoredAndReadBack",
+                 "program p; var k, n: int; s, y: real; b, c: bool; begin n := 0; s := 0.0; y := 0.0; "
+                 "for k := 0 to 30 do begin s := s + 0.37; b := k * 2 + 1 > s * 10.0; c := s * s <= y - 1.0; "
+                 "if b then n := n + 1; if c then n := n + 100; y := y + 0.5 end; writeln(n); writeln(b); "
+                 "writeln(c) end."},
+        // Negated doubles kept in their registers while the other operand
+        // is computed.
+        LeanCase{"NegatedDoublesKeptForTheNextOperand",
+                 "program p; var k: int; x, y, s: real; begin s := 0.0; x := 0.5; y := -1.25; for k := 1 to 30 do "
+                 "begin s := s + -(x * 2.0) * (y + k); x := x + 0.125; s := -(s * 0.5) / (-y - k) end; "
+                 "writeln(s); writeln(x) end."},
         LeanCase{"MatrixMultiply",
                  "program p; var a, b, c: array[0..35] of lint; i, j, k: int; s: lint; begin "
                  "for i := 0 to 35 do begin a[i] := i mod 7 - 3; b[i] := i div 5 + 1 end; "

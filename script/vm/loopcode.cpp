@@ -442,6 +442,14 @@ template <typename E> inline std::uint64_t testBits(std::uint64_t bits, std::uin
         return static_cast<std::uint64_t>(static_cast<E>(bits));
 }
 
+// A double as a register.
+inline Reg asDouble(double d)
+{
+    Reg r;
+    r.d = d;
+    return r;
+}
+
 // A signed integer's register as a double's, as KWidenSigned leaves it.
 inline Reg widened(const Reg &r)
 {
@@ -1419,13 +1427,32 @@ void LoopCode::passResults()
     // An operand not computed just before is taken from its register by an
     // operation of its own, which the branches to its taker go to instead:
     // `moved` gives each operation's first new index (its take's, if any).
+    // A double BINOP's or negation's result kept in its register is passed
+    // in the floating register alone: an operation taking it as bits (a
+    // store of a truth, a branch, a store into a run) takes it from its
+    // register.
+    auto ofDoubles = [](const Op &op, std::int32_t family) {
+        return inFamily(op.kind, family + 4 * operatorCount, operatorCount);
+    };
+    auto givesDoubleOnly = [&](const Op &op) {
+        return !op.stores && (ofDoubles(op, KBinary) || ofDoubles(op, KBinaryConstant) || ofDoubles(op, KBinarySlot) ||
+                              op.kind == KNegateF64);
+    };
+    auto takesDouble = [&](const Op &op) {
+        return (ofDoubles(op, KBinary) && op.k.u != widenedRight) || ofDoubles(op, KBinaryConstant) ||
+               ofDoubles(op, KBinarySlot) || inFamily(op.kind, KCompareBranch + 4 * comparisonCount, comparisonCount) ||
+               op.kind == KNegateF64 || op.kind == KStoreF64 || op.kind == KReal || op.kind == KTruthOfDouble;
+    };
     const std::size_t n = ops_.size();
     std::vector<std::int32_t> moved(n + 1);
     std::int32_t next = 0;
     for (std::size_t at = 0; at < n; ++at) {
         moved[at] = next;
         const std::int32_t taken = takesLast(ops_[at]);
-        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken) ? 2 : 1;
+        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken ||
+                               (givesDoubleOnly(ops_[at - 1]) && !takesDouble(ops_[at])))
+                    ? 2
+                    : 1;
     }
     moved[n] = next;
     if (static_cast<std::size_t>(next) == n)
@@ -1597,6 +1624,11 @@ std::int32_t LoopCode::run(State &state) const
     // The result of the operation just run, which the next one takes from
     // here rather than through memory (passResults).
     Reg last{};
+    // A double result is also held here, in a floating register, for the
+    // double operation taking it: moving it through `last`'s integer
+    // register and back put two transfers on the chain of every double
+    // expression. Every operation giving a double sets both.
+    double lastD = 0.0;
     // The value a BINOP computes, one for all of them: a build that gives
     // each its own keeps as many slots in the frame (a sanitizer's does).
     Reg v{};
@@ -1790,6 +1822,8 @@ std::int32_t LoopCode::run(State &state) const
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
 #define LOOP_NEXT goto *ip->label
+    // The operand the operation before gave, for an operation of T.
+#define LOOP_LAST(T) (std::is_floating_point<T>::value ? asDouble(lastD) : last)
     // Ends a statement that branches: counts it, then goes to the target or
     // on. Before another pass that might not fit in the budget the loop
     // leaves instead, for the target's pc. A macro: a lambda capturing `ip`
@@ -1842,6 +1876,9 @@ l_KCall : {
     const std::int32_t leave = state.calls->makeCall(ip->other, state);
     if (leave >= 0)
         return leave;
+    // No operation takes a value across a call (passResults puts a take
+    // after it): cleared, the double is not saved around the call.
+    lastD = 0.0;
     room = left = roomLeft();
     ++ip;
     LOOP_NEXT;
@@ -1851,6 +1888,7 @@ l_KEnterInline:
     // with the budget here.
     if (!state.calls->enterInline(ip->other, state))
         goto l_KCall;
+    lastD = 0.0;
     left -= ip->count;
     ++ip;
     LOOP_NEXT;
@@ -1861,6 +1899,7 @@ l_KReturnInline:
     LOOP_NEXT;
 l_KForm : {
     const std::int32_t completed = state.calls->runForm(ip->pc);
+    lastD = 0.0;
     if (completed == 0)
         goto leave;
     left -= completed;
@@ -1901,7 +1940,8 @@ l_KReal : {
     double (*const f)(double) = index < state.functionCount ? state.functions[index].real : nullptr;
     if (!f)
         goto leave;
-    last.d = f(last.d);
+    lastD = f(lastD);
+    last.d = lastD;
     r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
@@ -1932,18 +1972,39 @@ l_KReal : {
     LOOP_NEGATE_STORE(shifted)                                                                                         \
     ++ip;                                                                                                              \
     LOOP_NEXT;
-    LOOP_UNARY(KWidenSigned, last.d = static_cast<double>(last.i))
-    LOOP_UNARY(KWidenUnsigned, last.d = static_cast<double>(last.u))
+    LOOP_UNARY(KWidenSigned, lastD = static_cast<double>(last.i); last.d = lastD)
+    LOOP_UNARY(KWidenUnsigned, lastD = static_cast<double>(last.u); last.d = lastD)
     LOOP_NEGATE(KNegateI32, std::int32_t,
                 put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))),
                 last.u & ip->keep)
     LOOP_NEGATE(KNegateU32, std::uint32_t, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)),
                 last.u & ip->keep)
     LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u & ip->keep)
-    // A double keeps all of its bits.
-    LOOP_NEGATE(KNegateF64, double, last.d = -last.d, last.u)
-    LOOP_UNARY(KTruthOfDouble, last.u = last.d != 0 ? 1 : 0)
+    LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
 #undef LOOP_NEGATE
+    // A double's negation passes its result in the floating register alone
+    // (passResults) and stores all of its bits.
+l_KNegateF64:
+    lastD = -lastD;
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_left:
+    lastD = -pointers[ip->left]->plainScalar<double>();
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_both:
+    lastD = pointers[ip->left]->plainScalar<double>();
+negate_KNegateF64_store : {
+    lastD = -lastD;
+    ScriptVariant *t = pointers[ip->other];
+    t->storePlainScalar(lastD);
+    t->setChanged(true);
+    left -= ip->count;
+    ++ip;
+    LOOP_NEXT;
+}
 #undef LOOP_NEGATE_STORE
 #undef LOOP_UNARY
 l_KCaseTable : {
@@ -2017,7 +2078,7 @@ l_KCopyTwo : {
     LOOP_STORE(KStore64, v.u)
     LOOP_STORE(KStoreSignedAsF64, static_cast<double>(v.i))
     LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
-    LOOP_STORE(KStoreF64, v.d)
+    LOOP_STORE(KStoreF64, lastD)
     LOOP_STORE(KStoreBool, v.u != 0)
     LOOP_STORE(KStoreConstant, ip->k.u)
 #undef LOOP_STORE
@@ -2133,6 +2194,7 @@ elementWriteAtSlot : {
     eload_##t##_1 : {                                                                                                  \
         LOOP_ELEMENT                                                                                                   \
         last = loadAs<S, true>(*v);                                                                                    \
+        lastD = last.d;                                                                                                \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
@@ -2147,6 +2209,8 @@ elementWriteAtSlot : {
         if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
             goto leave;                                                                                                \
         last = loadAs<S, f != 0>(b.first[at]);                                                                         \
+        if (f != 0)                                                                                                    \
+            lastD = last.d;                                                                                            \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
@@ -2248,6 +2312,7 @@ l_KRunPlaceLoad : {
         last.u = runBits(raw, b.width);
         if (ip->k.u == ReadInt32)
             last.i = static_cast<std::int32_t>(last.u);
+        lastD = last.d;
         r[ip->reg] = last;
     }
     ++ip;
@@ -2274,6 +2339,8 @@ l_KRunWriteBack : {
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
         last = loadAs<S, f != 0>(s);                                                                                   \
+        if (f != 0)                                                                                                    \
+            lastD = last.d;                                                                                            \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
@@ -2301,6 +2368,8 @@ l_KRunWriteBack : {
         S s;                                                                                                           \
         std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
         last = loadAs<S, f != 0>(s);                                                                                   \
+        if (f != 0)                                                                                                    \
+            lastD = last.d;                                                                                            \
         r[ip->reg] = last;                                                                                             \
         ++ip;                                                                                                          \
         then;                                                                                                          \
@@ -2416,10 +2485,12 @@ l_KKeepLimit:
     LOOP_NEXT;
 l_KTake:
     last = r[ip->reg];
+    lastD = r[ip->reg].d;
     ++ip;
     LOOP_NEXT;
 l_KConstant:
     last = ip->k;
+    lastD = ip->k.d;
     r[ip->reg] = last;
     ++ip;
     LOOP_NEXT;
@@ -2429,6 +2500,7 @@ l_KConstant:
     ++ip;                                                                                                              \
     LOOP_NEXT;                                                                                                         \
     load_##t##_1 : last = loadAs<S, true>(*pointers[ip->slot]);                                                        \
+    lastD = last.d;                                                                                                    \
     r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;
@@ -2440,8 +2512,12 @@ l_KConstant:
     // store would (_store), or both. The operand the operation before
     // computed comes from `last`.
 #define LOOP_LEFT_SLOT(T) operandOf<T>(*pointers[ip->left], ip->leftRead)
-#define LOOP_RESULT_TO_REGISTER                                                                                        \
-    last = v;                                                                                                          \
+    // A double only in the floating register (passResults).
+#define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
+    if constexpr (std::is_floating_point<T>::value)                                                                    \
+        lastD = v.d;                                                                                                   \
+    else                                                                                                               \
+        last = v;                                                                                                      \
     r[ip->reg] = v;
     // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
@@ -2459,14 +2535,14 @@ l_KConstant:
         LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_RESULT(label, leftRegister, right, T, Operator, K)                                                        \
-    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                              \
-    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER, K)                  \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                              \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                  \
     LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)                       \
     LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)
 #define LOOP_BINARY(o, Operator, t, T)                                                                                 \
-    LOOP_RESULT(binary_##t##_##o, r[ip->reg], last, T, Operator, false)                                                \
-    LOOP_RESULT(binaryk_##t##_##o, last, ip->k, T, Operator, true)                                                     \
-    LOOP_RESULT(binarys_##t##_##o, last, operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
+    LOOP_RESULT(binary_##t##_##o, r[ip->reg], LOOP_LAST(T), T, Operator, false)                                        \
+    LOOP_RESULT(binaryk_##t##_##o, LOOP_LAST(T), ip->k, T, Operator, true)                                             \
+    LOOP_RESULT(binarys_##t##_##o, LOOP_LAST(T), operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
 #define LOOP_BINARY_TYPE(t, T)                                                                                         \
     LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
     LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
@@ -2493,7 +2569,7 @@ l_KConstant:
 #define LOOP_COMPARE(c, Operator, t, T) LOOP_COMPARE_AS(c, Operator, t, T, , 1)
 #define LOOP_COMPARE_AS(c, Operator, t, T, n, When)                                                                    \
     n##compare_##t##_##c : {                                                                                           \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], last, When, truth)));                                                   \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                                   \
     }                                                                                                                  \
     /* A test against a constant reads its register, not the result */                                              \
     /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
@@ -2534,6 +2610,7 @@ l_KConstant:
 #undef LOOP_TEST_KEPT
 #undef LOOP_TEST_IN
 #undef LOOP_BRANCH
+#undef LOOP_LAST
 #undef LOOP_NEXT
 
 leaveBeforeTest:
