@@ -1730,8 +1730,10 @@ std::int32_t LoopCode::run(State &state) const
         }
         for (CaseTable &table : tables_) {
             table.miss.to = ops_.data() + table.miss.target;
+            table.miss.label = table.miss.to->label;
             for (CaseEntry &entry : table.entries)
-                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target}
+                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target,
+                                                      ops_[static_cast<std::size_t>(entry.target)].label}
                                           : table.miss;
         }
         for (Op &op : ops_)
@@ -1920,7 +1922,7 @@ l_KCaseTable : {
     const CaseEntry &to = at < table.entries.size() ? table.entries[at] : table.miss;
     left -= static_cast<std::int32_t>(to.count);
     ip = to.to;
-    LOOP_NEXT;
+    goto *to.label;
 }
 l_KJump:
     LOOP_BRANCH(true);

@@ -319,14 +319,15 @@ private:
     static_assert(sizeof(Op) == 48, "an operation in six words");
     // Where a case chain goes for each value from `low` on, with the
     // instructions its tests complete; a value without an entry misses.
-    // From the first run on, every entry holds its operation (a miss the
-    // miss's) and the lookup's k the table, so that the lookup waits on
-    // no arithmetic.
+    // From the first run on, every entry holds its operation and that
+    // operation's label (a miss the miss's) and the lookup's k the table,
+    // so that the lookup waits on no arithmetic and its jump on one load.
     struct CaseEntry
     {
         std::int32_t target = -1;
         std::uint32_t count = 0;
         const Op *to = nullptr;
+        const void *label = nullptr;
     };
     struct CaseTable
     {
