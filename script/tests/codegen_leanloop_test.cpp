@@ -627,6 +627,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "case k of 1: s := s + 1; 2: s := s + 2; 3: s := s + 3; 2: s := 0; 4: s := s - 1; 5: s := s + 9 end; "
                  "case k of 0: case i mod 3 of 0: s := s + 1; 1: s := s + 2; 2: s := s + 3; 3: s := 0 end; "
                  "1: s := s - 1; 2: s := s + 9; 3: s := s + 4 else s := s - 3 end end; writeln(s) end."},
+        // An if-chain is a case statement too; a label the selector's type
+        // never holds (past int32) ends the chain before it.
+        LeanCase{"IfChainsAndNarrowSelectors",
+                 "program p; var i, k, s: int; h: int16; u: uint8; w: uint16; begin s := 0; "
+                 "for i := 1 to 60 do begin k := i mod 7; h := i mod 9 - 4; u := i * 5; w := 65530 + i mod 8; "
+                 "if k = 2 then s := s + 2 else if k = 3 then s := s + 3 else if k = 0 then s := s * 2 mod 1000 "
+                 "else if k = 4 then s := s - 1 else if k = 5 then s := s + 5 else if k = 4294967297 then "
+                 "s := s + 100 else s := s + 7; "
+                 "case u of 250: s := s + 1; 251: s := s + 2; 252: s := s + 3; 253: s := s - 4; 255: s := s + 5 end; "
+                 "case h of -3: s := s + 1; -2: s := s - 2; -1: s := s + 3; 0: s := s + 4; 1: s := s + h "
+                 "else s := s - 1 end; "
+                 "case w of 65532: s := s + 1; 65533: s := s + 2; 65534: s := s + 3; 65535: s := s + 4 "
+                 "else s := s - 1 end end; writeln(s) end."},
         LeanCase{"CaseOfGroupedLabels",
                  "program p; var i, s: int; begin s := 0; for i := 1 to 50 do "
                  "case i mod 8 of 0, 1: s := s + 1; 2, 4, 6: s := s * 2 mod 997; 3: s := s - 1 end; "
