@@ -604,6 +604,46 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 1 to 40 do begin case i mod 5 of 0: s := s + 1; 1: s := s * 3; 2: b := not b; "
                  "3: s := s - i else s := s + 2 end; if b then s := s + 100; "
                  "case s mod 3 of 0: s := s + 1 end end; writeln(s); writeln(b) end."},
+        // Case statements over every integer selector type, with values
+        // below, inside and above their labels, with and without an else,
+        // dense (looked up) and sparse, negative, wide and repeated labels.
+        LeanCase{"CaseOverEverySelectorType",
+                 "program p; var i, s, a: int; b: int8; c: uint32; d: lint; e: char; begin s := 0; "
+                 "for i := 1 to 60 do begin a := i mod 11 - 4; "
+                 "case a of -2: s := s + 1; -1: s := s + 2; 0: s := s * 3 mod 1000; 1: s := s - 5; 2: s := s + a; "
+                 "3: s := s + 7 end; b := i mod 9 - 4; "
+                 "case b of -3: s := s + 11; -2: s := s - 1; 0: s := s + 2; 1: s := s + 3; 2: s := s + b "
+                 "else s := s - 2 end; c := i mod 8; "
+                 "case c of 1: s := s + 1; 2: s := s + 2; 3: s := s + 3; 4: s := s + 4; 5: s := s + 5 end; "
+                 "d := i mod 10 + 5000000000; "
+                 "case d of 5000000001: s := s + 1; 5000000002: s := s + 2; 5000000003: s := s + 3; "
+                 "5000000004: s := s * 2 mod 1000; 5000000006: s := s - 4 else s := s + 1 end; e := i mod 6; "
+                 "case e of 0: s := s + 1; 1: s := s + 2; 2: s := s + 3; 3: s := s + 4 end end; writeln(s) end."},
+        LeanCase{"CaseOfSparseRepeatedAndNestedLabels",
+                 "program p; var i, s, k: int; begin s := 0; "
+                 "for i := 1 to 50 do begin k := i * 37 mod 101 - 50; "
+                 "case k of -50: s := s + 1; -7: s := s + 2; 0: s := s + 3; 13: s := s + 4; 49: s := s + 5; "
+                 "1000: s := 0 else s := s + 1 end; k := i mod 7; "
+                 "case k of 1: s := s + 1; 2: s := s + 2; 3: s := s + 3; 2: s := 0; 4: s := s - 1; 5: s := s + 9 end; "
+                 "case k of 0: case i mod 3 of 0: s := s + 1; 1: s := s + 2; 2: s := s + 3; 3: s := 0 end; "
+                 "1: s := s - 1; 2: s := s + 9; 3: s := s + 4 else s := s - 3 end end; writeln(s) end."},
+        // An if-chain is a case statement too; a label the selector's type
+        // never holds (past int32) ends the chain before it.
+        LeanCase{"IfChainsAndNarrowSelectors",
+                 "program p; var i, k, s: int; h: int16; u: uint8; w: uint16; begin s := 0; "
+                 "for i := 1 to 60 do begin k := i mod 7; h := i mod 9 - 4; u := i * 5; w := 65530 + i mod 8; "
+                 "if k = 2 then s := s + 2 else if k = 3 then s := s + 3 else if k = 0 then s := s * 2 mod 1000 "
+                 "else if k = 4 then s := s - 1 else if k = 5 then s := s + 5 else if k = 4294967297 then "
+                 "s := s + 100 else s := s + 7; "
+                 "case u of 250: s := s + 1; 251: s := s + 2; 252: s := s + 3; 253: s := s - 4; 255: s := s + 5 end; "
+                 "case h of -3: s := s + 1; -2: s := s - 2; -1: s := s + 3; 0: s := s + 4; 1: s := s + h "
+                 "else s := s - 1 end; "
+                 "case w of 65532: s := s + 1; 65533: s := s + 2; 65534: s := s + 3; 65535: s := s + 4 "
+                 "else s := s - 1 end end; writeln(s) end."},
+        LeanCase{"CaseOfGroupedLabels",
+                 "program p; var i, s: int; begin s := 0; for i := 1 to 50 do "
+                 "case i mod 8 of 0, 1: s := s + 1; 2, 4, 6: s := s * 2 mod 997; 3: s := s - 1 end; "
+                 "writeln(s) end."},
         LeanCase{"CopiesBetweenEveryScalarType",
                  "program p; var a: int8; b: uint8; c: int16; d: uint16; e: int; f: uint32; g: lint; h: ulint; "
                  "r: real; s: single; t: bool; i: int; begin a := -3; s := 1.5; t := true; "

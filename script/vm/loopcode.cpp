@@ -1325,34 +1325,74 @@ void LoopCode::joinCopies()
 
 void LoopCode::joinCaseChains()
 {
-    // A test of an int32 or int64 slot for equality with a constant that
-    // branches to the next test when they differ: compared in 64 bits, or
-    // in 32 bits where the slot is an int32 and the constant one too, so
-    // that the lookup of the slot's value finds what the test would.
-    const auto equalAt = [](ScriptVariantType type) {
-        return static_cast<std::uint16_t>(KCompareSlotBranch + typeIndex(type) * comparisonCount + (OpEqual - OpLess));
+    // A link tests an integer slot for equality with a constant and, where
+    // they differ, branches to the next link: one operation reading an
+    // int32 or int64 slot, or a load of the slot of any integer tag and a
+    // comparison of its register. Both sides are the slot's value extended
+    // to the comparison's width, so equal values agree in the slot's own
+    // bits: the lookup finds a value from those bits, less the lowest
+    // label's, in the slot's width. A constant outside the values the slot
+    // extends to never matches and ends the chain.
+    struct Link
+    {
+        std::size_t test = 0; // the branching operation
+        std::int32_t slot = -1;
+        std::uint64_t mask = 0; // the slot's bits
+        std::int64_t value = 0; // the label as the slot's value extends
+        std::int32_t count = 0;
     };
-    auto isLink = [&](const Op &op) {
-        return op.other == 0 &&
-               (op.kind == equalAt(SVT_INT64) ||
-                (op.kind == equalAt(SVT_INT32) && op.reg == 0 && op.k.i == static_cast<std::int32_t>(op.k.i)));
+    const auto equalIn = [](std::uint16_t family, std::uint16_t kind) {
+        const std::int32_t at = kind - family;
+        return at >= 0 && at < 4 * comparisonCount && at % comparisonCount == OpEqual - OpLess ? at / comparisonCount
+                                                                                               : -1;
+    };
+    auto linkAt = [&](std::size_t at, Link &link) {
+        const Op &op = ops_[at];
+        std::int32_t t = equalIn(KCompareSlotBranch, op.kind), bits = op.reg ? 64 : 32;
+        bool signedTag = true;
+        link.test = at;
+        if (t < 0 && at + 1 < ops_.size() && inFamily(op.kind, KLoad, tagCount * 2) && (op.kind - KLoad) % 2 == 0) {
+            const auto tag = static_cast<ScriptVariantType>((op.kind - KLoad) / 2);
+            const Op &test = ops_[at + 1];
+            if (tag < SVT_INT8 || test.reg != op.reg)
+                return false;
+            t = equalIn(KCompareBranchConstant, test.kind);
+            bits = 8 << ((tag - SVT_INT8) / 2);
+            signedTag = isSigned(tag);
+            link.test = at + 1;
+        }
+        const Op &test = ops_[link.test];
+        if (t < 0 || test.other != 0)
+            return false;
+        // A comparison narrower than the slot compares the slot's low bits.
+        const std::int32_t width = t < 2 ? 32 : 64;
+        bits = std::min(bits, width);
+        link.slot = op.slot;
+        link.mask = ~std::uint64_t{0} >> (64 - bits);
+        const std::uint64_t low = test.k.u & link.mask;
+        const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
+        link.value = static_cast<std::int64_t>(signedTag ? (low ^ sign) - sign : low);
+        link.count = test.count; // a load counts nothing
+        const std::uint64_t compared = width == 64 ? ~std::uint64_t{0} : 0xffffffffu;
+        return (static_cast<std::uint64_t>(link.value) & compared) == (test.k.u & compared);
     };
     std::vector<bool> joined(ops_.size(), false);
     for (std::size_t head = 0; head < ops_.size(); ++head) {
-        if (!isLink(ops_[head]) || joined[head])
+        Link first;
+        if (joined[head] || !linkAt(head, first))
             continue;
-        std::vector<std::size_t> chain{head};
-        std::int64_t low = ops_[head].k.i, high = low;
-        for (std::size_t at = head;;) {
-            const auto next = static_cast<std::size_t>(ops_[at].target);
-            if (next <= at || next >= ops_.size() || !isLink(ops_[next]) || ops_[next].slot != ops_[at].slot ||
-                ops_[next].reg != ops_[at].reg || ops_[next].kind != ops_[at].kind || chain.size() >= 256)
+        std::vector<Link> chain{first};
+        std::int64_t low = first.value, high = low;
+        for (;;) {
+            const auto next = static_cast<std::size_t>(ops_[chain.back().test].target);
+            Link link;
+            if (next <= chain.back().test || next >= ops_.size() || !linkAt(next, link) || link.slot != first.slot ||
+                link.mask != first.mask || chain.size() >= 256)
                 break;
-            chain.push_back(next);
+            chain.push_back(link);
             joined[next] = true;
-            low = std::min(low, ops_[next].k.i);
-            high = std::max(high, ops_[next].k.i);
-            at = next;
+            low = std::min(low, link.value);
+            high = std::max(high, link.value);
         }
         // Short chains cost no more than the lookup; sparse labels would
         // need a table far larger than the chain.
@@ -1360,19 +1400,21 @@ void LoopCode::joinCaseChains()
         if (chain.size() < 4 || span >= 4 * chain.size())
             continue;
         CaseTable table;
-        table.low = low;
+        table.low = static_cast<std::uint64_t>(low);
+        table.mask = first.mask;
         table.entries.resize(static_cast<std::size_t>(span) + 1);
         std::uint32_t count = 0;
-        for (const std::size_t at : chain) {
-            count += static_cast<std::uint32_t>(ops_[at].count);
+        for (const Link &link : chain) {
+            count += static_cast<std::uint32_t>(link.count);
             // The first test of a value is the one that takes it.
-            CaseEntry &entry = table.entries[static_cast<std::size_t>(static_cast<std::uint64_t>(ops_[at].k.i) -
-                                                                      static_cast<std::uint64_t>(low))];
+            CaseEntry &entry =
+                table.entries[static_cast<std::size_t>(static_cast<std::uint64_t>(link.value - low))];
             if (entry.target < 0)
-                entry = {static_cast<std::int32_t>(at + 1), count};
+                entry = {static_cast<std::int32_t>(link.test + 1), count};
         }
-        table.miss = {ops_[chain.back()].target, count};
+        table.miss = {ops_[chain.back().test].target, count};
         ops_[head].kind = KCaseTable;
+        ops_[head].slot = first.slot;
         ops_[head].other = static_cast<std::int32_t>(tables_.size());
         tables_.push_back(std::move(table));
     }
@@ -1780,8 +1822,10 @@ std::int32_t LoopCode::run(State &state) const
         }
         for (CaseTable &table : tables_) {
             table.miss.to = ops_.data() + table.miss.target;
+            table.miss.label = table.miss.to->label;
             for (CaseEntry &entry : table.entries)
-                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target}
+                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target,
+                                                      ops_[static_cast<std::size_t>(entry.target)].label}
                                           : table.miss;
         }
         for (Op &op : ops_)
@@ -2010,13 +2054,11 @@ negate_KNegateF64_store : {
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
     const CaseTable &table = *reinterpret_cast<const CaseTable *>(ip->k.u);
-    const ScriptVariant &x = *pointers[ip->slot];
-    const std::int64_t v = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();
-    const std::uint64_t at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(table.low);
+    const std::uint64_t at = (pointers[ip->slot]->plainScalar<std::uint64_t>() - table.low) & table.mask;
     const CaseEntry &to = at < table.entries.size() ? table.entries[at] : table.miss;
     left -= static_cast<std::int32_t>(to.count);
     ip = to.to;
-    LOOP_NEXT;
+    goto *to.label;
 }
 l_KJump:
     LOOP_BRANCH(true);

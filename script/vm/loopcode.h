@@ -329,20 +329,23 @@ private:
         const void *label = nullptr; // where the interpreter runs the kind, set on the first run
     };
     static_assert(sizeof(Op) == 48, "an operation in six words");
-    // Where a case chain goes for each value from `low` on, with the
+    // Where a case chain goes for each value from `low` on (the slot's
+    // bits less low's, in the slot's width `mask`), with the
     // instructions its tests complete; a value without an entry misses.
-    // From the first run on, every entry holds its operation (a miss the
-    // miss's) and the lookup's k the table, so that the lookup waits on
-    // no arithmetic.
+    // From the first run on, every entry holds its operation and that
+    // operation's label (a miss the miss's) and the lookup's k the table,
+    // so that the lookup waits on no arithmetic and its jump on one load.
     struct CaseEntry
     {
         std::int32_t target = -1;
         std::uint32_t count = 0;
         const Op *to = nullptr;
+        const void *label = nullptr;
     };
     struct CaseTable
     {
-        std::int64_t low = 0;
+        std::uint64_t low = 0;
+        std::uint64_t mask = 0;
         std::vector<CaseEntry> entries;
         CaseEntry miss;
     };
