@@ -112,12 +112,14 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     const Footprint f = measure();
     std::printf("compiler %lld, declarations %lld (%lld allocations), compile and run %lld, held after it %lld bytes\n",
                 f.made, f.declared, f.declaredAllocations, f.ran, f.held);
-    EXPECT_LT(f.made, 4 * 1024 + 512);
+    // The scanner and the parser are made for a compile, not with the
+    // compiler: some 700 bytes less here, in the compile's peak instead.
+    EXPECT_LT(f.made, 3 * 1024 + 768);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
     EXPECT_LE(f.declaredAllocations, 1);
-    EXPECT_LT(f.ran, 7 * 1024 + 896);
+    EXPECT_LT(f.ran, 8 * 1024 + 512);
     EXPECT_LT(f.held, 7 * 1024 + 512);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
@@ -310,19 +312,91 @@ TEST(CompilerFootprint, NoRunGrowsPastTheModulesCode)
 // some 7.6 KB held after this run, 13 KB with that room. Nor does its build
 // hold a second copy of them or a doubling's room: the run peaks at some
 // 15.4 KB, 24.4 KB when the operations grew by doubling and were copied to
-// make room for the operations that take a register's value.
+// make room for the operations that take a register's value. The loop is a
+// routine's, which may be called again: its code stays after the run.
 TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    std::string text = "program p;\nvar i, x, y: int;\nbegin\nfor i := 1 to 3 do begin\n";
+    std::string text = "program p;\nvar x, y: int;\nprocedure Run;\nvar i: int;\nbegin\nfor i := 1 to 3 do begin\n";
     for (int k = 0; k < 70; ++k)
         text += k % 2 ? "x := x + y * " + std::to_string(k) + ";\n" : "y := y - x div " + std::to_string(k + 1) + ";\n";
-    text += "end;\nwriteln(x, ' ', y)\nend.\n";
+    text += "end\nend;\nbegin\nRun();\nwriteln(x, ' ', y)\nend.\n";
     const RunHeap r = runHeap(text);
     EXPECT_EQ(r.errors, "");
     std::printf("loop code: the run holds %lld bytes more, %lld at its peak\n", r.held, r.peak);
     EXPECT_LT(r.held, 9 * 1024);
     EXPECT_LT(r.peak, 16 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// The main part runs once: a loop of it that no other loop encloses keeps
+// no code once the main part has passed it (seen as a later loop builds
+// its code), where a loop inside another, or a routine's, keeps its code
+// for its next entry. The same loop (some 7 KB of code) in each place, a
+// short loop after it, the run sliced by instruction limits or not: what
+// the run holds after it, and its output, the same in every slicing.
+TEST(CompilerFootprint, MainPartLoopsLeaveNoCodeBehind)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string body;
+    for (int k = 0; k < 70; ++k)
+        body += k % 2 ? "x := x + y * " + std::to_string(k) + ";\n" : "y := y - x div " + std::to_string(k + 1) + ";\n";
+    const std::string loop = "for i := 1 to 3 do begin\n" + body + "end";
+    const std::string after = "for i := 1 to 9 do x := x + i;\nwriteln(x, ' ', y)\nend.\n";
+    struct Shape
+    {
+        const char* name;
+        std::string text;
+        bool keepsCode;
+    };
+    const Shape shapes[] = {
+        {"MainPart", "program p;\nvar i, x, y: int;\nbegin\n" + loop + ";\n" + after, false},
+        {"Twice", "program p;\nvar i, x, y: int;\nbegin\n" + loop + ";\n" + loop + ";\n" + after, false},
+        // An outer loop of the main part the code cannot take (its write)
+        // enters the loop again.
+        {"InsideALoop",
+         "program p;\nvar i, j, x, y: int;\nbegin\nfor j := 1 to 2 do begin\nwriteln(j);\n" + loop + "\nend;\n" + after,
+         true},
+        {"InARoutine",
+         "program p;\nvar i, x, y: int;\nprocedure Run;\nbegin\n" + loop +
+             "\nend;\nbegin\nRun();\n" + after,
+         true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::string whole;
+        // Slices of a few passes (some 350 instructions each) and of
+        // fewer than one, where the loop runs in steps.
+        for (const int slice : {0, 997, 5000}) {
+            SCOPED_TRACE(slice);
+            ScriptCompiler compiler;
+            ASSERT_TRUE(compiler.compileText(QString::fromStdString(shape.text), false))
+                << compiler.messageList().messages.value(0).toString(true).toStdString();
+            std::ostringstream output;
+            std::ostringstream errors;
+            ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+            ScriptMachine& m = *compiler.machine();
+            m.instructionLimit = slice > 0 ? slice : -1;
+            HeapWatch watch;
+            int runs = 0;
+            do
+                m.run();
+            while (!compiler.isFinished() && ++runs < 100000);
+            ASSERT_TRUE(compiler.isFinished());
+            EXPECT_EQ(errors.str(), "");
+            if (slice == 0)
+                whole = output.str();
+            EXPECT_NE(whole, "");
+            EXPECT_EQ(output.str(), whole);
+            std::printf("%s, slices of %d: the run holds %lld bytes more\n", shape.name, slice, watch.liveBytes());
+            if (shape.keepsCode)
+                EXPECT_GT(watch.liveBytes(), 5 * 1024);
+            else
+                EXPECT_LT(watch.liveBytes(), 2 * 1024);
+        }
+    }
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -359,9 +433,10 @@ TEST(CompilerFootprint, LoopStagesRunElementsOnlyWhereItReadsThem)
 #endif
 }
 
-// A recursion's stack grows a quarter at a time: after a deep one it holds
-// at most a quarter more slots than the deepest call took, where growing by
-// half left up to half of them unused for the rest of the run.
+// A recursion's stack and its call frames grow a quarter at a time: after
+// a deep one they hold at most a quarter more slots and frames than the
+// deepest call took, where growing by half left up to half of the slots
+// unused for the rest of the run, and doubling half of the frames.
 TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 {
     for (const int depth : {250, 800, 1800}) {
@@ -379,6 +454,12 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
         std::printf("depth %d: %u slots taken, room for %u\n", depth, stack.size(), stack.capacity());
         ASSERT_GT(stack.size(), static_cast<std::uint32_t>(depth));
         EXPECT_LE(stack.capacity(), stack.size() + std::max<std::uint32_t>(stack.size() / 4, 16));
+        // Its call frames too: room for the deepest's (two a level) and a
+        // quarter more at most, where doubling left up to half unused.
+        const std::size_t frames = 2 * static_cast<std::size_t>(depth) + 2;
+        std::printf("depth %d: room for %zu frames\n", depth, compiler.machine()->frames().capacity());
+        EXPECT_GE(compiler.machine()->frames().capacity(), frames);
+        EXPECT_LE(compiler.machine()->frames().capacity(), frames + std::max<std::size_t>(frames / 4, 16));
     }
 }
 
@@ -393,8 +474,11 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // ones below what a decoded entry of 40 bytes took, most of them below what
 // an instruction of 40 bytes took; spectralnorm's, histogram's and
 // levenshtein's below what staging run elements for every pointer register
-// of a loop took. A recursion's stack grows a quarter at
-// a time: in this allocator, which moves every block it grows, tak's last
+// of a loop took; nbody's, spectralnorm's, hanoi's, tak's, casedispatch's,
+// histogram's, queens' and fannkuch's below what keeping the scanner and
+// the parser after the compile, the code of the main part's loops it has
+// passed and call frames grown by doubling took. A recursion's stack grows
+// a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
@@ -405,9 +489,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 77},        {"spectralnorm", 42}, {"hanoi", 40},      {"tak", 33},
-                          {"casedispatch", 24}, {"builtins", 18},     {"histogram", 18}, {"levenshtein", 44},
-                          {"mandelbrot", 23},   {"queens", 30},       {"fannkuch", 41}};
+    const Case cases[] = {{"nbody", 76},        {"spectralnorm", 40}, {"hanoi", 39},      {"tak", 32},
+                          {"casedispatch", 23}, {"builtins", 18},     {"histogram", 17}, {"levenshtein", 44},
+                          {"mandelbrot", 23},   {"queens", 29},       {"fannkuch", 40}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -381,7 +381,10 @@ private:
         // Entries under way: a routine called from the loop may enter it
         // again, and the code it runs must not be rebuilt meanwhile.
         std::int32_t active = 0;
-        std::int32_t misses = 0; // entries in a row that ran nothing
+        std::int16_t misses = 0; // entries in a row that ran nothing (up to maxLoopMisses)
+        // A loop of the main part that no backward jump encloses: entered
+        // once a run, it keeps no code once the main part has passed it.
+        bool once = false;
         // A loop a straight run holds: that run, and the passes it waited.
         std::int32_t heldBy = -1;
         // The instructions of the routines run inline, with their RETs: a
@@ -660,6 +663,8 @@ private:
     std::int32_t loopForm(const Decoded *in);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     void dropHeldLoops(const LoopRegion &run);
+    void dropPassedLoops();
+    static void dropCode(LoopRegion &region);
     void keepPlaces(LoopRegion &region, ScriptVariant *const *found, const LoopCode::ElementBase *bases) const;
     bool findPlaces(const LoopRegion &region, ScriptVariant **found, std::int64_t top) const;
     bool findPlacedElements(const LoopRegion &region, LoopCode::ElementBase *bases, std::int64_t top) const;
@@ -752,6 +757,8 @@ private:
     void pushFrame(std::int32_t results, std::int32_t arguments, std::int32_t returnPc, std::int32_t base,
                    std::int32_t level)
     {
+        if (__builtin_expect(frames_.size() == frames_.capacity(), 0))
+            growFrames();
         CallFrame &frame = frames_.emplace_back();
         frame.resultCount = results;
         frame.argumentCount = arguments;
@@ -763,6 +770,14 @@ private:
             frame.shadowed = entry;
             entry = base;
         }
+    }
+    // Past 64 frames a quarter more, as the stack grows (before, up to 16
+    // more): a deep recursion's frames end near its deepest, where doubling
+    // left up to half of them unused.
+    [[gnu::noinline]] void growFrames()
+    {
+        const std::size_t n = frames_.size();
+        frames_.reserve(n + std::max(n / 4, std::min<std::size_t>(n, 16)));
     }
     void popFrame()
     {

@@ -11,7 +11,9 @@
 // limit a loop runs only whole passes that fit in what is left. A straight
 // run of such statements outside loops, one that enters more than twice (a
 // routine's body between its calls), runs as the same code while its slots
-// keep their tags from one entry to the next.
+// keep their tags from one entry to the next. The main part runs once: its
+// loops give back their code once it has passed them, and a straight run
+// of it takes no region.
 
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
@@ -40,12 +42,27 @@ void ScriptMachine::decodeLoops()
             last = std::max(last, j);
         }
     }
+    // The main part runs from the entry up to the first routine after it,
+    // once per run (a run anew decodes anew): code of it that no backward
+    // jump encloses is entered once.
+    std::int32_t mainEnd = codeSize_;
+    for (std::int32_t j = 0; j < codeSize_; ++j) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(j)];
+        if (d.op == CALL && d.a >= entryPc)
+            mainEnd = std::min(mainEnd, d.a);
+    }
+    const auto once = [&](std::int32_t head, std::int32_t end) {
+        return head >= entryPc && end <= mainEnd &&
+               std::none_of(lastJumpTo.begin(), lastJumpTo.upper_bound(head),
+                            [&](const auto &jump) { return jump.second >= end; });
+    };
     std::vector<LoopRegion> found;
     std::map<std::int32_t, std::int32_t> loopEnd; // the loops the code holds, by their heads
     for (const auto &[head, last] : lastJumpTo) {
         LoopRegion region;
         if (findLoop(head, last, region)) {
             loopEnd.emplace(head, region.end);
+            region.once = once(region.head, region.end);
             found.push_back(std::move(region));
         }
     }
@@ -61,6 +78,7 @@ void ScriptMachine::decodeLoops()
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
     for (std::int32_t pc = 0; pc < codeSize_;) {
         std::int32_t end = pc, statements = 0;
+        bool holdsLoops = false;
         for (std::int32_t length = 0; end < codeSize_; end += length) {
             if (inLoop[static_cast<std::size_t>(end)]) {
                 // A run does not start with a loop: that is the loop's own.
@@ -68,13 +86,16 @@ void ScriptMachine::decodeLoops()
                 if (end == pc || loop == loopEnd.end())
                     break;
                 length = loop->second - end;
+                holdsLoops = true;
             } else if ((length = loopTile(end)) > 0 && forwardTile(end, length)) {
                 ++statements;
             } else {
                 break;
             }
         }
-        if (statements >= minStraightStatements)
+        // One the main part enters once is never translated: it takes no
+        // region, unless it holds loops (they wait for it as for any run).
+        if (statements >= minStraightStatements && (holdsLoops || !once(pc, end)))
             runs.emplace_back(pc, end);
         pc = std::max(end, pc + 1);
     }
@@ -296,12 +317,34 @@ void ScriptMachine::dropHeldLoops(const LoopRegion &run)
         if (&loop == &run || loop.straight || loop.active || !loop.built || loop.head < run.head ||
             loop.head >= run.end)
             continue;
-        loop.code.clear();
-        loop.code.fit();
-        loop.tags.clear();
-        loop.built = false;
-        loop.usable = false;
+        dropCode(loop);
     }
+}
+
+// The main part's loops entered once that it has left, however they were
+// left (their code or, under a limit, their forms in steps), keep no code:
+// looked at as another region first builds its code, which is rare.
+void ScriptMachine::dropPassedLoops()
+{
+    // Where the main part stands: the return of its call under way, if any.
+    const std::int32_t at = frames_.size() > 1 ? frames_[1].returnPc : pc_;
+    for (LoopRegion &loop : loops_)
+        if (loop.once && loop.built && !loop.active && (at < loop.head || at >= loop.end))
+            dropCode(loop);
+}
+
+// A region's built code and what its entries keep for it, given back; an
+// entry builds them anew.
+void ScriptMachine::dropCode(LoopRegion &region)
+{
+    region.code.clear();
+    region.code.fit();
+    std::vector<std::uint8_t>().swap(region.tags);
+    std::vector<LoopRegion::Place>().swap(region.places);
+    std::vector<LoopCall>().swap(region.calls);
+    region.elementsPlaced = false;
+    region.built = false;
+    region.usable = false;
 }
 
 // An entry finds most loops' slots where the last one did: each a slot of
@@ -550,8 +593,10 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             region.misses = maxLoopMisses;
             return 0;
         }
-        if (!region.built)
+        if (!region.built) {
             dropHeldLoops(region);
+            dropPassedLoops();
+        }
         if (placed)
             std::copy(region.tags.begin(), region.tags.begin() + static_cast<std::ptrdiff_t>(slots), tags);
         region.tags.assign(tags, tags + operands);

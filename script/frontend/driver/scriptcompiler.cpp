@@ -39,11 +39,24 @@ ScriptCompiler::ScriptCompiler()
     : d(new ScriptCompilerData)
 {
     d->messages.clear();
-    d->scanner.reset(new PascalLike::Scanner);
-    d->parser.reset(new PascalLike::Parser(*d->scanner, d->messages));
     d->machine.reset(new ScriptMachine);
     d->generator.reset(new CodeGenerator(&d->messages, d->machine.get()));
     clearDeclarations();
+}
+
+PascalLike::Parser &ScriptCompilerData::frontEnd()
+{
+    if (!parser) {
+        scanner = std::make_unique<PascalLike::Scanner>();
+        parser = std::make_unique<PascalLike::Parser>(*scanner, messages);
+    }
+    return *parser;
+}
+
+void ScriptCompilerData::releaseFrontEnd()
+{
+    parser.reset();
+    scanner.reset();
 }
 
 ScriptCompiler::~ScriptCompiler()

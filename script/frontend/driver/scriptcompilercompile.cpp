@@ -98,17 +98,18 @@ bool ScriptCompiler::compile(const DataTree& entries)
         // Only the tree dump reads the tree after the compile.
         d->generator->setReleaseStatements(!(d->options & DumpTreeOption));
         importDeclarations();
-        d->parser->setStructuredText(d->mode == StructuredTextMode);
+        d->frontEnd().setStructuredText(d->mode == StructuredTextMode);
         d->machine->entryPc = 0;
         if (d->mode == PascalMode || d->mode == StructuredTextMode)
             compileBlocks(entries, lastText);
         else if (d->mode == ExpressionMode)
             compileExpression(entries, lastText);
         // The tokens and the text copy are of no use to the run, nor is what
-        // the sinks left of the tree (its declarations), unless it is dumped.
+        // the sinks left of the tree (its declarations), unless it is
+        // dumped, nor the scanner and the parser themselves.
         d->scanner->release();
         if (!(d->options & DumpTreeOption))
-            d->parser->source() = AST::pascalSource();
+            d->releaseFrontEnd();
         link();
     } catch (const std::exception& e) {
         // A stage that gives up must not take the editor with it.
@@ -258,7 +259,7 @@ void ScriptCompiler::dumpAfterCompile(const QString& lastText)
     if (d->options & DumpTreeOption)
         guarded("syntax tree dump", [&] {
             DataTree tree;
-            d->parser->source().serialize(tree, 2);
+            d->frontEnd().source().serialize(tree, 2);
             tree.removeEmpty();
             QString text;
             tree.emitText(text, false, 0);

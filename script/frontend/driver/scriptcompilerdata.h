@@ -26,10 +26,16 @@ struct ScriptCompilerData
     // them.
     CompilerMessages messages;
 
+    // Made for a compile or a tokenizing and given back after a compile
+    // (frontEnd, releaseFrontEnd): a run has no use for them.
     std::unique_ptr<PascalLike::Scanner> scanner;
     std::unique_ptr<PascalLike::Parser> parser;
     std::unique_ptr<ScriptMachine> machine;
     std::unique_ptr<CodeGenerator> generator;
+
+    // The scanner and the parser, made if missing.
+    PascalLike::Parser &frontEnd();
+    void releaseFrontEnd();
 
     // The texts of the last run.
     QByteArray trace;

@@ -89,7 +89,7 @@ QByteArray ScriptCompiler::bytecode() const
 
 bool ScriptCompiler::saveBytecode(const QString& fileName) const
 {
-    if (!d->parser || !d->machine)
+    if (!d->machine)
         return false;
     const QByteArray bytes = bytecode();
     // Written aside and renamed, so a failed write keeps the old module.

@@ -19,9 +19,9 @@ void ScriptCompiler::tokenize(const QString& text, QList<TokenInfo>& tokens)
     // so far rather than taking the editor down.
     try {
         const QString source = preprocess(QString::fromUtf8(text.toUtf8()));
+        d->frontEnd().setStructuredText(d->mode == StructuredTextMode);
         d->scanner->setText(source);
         d->scanner->reset();
-        d->parser->setStructuredText(d->mode == StructuredTextMode);
         for (;;) {
             const PascalLike::Token* t = d->scanner->scan();
             if (!t || t->kind == PascalLike::Tok::EOF_)
