@@ -241,17 +241,12 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
 }
 
 // The end of a statement form, and the JMP after it when the form takes
-// that too. A jump outside the program is left to the JMP's own step.
+// that too (the decode took only a jump that lands inside the program).
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::finish(const Decoded *in)
 {
-    pc_ += in->formLength;
-    if (!in->jumpAfter)
-        return in->formLength + (in->returnAfter ? returnForm(in + in->formLength) : 0);
-    const std::int64_t target = static_cast<std::int64_t>(pc_) + in[in->formLength].a;
-    if (target < 0 || target > codeSize_)
-        return in->formLength;
-    pc_ = static_cast<std::int32_t>(target);
-    return in->formLength + 1 + (in->returnAfter ? returnForm(in + in->formLength) : 0);
+    const std::int32_t jump = in->jumpAfter ? 1 : 0;
+    pc_ += in->formLength + (jump ? in[in->formLength].a : 0);
+    return in->formLength + jump + (in->returnAfter ? returnForm(in + in->formLength) : 0);
 }
 
 // target, operand, operand, BINOP of type T, MOVS: x := y op z; a sum's
@@ -306,9 +301,18 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const Decoded &source = in[in->formSplit];
     ScriptVariant *target = shownSlot(*in, top);
     const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
-    if (target && value && target->plainKey() <= SVT_UINT64 && value->plainKey() <= SVT_UINT64)
-        return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
-    return copyOperands(in);
+    if (!target || !value)
+        return copyOperands(in);
+    const std::uint64_t key = target->plainKey();
+    if (key > SVT_UINT64 || value->plainKey() > SVT_UINT64)
+        return copyOperands(in);
+    if (value->plainKey() == key) {
+        // Plain scalars of one tag differ in their scalar alone.
+        target->storePlainScalar(value->plainScalar<std::uint64_t>());
+        target->setChanged(true);
+        return finish(in);
+    }
+    return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
 }
 
 // copyForm on the slots the direct forms find (a var parameter's target, a
@@ -821,9 +825,10 @@ void ScriptMachine::decodeDirectForms()
             continue;
         d.formLength = static_cast<std::int32_t>(end - i);
         // A JMP that other jumps go to stays a form of its own, so that the
-        // loop code can branch to it.
+        // loop code can branch to it; so does one that leaves the program,
+        // which its own step reports.
         d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) && opAt(end) == JMP &&
-                      !jumpTarget[end];
+                      !jumpTarget[end] && landsInside(end);
         d.formDepth = depth;
         d.formType = static_cast<std::int8_t>(type >= 0 && type <= SVT_UNDEFINED ? type : -1);
         d.formSplit = split;
