@@ -2466,7 +2466,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "q: array[1..3] of Node; s: int; procedure AimQ; begin q[1].p := @z[0] end; "
                  "procedure R(var a: array[1..3] of Node); var i: int; begin s := 0; for i := 1 to 40 do begin "
                  "s := s + a[2].v; if i = 20 then AimQ() end; writeln(s) end; "
-                 "begin z[1] := 1000; q[2].v := 2; R(q) end."}),
+                 "begin z[1] := 1000; q[2].v := 2; R(q) end."},
+        // A loop entered on every call of its routine, which its own pass
+        // calls again: global arrays of bools and a field of global and
+        // local arrays of records, read and stored at indexes that change
+        // from one entry to the next, each entry in a deeper frame.
+        LeanCase{"ALoopEnteredOnEveryCallOfItsRoutineFromInsideItself",
+                 "program p; type Pt = record x, y: int; end; "
+                 "var col, d1, d2: array[0..15] of bool; rows: array[0..7] of Pt; n, k: int; "
+                 "procedure place(r: int); forward; "
+                 "procedure trial(r: int); var c: int; seen: array[0..7] of Pt; begin "
+                 "if r = 6 then n := n + 1 else for c := 0 to 5 do begin seen[c].y := rows[c].y + r; "
+                 "if not col[c] and not d1[r + c] and not d2[r - c + 5] then begin "
+                 "col[c] := true; d1[r + c] := true; d2[r - c + 5] := true; rows[r].y := rows[r].y + c; "
+                 "place(r + 1); col[c] := false; d1[r + c] := false; d2[r - c + 5] := false end; "
+                 "k := k + seen[c].y mod 7 end end; "
+                 "procedure place(r: int); begin trial(r) end; "
+                 "begin for k := 0 to 15 do begin col[k] := false; d1[k] := false; d2[k] := false end; "
+                 "k := 0; n := 0; place(0); writeln(n); writeln(k); writeln(rows[3].y) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace
