@@ -2169,10 +2169,11 @@ l_KCopyTwo : {
 #define LOOP_ELEMENT_OF(element)                                                                                       \
     const Element &e = (element);                                                                                      \
     std::int64_t i = e.index;                                                                                          \
-    if (e.indexInt32) {                                                                                                \
+    if (e.indexInt32 == int32Slot) {                                                                                   \
         i = pointers[e.indexSlot]->plainScalar<std::int32_t>();                                                        \
-        if (e.pairSlot >= 0)                                                                                           \
-            i += std::int64_t{pointers[e.pairSlot]->plainScalar<std::int32_t>()} * e.pairScale;                        \
+    } else if (e.indexInt32) {                                                                                         \
+        i = pointers[e.indexSlot]->plainScalar<std::int32_t>() +                                                       \
+            std::int64_t{pointers[e.pairSlot]->plainScalar<std::int32_t>()} * e.pairScale;                             \
     } else if (e.indexRegister >= 0) {                                                                                 \
         i = as<std::int32_t>(r[e.indexRegister]);                                                                      \
     } else if (e.indexSlot >= 0) {                                                                                     \

@@ -77,10 +77,14 @@ public:
         };
         std::uint32_t field = 0;          // the offset of the record element's field
         ScriptVariantType tag = SVT_UNDEFINED;
-        bool indexInt32 = false; // the index slot holds an int32
+        // The index slot holds an int32 (int32Slot), and a pair slot adds
+        // to it (int32Pair); the plain slot's read needs one compare.
+        std::uint8_t indexInt32 = 0;
         bool run = false;        // the base is a typed run's
     };
     static_assert(sizeof(Element) == 32, "an element in four words");
+    static constexpr std::uint8_t int32Slot = 1;
+    static constexpr std::uint8_t int32Pair = 2;
     // Marks the tag of an element base on a typed run, in the tags a
     // loop's code is built for.
     static constexpr std::uint8_t runElements = 0x80;

@@ -88,7 +88,7 @@ template <typename TagOf> bool placeIndex(Affine a, std::int32_t low, TagOf tagO
         return false;
     e.low = static_cast<std::int32_t>(moved);
     e.indexSlot = a.slot[0];
-    e.indexInt32 = tagOf(a.slot[0]) == SVT_INT32;
+    e.indexInt32 = tagOf(a.slot[0]) != SVT_INT32 ? 0 : paired ? LoopCode::int32Pair : LoopCode::int32Slot;
     e.pairSlot = a.slot[1];
     e.pairScale = static_cast<std::int32_t>(a.scale[1]);
     return true;
@@ -467,7 +467,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
         return at.value && plainarithmetic::readPlain(*at.value, e.index);
     e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
     const ScriptVariantType indexTag = tagOf(e.indexSlot);
-    e.indexInt32 = indexTag == SVT_INT32;
+    e.indexInt32 = indexTag == SVT_INT32 ? LoopCode::int32Slot : 0;
     return indexTag != SVT_FLOAT32 && indexTag != SVT_FLOAT64;
 }
 
