@@ -566,7 +566,7 @@ bool LoopCode::writeBack(std::int32_t slot)
             return op.slot == slot ||
                    (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
                     (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
-                     (elements_[static_cast<std::size_t>(op.other)].indexInt32 &&
+                     (elements_[static_cast<std::size_t>(op.other)].indexInt32 == int32Pair &&
                       elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
         if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
             return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
@@ -1712,7 +1712,7 @@ std::int32_t LoopCode::run(State &state) const
             // the slot in `left`, the base in `reg` and its tag in `keep`.
             const Element *const e = op.kind == KElementWrite || inFamily(op.kind, KElementLoad, tagCount * 2)
                                          ? op.element : nullptr;
-            const bool atSlot = e && e->indexInt32 && e->pairSlot < 0 && e->stride == 1 && e->field == 0 &&
+            const bool atSlot = e && e->indexInt32 == int32Slot && e->stride == 1 && e->field == 0 &&
                                 e->base <= UINT8_MAX && e->indexSlot <= INT16_MAX;
             if (atSlot && inFamily(op.kind, KElementLoad, tagCount * 2) && e->tag == (op.kind - KElementLoad) / 2) {
                 op.label = elementLoadAtLabels[op.kind - KElementLoad];
@@ -1730,7 +1730,7 @@ std::int32_t LoopCode::run(State &state) const
             const std::int32_t stride = runLoad ? op.element->stride : 0;
             // At an index slot and its pair, one after another: the
             // operation holds the pair in `other`, its scale in `keep`.
-            const bool paired = runLoad && op.element->indexInt32 && op.element->pairSlot >= 0;
+            const bool paired = runLoad && op.element->indexInt32 == int32Pair;
             if (runLoad && (op.element->indexInt32 || (op.element->indexRegister >= 0 && stride == 1)) &&
                 (!paired || stride == 1) && op.element->base <= INT16_MAX) {
                 const Element &x = *op.element; // `keep` takes the element's place
@@ -1750,7 +1750,7 @@ std::int32_t LoopCode::run(State &state) const
             // copy between two such elements the target's as its label
             // reads them.
             auto runAtSlot = [](const Element &x) {
-                return x.run && x.indexInt32 && x.pairSlot < 0 && x.stride == 1 && x.base <= INT16_MAX;
+                return x.run && x.indexInt32 == int32Slot && x.stride == 1 && x.base <= INT16_MAX;
             };
             static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
                                                           &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
@@ -2300,7 +2300,7 @@ l_KElementFixed : {
     // No store of the loop may reach the index slot.
     if (e.indexSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
         goto leave;
-    if (e.indexInt32 && e.pairSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
+    if (e.indexInt32 == int32Pair && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
         goto leave;
     pointers[ip->slot] = v;
     ++ip;
@@ -2316,7 +2316,7 @@ l_KRunFixed : {
     // by var may be the one the loop stores into).
     const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
     if ((e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot])) ||
-        (e.indexInt32 && e.pairSlot >= 0 && reached(guard, pointers[e.pairSlot])))
+        (e.indexInt32 == int32Pair && reached(guard, pointers[e.pairSlot])))
         goto leave;
     for (const std::int32_t array : guard.storedArrays)
         if (bases[array].changed == b.changed)

@@ -73,7 +73,7 @@ public:
         std::int32_t stride = 0;
         union {
             std::int32_t indexRegister = -1; // else a value register holds it
-            std::int32_t pairSlot;           // beside an int32 index slot (indexInt32), else -1
+            std::int32_t pairSlot;           // where indexInt32 is int32Pair
         };
         std::uint32_t field = 0;          // the offset of the record element's field
         ScriptVariantType tag = SVT_UNDEFINED;

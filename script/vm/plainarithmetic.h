@@ -324,6 +324,13 @@ template <typename T>
 
 inline bool assignPlain(ScriptVariant &target, const ScriptVariant &value)
 {
+    const std::uint64_t key = target.plainKey();
+    if (key <= SVT_UINT64 && value.plainKey() == key) {
+        // Plain scalars of one tag differ in their scalar alone.
+        target.storePlainScalar(value.plainScalar<std::uint64_t>());
+        target.setChanged(true);
+        return true;
+    }
     if (!target.ownsNothing() || !value.ownsNothing() || target.type() > SVT_UINT64 || value.type() > SVT_UINT64)
         return false;
     if (target.type() == value.type()) {

@@ -301,17 +301,8 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const Decoded &source = in[in->formSplit];
     ScriptVariant *target = shownSlot(*in, top);
     const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
-    if (!target || !value)
+    if (!target || !value || target->plainKey() > SVT_UINT64 || value->plainKey() > SVT_UINT64)
         return copyOperands(in);
-    const std::uint64_t key = target->plainKey();
-    if (key > SVT_UINT64 || value->plainKey() > SVT_UINT64)
-        return copyOperands(in);
-    if (value->plainKey() == key) {
-        // Plain scalars of one tag differ in their scalar alone.
-        target->storePlainScalar(value->plainScalar<std::uint64_t>());
-        target->setChanged(true);
-        return finish(in);
-    }
     return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
 }
 

@@ -195,7 +195,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
         if (!inner || !inner->plain || !elementShape(region, pc, e, computed) || computed ||
             (e.run && stores(inner->storedArrays, e.base)) ||
             (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)) ||
-            (e.indexInt32 && e.pairSlot >= 0 && stores(inner->storedSlots, e.pairSlot)))
+            (e.indexInt32 == LoopCode::int32Pair && stores(inner->storedSlots, e.pairSlot)))
             continue;
         region.fixed[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int8_t>(next++);
         inner->elements.push_back(pc);
