@@ -23,8 +23,8 @@
 
 void ScriptMachine::decode()
 {
-    // One entry per instruction beside the module's own 40 bytes.
-    static_assert(sizeof(Decoded) <= 32, "the decoded entry stays compact");
+    // One entry per instruction beside the module's own 36 bytes.
+    static_assert(sizeof(Decoded) <= 28, "the decoded entry stays compact");
     ++decodeCount_;
     deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
