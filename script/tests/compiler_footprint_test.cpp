@@ -166,7 +166,7 @@ TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
 }
 
 // The link decodes every instruction once into a copy the run reads, of
-// compact entries (40 bytes, a direct form's run named by a byte); that
+// compact entries (28 bytes, a direct form's run named by a byte); that
 // copy, with its end marker, is made at its exact size, and the code itself
 // keeps no room the compile's joins left (the compile leaves none here: a
 // long routine before a short main part).
@@ -197,8 +197,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    // 40 for the entry; the pushed constants, seven values, one copy each.
-    EXPECT_LT(perInstruction, 42.0);
+    // 28 for the entry; the pushed constants, seven values, one copy each.
+    EXPECT_LT(perInstruction, 31.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -477,7 +477,8 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // of a loop took; nbody's, spectralnorm's, hanoi's, tak's, casedispatch's,
 // histogram's, queens' and fannkuch's below what keeping the scanner and
 // the parser after the compile, the code of the main part's loops it has
-// passed and call frames grown by doubling took. A recursion's stack grows
+// passed and call frames grown by doubling took; nbody's, spectralnorm's
+// and hanoi's below what a decoded entry of 32 bytes took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -489,7 +490,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         long long boundKb;
     };
-    const Case cases[] = {{"nbody", 76},        {"spectralnorm", 40}, {"hanoi", 39},      {"tak", 32},
+    const Case cases[] = {{"nbody", 74},        {"spectralnorm", 39}, {"hanoi", 38},      {"tak", 32},
                           {"casedispatch", 23}, {"builtins", 18},     {"histogram", 17}, {"levenshtein", 44},
                           {"mandelbrot", 23},   {"queens", 29},       {"fannkuch", 40}};
     const QStringList signatures = builtinSignatures();

@@ -168,4 +168,24 @@ TEST(BenchmarkProgramSet, IsFound)
     EXPECT_GE(benchmarkPrograms().size(), 20u) << "KORVEX_SOURCE_ROOT must name the source tree";
 }
 
+// More loops than a decoded entry numbers: those past the count run
+// untranslated, alike on both paths, and every one of them runs.
+TEST(ManyLoops, RunAlikeOnBothPaths)
+{
+    const int loops = 32768 + 40; // past what two bytes number
+    std::string text = "program many;\nvar i, x: int;\nbegin\n";
+    for (int k = 0; k < loops; ++k)
+        text += "for i := 1 to 3 do x := x + i;\n";
+    text += "writeln(x)\nend.\n";
+    std::string seen[2];
+    for (const bool general : {false, true}) {
+        ProgramRun run(text, general);
+        ASSERT_NE(run.machine, nullptr);
+        run.machine->run();
+        seen[general] = run.state();
+        EXPECT_EQ(run.output.str(), std::to_string(6 * loops) + " \n");
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 } // namespace

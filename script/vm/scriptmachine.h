@@ -199,15 +199,18 @@ private:
         std::uint8_t index_ = 0;
     };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 32
+    // run reads one per instruction beside the module's own: kept to 28
     // bytes, a PUSH's value in the place of c and d (no PUSH has them), the
-    // counts of forms (bounded by maxFormLength), the form's type and its
-    // run in a byte each and the marks in bits.
+    // loop's number in two bytes (maxLoopRegions), the counts of forms
+    // (bounded by maxFormLength), the form's type and its run in a byte
+    // each and the marks in bits. Four-byte aligned: the value's address
+    // is read unaligned (packed), which costs nothing on the targets built
+    // for, and an entry then takes no padding after its 28 bytes.
     struct Decoded
     {
         std::int32_t a = 0;
         std::int32_t b = 0;
-        union {
+        union __attribute__((packed)) {
             struct
             {
                 std::int32_t c;
@@ -216,7 +219,7 @@ private:
             // PUSH's operand 0; read only where op is PUSH (elsewhere c and d)
             const ScriptVariant *value;
         };
-        std::int32_t loop = -1; // the loop this instruction heads (loops_)
+        std::int16_t loop = -1; // the loop this instruction heads (loops_)
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
         std::uint8_t span = 0;   // the most instructions the direct form executes
         // The direct form's instructions, the most slots its single steps
@@ -280,6 +283,9 @@ private:
     static_assert(2 * maxFormLength + 8 < 0xff && maxLeanRun < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
+    // The most loops and straight runs a module translates: their number
+    // fits a decoded entry's two bytes. Code past them runs untranslated.
+    static constexpr std::size_t maxLoopRegions = INT16_MAX;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
     // The most times a straight run is built again for new tags.

@@ -99,11 +99,14 @@ void ScriptMachine::decodeLoops()
             runs.emplace_back(pc, end);
         pc = std::max(end, pc + 1);
     }
+    // Loops first, then runs, up to the number a decoded entry holds.
+    found.resize(std::min(found.size(), maxLoopRegions));
+    runs.resize(std::min(runs.size(), maxLoopRegions - found.size()));
     loops_.reserve(found.size() + runs.size());
     auto add = [&](LoopRegion &region) {
         Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
         region.fallback = d.direct;
-        d.loop = static_cast<std::int32_t>(loops_.size());
+        d.loop = static_cast<std::int16_t>(loops_.size());
         d.direct = &ScriptMachine::loopForm;
         loops_.push_back(std::move(region));
     };

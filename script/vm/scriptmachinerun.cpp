@@ -23,8 +23,8 @@
 
 void ScriptMachine::decode()
 {
-    // One entry per instruction beside the module's own 40 bytes.
-    static_assert(sizeof(Decoded) <= 32, "the decoded entry stays compact");
+    // One entry per instruction beside the module's own 36 bytes.
+    static_assert(sizeof(Decoded) <= 28, "the decoded entry stays compact");
     ++decodeCount_;
     deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
     // A PUSH of a plain scalar reads a copy in one block at its exact size
@@ -598,7 +598,16 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // sentinel without a form, so a form that ends the program stops the
         // chain.
         const Decoded *code = decoded_.data();
-        const Decoded *next = code + pc_;
+        // An entry's place as one multiply by its size, held in a register:
+        // the compiler's shifts and subtractions for 28 take a step more on
+        // every form.
+        std::size_t stride = sizeof(Decoded);
+        asm("" : "+r"(stride));
+        const auto at = [&](std::int32_t pc) {
+            return reinterpret_cast<const Decoded *>(reinterpret_cast<const char *>(code) +
+                                                     static_cast<std::size_t>(pc) * stride);
+        };
+        const Decoded *next = at(pc_);
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
@@ -609,7 +618,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
                top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
-            next = code + pc_;
+            next = at(pc_);
             if (Stops && !loopBreak_ && stopsAt(pc_))
                 return !atEnd();
         }
