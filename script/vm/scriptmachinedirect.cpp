@@ -260,13 +260,21 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const Decoded *first = in + in->formSplit;
     const Decoded *second = first + first->operandLength;
     ScriptVariant *target = shownSlot(*in, top);
-    const ScriptVariant *l = first->op == PUSH ? first->value : shownSlot(*first, top);
+    // x := x op y, a counter's step: the target's slot is found once.
+    const bool own = first->op == REF && first->plainSlot && first->a == in->a && first->b == in->b;
+    const ScriptVariant *l = first->op == PUSH ? first->value : own ? target : shownSlot(*first, top);
     const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
     HeldValue<T> a, b, value;
     if (!target || !l || !r || !readHeld(l, a) || !readHeld(r, b) ||
-        !binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value) ||
-        !plainarithmetic::assignHeld(*target, value))
+        !binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value))
         return assignOperands<T, Op>(in);
+    if (target->plainKey() == plainarithmetic::tagOf<T>() && !value.truth) {
+        // A plain scalar of the value's own tag differs in its scalar alone.
+        target->storePlainScalar(value.value);
+        target->setChanged(true);
+    } else if (!plainarithmetic::assignHeld(*target, value)) {
+        return assignOperands<T, Op>(in);
+    }
     return finish(in);
 }
 
