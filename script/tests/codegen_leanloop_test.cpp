@@ -2483,7 +2483,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "k := k + seen[c].y mod 7 end end; "
                  "procedure place(r: int); begin trial(r) end; "
                  "begin for k := 0 to 15 do begin col[k] := false; d1[k] := false; d2[k] := false end; "
-                 "k := 0; n := 0; place(0); writeln(n); writeln(k); writeln(rows[3].y) end."}),
+                 "k := 0; n := 0; place(0); writeln(n); writeln(k); writeln(rows[3].y) end."},
+        // An int parameter takes its argument as the caller pushed it, a
+        // lint here, some past the int's range: a copy into an int, and an
+        // int test or operation reading it, cut it to the int's width as
+        // MOVS and BINOP do, outside loops and inside.
+        LeanCase{"LintArgumentsCopiedIntoInts",
+                 "program p; var s: lint; i: int; "
+                 "function f(n: int): int; forward; "
+                 "function g(n: int): int; var k: int; begin if n < 3 then Result := n else begin k := n; "
+                 "Result := f(n - 1) + k mod 5 end end; "
+                 "function f(n: int): int; begin if n < 3 then Result := n else Result := g(n - 2) end; "
+                 "function cut(n, m: int): int; var k: int; begin k := n; if m < n then s := s + 1; s := s + (n - m); "
+                 "Result := n; s := s + k end; "
+                 "begin s := 0; writeln(f(9)); writeln(cut(5000000000, 3000000000)); writeln(cut(-4294967301, 7)); "
+                 "writeln(cut(2147483647 + 1, -1)); for i := 1 to 4 do s := s + cut(i * 3000000000, i); "
+                 "writeln(s) end."},
+        // Sums into slots of the display's levels outside loops: a global
+        // counter from inside a routine, a var parameter's target, an int
+        // given a lint sum past its range, and a division by zero, which
+        // the general interpreter reports.
+        LeanCase{"SumsIntoSlotsOutsideLoops",
+                 "program p; var calls: lint; t: int; "
+                 "procedure bump(var v: int; by: int); begin v := v + by; calls := calls + 1 end; "
+                 "function h(n: int; d: int): int; var k: int; begin calls := calls + 1; k := n + 2147483000; "
+                 "bump(t, k); Result := k - n; t := n div d end; "
+                 "begin calls := 0; t := 0; writeln(h(1000, 3)); writeln(t); writeln(h(7, 0)); writeln(calls) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

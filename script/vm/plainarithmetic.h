@@ -201,6 +201,11 @@ template <typename T> inline bool readPlainAs(const ScriptVariant &v, ScriptVari
         out = static_cast<T>(v.plainScalar<std::int32_t>());
         return true;
     }
+    // A lint, as literals and an int parameter given one are.
+    if (v.type() == SVT_INT64) {
+        out = static_cast<T>(v.plainScalar<std::int64_t>());
+        return true;
+    }
     return readPlain(v, out);
 }
 

@@ -610,6 +610,7 @@ private:
     template <typename T> bool binary(const Decoded *in, std::int64_t top, HeldValue<T> &out, std::int32_t op = -1);
     template <typename T> std::int32_t assignForm(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t assignBinaryForm(const Decoded *in);
+    template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t assignOperands(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
@@ -622,7 +623,7 @@ private:
     // step.
     std::int32_t returnForm(const Decoded *)
     {
-        if (frames_.size() < 2)
+        if (!insideCall())
             return 0;
         const CallFrame &f = frames_.back();
         if (static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
@@ -777,6 +778,20 @@ private:
             entry = base;
         }
     }
+    // The frames' extent in bytes: the depth checks compare it with no
+    // division for the frame count.
+    std::ptrdiff_t frameBytes() const
+    {
+        return reinterpret_cast<const char *>(frames_.data() + frames_.size()) -
+               reinterpret_cast<const char *>(frames_.data());
+    }
+    // Whether another frame would pass maxCallDepth.
+    bool callDepthReached() const
+    {
+        return frameBytes() >= static_cast<std::ptrdiff_t>(maxCallDepth) * static_cast<std::ptrdiff_t>(sizeof(CallFrame));
+    }
+    // Whether a frame above the main one is under way.
+    bool insideCall() const { return frameBytes() > static_cast<std::ptrdiff_t>(sizeof(CallFrame)); }
     // Past 64 frames a quarter more, as the stack grows (before, up to 16
     // more): a deep recursion's frames end near its deepest, where doubling
     // left up to half of them unused.

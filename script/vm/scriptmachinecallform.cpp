@@ -137,7 +137,7 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     using namespace plainarithmetic;
     const std::int64_t top = top_;
     const std::int32_t pushes = in->formSplit;
-    if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+    if (callDepthReached())
         return 0;
     // The pushes' slots, where the stack's inline part holds them all: one
     // compare for both of its ends (a top below it wraps past the end).

@@ -250,8 +250,37 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::assignForm(co
 }
 
 // target, operand, operand, BINOP of type T, MOVS: x := y op z; a sum's
-// or difference's own run has its operator built in (Op).
+// or difference's own run has its operator built in (Op). As in the test
+// below, constants and plain slots of levels the display holds are read
+// and written here with nothing called; any other operand, and a target
+// that takes no plain store, goes the direct forms' own search.
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::assignBinaryForm(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    const Decoded *first = in + in->formSplit;
+    const Decoded *second = first + first->operandLength;
+    ScriptVariant *target = shownSlot(*in, top);
+    // x := x op y, a counter's step: the target's slot is found once.
+    const bool own = first->op == REF && first->plainSlot && first->a == in->a && first->b == in->b;
+    const ScriptVariant *l = first->op == PUSH ? first->value : own ? target : shownSlot(*first, top);
+    const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
+    HeldValue<T> a, b, value;
+    if (!target || !l || !r || !readHeld(l, a) || !readHeld(r, b) ||
+        !binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value))
+        return assignOperands<T, Op>(in);
+    if (target->plainKey() == plainarithmetic::tagOf<T>() && !value.truth) {
+        // A plain scalar of the value's own tag differs in its scalar alone.
+        target->storePlainScalar(value.value);
+        target->setChanged(true);
+    } else if (!plainarithmetic::assignHeld(*target, value)) {
+        return assignOperands<T, Op>(in);
+    }
+    return finish(in);
+}
+
+// assignBinaryForm on the slots the direct forms find (a var parameter's
+// target, a field, an element).
+template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::assignOperands(const Decoded *in)
 {
     const std::int64_t t = top_;
     ScriptVariant *target = directSlot(in, t);
@@ -303,6 +332,13 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
     if (!target || !value || target->plainKey() > SVT_UINT64 || value->plainKey() > SVT_UINT64)
         return copyOperands(in);
+    if (target->type() == SVT_INT32 && value->type() == SVT_INT64) {
+        // A lint into an int, common as literals and the sums with them are
+        // lints: cut to the int's width, as MOVS does.
+        target->setPlainScalar(static_cast<std::int32_t>(value->plainScalar<std::int64_t>()), SVT_INT32);
+        target->setChanged(true);
+        return finish(in);
+    }
     return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
 }
 
@@ -395,7 +431,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
 std::int32_t ScriptMachine::callForm(const Decoded *in)
 {
     const std::int32_t args = in->b, results = in->c;
-    if (static_cast<std::int64_t>(args) + results > top_ || static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+    if (static_cast<std::int64_t>(args) + results > top_ || callDepthReached())
         return 0;
     pushFrame(results, args, pc_ + 1, top_ - args - results, in->d);
     pc_ = in->a;

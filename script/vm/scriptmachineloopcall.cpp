@@ -480,10 +480,7 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
     const std::int64_t end = state.top + call.stackSlots;
-    // The depth as a distance in bytes: no division for the frame count.
-    if (end > maxStackSlots || end > static_cast<std::int64_t>(stack_.size()) ||
-        reinterpret_cast<const char *>(frames_.data() + frames_.size()) - reinterpret_cast<const char *>(frames_.data()) >=
-            static_cast<std::ptrdiff_t>(maxCallDepth) * static_cast<std::ptrdiff_t>(sizeof(CallFrame)))
+    if (end > maxStackSlots || end > static_cast<std::int64_t>(stack_.size()) || callDepthReached())
         return false;
     ScriptVariant *frame = call.frame.data();
     ScriptVariant **pointers = state.pointers;
