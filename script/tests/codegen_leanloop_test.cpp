@@ -1633,6 +1633,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
                  "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
                  "writeln(s); writeln(after) end."},
+        // Index slots of 64 and 32 bits, as a routine's arguments hold
+        // them too: each designates the element of its low 32 bits, past
+        // int32 as well; an int8's below zero beside them.
+        LeanCase{"IndicesOfWideSlotsReadAsTheirLowHalf",
+                 "program p; var a: array[-3..40] of int; g: lint; u: ulint; d: uint32; e: int8; i, s: int; "
+                 "procedure q(n: lint); var j: int; begin for j := 1 to 3 do begin s := s * 3 + a[n]; "
+                 "a[n] := a[n] + j; n := n + 1 end end; "
+                 "begin for i := -3 to 40 do a[i] := i * 7; s := 0; g := 4294967298; u := 12884901893; "
+                 "d := 4294967294; e := -3; for i := 1 to 4 do begin s := s * 2 + a[g] + a[u] + a[d] + a[e]; "
+                 "a[g] := s mod 100; a[u] := a[d] + i; a[e] := a[e] - 1; g := g + 4294967297; u := u + 1; "
+                 "d := d + 1; e := e + 1 end; q(4294967301); q(-4294967291); q(9); writeln(s); writeln(a[2]); "
+                 "writeln(a[6]); writeln(a[-2]); writeln(a[9]) end."},
         // Elements of runs loaded at an int32 slot's index and at a
         // computed one, of several tags, as integers and as reals: at each
         // bound, then one past the high bound at a slot's index, one below
