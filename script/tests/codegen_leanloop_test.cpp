@@ -137,6 +137,10 @@ std::array<std::uint32_t, 2> lengthCalls(const std::string &source)
     return calls;
 }
 
+// Bool arrays the cases below read and write past an end of the middle one:
+// what lies there are bools too.
+#define BOOLS "program p; var before: array[0..3] of bool; f: array[2..31] of bool; next: array[0..3] of bool; "
+
 class LeanLoop : public ::testing::TestWithParam<LeanCase>
 {
 };
@@ -1629,6 +1633,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "d := d * 2; e := e + 1; w := w - 50; u := u + 1 end; writeln(s); writeln(a[255]); "
                  "for i := 1 to 3 do begin s := s + a[g]; g := g + 1; s := s + a[r]; r := r + 1.5 end; "
                  "writeln(s); writeln(after) end."},
+        // Index slots of 64 and 32 bits, as a routine's arguments hold
+        // them too: each designates the element of its low 32 bits, past
+        // int32 as well; an int8's below zero beside them.
+        LeanCase{"IndicesOfWideSlotsReadAsTheirLowHalf",
+                 "program p; var a: array[-3..40] of int; g: lint; u: ulint; d: uint32; e: int8; i, s: int; "
+                 "procedure q(n: lint); var j: int; begin for j := 1 to 3 do begin s := s * 3 + a[n]; "
+                 "a[n] := a[n] + j; n := n + 1 end end; "
+                 "begin for i := -3 to 40 do a[i] := i * 7; s := 0; g := 4294967298; u := 12884901893; "
+                 "d := 4294967294; e := -3; for i := 1 to 4 do begin s := s * 2 + a[g] + a[u] + a[d] + a[e]; "
+                 "a[g] := s mod 100; a[u] := a[d] + i; a[e] := a[e] - 1; g := g + 4294967297; u := u + 1; "
+                 "d := d + 1; e := e + 1 end; q(4294967301); q(-4294967291); q(9); writeln(s); writeln(a[2]); "
+                 "writeln(a[6]); writeln(a[-2]); writeln(a[9]) end."},
         // Elements of runs loaded at an int32 slot's index and at a
         // computed one, of several tags, as integers and as reals: at each
         // bound, then one past the high bound at a slot's index, one below
@@ -1735,6 +1751,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var before: int; a: array[0..19] of lint; after, i, k: int; s: lint; begin "
                  "before := 3; after := 4; s := 0; for i := 0 to 19 do a[i] := i * 3; "
                  "for i := 0 to 5 do for k := 0 to 3 do s := s + a[k * 1 + i * 4]; writeln(s) end."},
+        // The not of a bool element and a constant stored into an
+        // element, of values (arrays too small for runs), at an int32
+        // slot's index, at a pair's and at a computed one (a lint's): all
+        // of them within the bounds, then each one past an end, into an
+        // array of the same tag beside it.
+        LeanCase{"BoolElementsNotAndConstantStoresAtEachIndexKind",
+                 "program p; var before: array[0..3] of bool; f: array[2..31] of bool; next: array[0..3] of bool; "
+                 "c: array[0..29] of int16; i, k, s: int; g: lint; begin s := 0; "
+                 "for i := 2 to 31 do f[i] := i mod 3 = 0; for i := 2 to 31 do if not f[i] then s := s + i; "
+                 "for i := 0 to 5 do for k := 2 to 7 do if not f[i * 4 + k] and not f[k + 8] then s := s * 3 + k; "
+                 "g := 1; for i := 0 to 9 do begin if not f[g + 1] then s := s + 7; g := g + 3 end; "
+                 "for i := 2 to 31 do if i mod 4 = 0 then f[i] := true; "
+                 "for i := 0 to 3 do for k := 2 to 6 do begin f[i * 5 + k] := false; c[k + i * 5] := -5 end; "
+                 "g := 2; for i := 0 to 9 do begin f[g] := true; c[g - 1] := 300; g := g + 2 end; "
+                 "for i := 2 to 31 do if f[i] then s := s + i * i; for i := 0 to 29 do s := s + c[i]; "
+                 "writeln(s) end."},
+        LeanCase{"BoolElementNotAtASlotsIndexPastTheHighBound",
+                 BOOLS "i, s: int; begin s := 0; for i := 2 to 31 do f[i] := i mod 3 = 0; "
+                 "for i := 2 to 32 do if not f[i] and not f[5] then s := s + i; writeln(s) end."},
+        LeanCase{"BoolElementNotAtAPairsIndexBelowTheLowBound",
+                 BOOLS "i, k, s: int; begin s := 0; for i := 2 to 31 do f[i] := i mod 3 = 0; "
+                 "for i := 5 downto -1 do for k := 2 to 6 do if not f[k + 5 * i] and not f[5] then s := s + k; "
+                 "writeln(s) end."},
+        LeanCase{"BoolElementNotAtAComputedIndexPastTheHighBound",
+                 BOOLS "i, s: int; g: lint; begin s := 0; for i := 2 to 31 do f[i] := i mod 3 = 0; g := 1; "
+                 "for i := 0 to 12 do begin if not f[g + 1] and not f[5] then s := s + i; g := g + 3 end; "
+                 "writeln(s) end."},
+        LeanCase{"ConstantStoredAtASlotsIndexBelowTheLowBound",
+                 BOOLS "i: int; begin for i := 31 downto 1 do f[i] := true; writeln(i) end."},
+        LeanCase{"ConstantStoredAtAPairsIndexPastTheHighBound",
+                 BOOLS "i, k: int; begin for i := 0 to 6 do for k := 2 to 6 do f[k + i * 5] := true; writeln(i) end."},
+        LeanCase{"ConstantStoredAtAComputedIndexPastTheHighBound",
+                 BOOLS "i: int; g: lint; begin g := 1; for i := 0 to 20 do begin f[g + 1] := true; g := g + 2 end; "
+                 "writeln(g) end."},
         // The BINOPs wrap at 32 bits where the exact sum does not: each
         // element is the one the wrapped index designates, in the bounds or
         // not.

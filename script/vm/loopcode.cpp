@@ -1726,6 +1726,34 @@ std::int32_t LoopCode::run(State &state) const
                 op.reg = static_cast<std::uint8_t>(e->base);
                 op.keep = e->tag;
             }
+            // The not of a bool element, or a constant stored into an
+            // element, of values at a register's index, an int32 slot's or
+            // that plus its pair's times the scale, no record's field: the
+            // operation holds the register or index slot in `slot`, the pair in `other`, the base
+            // in `left` and the scale in the high half of `keep`; the not
+            // its low bound in `k`, the store (its constant in `k`) in the
+            // low half of `keep`, and the tag in `reg`.
+            const Element *const v = op.kind == KElementNot || op.kind == KConstantToElement ? op.element : nullptr;
+            static const void *const valueAtLabels[] = {&&elementNotAtRegister,        &&elementNotAtSlot,
+                                                        &&elementNotAtPair,            &&constantToElementAtRegister,
+                                                        &&constantToElementAtSlot,     &&constantToElementAtPair};
+            static_assert(int32Slot == 1 && int32Pair == 2, "the index kinds in the labels' order");
+            if (v && (v->indexInt32 || v->indexRegister >= 0) && !v->run && v->stride == 1 && v->field == 0 &&
+                v->base <= INT16_MAX && (op.kind == KConstantToElement || v->tag == SVT_BOOL)) {
+                const bool paired = v->indexInt32 == int32Pair;
+                const std::uint64_t scale = static_cast<std::uint32_t>(paired ? v->pairScale : 0);
+                op.label = valueAtLabels[(op.kind == KElementNot ? 0 : 3) + v->indexInt32];
+                if (op.kind == KElementNot) {
+                    op.k.i = v->low;
+                    op.keep = scale << 32;
+                } else {
+                    op.keep = static_cast<std::uint32_t>(v->low) | scale << 32;
+                    op.reg = static_cast<std::uint8_t>(v->tag);
+                }
+                op.slot = v->indexInt32 ? v->indexSlot : v->indexRegister;
+                op.other = paired ? v->pairSlot : op.slot;
+                op.left = static_cast<std::int16_t>(v->base);
+            }
             const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
             const std::int32_t stride = runLoad ? op.element->stride : 0;
             // At an index slot and its pair, one after another: the
@@ -2268,6 +2296,51 @@ l_KElementNot : {
     ++ip;
     LOOP_NEXT;
 }
+    // The same at a register's index, an int32 slot's, or that plus its
+    // pair's times the scale, as the operation holds them (see the
+    // labels' setting).
+#define LOOP_VALUE_AT(index, low)                                                                                      \
+    const std::int64_t at = (index) - std::int64_t{low};                                                               \
+    const ElementBase &b = bases[ip->left];                                                                            \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    ScriptVariant *const v = b.first + at;
+#define LOOP_INDEX_SLOT std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()}
+#define LOOP_INDEX_PAIR                                                                                                \
+    LOOP_INDEX_SLOT + std::int64_t{pointers[ip->other]->plainScalar<std::int32_t>()} *                                 \
+                          static_cast<std::int32_t>(ip->keep >> 32)
+#define LOOP_ELEMENT_NOT_AT(label, index)                                                                              \
+    label : {                                                                                                          \
+        LOOP_VALUE_AT(index, ip->k.i)                                                                                  \
+        if (v->type() != SVT_BOOL)                                                                                     \
+            goto leave;                                                                                                \
+        last.u = v->plainScalar<bool>() ? 0 : 1;                                                                       \
+        r[ip->reg] = last;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+#define LOOP_CONSTANT_TO_ELEMENT_AT(label, index)                                                                      \
+    label : {                                                                                                          \
+        LOOP_VALUE_AT(index, static_cast<std::int32_t>(ip->keep))                                                      \
+        if (v->plainKey() != ip->reg)                                                                                  \
+            goto leave;                                                                                                \
+        v->storePlainScalar(ip->k.u);                                                                                  \
+        v->setChanged(true);                                                                                           \
+        left -= ip->count;                                                                                             \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
+    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
+    LOOP_ELEMENT_NOT_AT(elementNotAtSlot, LOOP_INDEX_SLOT)
+    LOOP_ELEMENT_NOT_AT(elementNotAtPair, LOOP_INDEX_PAIR)
+    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtSlot, LOOP_INDEX_SLOT)
+    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtPair, LOOP_INDEX_PAIR)
+#undef LOOP_CONSTANT_TO_ELEMENT_AT
+#undef LOOP_ELEMENT_NOT_AT
+#undef LOOP_INDEX_PAIR
+#undef LOOP_INDEX_SLOT
+#undef LOOP_VALUE_AT
 l_KCopyFromElement : {
     LOOP_PLAIN_ELEMENT
     ScriptVariant *t = pointers[ip->k.u];

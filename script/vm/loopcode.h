@@ -77,8 +77,9 @@ public:
         };
         std::uint32_t field = 0;          // the offset of the record element's field
         ScriptVariantType tag = SVT_UNDEFINED;
-        // The index slot holds an int32 (int32Slot), and a pair slot adds
-        // to it (int32Pair); the plain slot's read needs one compare.
+        // The index slot is read as an int32 (int32Slot: an integer of 32
+        // or 64 bits, its low half), and a pair slot adds to it
+        // (int32Pair); the plain slot's read needs one compare.
         std::uint8_t indexInt32 = 0;
         bool run = false;        // the base is a typed run's
     };

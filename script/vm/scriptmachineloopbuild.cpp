@@ -467,7 +467,11 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
         return at.value && plainarithmetic::readPlain(*at.value, e.index);
     e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
     const ScriptVariantType indexTag = tagOf(e.indexSlot);
-    e.indexInt32 = indexTag == SVT_INT32 ? LoopCode::int32Slot : 0;
+    // An index of 32 or 64 bits is read as its low 32 bits, the int32 the
+    // general read takes from it: the int32 slot's one compare reads it.
+    const bool wide =
+        indexTag == SVT_INT32 || indexTag == SVT_UINT32 || indexTag == SVT_INT64 || indexTag == SVT_UINT64;
+    e.indexInt32 = wide ? LoopCode::int32Slot : 0;
     return indexTag != SVT_FLOAT32 && indexTag != SVT_FLOAT64;
 }
 
