@@ -830,6 +830,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 0 to 99 do if i mod 3 = 0 then begin f[i] := false; c[i] := 0 end; "
                  "writeln(a[5]); writeln(b[6]); writeln(c[7]); writeln(d[8]); writeln(w[9]); writeln(r[10]); "
                  "writeln(f[11]); writeln(f[12]); for i := 90 to 105 do f[i] := true; writeln(i) end."},
+        // An element of a run copied one place up within its run, for
+        // every width a run holds; the last copy runs off the run's end.
+        LeanCase{"ElementsShiftedWithinRunsOfEveryWidth",
+                 "program p; var a: array[0..99] of int8; b: array[0..99] of int16; c: array[0..99] of int; "
+                 "d: array[0..99] of lint; r: array[0..99] of real; f: array[0..99] of bool; i, j: int; begin "
+                 "for i := 0 to 99 do begin a[i] := i - 50; b[i] := i * -300; c[i] := i * -70000; "
+                 "d[i] := i * -90000000000; r[i] := i * 0.5; f[i] := i mod 3 = 0 end; "
+                 "for j := 60 downto 40 do begin a[j + 1] := a[j]; b[j + 1] := b[j]; c[j + 1] := c[j]; "
+                 "d[j + 1] := d[j]; r[j + 1] := r[j]; f[j + 1] := f[j] end; "
+                 "writeln(a[41]); writeln(a[61]); writeln(b[41]); writeln(b[61]); writeln(c[41]); writeln(c[61]); "
+                 "writeln(d[41]); writeln(d[61]); writeln(r[41]); writeln(r[62]); writeln(f[41]); writeln(f[43]); "
+                 "j := 98; while j < 200 do begin c[j + 1] := c[j]; j := j + 1 end; writeln(j) end."},
+        // 64-bit arithmetic on a negative int and on a wide value past 32
+        // bits, read from their slots; an int against constants past its
+        // range.
+        LeanCase{"WideArithmeticOnIntSlots",
+                 "program p; var i, k: int; w, x, y, z, q, v: lint; n: int; begin w := 0; x := 0; y := 0; z := 0; "
+                 "q := 5000000000; n := 0; v := 0; for i := -40 to 40 do begin k := i * 1000; w := k + 5; x := k - 7; "
+                 "v := k - v div 2; "
+                 "y := k mod 7; z := k div 3; q := q + k * 3; q := q - w; q := q * 1; "
+                 "if k < 3000000000 then n := n + 1; if k > -3000000000 then n := n + 2; "
+                 "if k < 0 then n := n + 4 end; writeln(w); writeln(x); writeln(y); writeln(z); writeln(q); "
+                 "writeln(v); writeln(n) end."},
+        // A case lookup missing below and above its labels' range.
+        LeanCase{"CaseLookupMissingOnBothSides",
+                 "program p; var i, s: int; begin s := 0; for i := -5 to 20 do case i of 0: s := s + 1; 1: s := s + 2; "
+                 "2: s := s + 4; 3: s := s + 8; 4: s := s + 16; 6: s := s + 32 else s := s + 100 end; "
+                 "writeln(s) end."},
         LeanCase{"ElementsReadInTheirOwnAssignment",
                  "program p; var h: array[0..99] of int; q: array[0..99] of real; x: array[1..70] of uint8; "
                  "w: array[0..99] of uint32; d: array[0..99] of lint; g: array[0..9] of lint; i, r: int; begin "

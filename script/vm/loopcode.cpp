@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -1593,6 +1594,28 @@ std::int32_t LoopCode::run(State &state) const
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
+    // The comparisons of an int32 or int64 slot with a constant, of the
+    // int32 and the int64 type.
+#define LOOP_LABEL_SLOT_COMPARE(t, c) &&compareslot_##t##_##c,
+    static const void *const slotCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 0)
+                                                        LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 2)};
+#undef LOOP_LABEL_SLOT_COMPARE
+    // The int64 BINOPs with a constant whose left slot is an int32, by
+    // operator (add to intdiv), the result kept (_left32) or stored into
+    // its slot (_both32).
+    static const void *const int32LeftLabels[] = {
+        &&binaryk_2_0_left32, &&binaryk_2_0_both32, &&binaryk_2_1_left32, &&binaryk_2_1_both32,
+        &&binaryk_2_2_left32, &&binaryk_2_2_both32, &&binaryk_2_3_left32, &&binaryk_2_3_both32,
+        &&binaryk_2_4_left32, &&binaryk_2_4_both32};
+    // The same with its left slot a wide one, read whole: an int64 BINOP
+    // with its result stored, or with a constant, the result kept (_left64)
+    // or stored (_both64).
+    static const void *const wideLeftLabels[] = {&&binary_2_0_both64, &&binary_2_1_both64, &&binary_2_2_both64,
+                                                 &&binary_2_3_both64, &&binary_2_4_both64};
+    static const void *const wideConstantLabels[] = {
+        &&binaryk_2_0_left64, &&binaryk_2_0_both64, &&binaryk_2_1_left64, &&binaryk_2_1_both64,
+        &&binaryk_2_2_left64, &&binaryk_2_2_both64, &&binaryk_2_3_left64, &&binaryk_2_3_both64,
+        &&binaryk_2_4_left64, &&binaryk_2_4_both64};
     static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
     static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
                                                       LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
@@ -1780,12 +1803,16 @@ std::int32_t LoopCode::run(State &state) const
             auto runAtSlot = [](const Element &x) {
                 return x.run && x.indexInt32 == int32Slot && x.stride == 1 && x.base <= INT16_MAX;
             };
-            static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun,
-                                                          &&atSlot_KCopyRunToRun, &&atSlot_KAddRun};
+            static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun, nullptr,
+                                                          &&atSlot_KAddRun};
+            static const void *const runToRunLabels[] = {&&atSlot_KCopyRunToRun_1, &&atSlot_KCopyRunToRun_2, nullptr,
+                                                         &&atSlot_KCopyRunToRun_4, nullptr, nullptr, nullptr,
+                                                         &&atSlot_KCopyRunToRun_8};
             static_assert(KAddRun - KCopyFromRun == 3, "the run copies and the add in a row");
             const bool runCopy = op.kind == KConstantToRun || (op.kind >= KCopyFromRun && op.kind <= KAddRun);
             if (runCopy && runAtSlot(*op.element) &&
-                (op.kind != KCopyRunToRun || runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]))) {
+                (op.kind != KCopyRunToRun || (runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]) &&
+                                              TypedRun::elementSize(op.element->tag) != 0))) {
                 const Element &e = *op.element;
                 if (op.kind == KCopyRunToRun) {
                     const Element &target = elements_[static_cast<std::size_t>(op.k.u)];
@@ -1793,7 +1820,9 @@ std::int32_t LoopCode::run(State &state) const
                              std::uint64_t{static_cast<std::uint32_t>(target.low)} << 32;
                     op.keep = static_cast<std::uint64_t>(target.base);
                 }
-                op.label = op.kind == KConstantToRun ? &&atSlot_KConstantToRun : runAtSlotLabels[op.kind - KCopyFromRun];
+                op.label = op.kind == KConstantToRun ? &&atSlot_KConstantToRun
+                           : op.kind == KCopyRunToRun    ? runToRunLabels[TypedRun::elementSize(e.tag) - 1]
+                                                         : runAtSlotLabels[op.kind - KCopyFromRun];
                 op.slot = e.indexSlot;
                 op.other = e.low;
                 op.left = static_cast<std::int16_t>(e.base);
@@ -1812,6 +1841,13 @@ std::int32_t LoopCode::run(State &state) const
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KNegateI32 && op.kind <= KNegateF64)
                 op.label = negateLabels[3 * (op.kind - KNegateI32) + form];
+            const std::int32_t int64Operator = op.kind - (KBinaryConstant + 2 * operatorCount);
+            if (op.left >= 0 && int64Operator >= 0 && int64Operator <= 4)
+                op.label = (op.leftRead == ReadInt32 ? int32LeftLabels
+                                                     : wideConstantLabels)[2 * int64Operator + (op.stores ? 1 : 0)];
+            const std::int32_t wideOperator = op.kind - (KBinary + 2 * operatorCount);
+            if (op.left >= 0 && op.stores && op.leftRead != ReadInt32 && wideOperator >= 0 && wideOperator <= 4)
+                op.label = wideLeftLabels[wideOperator];
             // A comparison branching where it is false.
             static constexpr std::int32_t compareFamilies[] = {KCompareBranch, KCompareBranchConstant,
                                                                KCompareBranchSlot, KCompareSlotBranch};
@@ -1820,8 +1856,16 @@ std::int32_t LoopCode::run(State &state) const
                 if (op.other != 0 || at < 0 || at >= (f < 3 ? typeCount : 4) * comparisonCount)
                     continue;
                 const std::int32_t c = at % comparisonCount;
-                op.label = at / comparisonCount == 4 ? falseLabels[f * comparisonCount + c]
+                op.label = at / comparisonCount == 4 && f < 3 ? falseLabels[f * comparisonCount + c]
                                                      : labels[op.kind - c + (c < 4 ? 3 - c : 9 - c)];
+            }
+            // An int32 slot against an int64 constant within its range
+            // compares as the int32 itself, with no test of the slot's width.
+            if (inFamily(op.kind, KCompareSlotBranch + 2 * comparisonCount, comparisonCount) && op.reg == 0 &&
+                op.k.i == static_cast<std::int32_t>(op.k.i)) {
+                const auto wide = std::find(slotCompareLabels + comparisonCount, std::end(slotCompareLabels), op.label);
+                if (wide != std::end(slotCompareLabels))
+                    op.label = *(wide - comparisonCount);
             }
         }
         // A step and the test of another slot: the test reads its slot.
@@ -1855,6 +1899,8 @@ std::int32_t LoopCode::run(State &state) const
                 entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target,
                                                       ops_[static_cast<std::size_t>(entry.target)].label}
                                           : table.miss;
+            table.size = table.entries.size();
+            table.first = table.entries.data();
         }
         for (Op &op : ops_)
             if (op.kind == KCaseTable)
@@ -2083,7 +2129,7 @@ l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
     const CaseTable &table = *reinterpret_cast<const CaseTable *>(ip->k.u);
     const std::uint64_t at = (pointers[ip->slot]->plainScalar<std::uint64_t>() - table.low) & table.mask;
-    const CaseEntry &to = at < table.entries.size() ? table.entries[at] : table.miss;
+    const CaseEntry &to = at < table.size ? table.first[at] : table.miss;
     left -= static_cast<std::int32_t>(to.count);
     ip = to.to;
     goto *to.label;
@@ -2510,12 +2556,13 @@ l_KRunWriteBack : {
     // after another: the operation holds the index slot, the low bound and
     // the base itself (see the labels' setting), so that the find waits on
     // no Element.
-#define LOOP_RUN_AT(index, low, base)                                                                                  \
+#define LOOP_RUN_AT(index, low, base) LOOP_RUN_AT_SIZED(index, low, base, b.width)
+#define LOOP_RUN_AT_SIZED(index, low, base, width)                                                                     \
     const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                       \
     const ElementBase &b = bases[base];                                                                                \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
         goto leave;                                                                                                    \
-    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * b.width;                                       \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
     [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
 #define LOOP_RUN_AT_SLOT LOOP_RUN_AT(ip->slot, ip->other, ip->left)
 #define LOOP_FROM_RUN(label, find)                                                                                     \
@@ -2553,7 +2600,8 @@ l_KRunWriteBack : {
 #undef LOOP_TO_RUN_AS
     // The target first, as the element found for writing was; nothing is
     // written until both are found. Both runs hold the tag's width.
-#define LOOP_RUN_TO_RUN(label, findTarget, find)                                                                       \
+#define LOOP_RUN_TO_RUN(label, findTarget, find) LOOP_RUN_TO_RUN_AS(label, findTarget, find, copyRunBits(to, raw, b.width))
+#define LOOP_RUN_TO_RUN_AS(label, findTarget, find, copy)                                                              \
     label : {                                                                                                          \
         unsigned char *to = nullptr;                                                                                   \
         std::uint64_t toBit = 0;                                                                                       \
@@ -2565,7 +2613,7 @@ l_KRunWriteBack : {
             toBase = &b;                                                                                               \
         }                                                                                                              \
         find                                                                                                           \
-        copyRunBits(to, raw, b.width);                                                                                 \
+        copy;                                                                                                          \
         TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
         left -= ip->count;                                                                                             \
         ++ip;                                                                                                          \
@@ -2575,10 +2623,20 @@ l_KRunWriteBack : {
                     LOOP_RUN_ELEMENT)
     // The target's index slot in k's low half, its low bound in the high
     // half, its base in `keep`.
-    LOOP_RUN_TO_RUN(atSlot_KCopyRunToRun,
-                    LOOP_RUN_AT(static_cast<std::uint32_t>(ip->k.u), static_cast<std::int32_t>(ip->k.u >> 32), ip->keep),
-                    LOOP_RUN_AT_SLOT)
+    // By the tag's width, which both runs hold: no test of it on the way.
+#define LOOP_RUN_TO_RUN_SIZED(W)                                                                                       \
+    LOOP_RUN_TO_RUN_AS(atSlot_KCopyRunToRun_##W,                                                                       \
+                       LOOP_RUN_AT_SIZED(static_cast<std::uint32_t>(ip->k.u), static_cast<std::int32_t>(ip->k.u >> 32), \
+                                         ip->keep, W),                                                                 \
+                       LOOP_RUN_AT_SIZED(ip->slot, ip->other, ip->left, W), std::memcpy(to, raw, W))
+    LOOP_RUN_TO_RUN_SIZED(1)
+    LOOP_RUN_TO_RUN_SIZED(2)
+    LOOP_RUN_TO_RUN_SIZED(4)
+    LOOP_RUN_TO_RUN_SIZED(8)
+#undef LOOP_RUN_TO_RUN_SIZED
+#undef LOOP_RUN_TO_RUN_AS
 #undef LOOP_RUN_TO_RUN
+#undef LOOP_RUN_AT_SIZED
 #undef LOOP_RUN_AT_SLOT
 #undef LOOP_RUN_AT
 #undef LOOP_RUN_ELEMENT
@@ -2628,6 +2686,21 @@ l_KConstant:
     // store would (_store), or both. The operand the operation before
     // computed comes from `last`.
 #define LOOP_LEFT_SLOT(T) operandOf<T>(*pointers[ip->left], ip->leftRead)
+    // An int64 BINOP with a constant, its left slot an int32 (an int's
+    // counter in a wide expression): read without the test of its width.
+#define LOOP_LEFT_INT32 operandOf<std::int64_t>(*pointers[ip->left], ReadInt32)
+#define LOOP_BINARY_INT32(o, Operator)                                                                                 \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+                     LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+                     LOOP_RESULT_TO_SLOT(std::int64_t), true)                                                          \
+    LOOP_RESULT_FORM(binary_2_##o##_both64, LOOP_LEFT_WIDE, LOOP_LAST(std::int64_t), std::int64_t, Operator,          \
+                     LOOP_RESULT_TO_SLOT(std::int64_t), false)                                                         \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+                     LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+                     LOOP_RESULT_TO_SLOT(std::int64_t), true)
+#define LOOP_LEFT_WIDE operandOf<std::int64_t>(*pointers[ip->left], ReadWide)
     // A double only in the floating register (passResults).
 #define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
     if constexpr (std::is_floating_point<T>::value)                                                                    \
@@ -2668,6 +2741,14 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
+    LOOP_BINARY_INT32(0, OpAdd)
+    LOOP_BINARY_INT32(1, OpSub)
+    LOOP_BINARY_INT32(2, OpMod)
+    LOOP_BINARY_INT32(3, OpMul)
+    LOOP_BINARY_INT32(4, OpIntDiv)
+#undef LOOP_BINARY_INT32
+#undef LOOP_LEFT_INT32
+#undef LOOP_LEFT_WIDE
     LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd, false)
     LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub, false)
     LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul, false)
@@ -2709,7 +2790,11 @@ l_KConstant:
     compareslot_##t##_##c : {                                                                                          \
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
-        v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                                 \
+        /* A 32-bit comparison reads the low half alone: no width to test. */                                       \
+        if constexpr (sizeof(T) == 4)                                                                                  \
+            v.u = x.plainScalar<std::uint64_t>();                                                                      \
+        else                                                                                                           \
+            v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                             \
         LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, 1, truth)));                                                              \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \

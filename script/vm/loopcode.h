@@ -353,6 +353,10 @@ private:
         std::uint64_t mask = 0;
         std::vector<CaseEntry> entries;
         CaseEntry miss;
+        // The entries' count and first, set with the labels: the lookup
+        // then computes no size from the vector's ends.
+        std::uint64_t size = 0;
+        const CaseEntry *first = nullptr;
     };
     // A slot test a transfer backwards makes: the slot's value (extended
     // from 32 bits for a `shift` of 32) less `base`, in `width`, at most
