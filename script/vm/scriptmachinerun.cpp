@@ -598,16 +598,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // sentinel without a form, so a form that ends the program stops the
         // chain.
         const Decoded *code = decoded_.data();
-        // An entry's place as one multiply by its size, held in a register:
-        // the compiler's shifts and subtractions for 28 take a step more on
-        // every form.
-        std::size_t stride = sizeof(Decoded);
-        asm("" : "+r"(stride));
-        const auto at = [&](std::int32_t pc) {
-            return reinterpret_cast<const Decoded *>(reinterpret_cast<const char *>(code) +
-                                                     static_cast<std::size_t>(pc) * stride);
-        };
-        const Decoded *next = at(pc_);
+        const Decoded *next = code + pc_;
         std::int32_t done = 0;
         // A form runs only with room for every slot its single steps would
         // push, so that a stack overflow is reported by the step at fault.
@@ -618,7 +609,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
                top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
             executed_ += static_cast<std::uint32_t>(done);
             steps += done;
-            next = at(pc_);
+            next = code + pc_;
             if (Stops && !loopBreak_ && stopsAt(pc_))
                 return !atEnd();
         }
