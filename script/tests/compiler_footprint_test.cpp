@@ -331,6 +331,34 @@ TEST(CompilerFootprint, LoopCodeKeepsNoSpareRoom)
 #endif
 }
 
+// A loop's calls each keep an entry of a few hundred bytes in its code,
+// room for exactly as many as the loop makes: growing them by doubling
+// held up to twice as many, and the old entries beside the new at each
+// growth, as did entries copied where they could move. Twelve call
+// statements of a routine's loop, to a function run inline and to one the
+// machine calls.
+TEST(CompilerFootprint, LoopCallsTakeRoomForThemselvesOnly)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar x: int;\n"
+                       "function Twice(k: int): int;\nbegin\n  Result := k * 2\nend;\n"
+                       "function Count(k: int): int;\nvar j: int;\nbegin\n  Result := 0;\n"
+                       "  for j := 1 to k do Result := Result + 1\nend;\n"
+                       "procedure Run;\nvar i: int;\nbegin\nfor i := 1 to 3 do begin\n";
+    for (int k = 0; k < 12; ++k)
+        text += k % 2 ? "x := x + Twice(i);\n" : "x := x - Count(i);\n";
+    text += "end\nend;\nbegin\nRun();\nwriteln(x)\nend.\n";
+    const RunHeap r = runHeap(text);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.output, "36 \n"); // 6 * (2i - i) in each pass, i = 1 to 3
+    std::printf("loop calls: the run holds %lld bytes more, %lld at its peak\n", r.held, r.peak);
+    EXPECT_LT(r.held, 9.5 * 1024); // 10.1 KB with doubling
+    EXPECT_LT(r.peak, 12 * 1024);  // 13.4 KB
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // The main part runs once: a loop of it that no other loop encloses keeps
 // no code once the main part has passed it (seen as a later loop builds
 // its code), where a loop inside another, or a routine's, keeps its code
@@ -478,7 +506,9 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // histogram's, queens' and fannkuch's below what keeping the scanner and
 // the parser after the compile, the code of the main part's loops it has
 // passed and call frames grown by doubling took; nbody's, spectralnorm's
-// and hanoi's below what a decoded entry of 32 bytes took. A recursion's stack grows
+// and hanoi's below what a decoded entry of 32 bytes took; spectralnorm's,
+// histogram's and levenshtein's below what a loop's elements and calls
+// grown by doubling, and its build's tables kept through the joins, took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -488,10 +518,10 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
     struct Case
     {
         const char* name;
-        long long boundKb;
+        double boundKb;
     };
-    const Case cases[] = {{"nbody", 74},        {"spectralnorm", 39}, {"hanoi", 38},      {"tak", 32},
-                          {"casedispatch", 23}, {"builtins", 18},     {"histogram", 17}, {"levenshtein", 44},
+    const Case cases[] = {{"nbody", 74},        {"spectralnorm", 38.5}, {"hanoi", 38},      {"tak", 32},
+                          {"casedispatch", 23}, {"builtins", 18},       {"histogram", 15.7}, {"levenshtein", 40.3},
                           {"mandelbrot", 23},   {"queens", 29},       {"fannkuch", 40}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {

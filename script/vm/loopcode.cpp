@@ -604,6 +604,10 @@ bool LoopCode::writeBack(std::int32_t slot)
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
 {
     threaded_ = false;
+    // Past the room reserved for it the code grows a quarter at a time: its
+    // estimate is near, and a doubling would hold most of it unused.
+    if (ops_.size() == ops_.capacity())
+        ops_.reserve(ops_.size() + ops_.size() / 4 + 4);
     ops_.emplace_back();
     ops_.back().kind = kind;
     return ops_.back();

@@ -103,11 +103,13 @@ public:
     void clear();
     std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
     // Room for what a build of that many instructions takes, about an
-    // operation for three and a few over: growing by doubling would hold
-    // the old operations and twice their room at once.
-    void reserveFor(std::int32_t instructions)
+    // operation for three and a few over, and for that many elements:
+    // growing by doubling would hold the old ones and twice their room at
+    // once. Called again as the build finds routines to run inline.
+    void reserveFor(std::int32_t instructions, std::size_t elements = 0)
     {
-        ops_.reserve(static_cast<std::size_t>(instructions / 3 + 8));
+        ops_.reserve(static_cast<std::size_t>(instructions / 3 + 4));
+        elements_.reserve(elements);
     }
     // The code as it stands, to go back to when a statement built one way
     // turns out to need another.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,16 @@ template <typename TagOf> bool placeIndex(Affine a, std::int32_t low, TagOf tagO
     e.pairSlot = a.slot[1];
     e.pairScale = static_cast<std::int32_t>(a.scale[1]);
     return true;
+}
+
+// A region's calls are few and large (a few hundred bytes each): each
+// takes room for itself alone, where doubling held the old calls and twice
+// their room together.
+template <class Calls, class Call> void appendCall(Calls &calls, Call &&call)
+{
+    if (calls.size() == calls.capacity())
+        calls.reserve(calls.size() + 1);
+    calls.push_back(std::forward<Call>(call));
 }
 
 } // namespace
@@ -208,15 +219,27 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
 bool ScriptMachine::buildLoop(LoopRegion &region)
 {
     LoopCode &code = region.code;
-    // The build's own tables go before the code gives back the room its
-    // growth left; code that cannot run keeps no storage.
+    // The build's own tables go before the joins and before the code gives
+    // back the room its growth left; code that cannot run keeps no storage.
     const bool built = [&] {
         code.clear();
-        code.reserveFor(region.pass());
+        region.inlined = 0;
+        // An element operation for each element operand at most (an
+        // element found on entry to its loop takes only that one).
+        // A call entry for each call but those of functions of one real,
+        // which mostly run in registers; the routines run inline add theirs.
+        std::size_t elements = 0;
+        std::size_t calls = 0;
+        for (std::int32_t pc = region.head; pc < region.end; ++pc) {
+            const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
+            elements += region.operandAt[static_cast<std::size_t>(pc - region.head)] >= 0 && elementOperand(pc);
+            calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
+        }
+        code.reserveFor(region.pass(), elements);
+        region.calls.reserve(calls);
         std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
         region.calls.clear();
-        region.inlined = 0;
         const std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
         // The operations that find a loop's fixed elements, by its head:
         // where it is entered, while a jump back from inside it goes to its
@@ -282,15 +305,17 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             }
             code.setTarget(op, to, pc);
         }
+        return true;
+    }();
+    std::vector<std::int8_t>().swap(region.fixed); // read only while building
+    if (built) {
         code.joinCopies();
         code.joinTests();
         code.joinCaseChains();
         code.passResults();
-        return true;
-    }();
-    std::vector<std::int8_t>().swap(region.fixed); // read only while building
-    if (!built)
+    } else {
         code.clear();
+    }
     code.fit();
     return built;
 }
@@ -641,7 +666,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         LoopCall stepped;
         stepped.statement = pc;
         stepped.shape = shape;
-        region.calls.push_back(std::move(stepped));
+        appendCall(region.calls, std::move(stepped));
         return true;
     }
     const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{in->formType};
@@ -922,20 +947,22 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         auto tagOf = [&](std::int32_t slot) {
             return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
         };
+        // Its entry in the region's calls, which the call moves into.
+        const auto index = static_cast<std::int32_t>(region.calls.size());
+        const std::int32_t callOp = code.call(index, pc);
         // The operands before the result, read for the value's BINOPs.
         auto loadOperands = [&](ScriptVariantType t) {
+            const std::vector<std::int32_t> &slots = region.calls[static_cast<std::size_t>(index)].pointerSlots;
             for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth)
-                if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth, call.pointerSlots[i], tagOf(call.pointerSlots[i]), t))
+                if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth, slots[i], tagOf(slots[i]), t))
                     return false;
             return depth < LoopCode::maxRegisters - 1;
         };
-        const auto index = static_cast<std::int32_t>(region.calls.size());
-        const std::int32_t callOp = code.call(index, pc);
         const std::int32_t returnPc = callIn.op == CALL ? inlineRoutine(shape) : -1;
         if (returnPc < 0 || !buildInline(region, call, returnPc, temporary, targets)) {
             if (call.calleeFirst >= 0)
                 return false;
-            region.calls.push_back(call);
+            appendCall(region.calls, std::move(call));
         } else {
             code.enterInline(callOp, shape.callPc + 1 - pc);
         }
@@ -1089,7 +1116,8 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     }
     prepareInlineEntry(call);
     region.inlined += returnPc + 1 - callIn.a;
-    region.calls.push_back(call);
+    region.code.reserveFor(region.pass());
+    appendCall(region.calls, std::move(call)); // the caller reads only its numbers after this
     inlining_ = &frame;
     bool built = true;
     for (std::int32_t at = callIn.a; built && at < returnPc; at += decoded_[static_cast<std::size_t>(at)].formLength)
