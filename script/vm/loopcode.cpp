@@ -2690,10 +2690,12 @@ l_KConstant:
     // store would (_store), or both. The operand the operation before
     // computed comes from `last`.
 #define LOOP_LEFT_SLOT(T) operandOf<T>(*pointers[ip->left], ip->leftRead)
-    // An int64 BINOP with a constant, its left slot an int32 (an int's
-    // counter in a wide expression): read without the test of its width.
+    // An int64 BINOP by the kind of its left slot, read without the test
+    // of its width: an int32 (an int's counter in a wide expression) with a
+    // constant, or a wide one with a constant or the operation before.
 #define LOOP_LEFT_INT32 operandOf<std::int64_t>(*pointers[ip->left], ReadInt32)
-#define LOOP_BINARY_INT32(o, Operator)                                                                                 \
+#define LOOP_LEFT_WIDE operandOf<std::int64_t>(*pointers[ip->left], ReadWide)
+#define LOOP_BINARY_BY_LEFT(o, Operator)                                                                               \
     LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
     LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
@@ -2704,7 +2706,6 @@ l_KConstant:
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
     LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
                      LOOP_RESULT_TO_SLOT(std::int64_t), true)
-#define LOOP_LEFT_WIDE operandOf<std::int64_t>(*pointers[ip->left], ReadWide)
     // A double only in the floating register (passResults).
 #define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
     if constexpr (std::is_floating_point<T>::value)                                                                    \
@@ -2745,12 +2746,12 @@ l_KConstant:
     LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
     LOOP_BINARY(18, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_BINARY_TYPE)
-    LOOP_BINARY_INT32(0, OpAdd)
-    LOOP_BINARY_INT32(1, OpSub)
-    LOOP_BINARY_INT32(2, OpMod)
-    LOOP_BINARY_INT32(3, OpMul)
-    LOOP_BINARY_INT32(4, OpIntDiv)
-#undef LOOP_BINARY_INT32
+    LOOP_BINARY_BY_LEFT(0, OpAdd)
+    LOOP_BINARY_BY_LEFT(1, OpSub)
+    LOOP_BINARY_BY_LEFT(2, OpMod)
+    LOOP_BINARY_BY_LEFT(3, OpMul)
+    LOOP_BINARY_BY_LEFT(4, OpIntDiv)
+#undef LOOP_BINARY_BY_LEFT
 #undef LOOP_LEFT_INT32
 #undef LOOP_LEFT_WIDE
     LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd, false)

@@ -905,7 +905,7 @@ bool ScriptMachine::execute(const Decoded &in)
         const std::int32_t results = in.c;
         if (b < 0 || results < 0 || !needSlots(static_cast<std::int64_t>(b) + results))
             return b < 0 || results < 0 ? fail("negative call counts") : false;
-        if (static_cast<std::int64_t>(frames_.size()) >= maxCallDepth)
+        if (callDepthReached())
             return fail("call depth exceeded");
         const std::int32_t returnPc = pc_ + 1;
         if (!jumpTo(a))
