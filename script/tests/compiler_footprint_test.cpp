@@ -521,6 +521,30 @@ TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
 #endif
 }
 
+// A text the preprocessor would only end the lines of (LF ends here, which
+// it makes CR LF) is parsed where the host holds it: the compile takes no
+// copy of its 120,000 characters, which cost 240 KB.
+TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar x: int;\nbegin\n";
+    const std::string comment(290, '-');
+    for (int n = 0; n < 400; ++n)
+        text += "  x := x + 1; // " + comment + "\n";
+    text += "  writeln(x)\nend.\n";
+    const QString source = QString::fromStdString(text);
+    ASSERT_GT(source.size(), 120000);
+    ScriptCompiler compiler;
+    HeapWatch watch;
+    ASSERT_TRUE(compiler.compileText(source, false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::printf("a text of %d characters: compile peak %lld bytes\n", int(source.size()), watch.peakBytes());
+    EXPECT_LT(watch.peakBytes(), 2 * source.size());
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
