@@ -497,6 +497,7 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // the assignment, operand expressions, their primaries, names, an index
 // list and its accessor); a node's position and flags take 16 bytes after
 // its vtable pointer, 24 when the block index and the flags each took 4.
+// Nor is the text copied to be scanned.
 TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -515,7 +516,8 @@ TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
         peak = watch.peakBytes();
     }
     std::printf("a loop of %d lines: compile peak %lld bytes, %.1f a line\n", lines, peak, double(peak) / lines);
-    EXPECT_LT(double(peak) / lines, 1200); // 1354 when a node took 32 bytes
+    // 1313 a line when a node took 32 bytes, 1157 with a copy of the text.
+    EXPECT_LT(double(peak) / lines, 1150);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -564,7 +566,9 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // histogram's and levenshtein's below what a loop's elements and calls
 // grown by doubling, and its build's tables kept through the joins, took;
 // casedispatch's, builtins', mandelbrot's and fannkuch's below what syntax
-// tree nodes of 32 bytes took (their peak falls in the compile). A recursion's stack grows
+// tree nodes of 32 bytes and a copy of the text took (builtins' and
+// mandelbrot's below what the nodes alone took: their peak falls in the
+// compile). A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -577,8 +581,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         double boundKb;
     };
     const Case cases[] = {{"nbody", 74},          {"spectralnorm", 38.5}, {"hanoi", 38},       {"tak", 32},
-                          {"casedispatch", 22.5}, {"builtins", 16.5},     {"histogram", 15.7}, {"levenshtein", 40.3},
-                          {"mandelbrot", 20.5},   {"queens", 29},         {"fannkuch", 38.5}};
+                          {"casedispatch", 22.5}, {"builtins", 16},       {"histogram", 15.7}, {"levenshtein", 40.3},
+                          {"mandelbrot", 20.3},   {"queens", 29},         {"fannkuch", 38.5}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
