@@ -68,6 +68,12 @@ bool needsWork(QStringView line)
 
 Preprocessor::Preprocessor(const QSet<QString>& defined) : m_defined(defined) {}
 
+bool Preprocessor::onlyEndsLines(const QString& text)
+{
+    // A "{$" never spans a line's end, so the whole text is one line here.
+    return !needsWork(QStringView(text));
+}
+
 QString Preprocessor::run(const QString& text) const
 {
     ConditionState state;

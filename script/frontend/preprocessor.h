@@ -20,6 +20,9 @@ public:
     explicit Preprocessor(const QSet<QString>& defined = QSet<QString>());
 
     QString run(const QString& text) const;
+    // Whether run would only end every line of text with CR LF and add one
+    // after the last: no line holds a directive or the character 26.
+    static bool onlyEndsLines(const QString& text);
 
 private:
     QSet<QString> m_defined;

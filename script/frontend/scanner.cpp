@@ -342,12 +342,12 @@ Scanner::~Scanner()
     delete[] m_tval;
 }
 
-void Scanner::setText(const QString& text)
+void Scanner::setText(const QString& text, bool endLines)
 {
     // Shared, not copied: a later change to the caller's string detaches
     // it from this one.
     m_text = text;
-    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.utf16()), m_text.size());
+    m_buffer = StringBuffer(reinterpret_cast<const char16_t*>(m_text.utf16()), m_text.size(), endLines);
     reset();
 }
 

@@ -36,8 +36,9 @@ public:
     Scanner& operator=(const Scanner&) = delete;
 
     // Replaces the input with text (a QString is shared, not copied) and
-    // resets.
-    void setText(const QString& text);
+    // resets. With endLines the text is read as the preprocessor ends its
+    // lines (see StringBuffer), for a text no line of which needs its work.
+    void setText(const QString& text, bool endLines = false);
     void setText(const std::u16string& text);
     // Back to the start of the current text: line 1, a fresh empty chain
     // head. Heap blocks are not freed here.

@@ -491,6 +491,62 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
     }
 }
 
+// A main part's statement is compiled once parsed whole, so a long loop's
+// syntax tree is all held at once: its nodes are most of a small program's
+// compile peak. Each line below makes some twenty nodes (the statement,
+// the assignment, operand expressions, their primaries, names, an index
+// list and its accessor); a node's position and flags take 16 bytes after
+// its vtable pointer, 24 when the block index and the flags each took 4.
+// Nor is the text copied to be scanned.
+TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const int lines = 200;
+    std::string text = "program p;\nvar a: array[0..9] of int; i, j, k: int;\nbegin\nwhile k < 0 do begin\n";
+    for (int n = 0; n < lines; ++n)
+        text += n % 2 ? "a[i] := a[j] + k;\n" : "k := k - a[i + 1];\n";
+    text += "end;\nwriteln(k)\nend.\n";
+    const QString source = QString::fromStdString(text);
+    long long peak = 0;
+    for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
+        ScriptCompiler compiler;
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.compileText(source, false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("a loop of %d lines: compile peak %lld bytes, %.1f a line\n", lines, peak, double(peak) / lines);
+    // 1313 a line when a node took 32 bytes, 1157 with a copy of the text.
+    EXPECT_LT(double(peak) / lines, 1150);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// A text the preprocessor would only end the lines of (LF ends here, which
+// it makes CR LF) is parsed where the host holds it: the compile takes no
+// copy of its 120,000 characters, which cost 240 KB.
+TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar x: int;\nbegin\n";
+    const std::string comment(290, '-');
+    for (int n = 0; n < 400; ++n)
+        text += "  x := x + 1; // " + comment + "\n";
+    text += "  writeln(x)\nend.\n";
+    const QString source = QString::fromStdString(text);
+    ASSERT_GT(source.size(), 120000);
+    ScriptCompiler compiler;
+    HeapWatch watch;
+    ASSERT_TRUE(compiler.compileText(source, false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::printf("a text of %d characters: compile peak %lld bytes\n", int(source.size()), watch.peakBytes());
+    EXPECT_LT(watch.peakBytes(), 2 * source.size());
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
 // peak is mostly the module's instructions and the link's decoded copy
@@ -508,7 +564,11 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // passed and call frames grown by doubling took; nbody's, spectralnorm's
 // and hanoi's below what a decoded entry of 32 bytes took; spectralnorm's,
 // histogram's and levenshtein's below what a loop's elements and calls
-// grown by doubling, and its build's tables kept through the joins, took. A recursion's stack grows
+// grown by doubling, and its build's tables kept through the joins, took;
+// casedispatch's, builtins', mandelbrot's and fannkuch's below what syntax
+// tree nodes of 32 bytes and a copy of the text took (builtins' and
+// mandelbrot's below what the nodes alone took: their peak falls in the
+// compile). A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -520,9 +580,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 74},        {"spectralnorm", 38.5}, {"hanoi", 38},      {"tak", 32},
-                          {"casedispatch", 23}, {"builtins", 18},       {"histogram", 15.7}, {"levenshtein", 40.3},
-                          {"mandelbrot", 23},   {"queens", 29},       {"fannkuch", 40}};
+    const Case cases[] = {{"nbody", 74},          {"spectralnorm", 38.5}, {"hanoi", 38},       {"tak", 32},
+                          {"casedispatch", 22.5}, {"builtins", 16},       {"histogram", 15.7}, {"levenshtein", 40.3},
+                          {"mandelbrot", 20.3},   {"queens", 29},         {"fannkuch", 38.5}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

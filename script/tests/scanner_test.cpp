@@ -1,5 +1,8 @@
 #include "scannercases.h"
 
+#include "script/frontend/preprocessor.h"
+#include "script/frontend/stringbuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -176,6 +179,82 @@ TEST(Scanner, EndOfInputRepeatsAndResetStartsOver)
     scanner.reset();
     EXPECT_EQ(describe(scanner.scan()), (Tk{Tok::ident, "a", 1, 1, 0}));
     EXPECT_EQ(Scanner().scan()->kind, Tok::EOF_);
+}
+
+// Every token and the end of input, then the same again after a reset.
+std::vector<Tk> scanTwice(Scanner& scanner)
+{
+    std::vector<Tk> tokens;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 1000; ++i) {
+            const Token* t = scanner.scan();
+            tokens.push_back(describe(t));
+            if (t->kind == Tok::EOF_)
+                break;
+        }
+        scanner.reset();
+    }
+    return tokens;
+}
+
+// A text read with its lines ended as the preprocessor ends them gives the
+// tokens, values, lines, columns and character positions of the
+// preprocessed copy, the end of input included: lone CRs and LFs, a CR LF
+// after the last line, and the scanner's steps back (a comment's opener or
+// a number's dot before a line's end) over the CR LFs added.
+TEST(Scanner, TextReadWithItsLinesEndedAsPreprocessed)
+{
+    const char* const texts[] = {
+        "",
+        "a",
+        "a\n",
+        "a\nb",
+        "a\rb\r",
+        "a\r\nb\r\n",
+        "a\n\rb\r\r\n\n\nc",
+        "\n\n(\n*) x",
+        "x := 'a\nb\rc' + 1.\n.2;\n",
+        "(*\n*)\n/\n/ c\n{\n}\n1..\n2",
+        "y := 1.\r",
+        "z := (\r\n",
+        "// last line",
+    };
+    Scanner copied;
+    Scanner inPlace;
+    for (const char* const text : texts) {
+        SCOPED_TRACE(QString::fromLatin1(text).toStdString());
+        const QString written = QString::fromLatin1(text);
+        ASSERT_TRUE(Preprocessor::onlyEndsLines(written));
+        copied.setText(Preprocessor().run(written));
+        inPlace.setText(written, true);
+        EXPECT_EQ(scanTwice(inPlace), scanTwice(copied));
+    }
+    // The buffer below the scanner: from every position, stepped back to
+    // from its end or reached from its start, the rest reads as the copy's.
+    for (const char* const text : texts) {
+        SCOPED_TRACE(QString::fromLatin1(text).toStdString());
+        const QString written = QString::fromLatin1(text);
+        const QString copy = Preprocessor().run(written);
+        for (int p = 0; p <= copy.size(); ++p) {
+            for (const bool fromEnd : {true, false}) {
+                StringBuffer buffer(reinterpret_cast<const char16_t*>(written.utf16()), written.size(), true);
+                if (fromEnd)
+                    buffer.setPos(copy.size() + 5);
+                buffer.setPos(p);
+                EXPECT_EQ(buffer.pos(), p);
+                QString rest;
+                for (int unit = buffer.peek(); unit != StringBuffer::EoF && rest.size() <= copy.size();
+                     unit = buffer.peek()) {
+                    rest += QChar(char16_t(unit));
+                    EXPECT_EQ(buffer.read(), unit);
+                }
+                EXPECT_EQ(buffer.read(), StringBuffer::EoF);
+                EXPECT_EQ(rest, copy.mid(p)) << p << (fromEnd ? " from the end" : " from the start");
+            }
+        }
+    }
+    EXPECT_FALSE(Preprocessor::onlyEndsLines(QStringLiteral("a {$IFDEF X} b")));
+    EXPECT_FALSE(Preprocessor::onlyEndsLines(QStringLiteral("a") + QChar(26)));
 }
 
 // Captures what the scanner writes to standard output.

@@ -17,9 +17,15 @@ void _node::serialize(DataTree &tree, int flags)
             tree["c"] = DataTree(_pos.column);
         return;
     }
-    tree.get(QStringLiteral("_flags"), _flags);
-    tree.get(QStringLiteral("l"), _pos.line);
-    tree.get(QStringLiteral("c"), _pos.column);
+    int flagWord = _flags;
+    int line = _pos.line;
+    int column = _pos.column;
+    tree.get(QStringLiteral("_flags"), flagWord);
+    tree.get(QStringLiteral("l"), line);
+    tree.get(QStringLiteral("c"), column);
+    _flags = static_cast<std::int16_t>(flagWord);
+    _pos.line = line;
+    _pos.column = column;
 }
 
 } // namespace AST

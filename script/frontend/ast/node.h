@@ -2,6 +2,8 @@
 
 #include "core/compiler/sourcepos.h"
 
+#include <cstdint>
+
 class DataTree;
 
 // The syntax tree of a script: plain node structures with value semantics.
@@ -10,12 +12,39 @@ class DataTree;
 // walk from the top node (pascalSource) down.
 namespace AST {
 
+// A node's SourcePos in 14 bytes: a compile's text blocks are few, so the
+// block index takes 16 bits, and the flags after it fill the node's first
+// 16 bytes past the vtable pointer. A tree holds a node for every operand,
+// so its size is most of a compile's heap. Reads as, and is set from, a
+// SourcePos.
+#pragma pack(push, 2)
+struct NodePos
+{
+    std::int32_t line = -1;
+    std::int32_t column = -1;
+    std::int32_t charPos = -1;
+    std::int16_t block = -1;
+
+    NodePos() = default;
+    NodePos(const SourcePos &pos) // NOLINT: stands in for a SourcePos
+        : line(pos.line), column(pos.column), charPos(pos.charPos), block(static_cast<std::int16_t>(pos.block))
+    {
+    }
+    operator SourcePos() const { return SourcePos(block, line, column, charPos); }
+    QString toString() const { return SourcePos(*this).toString(); }
+};
+#pragma pack(pop)
+
+inline bool operator==(const NodePos &a, const NodePos &b) { return SourcePos(a) == SourcePos(b); }
+inline bool operator!=(const NodePos &a, const NodePos &b) { return !(a == b); }
+inline bool operator<(const NodePos &a, const NodePos &b) { return SourcePos(a) < SourcePos(b); }
+
 // The common base: where the parser began the construct and a flag word
 // whose meaning each class gives (see codes.h); 0 where none is given.
 struct _node
 {
-    SourcePos _pos;
-    int _flags = 0;
+    NodePos _pos;
+    std::int16_t _flags = 0; // the codes.h values all fit
 
     _node() = default;
     explicit _node(const SourcePos &pos) : _pos(pos) {}
@@ -29,5 +58,6 @@ struct _node
     // character position are never saved.
     virtual void serialize(DataTree &tree, int flags);
 };
+static_assert(sizeof(_node) == 24, "a node's position and flags fit in 16 bytes after the vtable pointer");
 
 } // namespace AST

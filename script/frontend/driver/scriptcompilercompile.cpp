@@ -8,6 +8,7 @@
 #include "script/frontend/driver/expressionrewrite.h"
 #include "script/frontend/driver/scriptcompilerdata.h"
 #include "script/frontend/parser.h"
+#include "script/frontend/preprocessor.h"
 #include "script/frontend/scanner.h"
 #include "script/frontend/symboltable.h"
 #include "script/vm/codeblock.h"
@@ -152,14 +153,20 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
     }
     const PartSinkScope sinkScope{*d->parser};
     for (const DataTree& entry : entries.list()) {
-        QString text = preprocess(entryText(entry));
+        const QString written = entryText(entry);
+        // A text the preprocessor would only end the lines of is read where
+        // it stands, its lines ended as it would end them: no copy of it is
+        // held while it is parsed. The listing shows the preprocessed text.
+        const bool asWritten =
+            !(d->options & DumpListingOption) && PascalLike::Preprocessor::onlyEndsLines(written);
+        QString text = asWritten ? written : preprocess(written);
         if (blank(text))
             continue;
         // The text goes once it is parsed; the listing keeps the last.
         if (d->options & DumpListingOption)
             lastText = text;
         d->parser->setBlockIndex(blockIndex++);
-        d->scanner->setText(text);
+        d->scanner->setText(text, asWritten);
         text.clear();
         const CompilerMessages beforeParse = d->messages;
         aheadEnd = d->messages.messages.size();
