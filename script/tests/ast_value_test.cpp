@@ -49,6 +49,23 @@ TEST(AstValue, DefaultsAndPositionConstructor)
     EXPECT_EQ(handler._type.get()._type.which(), 0);
 }
 
+// A block index past what a node holds reads as the largest it holds,
+// never as another (negative) block.
+TEST(AstValue, PositionKeepsABlockPastItsRangeAsTheLargest)
+{
+    const struct
+    {
+        int block, expected;
+    } cases[] = {{-1, -1}, {0, 0}, {32767, 32767}, {32768, 32767}, {40000, 32767}, {-5, -1}};
+    for (const auto &c : cases) {
+        forst loop(SourcePos(c.block, 7, 8, 9));
+        const SourcePos back = loop._pos;
+        EXPECT_EQ(back.block, c.expected) << c.block;
+        EXPECT_EQ(back.line, 7);
+        EXPECT_EQ(back.charPos, 9);
+    }
+}
+
 TEST(AstValue, CopyOfChainIsIndependent)
 {
     expr chain = sum(sum(variable("a"), number(1)), variable("b"));

@@ -2,6 +2,7 @@
 
 #include "core/compiler/sourcepos.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class DataTree;
@@ -13,8 +14,9 @@ class DataTree;
 namespace AST {
 
 // A node's SourcePos in 14 bytes: a compile's text blocks are few, so the
-// block index takes 16 bits, and the flags after it fill the node's first
-// 16 bytes past the vtable pointer. A tree holds a node for every operand,
+// block index takes 16 bits (one past them held as the largest, as an
+// instruction keeps its block), and the flags after it fill the node's
+// first 16 bytes past the vtable pointer. A tree holds a node for every operand,
 // so its size is most of a compile's heap. Reads as, and is set from, a
 // SourcePos.
 #pragma pack(push, 2)
@@ -27,7 +29,8 @@ struct NodePos
 
     NodePos() = default;
     NodePos(const SourcePos &pos) // NOLINT: stands in for a SourcePos
-        : line(pos.line), column(pos.column), charPos(pos.charPos), block(static_cast<std::int16_t>(pos.block))
+        : line(pos.line), column(pos.column), charPos(pos.charPos),
+          block(static_cast<std::int16_t>(std::clamp(pos.block, -1, std::int32_t{INT16_MAX})))
     {
     }
     operator SourcePos() const { return SourcePos(block, line, column, charPos); }
