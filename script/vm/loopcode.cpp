@@ -29,15 +29,20 @@ using Reg = LoopCode::Reg;
     X(14, OpGreater) X(15, OpLessEqual) X(16, OpGreaterEqual) X(17, OpEqual) X(18, OpNotEqual)
 constexpr std::int32_t operatorCount = 19;
 
-// The operation types, in kind order.
-#define LOOP_TYPES(X) X(0, std::int32_t) X(1, std::uint32_t) X(2, std::int64_t) X(3, std::uint64_t) X(4, double)
+// The operation types, in kind order. Any arguments after X go first to
+// each X, with their comma (as do those of the lists below).
+#define LOOP_TYPES(X, ...)                                                                                             \
+    X(__VA_ARGS__ 0, std::int32_t) X(__VA_ARGS__ 1, std::uint32_t) X(__VA_ARGS__ 2, std::int64_t)                      \
+    X(__VA_ARGS__ 3, std::uint64_t) X(__VA_ARGS__ 4, double)
 constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
-#define LOOP_TAGS(X)                                                                                                   \
-    X(SVT_BOOL, bool) X(SVT_FLOAT32, float) X(SVT_FLOAT64, double) X(SVT_INT8, std::int8_t)                           \
-    X(SVT_UINT8, std::uint8_t) X(SVT_INT16, std::int16_t) X(SVT_UINT16, std::uint16_t) X(SVT_INT32, std::int32_t)   \
-    X(SVT_UINT32, std::uint32_t) X(SVT_INT64, std::int64_t) X(SVT_UINT64, std::uint64_t)
+#define LOOP_TAGS(X, ...)                                                                                              \
+    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                \
+    X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
+    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                   \
+    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                   \
+    X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
 constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 
 // The kinds of one label each, in kind order. KBranchBoth: two truths
@@ -1471,65 +1476,47 @@ void LoopCode::passResults()
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
-#define LOOP_EACH_OPERATOR(M, t)                                                                                       \
-    M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
-    M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
-#define LOOP_EACH_COMPARISON(M, t) M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5)
+#define LOOP_EACH_OPERATOR(M, ...)                                                                                     \
+    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)            \
+    M(__VA_ARGS__ 6) M(__VA_ARGS__ 7) M(__VA_ARGS__ 8) M(__VA_ARGS__ 9) M(__VA_ARGS__ 10) M(__VA_ARGS__ 11)           \
+    M(__VA_ARGS__ 12) M(__VA_ARGS__ 13) M(__VA_ARGS__ 14) M(__VA_ARGS__ 15) M(__VA_ARGS__ 16) M(__VA_ARGS__ 17)      \
+    M(__VA_ARGS__ 18)
+#define LOOP_EACH_COMPARISON(M, ...)                                                                                   \
+    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)
 
 std::int32_t LoopCode::run(State &state) const
 {
 #define LOOP_LABEL_FIXED(k) &&l_##k,
-#define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
-#define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
-#define LOOP_LABEL_ELEMENT_LOAD_AT_SLOT(t, S) &&eloadi_##t##_0, &&eloadi_##t##_1,
-#define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_PAIRED(t, S) &&rloadp_##t##_0, &&rloadp_##t##_1,
-#define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
-#define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
-#define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
-#define LOOP_LABEL_COMPARE_SLOT_OPERAND(t, c) &&compares_##t##_##c,
-#define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
-#define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
-#define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
-#define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
-#define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
-#define LOOP_LABELS_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_SLOT, t)
-#define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
-#define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
-#define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
-#define LOOP_LABEL_FORMS(label) &&label##_left, &&label##_store, &&label##_both,
-#define LOOP_LABEL_FULL(t, o) LOOP_LABEL_FORMS(binary_##t##_##o)
-#define LOOP_LABEL_FULL_CONSTANT(t, o) LOOP_LABEL_FORMS(binaryk_##t##_##o)
-#define LOOP_LABEL_FULL_SLOT(t, o) LOOP_LABEL_FORMS(binarys_##t##_##o)
-#define LOOP_LABELS_FULL_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL, t)
-#define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
-#define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
+    // The labels of a family: p_t_o (a comparison's p_t_c), by operator or
+    // comparison; p_t_o_left, _store and _both; p_tag_0 and p_tag_1.
+#define LOOP_LABEL(p, t, o) &&p##_##t##_##o,
+#define LOOP_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_LABEL, p, t, )
+#define LOOP_COMPARE_LABELS(p, t, T) LOOP_EACH_COMPARISON(LOOP_LABEL, p, t, )
+#define LOOP_FORM_LABELS(p, t, o) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
+#define LOOP_FULL_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_FORM_LABELS, p, t, )
+#define LOOP_PAIR_LABELS(p, t, S) &&p##_##t##_0, &&p##_##t##_1,
     static const void *const labels[] = {
-        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD)
-            LOOP_TAGS(LOOP_LABEL_RUN_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
-        LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
-        LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
-        LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_PAIR_LABELS, load, ) LOOP_TAGS(LOOP_PAIR_LABELS, eload, )
+            LOOP_TAGS(LOOP_PAIR_LABELS, rload, ) LOOP_TYPES(LOOP_LABELS, binary, ) LOOP_TYPES(LOOP_LABELS, binaryk, )
+                LOOP_TYPES(LOOP_COMPARE_LABELS, compare, ) LOOP_TYPES(LOOP_COMPARE_LABELS, comparek, )
+                    LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, ) LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 1, )
+                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )
+                            LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 3, ) LOOP_TYPES(LOOP_LABELS, binarys, )
+                                LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
     // The BINOPs that read a slot on the left, store their result or both,
     // three for each kind, in the order of their kinds: those of KBinary
     // and KBinaryConstant, then those of KBinarySlot.
-    static const void *const fullLabels[] = {LOOP_TYPES(LOOP_LABELS_FULL_OF) LOOP_TYPES(LOOP_LABELS_FULL_CONSTANT_OF)
-                                                 LOOP_TYPES(LOOP_LABELS_FULL_SLOT_OF)};
+    static const void *const fullLabels[] = {LOOP_TYPES(LOOP_FULL_LABELS, binary, )
+                                                 LOOP_TYPES(LOOP_FULL_LABELS, binaryk, )
+                                                     LOOP_TYPES(LOOP_FULL_LABELS, binarys, )};
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
     // The comparisons of an int32 or int64 slot with a constant, of the
     // int32 and the int64 type.
-#define LOOP_LABEL_SLOT_COMPARE(t, c) &&compareslot_##t##_##c,
-    static const void *const slotCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 0)
-                                                        LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 2)};
-#undef LOOP_LABEL_SLOT_COMPARE
+    static const void *const slotCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, )
+                                                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )};
     // The int64 BINOPs with a constant whose left slot is an int32, by
     // operator (add to intdiv), the result kept (_left32) or stored into
     // its slot (_both32).
@@ -1546,61 +1533,32 @@ std::int32_t LoopCode::run(State &state) const
         &&binaryk_2_0_left64, &&binaryk_2_0_both64, &&binaryk_2_1_left64, &&binaryk_2_1_both64,
         &&binaryk_2_2_left64, &&binaryk_2_2_both64, &&binaryk_2_3_left64, &&binaryk_2_3_both64,
         &&binaryk_2_4_left64, &&binaryk_2_4_both64};
-    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
-    static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
-                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
-                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)
-                                                              LOOP_TAGS(LOOP_LABEL_RUN_LOAD_PAIRED)};
+    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_PAIR_LABELS, eloadi, )};
+    static const void *const runLoadAtLabels[] = {
+        LOOP_TAGS(LOOP_PAIR_LABELS, rloadi, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadr, )
+            LOOP_TAGS(LOOP_PAIR_LABELS, rloads, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadp, )};
     // A run's int32 element at a slot's index loaded, then the int32
     // comparison after it with a slot or with the register before, by the
     // comparison that branches.
 #define LOOP_LABEL_LOAD_COMPARE(t, c) &&rloadi_compares_##c, &&rloadi_compare_##c,
-    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0)};
+    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0, )};
 #undef LOOP_LABEL_LOAD_COMPARE
     // The same three forms of a double's negation.
     static const void *const negateLabels[] = {&&negate_KNegateF64_left, &&negate_KNegateF64_store,
                                                &&negate_KNegateF64_both};
     // The double comparisons that branch where they are false, of KCompareBranch,
     // KCompareBranchConstant and KCompareBranchSlot.
-#define LOOP_LABEL_FALSE(t, c) &&not_compare_##t##_##c,
-#define LOOP_LABEL_FALSE_CONSTANT(t, c) &&not_comparek_##t##_##c,
-#define LOOP_LABEL_FALSE_SLOT(t, c) &&not_compares_##t##_##c,
-    static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE, 4)
-                                                  LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_CONSTANT, 4)
-                                                      LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_SLOT, 4)};
-#undef LOOP_LABEL_FALSE_SLOT
-#undef LOOP_LABEL_FALSE_CONSTANT
-#undef LOOP_LABEL_FALSE
+    static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL, not_compare, 4, )
+                                                  LOOP_EACH_COMPARISON(LOOP_LABEL, not_comparek, 4, )
+                                                      LOOP_EACH_COMPARISON(LOOP_LABEL, not_compares, 4, )};
     // The four forms of a double division widening its right operand.
     static const void *const widenedLabels[] = {&&widened_5, &&widened_5_left, &&widened_5_store, &&widened_5_both};
-#undef LOOP_LABELS_FULL_SLOT_OF
-#undef LOOP_LABEL_FORMS
-#undef LOOP_LABELS_FULL_CONSTANT_OF
-#undef LOOP_LABELS_FULL_OF
-#undef LOOP_LABEL_FULL_SLOT
-#undef LOOP_LABEL_FULL_CONSTANT
-#undef LOOP_LABEL_FULL
-#undef LOOP_LABELS_COMPARE_CONSTANT_OF
-#undef LOOP_LABELS_COMPARE_OF
-#undef LOOP_LABELS_CONSTANT_OF
-#undef LOOP_LABELS_OF
-#undef LOOP_LABEL_COMPARE_SLOT
-#undef LOOP_LABEL_COMPARE_CONSTANT
-#undef LOOP_LABEL_COMPARE
-#undef LOOP_LABELS_COMPARE_SLOT_OF
-#undef LOOP_LABELS_SLOT_OF
-#undef LOOP_LABEL_COMPARE_SLOT_OPERAND
-#undef LOOP_LABEL_BINARY_SLOT
-#undef LOOP_LABEL_BINARY_CONSTANT
-#undef LOOP_LABEL_BINARY
-#undef LOOP_LABEL_ELEMENT_LOAD
-#undef LOOP_LABEL_ELEMENT_LOAD_AT_SLOT
-#undef LOOP_LABEL_RUN_LOAD
-#undef LOOP_LABEL_RUN_LOAD_AT_SLOT
-#undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
-#undef LOOP_LABEL_RUN_LOAD_STRIDED
-#undef LOOP_LABEL_RUN_LOAD_PAIRED
-#undef LOOP_LABEL_LOAD
+#undef LOOP_PAIR_LABELS
+#undef LOOP_FULL_LABELS
+#undef LOOP_FORM_LABELS
+#undef LOOP_COMPARE_LABELS
+#undef LOOP_LABELS
+#undef LOOP_LABEL
 #undef LOOP_LABEL_FIXED
 
     ScriptVariant **const pointers = state.pointers;
@@ -2416,7 +2374,7 @@ l_KRunWriteBack : {
                          last, operandOf<std::int32_t>(*pointers[ip->slot], ip->k.u), 1, truth))))                     \
     LOOP_RUN_LOAD_AT(rloadi_compare_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,           \
                      LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(r[ip->reg], last, 1, truth))))
-    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0)
+    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0, )
 #undef LOOP_LOAD_COMPARE
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
@@ -2645,7 +2603,7 @@ l_KConstant:
     LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_COMPARE_TYPE)
 #define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
-    LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4)
+    LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4, )
 #undef LOOP_COMPARE_FALSE
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE_AS
