@@ -762,6 +762,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var g: lint; n: int; w: uint32; begin g := 5000000000; n := 0; w := 4000000000; "
                  "while g > 4999999990 do begin g := g - 1; n := n + 1 end; "
                  "while w >= 3999999995 do w := w - 1; writeln(g); writeln(n); writeln(w) end."},
+        // A uint32 counter steps as an int32's bits do: across 2^31 and
+        // down past it, against a constant and against a limit kept on
+        // entry, of its own type and of a wider one that extends it.
+        LeanCase{"UnsignedCountersAcrossTheSignBit",
+                 "program p; var u, m: uint32; g: lint; n: int; s: lint; begin s := 0; n := 0; "
+                 "for u := 2147483640 to 2147483655 do s := s + 1; "
+                 "for u := 2147483652 downto 2147483643 do n := n + 2; "
+                 "m := 2147483650; for u := 2147483645 to m - 1 do n := n + 3; "
+                 "g := 4294967295; for u := 4294967280 to g - 1 do s := s + 5; "
+                 "for u := 3 downto 1 do n := n + 1; "
+                 "writeln(s); writeln(n); writeln(u) end."},
         LeanCase{"HeadTestsTakenAtTheTransferBack",
                  "program p; var i, n: int; g: lint; u: uint32; w: uint64; s: lint; begin s := 0; "
                  "for i := -5 to 5 do s := s + i; for i := 5 downto -5 do s := s * 3 + i; "

@@ -29,105 +29,62 @@ using Reg = LoopCode::Reg;
     X(14, OpGreater) X(15, OpLessEqual) X(16, OpGreaterEqual) X(17, OpEqual) X(18, OpNotEqual)
 constexpr std::int32_t operatorCount = 19;
 
-// The operation types, in kind order.
-#define LOOP_TYPES(X) X(0, std::int32_t) X(1, std::uint32_t) X(2, std::int64_t) X(3, std::uint64_t) X(4, double)
+// The operation types, in kind order. Any arguments after X go first to
+// each X, with their comma (as do those of the lists below).
+#define LOOP_TYPES(X, ...)                                                                                             \
+    X(__VA_ARGS__ 0, std::int32_t) X(__VA_ARGS__ 1, std::uint32_t) X(__VA_ARGS__ 2, std::int64_t)                      \
+    X(__VA_ARGS__ 3, std::uint64_t) X(__VA_ARGS__ 4, double)
 constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
-#define LOOP_TAGS(X)                                                                                                   \
-    X(SVT_BOOL, bool) X(SVT_FLOAT32, float) X(SVT_FLOAT64, double) X(SVT_INT8, std::int8_t)                           \
-    X(SVT_UINT8, std::uint8_t) X(SVT_INT16, std::int16_t) X(SVT_UINT16, std::uint16_t) X(SVT_INT32, std::int32_t)   \
-    X(SVT_UINT32, std::uint32_t) X(SVT_INT64, std::int64_t) X(SVT_UINT64, std::uint64_t)
+#define LOOP_TAGS(X, ...)                                                                                              \
+    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                \
+    X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
+    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                   \
+    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                   \
+    X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
 constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 
+// The kinds of one label each, in kind order. KBranchBoth: two truths
+// joined by and, then a branch on the join; KBranchSlot*: a bool slot's
+// truth read by the branch itself; KCopyTwo: two KCopySame in a row, the
+// second's target and source in k's halves; KStoreConstant: a constant of
+// the slot's own tag; KAdd*: x := x + k or x - k on a 32-bit or 64-bit
+// integer slot; *Jump: a step or add, then the JMP after it; *Test: the
+// same, then the slot test the JMP goes to (k names the test, its
+// SlotTest once run; an add's constant is in `left`); KJumpTest: a JMP
+// back to a slot test, then that test.
+// KElementNot: a bool element found, then loaded as its not; KCopyFrom/
+// ToElement: a plain element found, then copied into or from a slot of
+// its tag; KConstantToElement/Run: a constant of its tag stored into an
+// element found for writing; KElementFixed: an element found on entry to
+// its loop; KRunFixed: an element of a typed run copied on entry to a
+// loop that never stores into the run; KRunRead/Write: an element of a
+// typed run staged as a value; KRunWriteBack: a staged element written
+// back to its run; KRunPlace: a run's element found for a store that
+// reads nothing of it, KRunPlaceLoad for a store whose BINOP takes it as
+// its left operand, loaded; KStoreRun: the result before it stored into
+// that element; KCopyFromRun, KCopyToRun, KCopyRunToRun: copies between
+// a run's element and a slot or element of its tag; KAddRun: x := x + k
+// on a run's element found for writing; KKeepLimit: a loop's limit
+// computed on its entry, kept in the last register; KTextChar: a text's
+// character, its index in the register, as the number an int8 gives;
+// KTake: the register's value as the operand the next operation takes.
+#define LOOP_FIXED(X)                                                                                                  \
+    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8)      \
+    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)         \
+    X(KStoreConstant) X(KStepI32Up) X(KStepI32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                  \
+    X(KStepI32UpJump) X(KStepI32DownJump) X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump)            \
+    X(KStepI32UpTest) X(KStepI32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test)            \
+    X(KJumpTest) X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement)                 \
+    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)   \
+    X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
+    X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
+    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)           \
+    X(KTextChar) X(KTextLength) X(KForm) X(KTake)
+#define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
-    KExit,
-    KJump,
-    KBranchTrue,
-    KBranchFalse,
-    KBranchEqualI32,
-    KBranchDifferI32,
-    KBranchEqualI64,
-    KBranchDifferI64,
-    KBranchBoth, // two truths joined by and, then a branch on the join
-    KBranchSlotTrue, // a bool slot's truth read by the branch itself
-    KBranchSlotFalse,
-    KCopySame,
-    KCopyTwo, // two such copies in a row: the second's target and source in k's halves
-    KStore8,
-    KStore16,
-    KStore32,
-    KStore64,
-    KStoreSignedAsF64,
-    KStoreUnsignedAsF64,
-    KStoreF64,
-    KStoreBool,
-    KStoreConstant, // a constant of the slot's own tag
-    KStepI32Up,
-    KStepI32Down,
-    KStepU32Up,
-    KStepU32Down,
-    KStepI64Up,
-    KStepI64Down,
-    KAdd32, // x := x + k or x - k on a 32-bit or 64-bit integer slot
-    KAdd64,
-    KStepI32UpJump, // the same, then the JMP after them
-    KStepI32DownJump,
-    KStepU32UpJump,
-    KStepU32DownJump,
-    KStepI64UpJump,
-    KStepI64DownJump,
-    KAdd32Jump,
-    KAdd64Jump,
-    // The same, then the slot test the JMP goes to: k names the test (its
-    // SlotTest once run), an add's constant is in `left`.
-    KStepI32UpTest,
-    KStepI32DownTest,
-    KStepU32UpTest,
-    KStepU32DownTest,
-    KStepI64UpTest,
-    KStepI64DownTest,
-    KAdd32Test,
-    KAdd64Test,
-    KJumpTest, // a JMP back to a slot test, then that test
-    KElementRead,
-    KElementWrite,
-    KElementNot,      // a bool element found, then loaded as its not
-    KCopyFromElement, // a plain element found, then copied into a slot of its tag
-    KCopyToElement,   // an element found for writing, then a slot of its tag copied into it
-    KConstantToElement, // an element found for writing, then a constant of its tag stored into it
-    KConstantToRun,     // the same for an element of a typed run
-    KElementFixed,    // an element found on entry to its loop
-    KRunFixed,        // an element of a typed run copied on entry to a loop that never stores into the run
-    KRunRead,         // an element of a typed run staged as a value for reading
-    KRunWrite,        // the same for writing
-    KRunWriteBack,    // a staged element written back to its run
-    KRunPlace,        // an element of a typed run found for a store that reads nothing of it
-    KRunPlaceLoad,    // the same for a store whose BINOP takes the element as its left operand, loaded
-    KStoreRun,        // the result before it stored into the run's element found for writing
-    KCopyFromRun,     // a run's element copied into a slot of its tag
-    KCopyToRun,       // a slot of its tag copied into a run's element
-    KCopyRunToRun,    // an element of a run copied into an element of a run of its tag
-    KAddRun,          // an element of a run found for writing, then x := x + k on it as KAdd32 or KAdd64
-    KKeepLimit,       // a loop's limit computed on its entry, kept in the last register
-    KCall,
-    KEnterInline,
-    KReturnInline,
-    KRestoreTop,
-    KReal,
-    KConstant,
-    KWidenSigned,
-    KWidenUnsigned,
-    KNegateI32,
-    KNegateU32,
-    KNegate64,
-    KNegateF64,
-    KTruthOfDouble,
-    KCaseTable,
-    KTextChar, // a text's character, its index in the register, as the number an int8 gives
-    KTextLength,
-    KForm,
-    KTake, // the register's value as the operand the next operation takes
+    LOOP_FIXED(LOOP_KIND)
     KLoad,                                         // + tag * 2 + (1 for a float operation)
     KElementLoad = KLoad + tagCount * 2,                    // an element read, then loaded as KLoad loads
     KRunLoad = KElementLoad + tagCount * 2,                 // the same from a typed run
@@ -146,6 +103,7 @@ enum Kind : std::uint16_t {
     KCompareBranchSlot = KBinarySlot + typeCount * operatorCount,
     KEnd = KCompareBranchSlot + typeCount * 6
 };
+#undef LOOP_KIND
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t stepTestShift = KStepI32UpTest - KStepI32UpJump;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
@@ -418,20 +376,9 @@ template <typename T, std::int32_t Op>
     return truth.value == (when != 0);
 }
 
-// The double arithmetic whose right operand, an integer computed just
-// before, the operation widens itself (KBinary's k then says so): by the
-// operator's index in kind order, its index among them, -1 for another.
+// A double division whose right operand, an integer computed just before,
+// the operation widens itself (KBinary's k then says so).
 constexpr std::uint64_t widenedRight = 1;
-std::int32_t widenedIndex(std::int32_t o)
-{
-    switch (o) {
-    case 0: return 0; // OpAdd
-    case 1: return 1; // OpSub
-    case 3: return 2; // OpMul
-    case 5: return 3; // OpDiv
-    default: return -1;
-    }
-}
 
 // The bits a slot test compares: a step's value of type E extended as E
 // extends, a slot's word (E void) as the test's shift says.
@@ -693,9 +640,9 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     std::uint16_t family = right ? KBinaryConstant : KBinary;
     std::int32_t slot = 0, left = -1;
     std::uint64_t read = 0, leftRead = 0;
-    // A signed integer just widened as the right operand of double
-    // arithmetic is widened by the operation itself.
-    if (!right && t == 4 && widenedIndex(o) >= 0 && !ops_.empty() && ops_.back().kind == KWidenSigned &&
+    // A signed integer just widened as the right operand of a double
+    // division is widened by the operation itself.
+    if (!right && t == 4 && op == OpDiv && !ops_.empty() && ops_.back().kind == KWidenSigned &&
         ops_.back().reg == reg + 1) {
         ops_.pop_back();
         k.u = widenedRight;
@@ -750,13 +697,14 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
 {
     const bool isFloat = type == SVT_FLOAT64;
     std::uint16_t kind = KEnd;
-    if (truth) {
+    // An integer (a truth's 0 or 1 too) into a double: widened first.
+    if (target == SVT_FLOAT64 && !isFloat)
+        return widen(reg, truth ? SVT_INT64 : type) && store(slot, target, reg, SVT_FLOAT64, false, count);
+    if (target == SVT_FLOAT64) {
+        kind = KStoreF64;
+    } else if (truth) {
         if (target == SVT_BOOL)
             kind = KStoreBool;
-        else if (target == SVT_FLOAT64)
-            kind = isFloat ? KStoreF64 : KStoreSignedAsF64;
-    } else if (target == SVT_FLOAT64) {
-        kind = isFloat ? KStoreF64 : isSigned(type) ? KStoreSignedAsF64 : KStoreUnsignedAsF64;
     } else if (!isFloat) {
         switch (target) {
         case SVT_INT8: case SVT_UINT8: kind = KStore8; break;
@@ -807,8 +755,8 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
     for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot})
         if (last.kind >= family && last.kind < family + typeCount * operatorCount)
             t = (last.kind - family) / operatorCount;
-    if (last.kind >= KNegateI32 && last.kind <= KNegateF64)
-        t = last.kind == KNegateF64 ? 4 : 0;
+    if (last.kind == KNegateF64)
+        t = 4;
     if (t < 0)
         return false;
     // Integers keep their low bits, a truth of integers is 0 or 1, a
@@ -926,8 +874,9 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
 {
     std::uint16_t kind = KEnd;
     switch (tag) {
-    case SVT_INT32: kind = up ? KStepI32Up : KStepI32Down; break;
-    case SVT_UINT32: kind = up ? KStepU32Up : KStepU32Down; break;
+    // A uint32's bits step as an int32's; only a test of them in 64 bits
+    // (joinTests) extends them otherwise.
+    case SVT_INT32: case SVT_UINT32: kind = up ? KStepI32Up : KStepI32Down; break;
     case SVT_INT64: kind = up ? KStepI64Up : KStepI64Down; break;
     default: return false;
     }
@@ -1049,28 +998,20 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 
 std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count)
 {
-    // Against a constant just loaded: the comparison with a constant right
-    // operand, which branches itself.
-    if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1 &&
-        (type == SVT_INT32 || type == SVT_INT64)) {
+    // The comparison for equality, which branches itself; against a
+    // constant just loaded, the one with a constant right operand.
+    if (type != SVT_INT32 && type != SVT_INT64)
+        return -1;
+    if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1) {
         Op &last = ops_.back();
         last.kind =
             static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
         last.reg = static_cast<std::uint8_t>(reg);
         last.other = OpEqual;
-        return branch(reg, when, count);
-    }
-    std::uint16_t kind = KEnd;
-    if (type == SVT_INT32)
-        kind = when ? KBranchEqualI32 : KBranchDifferI32;
-    else if (type == SVT_INT64)
-        kind = when ? KBranchEqualI64 : KBranchDifferI64;
-    else
+    } else if (!binary(reg, OpEqual, type, 0)) {
         return -1;
-    Op &op = addOp(kind);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.count = count;
-    return size() - 1;
+    }
+    return branch(reg, when, count);
 }
 
 std::int32_t LoopCode::jump(std::int32_t count)
@@ -1162,26 +1103,27 @@ void LoopCode::truthOfDouble(std::int32_t reg)
 
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
 {
-    std::uint16_t kind = 0;
-    switch (type) {
-    case SVT_INT32: kind = KNegateI32; break;
-    case SVT_UINT32: kind = KNegateU32; break;
-    case SVT_INT64: case SVT_UINT64: kind = KNegate64; break;
-    case SVT_FLOAT64: kind = KNegateF64; break;
-    default: return false;
+    // An integer's negation wraps as its product with -1 does.
+    if (type != SVT_FLOAT64) {
+        static const ScriptVariant minusOne = [] {
+            ScriptVariant v;
+            v.setPlainScalar(~std::uint64_t{0}, SVT_INT64);
+            return v;
+        }();
+        return binary(reg, OpMul, type, 0, &minusOne);
     }
     // A slot just loaded for it is read by the negation itself.
     std::uint64_t read = 0;
     if (!ops_.empty() && ops_.back().reg == reg && directRead(ops_.back().kind, read) &&
-        ((ops_.back().kind - KLoad) % 2 != 0) == (kind == KNegateF64) && ops_.back().slot <= INT16_MAX) {
+        (ops_.back().kind - KLoad) % 2 != 0 && ops_.back().slot <= INT16_MAX) {
         Op &op = ops_.back();
         op.left = static_cast<std::int16_t>(op.slot);
         op.leftRead = static_cast<std::uint8_t>(read);
-        op.kind = kind;
+        op.kind = KNegateF64;
         op.slot = 0;
         return true;
     }
-    Op &op = addOp(kind);
+    Op &op = addOp(KNegateF64);
     op.reg = static_cast<std::uint8_t>(reg);
     return true;
 }
@@ -1207,14 +1149,17 @@ void LoopCode::joinTests()
         // transfer backwards covers it.
         const Op &test = ops_[to];
         // Or a test of an integer slot against the kept limit (limit < x,
-        // limit > x, limit <= x, limit >= x): of the step's own slot, whose
-        // bits the step gives as the test reads them; a jump's reads the
-        // slot's word, where only an unsigned 32-bit slot read for 64 bits
-        // would need its own extension.
+        // limit > x, limit <= x, limit >= x): a step's or add's of its own
+        // slot, whose bits it gives as the test reads them; a jump's reads
+        // the slot's word. Only an unsigned 32-bit slot read for 64 bits
+        // needs its own extension, which a step (an int32's) and a jump
+        // do not give it.
         const std::int32_t kept = test.kind - KCompareBranchSlot;
         const bool keptTest = test.kind >= KCompareBranchSlot && test.reg == maxRegisters &&
                               kept / comparisonCount < 4 && kept % comparisonCount < 4 &&
-                              (step ? op.slot == test.slot : kept / comparisonCount < 2 || test.k.u != ReadUInt32);
+                              (!step || op.slot == test.slot) &&
+                              (op.kind == KAdd32Jump || op.kind == KAdd64Jump || kept / comparisonCount < 2 ||
+                               test.k.u != ReadUInt32);
         if ((!keptTest && (test.kind < KCompareSlotBranch || test.kind >= KBinarySlot)) || test.target <= op.target)
             continue;
         // The test form keeps an add's constant where a BINOP keeps its left
@@ -1430,11 +1375,10 @@ void LoopCode::joinCaseChains()
 std::int32_t LoopCode::takesLast(const Op &op)
 {
     const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount) ||
-        (op.kind >= KBranchEqualI32 && op.kind <= KBranchDifferI64))
+    if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount))
         return op.reg + 1;
     if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        (op.kind >= KNegateI32 && op.kind <= KNegateF64))
+        op.kind == KNegateF64)
         return op.left < 0 ? op.reg : -1;
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
@@ -1448,7 +1392,7 @@ std::int32_t LoopCode::givesLast(const Op &op)
 {
     const std::int32_t binaries = typeCount * operatorCount;
     if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        (op.kind >= KNegateI32 && op.kind <= KNegateF64))
+        op.kind == KNegateF64)
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        op.kind == KRunPlaceLoad ||
@@ -1532,78 +1476,47 @@ void LoopCode::passResults()
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
-#define LOOP_FIXED(X)                                                                                                  \
-    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchEqualI32) X(KBranchDifferI32) X(KBranchEqualI64)         \
-    X(KBranchDifferI64) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64)                     \
-    X(KStoreSignedAsF64) X(KStoreUnsignedAsF64) X(KStoreF64) X(KStoreBool) X(KStoreConstant) X(KStepI32Up)             \
-    X(KStepI32Down) X(KStepU32Up) X(KStepU32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                    \
-    X(KStepI32UpJump) X(KStepI32DownJump) X(KStepU32UpJump) X(KStepU32DownJump) X(KStepI64UpJump)                      \
-    X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump) X(KStepI32UpTest) X(KStepI32DownTest) X(KStepU32UpTest)            \
-    X(KStepU32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test) X(KJumpTest)                 \
-    X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun) \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) \
-    X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline)                                                                          \
-    X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateI32) X(KNegateU32) X(KNegate64)    \
-    X(KNegateF64) X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
-#define LOOP_EACH_OPERATOR(M, t)                                                                                       \
-    M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5) M(t, 6) M(t, 7) M(t, 8) M(t, 9) M(t, 10) M(t, 11) M(t, 12)        \
-    M(t, 13) M(t, 14) M(t, 15) M(t, 16) M(t, 17) M(t, 18)
-#define LOOP_EACH_COMPARISON(M, t) M(t, 0) M(t, 1) M(t, 2) M(t, 3) M(t, 4) M(t, 5)
+#define LOOP_EACH_OPERATOR(M, ...)                                                                                     \
+    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)            \
+    M(__VA_ARGS__ 6) M(__VA_ARGS__ 7) M(__VA_ARGS__ 8) M(__VA_ARGS__ 9) M(__VA_ARGS__ 10) M(__VA_ARGS__ 11)           \
+    M(__VA_ARGS__ 12) M(__VA_ARGS__ 13) M(__VA_ARGS__ 14) M(__VA_ARGS__ 15) M(__VA_ARGS__ 16) M(__VA_ARGS__ 17)      \
+    M(__VA_ARGS__ 18)
+#define LOOP_EACH_COMPARISON(M, ...)                                                                                   \
+    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)
 
 std::int32_t LoopCode::run(State &state) const
 {
 #define LOOP_LABEL_FIXED(k) &&l_##k,
-#define LOOP_LABEL_LOAD(t, S) &&load_##t##_0, &&load_##t##_1,
-#define LOOP_LABEL_ELEMENT_LOAD(t, S) &&eload_##t##_0, &&eload_##t##_1,
-#define LOOP_LABEL_ELEMENT_LOAD_AT_SLOT(t, S) &&eloadi_##t##_0, &&eloadi_##t##_1,
-#define LOOP_LABEL_RUN_LOAD(t, S) &&rload_##t##_0, &&rload_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_AT_SLOT(t, S) &&rloadi_##t##_0, &&rloadi_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_AT_REGISTER(t, S) &&rloadr_##t##_0, &&rloadr_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_STRIDED(t, S) &&rloads_##t##_0, &&rloads_##t##_1,
-#define LOOP_LABEL_RUN_LOAD_PAIRED(t, S) &&rloadp_##t##_0, &&rloadp_##t##_1,
-#define LOOP_LABEL_BINARY(t, o) &&binary_##t##_##o,
-#define LOOP_LABEL_BINARY_CONSTANT(t, o) &&binaryk_##t##_##o,
-#define LOOP_LABEL_BINARY_SLOT(t, o) &&binarys_##t##_##o,
-#define LOOP_LABEL_COMPARE_SLOT_OPERAND(t, c) &&compares_##t##_##c,
-#define LOOP_LABEL_COMPARE(t, c) &&compare_##t##_##c,
-#define LOOP_LABEL_COMPARE_CONSTANT(t, c) &&comparek_##t##_##c,
-#define LOOP_LABEL_COMPARE_SLOT(t, c) &&compareslot_##t##_##c,
-#define LOOP_LABELS_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY, t)
-#define LOOP_LABELS_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_CONSTANT, t)
-#define LOOP_LABELS_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_BINARY_SLOT, t)
-#define LOOP_LABELS_COMPARE_SLOT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT_OPERAND, t)
-#define LOOP_LABELS_COMPARE_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE, t)
-#define LOOP_LABELS_COMPARE_CONSTANT_OF(t, T) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_CONSTANT, t)
-#define LOOP_LABEL_FORMS(label) &&label##_left, &&label##_store, &&label##_both,
-#define LOOP_LABEL_FULL(t, o) LOOP_LABEL_FORMS(binary_##t##_##o)
-#define LOOP_LABEL_FULL_CONSTANT(t, o) LOOP_LABEL_FORMS(binaryk_##t##_##o)
-#define LOOP_LABEL_FULL_SLOT(t, o) LOOP_LABEL_FORMS(binarys_##t##_##o)
-#define LOOP_LABELS_FULL_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL, t)
-#define LOOP_LABELS_FULL_CONSTANT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_CONSTANT, t)
-#define LOOP_LABELS_FULL_SLOT_OF(t, T) LOOP_EACH_OPERATOR(LOOP_LABEL_FULL_SLOT, t)
+    // The labels of a family: p_t_o (a comparison's p_t_c), by operator or
+    // comparison; p_t_o_left, _store and _both; p_tag_0 and p_tag_1.
+#define LOOP_LABEL(p, t, o) &&p##_##t##_##o,
+#define LOOP_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_LABEL, p, t, )
+#define LOOP_COMPARE_LABELS(p, t, T) LOOP_EACH_COMPARISON(LOOP_LABEL, p, t, )
+#define LOOP_FORM_LABELS(p, t, o) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
+#define LOOP_FULL_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_FORM_LABELS, p, t, )
+#define LOOP_PAIR_LABELS(p, t, S) &&p##_##t##_0, &&p##_##t##_1,
     static const void *const labels[] = {
-        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_LABEL_LOAD) LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD)
-            LOOP_TAGS(LOOP_LABEL_RUN_LOAD) LOOP_TYPES(LOOP_LABELS_OF)
-        LOOP_TYPES(LOOP_LABELS_CONSTANT_OF) LOOP_TYPES(LOOP_LABELS_COMPARE_OF)
-        LOOP_TYPES(LOOP_LABELS_COMPARE_CONSTANT_OF) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 0)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 1) LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 2)
-        LOOP_EACH_COMPARISON(LOOP_LABEL_COMPARE_SLOT, 3) LOOP_TYPES(LOOP_LABELS_SLOT_OF)
-        LOOP_TYPES(LOOP_LABELS_COMPARE_SLOT_OF)};
+        LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_PAIR_LABELS, load, ) LOOP_TAGS(LOOP_PAIR_LABELS, eload, )
+            LOOP_TAGS(LOOP_PAIR_LABELS, rload, ) LOOP_TYPES(LOOP_LABELS, binary, ) LOOP_TYPES(LOOP_LABELS, binaryk, )
+                LOOP_TYPES(LOOP_COMPARE_LABELS, compare, ) LOOP_TYPES(LOOP_COMPARE_LABELS, comparek, )
+                    LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, ) LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 1, )
+                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )
+                            LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 3, ) LOOP_TYPES(LOOP_LABELS, binarys, )
+                                LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
     // The BINOPs that read a slot on the left, store their result or both,
     // three for each kind, in the order of their kinds: those of KBinary
     // and KBinaryConstant, then those of KBinarySlot.
-    static const void *const fullLabels[] = {LOOP_TYPES(LOOP_LABELS_FULL_OF) LOOP_TYPES(LOOP_LABELS_FULL_CONSTANT_OF)
-                                                 LOOP_TYPES(LOOP_LABELS_FULL_SLOT_OF)};
+    static const void *const fullLabels[] = {LOOP_TYPES(LOOP_FULL_LABELS, binary, )
+                                                 LOOP_TYPES(LOOP_FULL_LABELS, binaryk, )
+                                                     LOOP_TYPES(LOOP_FULL_LABELS, binarys, )};
     constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
     // The comparisons of an int32 or int64 slot with a constant, of the
     // int32 and the int64 type.
-#define LOOP_LABEL_SLOT_COMPARE(t, c) &&compareslot_##t##_##c,
-    static const void *const slotCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 0)
-                                                        LOOP_EACH_COMPARISON(LOOP_LABEL_SLOT_COMPARE, 2)};
-#undef LOOP_LABEL_SLOT_COMPARE
+    static const void *const slotCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, )
+                                                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )};
     // The int64 BINOPs with a constant whose left slot is an int32, by
     // operator (add to intdiv), the result kept (_left32) or stored into
     // its slot (_both32).
@@ -1620,69 +1533,32 @@ std::int32_t LoopCode::run(State &state) const
         &&binaryk_2_0_left64, &&binaryk_2_0_both64, &&binaryk_2_1_left64, &&binaryk_2_1_both64,
         &&binaryk_2_2_left64, &&binaryk_2_2_both64, &&binaryk_2_3_left64, &&binaryk_2_3_both64,
         &&binaryk_2_4_left64, &&binaryk_2_4_both64};
-    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_ELEMENT_LOAD_AT_SLOT)};
-    static const void *const runLoadAtLabels[] = {LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_SLOT)
-                                                      LOOP_TAGS(LOOP_LABEL_RUN_LOAD_AT_REGISTER)
-                                                          LOOP_TAGS(LOOP_LABEL_RUN_LOAD_STRIDED)
-                                                              LOOP_TAGS(LOOP_LABEL_RUN_LOAD_PAIRED)};
+    static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_PAIR_LABELS, eloadi, )};
+    static const void *const runLoadAtLabels[] = {
+        LOOP_TAGS(LOOP_PAIR_LABELS, rloadi, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadr, )
+            LOOP_TAGS(LOOP_PAIR_LABELS, rloads, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadp, )};
     // A run's int32 element at a slot's index loaded, then the int32
     // comparison after it with a slot or with the register before, by the
     // comparison that branches.
 #define LOOP_LABEL_LOAD_COMPARE(t, c) &&rloadi_compares_##c, &&rloadi_compare_##c,
-    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0)};
+    static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0, )};
 #undef LOOP_LABEL_LOAD_COMPARE
-    // The same three forms of each negation, in kind order.
-    static const void *const negateLabels[] = {
-        &&negate_KNegateI32_left, &&negate_KNegateI32_store, &&negate_KNegateI32_both,
-        &&negate_KNegateU32_left, &&negate_KNegateU32_store, &&negate_KNegateU32_both,
-        &&negate_KNegate64_left,  &&negate_KNegate64_store,  &&negate_KNegate64_both,
-        &&negate_KNegateF64_left, &&negate_KNegateF64_store, &&negate_KNegateF64_both};
-    static_assert(KNegateF64 - KNegateI32 == 3, "four negations");
+    // The same three forms of a double's negation.
+    static const void *const negateLabels[] = {&&negate_KNegateF64_left, &&negate_KNegateF64_store,
+                                               &&negate_KNegateF64_both};
     // The double comparisons that branch where they are false, of KCompareBranch,
     // KCompareBranchConstant and KCompareBranchSlot.
-#define LOOP_LABEL_FALSE(t, c) &&not_compare_##t##_##c,
-#define LOOP_LABEL_FALSE_CONSTANT(t, c) &&not_comparek_##t##_##c,
-#define LOOP_LABEL_FALSE_SLOT(t, c) &&not_compares_##t##_##c,
-    static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE, 4)
-                                                  LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_CONSTANT, 4)
-                                                      LOOP_EACH_COMPARISON(LOOP_LABEL_FALSE_SLOT, 4)};
-#undef LOOP_LABEL_FALSE_SLOT
-#undef LOOP_LABEL_FALSE_CONSTANT
-#undef LOOP_LABEL_FALSE
-    // The four forms of each double arithmetic widening its right operand,
-    // in widenedIndex order.
-#define LOOP_LABEL_WIDENED(o) &&widened_##o, &&widened_##o##_left, &&widened_##o##_store, &&widened_##o##_both,
-    static const void *const widenedLabels[] = {LOOP_LABEL_WIDENED(0) LOOP_LABEL_WIDENED(1) LOOP_LABEL_WIDENED(3)
-                                                    LOOP_LABEL_WIDENED(5)};
-#undef LOOP_LABEL_WIDENED
-#undef LOOP_LABELS_FULL_SLOT_OF
-#undef LOOP_LABEL_FORMS
-#undef LOOP_LABELS_FULL_CONSTANT_OF
-#undef LOOP_LABELS_FULL_OF
-#undef LOOP_LABEL_FULL_SLOT
-#undef LOOP_LABEL_FULL_CONSTANT
-#undef LOOP_LABEL_FULL
-#undef LOOP_LABELS_COMPARE_CONSTANT_OF
-#undef LOOP_LABELS_COMPARE_OF
-#undef LOOP_LABELS_CONSTANT_OF
-#undef LOOP_LABELS_OF
-#undef LOOP_LABEL_COMPARE_SLOT
-#undef LOOP_LABEL_COMPARE_CONSTANT
-#undef LOOP_LABEL_COMPARE
-#undef LOOP_LABELS_COMPARE_SLOT_OF
-#undef LOOP_LABELS_SLOT_OF
-#undef LOOP_LABEL_COMPARE_SLOT_OPERAND
-#undef LOOP_LABEL_BINARY_SLOT
-#undef LOOP_LABEL_BINARY_CONSTANT
-#undef LOOP_LABEL_BINARY
-#undef LOOP_LABEL_ELEMENT_LOAD
-#undef LOOP_LABEL_ELEMENT_LOAD_AT_SLOT
-#undef LOOP_LABEL_RUN_LOAD
-#undef LOOP_LABEL_RUN_LOAD_AT_SLOT
-#undef LOOP_LABEL_RUN_LOAD_AT_REGISTER
-#undef LOOP_LABEL_RUN_LOAD_STRIDED
-#undef LOOP_LABEL_RUN_LOAD_PAIRED
-#undef LOOP_LABEL_LOAD
+    static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL, not_compare, 4, )
+                                                  LOOP_EACH_COMPARISON(LOOP_LABEL, not_comparek, 4, )
+                                                      LOOP_EACH_COMPARISON(LOOP_LABEL, not_compares, 4, )};
+    // The four forms of a double division widening its right operand.
+    static const void *const widenedLabels[] = {&&widened_5, &&widened_5_left, &&widened_5_store, &&widened_5_both};
+#undef LOOP_PAIR_LABELS
+#undef LOOP_FULL_LABELS
+#undef LOOP_FORM_LABELS
+#undef LOOP_COMPARE_LABELS
+#undef LOOP_LABELS
+#undef LOOP_LABEL
 #undef LOOP_LABEL_FIXED
 
     ScriptVariant **const pointers = state.pointers;
@@ -1754,31 +1630,26 @@ std::int32_t LoopCode::run(State &state) const
                 op.keep = e->tag;
             }
             // The not of a bool element, or a constant stored into an
-            // element, of values at a register's index, an int32 slot's or
-            // that plus its pair's times the scale, no record's field: the
-            // operation holds the register or index slot in `slot`, the pair in `other`, the base
-            // in `left` and the scale in the high half of `keep`; the not
-            // its low bound in `k`, the store (its constant in `k`) in the
-            // low half of `keep`, and the tag in `reg`.
+            // element, of values at a register's index or an int32 slot's,
+            // no record's field: the operation holds the register or index
+            // slot in `slot` and the base in `left`; the not its low bound
+            // in `k`, the store (its constant in `k`) its low bound in
+            // `keep` and the tag in `reg`.
             const Element *const v = op.kind == KElementNot || op.kind == KConstantToElement ? op.element : nullptr;
-            static const void *const valueAtLabels[] = {&&elementNotAtRegister,        &&elementNotAtSlot,
-                                                        &&elementNotAtPair,            &&constantToElementAtRegister,
-                                                        &&constantToElementAtSlot,     &&constantToElementAtPair};
-            static_assert(int32Slot == 1 && int32Pair == 2, "the index kinds in the labels' order");
-            if (v && (v->indexInt32 || v->indexRegister >= 0) && !v->run && v->stride == 1 && v->field == 0 &&
-                v->base <= INT16_MAX && (op.kind == KConstantToElement || v->tag == SVT_BOOL)) {
-                const bool paired = v->indexInt32 == int32Pair;
-                const std::uint64_t scale = static_cast<std::uint32_t>(paired ? v->pairScale : 0);
-                op.label = valueAtLabels[(op.kind == KElementNot ? 0 : 3) + v->indexInt32];
+            static const void *const valueAtLabels[] = {&&elementNotAtRegister, &&elementNotAtSlot,
+                                                        &&constantToElementAtRegister, &&constantToElementAtSlot};
+            static_assert(int32Slot == 1, "the index kinds in the labels' order");
+            if (v && (v->indexInt32 == int32Slot || (!v->indexInt32 && v->indexRegister >= 0)) && !v->run &&
+                v->stride == 1 && v->field == 0 && v->base <= INT16_MAX &&
+                (op.kind == KConstantToElement || v->tag == SVT_BOOL)) {
+                op.label = valueAtLabels[(op.kind == KElementNot ? 0 : 2) + v->indexInt32];
                 if (op.kind == KElementNot) {
                     op.k.i = v->low;
-                    op.keep = scale << 32;
                 } else {
-                    op.keep = static_cast<std::uint32_t>(v->low) | scale << 32;
+                    op.keep = static_cast<std::uint32_t>(v->low);
                     op.reg = static_cast<std::uint8_t>(v->tag);
                 }
                 op.slot = v->indexInt32 ? v->indexSlot : v->indexRegister;
-                op.other = paired ? v->pairSlot : op.slot;
                 op.left = static_cast<std::int16_t>(v->base);
             }
             const bool runLoad = inFamily(op.kind, KRunLoad, tagCount * 2);
@@ -1802,21 +1673,18 @@ std::int32_t LoopCode::run(State &state) const
             // A run's element at an int32 slot's index, one after another,
             // copied or stored into: the operation holds the index slot in
             // `slot`, the low bound in `other` and the base in `left`; a
-            // copy between two such elements the target's as its label
-            // reads them.
+            // copy between two such elements of 4 or 8 bytes the target's
+            // as its label reads them.
             auto runAtSlot = [](const Element &x) {
                 return x.run && x.indexInt32 == int32Slot && x.stride == 1 && x.base <= INT16_MAX;
             };
             static const void *const runAtSlotLabels[] = {&&atSlot_KCopyFromRun, &&atSlot_KCopyToRun, nullptr,
                                                           &&atSlot_KAddRun};
-            static const void *const runToRunLabels[] = {&&atSlot_KCopyRunToRun_1, &&atSlot_KCopyRunToRun_2, nullptr,
-                                                         &&atSlot_KCopyRunToRun_4, nullptr, nullptr, nullptr,
-                                                         &&atSlot_KCopyRunToRun_8};
             static_assert(KAddRun - KCopyFromRun == 3, "the run copies and the add in a row");
             const bool runCopy = op.kind == KConstantToRun || (op.kind >= KCopyFromRun && op.kind <= KAddRun);
             if (runCopy && runAtSlot(*op.element) &&
                 (op.kind != KCopyRunToRun || (runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]) &&
-                                              TypedRun::elementSize(op.element->tag) != 0))) {
+                                              TypedRun::elementSize(op.element->tag) >= 4))) {
                 const Element &e = *op.element;
                 if (op.kind == KCopyRunToRun) {
                     const Element &target = elements_[static_cast<std::size_t>(op.k.u)];
@@ -1825,7 +1693,8 @@ std::int32_t LoopCode::run(State &state) const
                     op.keep = static_cast<std::uint64_t>(target.base);
                 }
                 op.label = op.kind == KConstantToRun ? &&atSlot_KConstantToRun
-                           : op.kind == KCopyRunToRun    ? runToRunLabels[TypedRun::elementSize(e.tag) - 1]
+                           : op.kind == KCopyRunToRun
+                               ? (TypedRun::elementSize(e.tag) == 4 ? &&atSlot_KCopyRunToRun_4 : &&atSlot_KCopyRunToRun_8)
                                                          : runAtSlotLabels[op.kind - KCopyFromRun];
                 op.slot = e.indexSlot;
                 op.other = e.low;
@@ -1837,14 +1706,13 @@ std::int32_t LoopCode::run(State &state) const
                 op.keep = ~std::uint64_t{0} >> op.shift;
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
             if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
-                op.label = widenedLabels[4 * widenedIndex((op.kind - KBinary) % operatorCount) +
-                                         (op.left >= 0 || op.stores ? 1 + form : 0)];
+                op.label = widenedLabels[op.left >= 0 || op.stores ? 1 + form : 0];
             else if ((op.left >= 0 || op.stores) && op.kind >= KBinary && op.kind < KBinaryConstant + binaryKinds)
                 op.label = fullLabels[3 * (op.kind - KBinary) + form];
             else if ((op.left >= 0 || op.stores) && op.kind >= KBinarySlot && op.kind < KBinarySlot + binaryKinds)
                 op.label = fullLabels[3 * (2 * binaryKinds + op.kind - KBinarySlot) + form];
-            else if ((op.left >= 0 || op.stores) && op.kind >= KNegateI32 && op.kind <= KNegateF64)
-                op.label = negateLabels[3 * (op.kind - KNegateI32) + form];
+            else if ((op.left >= 0 || op.stores) && op.kind == KNegateF64)
+                op.label = negateLabels[form];
             const std::int32_t int64Operator = op.kind - (KBinaryConstant + 2 * operatorCount);
             if (op.left >= 0 && int64Operator >= 0 && int64Operator <= 4)
                 op.label = (op.leftRead == ReadInt32 ? int32LeftLabels
@@ -1874,13 +1742,13 @@ std::int32_t LoopCode::run(State &state) const
         }
         // A step and the test of another slot: the test reads its slot.
         static const void *const otherTestLabels[] = {
-            &&other_KStepI32UpTest, &&other_KStepI32DownTest, &&other_KStepU32UpTest, &&other_KStepU32DownTest,
+            &&other_KStepI32UpTest, &&other_KStepI32DownTest,
             &&other_KStepI64UpTest, &&other_KStepI64DownTest, &&other_KAdd32Test,     &&other_KAdd64Test};
         static_assert(sizeof(otherTestLabels) / sizeof(otherTestLabels[0]) == KJumpTest - KStepI32UpTest,
                       "a label for every step's test");
         // A test of the kept limit, which it reads from the registers.
         static const void *const keptTestLabels[] = {
-            &&kept_KStepI32UpTest, &&kept_KStepI32DownTest, &&kept_KStepU32UpTest, &&kept_KStepU32DownTest,
+            &&kept_KStepI32UpTest, &&kept_KStepI32DownTest,
             &&kept_KStepI64UpTest, &&kept_KStepI64DownTest, &&kept_KAdd32Test,     &&kept_KAdd64Test,
             &&kept_KJumpTest};
         static_assert(sizeof(keptTestLabels) / sizeof(keptTestLabels[0]) == KJumpTest + 1 - KStepI32UpTest,
@@ -2073,39 +1941,13 @@ l_KReal : {
     r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT;
-    // A negation also reads its operand from its slot (_left), stores its
-    // result into its slot as a store would (_store), or both, as a BINOP.
-#define LOOP_NEGATE_STORE(shifted)                                                                                     \
-    {                                                                                                                  \
-        ScriptVariant *t = pointers[ip->other];                                                                        \
-        t->storePlainScalar(shifted);                                                                                  \
-        t->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-    }
-#define LOOP_NEGATE(kind, T, expression, shifted)                                                                      \
-    LOOP_UNARY(kind, expression)                                                                                       \
-    negate_##kind##_left : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
-    expression;                                                                                                        \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    negate_##kind##_both : last = operandOf<T>(*pointers[ip->left], ip->leftRead);                                     \
-    negate_##kind##_store : expression;                                                                                \
-    LOOP_NEGATE_STORE(shifted)                                                                                         \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
     LOOP_UNARY(KWidenSigned, lastD = static_cast<double>(last.i); last.d = lastD)
     LOOP_UNARY(KWidenUnsigned, lastD = static_cast<double>(last.u); last.d = lastD)
-    LOOP_NEGATE(KNegateI32, std::int32_t,
-                put<std::int32_t>(last, static_cast<std::int32_t>(0u - as<std::uint32_t>(last))),
-                last.u & ip->keep)
-    LOOP_NEGATE(KNegateU32, std::uint32_t, put<std::uint32_t>(last, 0u - as<std::uint32_t>(last)),
-                last.u & ip->keep)
-    LOOP_NEGATE(KNegate64, std::int64_t, last.u = 0u - last.u, last.u & ip->keep)
     LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
-#undef LOOP_NEGATE
     // A double's negation passes its result in the floating register alone
-    // (passResults) and stores all of its bits.
+    // (passResults) and stores all of its bits. It also reads its operand
+    // from its slot (_left), stores its result into its slot as a store
+    // would (_store), or both, as a BINOP.
 l_KNegateF64:
     lastD = -lastD;
     r[ip->reg].d = lastD;
@@ -2127,7 +1969,6 @@ negate_KNegateF64_store : {
     ++ip;
     LOOP_NEXT;
 }
-#undef LOOP_NEGATE_STORE
 #undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
@@ -2155,14 +1996,6 @@ l_KBranchSlotFalse:
 l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
-l_KBranchEqualI32:
-    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) == as<std::int32_t>(last));
-l_KBranchDifferI32:
-    LOOP_BRANCH(as<std::int32_t>(r[ip->reg]) != as<std::int32_t>(last));
-l_KBranchEqualI64:
-    LOOP_BRANCH(r[ip->reg].u == last.u);
-l_KBranchDifferI64:
-    LOOP_BRANCH(r[ip->reg].u != last.u);
 l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
@@ -2196,8 +2029,6 @@ l_KCopyTwo : {
     LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
     LOOP_STORE(KStore32, static_cast<std::uint32_t>(v.u))
     LOOP_STORE(KStore64, v.u)
-    LOOP_STORE(KStoreSignedAsF64, static_cast<double>(v.i))
-    LOOP_STORE(KStoreUnsignedAsF64, static_cast<double>(v.u))
     LOOP_STORE(KStoreF64, lastD)
     LOOP_STORE(KStoreBool, v.u != 0)
     LOOP_STORE(KStoreConstant, ip->k.u)
@@ -2220,8 +2051,6 @@ l_KCopyTwo : {
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
-    LOOP_STEP(KStepU32Up, std::uint32_t, 1)
-    LOOP_STEP(KStepU32Down, std::uint32_t, -1)
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
 #undef LOOP_STEP
@@ -2346,9 +2175,8 @@ l_KElementNot : {
     ++ip;
     LOOP_NEXT;
 }
-    // The same at a register's index, an int32 slot's, or that plus its
-    // pair's times the scale, as the operation holds them (see the
-    // labels' setting).
+    // The same at a register's index or an int32 slot's, as the operation
+    // holds them (see the labels' setting).
 #define LOOP_VALUE_AT(index, low)                                                                                      \
     const std::int64_t at = (index) - std::int64_t{low};                                                               \
     const ElementBase &b = bases[ip->left];                                                                            \
@@ -2356,9 +2184,6 @@ l_KElementNot : {
         goto leave;                                                                                                    \
     ScriptVariant *const v = b.first + at;
 #define LOOP_INDEX_SLOT std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()}
-#define LOOP_INDEX_PAIR                                                                                                \
-    LOOP_INDEX_SLOT + std::int64_t{pointers[ip->other]->plainScalar<std::int32_t>()} *                                 \
-                          static_cast<std::int32_t>(ip->keep >> 32)
 #define LOOP_ELEMENT_NOT_AT(label, index)                                                                              \
     label : {                                                                                                          \
         LOOP_VALUE_AT(index, ip->k.i)                                                                                  \
@@ -2383,12 +2208,9 @@ l_KElementNot : {
     LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
     LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
     LOOP_ELEMENT_NOT_AT(elementNotAtSlot, LOOP_INDEX_SLOT)
-    LOOP_ELEMENT_NOT_AT(elementNotAtPair, LOOP_INDEX_PAIR)
     LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtSlot, LOOP_INDEX_SLOT)
-    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtPair, LOOP_INDEX_PAIR)
 #undef LOOP_CONSTANT_TO_ELEMENT_AT
 #undef LOOP_ELEMENT_NOT_AT
-#undef LOOP_INDEX_PAIR
 #undef LOOP_INDEX_SLOT
 #undef LOOP_VALUE_AT
 l_KCopyFromElement : {
@@ -2552,7 +2374,7 @@ l_KRunWriteBack : {
                          last, operandOf<std::int32_t>(*pointers[ip->slot], ip->k.u), 1, truth))))                     \
     LOOP_RUN_LOAD_AT(rloadi_compare_##c, pointers[ip->slot]->plainScalar<std::int32_t>(), std::int32_t, 0, ,           \
                      LOOP_BRANCH((truthIs<std::int32_t, OpLess + c>(r[ip->reg], last, 1, truth))))
-    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0)
+    LOOP_EACH_COMPARISON(LOOP_LOAD_COMPARE, 0, )
 #undef LOOP_LOAD_COMPARE
 #undef LOOP_RUN_LOAD_AS
 #undef LOOP_RUN_LOAD_AT
@@ -2633,8 +2455,6 @@ l_KRunWriteBack : {
                        LOOP_RUN_AT_SIZED(static_cast<std::uint32_t>(ip->k.u), static_cast<std::int32_t>(ip->k.u >> 32), \
                                          ip->keep, W),                                                                 \
                        LOOP_RUN_AT_SIZED(ip->slot, ip->other, ip->left, W), std::memcpy(to, raw, W))
-    LOOP_RUN_TO_RUN_SIZED(1)
-    LOOP_RUN_TO_RUN_SIZED(2)
     LOOP_RUN_TO_RUN_SIZED(4)
     LOOP_RUN_TO_RUN_SIZED(8)
 #undef LOOP_RUN_TO_RUN_SIZED
@@ -2754,9 +2574,6 @@ l_KConstant:
 #undef LOOP_BINARY_BY_LEFT
 #undef LOOP_LEFT_INT32
 #undef LOOP_LEFT_WIDE
-    LOOP_RESULT(widened_0, r[ip->reg], widened(last), double, OpAdd, false)
-    LOOP_RESULT(widened_1, r[ip->reg], widened(last), double, OpSub, false)
-    LOOP_RESULT(widened_3, r[ip->reg], widened(last), double, OpMul, false)
     LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv, false)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
@@ -2786,7 +2603,7 @@ l_KConstant:
     LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
     LOOP_TYPES(LOOP_COMPARE_TYPE)
 #define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
-    LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4)
+    LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4, )
 #undef LOOP_COMPARE_FALSE
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE_AS

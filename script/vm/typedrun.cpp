@@ -1,3 +1,6 @@
+// A typed run's storage: its raw scalars filled, copied, and read and
+// written as the values they stand for.
+
 #include "script/vm/typedrun.h"
 
 #include <cstring>
