@@ -309,6 +309,36 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
 
+// testBinaryForm where the decode settled the operands: a slot of a level
+// the display holds, then such a slot or a plain constant of the
+// comparison's own type (Constant), the BINOP and the FJMP of an if or a
+// while (the generator makes no other). Only the slots are looked at here; a slot that is no plain
+// number (a var parameter's pointer) goes the direct forms' own search.
+template <typename T, std::int32_t Op, bool Constant>
+[[gnu::flatten]] std::int32_t ScriptMachine::testSettledForm(const Decoded *in)
+{
+    using namespace plainarithmetic;
+    const std::int64_t top = top_;
+    const ScriptVariant *l = settledSlot(in[0], top);
+    T a, b;
+    if (!l || !readPlainAs(*l, tagOf<T>(), a))
+        return testOperands<T, Op>(in);
+    if constexpr (Constant) {
+        b = in[1].value->plainScalar<T>();
+    } else {
+        const ScriptVariant *r = settledSlot(in[1], top);
+        if (!r || !readPlainAs(*r, tagOf<T>(), b))
+            return testOperands<T, Op>(in);
+    }
+    HeldValue<T> value;
+    HeldStore<T> store{value};
+    truthOperation(Op, a, b, store);
+    // REF, operand, BINOP, FJMP: the decode took only a jump that lands
+    // inside the program.
+    pc_ += value.value != 0 ? 4 : 3 + in[3].a;
+    return 4;
+}
+
 // testBinaryForm on the operands the direct forms find (a var parameter's
 // target, a field, an element).
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testOperands(const Decoded *in)
@@ -490,6 +520,51 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
     case FormAppend: return entry<&ScriptMachine::appendForm>();
     default: return {};
     }
+}
+
+ScriptMachine::DirectEntry ScriptMachine::settledTestFor(std::int32_t type, std::int32_t op, bool constant)
+{
+    auto typed = [op, constant](auto t) -> DirectEntry {
+        using T = decltype(t);
+        // with(operator) gives the run of that comparison.
+        auto with = [constant](auto o) -> DirectEntry {
+            constexpr std::int32_t Op = decltype(o)::value;
+            return constant ? entry<&ScriptMachine::testSettledForm<T, Op, true>>()
+                            : entry<&ScriptMachine::testSettledForm<T, Op, false>>();
+        };
+        using L = std::integral_constant<std::int32_t, OpLess>;
+        using G = std::integral_constant<std::int32_t, OpGreater>;
+        using LE = std::integral_constant<std::int32_t, OpLessEqual>;
+        using GE = std::integral_constant<std::int32_t, OpGreaterEqual>;
+        using E = std::integral_constant<std::int32_t, OpEqual>;
+        using NE = std::integral_constant<std::int32_t, OpNotEqual>;
+        switch (op) {
+        case OpLess: return with(L{});
+        case OpGreater: return with(G{});
+        case OpLessEqual: return with(LE{});
+        case OpGreaterEqual: return with(GE{});
+        case OpEqual: return with(E{});
+        case OpNotEqual: return with(NE{});
+        default: return {};
+        }
+    };
+    switch (type) {
+    case SVT_INT32: return typed(std::int32_t{});
+    case SVT_INT64: return typed(std::int64_t{});
+    default: return {};
+    }
+}
+
+bool ScriptMachine::settledTest(const Decoded *in, bool &constant) const
+{
+    auto shown = [](const Decoded &d) {
+        return d.op == REF && d.operandLength == 1 && d.plainSlot && static_cast<std::uint32_t>(d.b) < displayLevels;
+    };
+    const Decoded &right = in[1];
+    constant = right.op == PUSH && right.b == 1 && right.operandLength == 1 && right.value && right.value->plainScalarValue() &&
+               right.value->type() == in->formType;
+    return in->form == FormTest && in->formLength == 4 && shown(in[0]) && (constant || shown(right)) &&
+           in[2].op == BINOP && in[3].op == FJMP;
 }
 
 // Finds the direct form at each instruction of freshly decoded code. Jumps
@@ -873,6 +948,9 @@ void ScriptMachine::decodeDirectForms()
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
+        } else if (bool constant = false; binaryOnly && settledTest(&d, constant)) {
+            if (const DirectRun run = settledTestFor(type, decoded_[end - 2].a, constant).run)
+                d.direct = run;
         }
     }
 }

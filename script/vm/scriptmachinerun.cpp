@@ -604,14 +604,31 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // push, so that a stack overflow is reported by the step at fault.
         // The break is read first: after a decode, next points into the
         // code that decode replaced.
-        while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
-               (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
-               top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
-            executed_ += static_cast<std::uint32_t>(done);
-            steps += done;
-            next = code + pc_;
-            if (Stops && !loopBreak_ && stopsAt(pc_))
-                return !atEnd();
+        if (!Stops && !limited) {
+            // No limit and no breakpoint: the steps count only for what
+            // follows a limit, and a loop's form tells a broken chain by
+            // its count (chainCalls_), so the chain reads neither.
+            const std::uint32_t before = executed_;
+            if (!loopBreak_) {
+                while (next->direct && top_ + next->formDepth <= maxStackSlots &&
+                       (done = next->direct.chained(*this, next)) > 0) {
+                    executed_ += static_cast<std::uint32_t>(done);
+                    next = code + pc_;
+                }
+                if (done < 0)
+                    executed_ += static_cast<std::uint32_t>(-done);
+            }
+            steps += static_cast<std::uint32_t>(executed_ - before);
+        } else {
+            while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
+                   (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
+                   top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
+                executed_ += static_cast<std::uint32_t>(done);
+                steps += done;
+                next = code + pc_;
+                if (Stops && !loopBreak_ && stopsAt(pc_))
+                    return !atEnd();
+            }
         }
         if (loopBreak_) {
             loopBreak_ = false;
