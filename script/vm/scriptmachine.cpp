@@ -63,9 +63,15 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                      {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
                     add(directRunFor(form, type, binaryOnly, op));
     for (const std::int32_t type : {SVT_INT32, SVT_INT64})
-        for (const std::int32_t op : {+OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
-            for (const bool constant : {false, true})
+        for (const std::int32_t op :
+             {+OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual, +OpAdd, +OpSub})
+            for (const bool constant : {false, true}) {
                 add(settledTestFor(type, op, constant));
+                for (const bool own : {false, true})
+                    add(settledAssignFor(type, op, own, constant));
+            }
+    add(settledCopyFor(false));
+    add(settledCopyFor(true));
     add(entry<&ScriptMachine::leanForm>());
     add(entry<&ScriptMachine::resultForm<false>>());
     add(entry<&ScriptMachine::resultForm<true>>());

@@ -535,10 +535,12 @@ private:
     // The test of one comparison whose operands the decode settled
     // (testSettledForm); none where it does not apply.
     static DirectEntry settledTestFor(std::int32_t type, std::int32_t op, bool constant);
-    // Whether the decoded test at `in` has the operands testSettledForm
-    // takes: a shown slot, then a shown slot or (constant) a plain
-    // constant of the comparison's own type.
-    bool settledTest(const Decoded *in, bool &constant) const;
+    // The same for x := y + z and x := y - z (own: y is x) and for x := y.
+    static DirectEntry settledAssignFor(std::int32_t type, std::int32_t op, bool own, bool constant);
+    static DirectEntry settledCopyFor(bool constant);
+    // The settled form for the decoded statement or test at `in`; none
+    // where its operands are not settled.
+    DirectEntry settledRun(const Decoded *in) const;
     // shownSlot for a REF the decode found shown (plainSlot, a level the
     // display holds).
     ScriptVariant *settledSlot(const Decoded &ref, std::int64_t top) const
@@ -636,7 +638,11 @@ private:
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
     template <typename T, std::int32_t Op, bool Constant> std::int32_t testSettledForm(const Decoded *in);
+    template <typename T, bool Constant> bool settledRead(const Decoded &operand, std::int64_t top, T &out);
+    template <typename T, std::int32_t Op, bool Own, bool Constant> std::int32_t assignSettledForm(const Decoded *in);
+    template <bool Constant> std::int32_t copySettledForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    std::int32_t copyScalar(const Decoded *in, ScriptVariant &target, const ScriptVariant &value);
     [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);

@@ -438,7 +438,10 @@ template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
     const bool binary = in->op == BINOP;
     ScriptVariant *slots = topSlots(binary ? 3 : 2);
-    ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
+    // The result slot of a frame on the stack; a target elsewhere takes
+    // the lean steps, so that no call here holds registers.
+    ScriptVariant *target =
+        slots && slots[0].pointsInto(&stack_) ? stack_.inlineHeld(slots[0].pointerOffset()) : nullptr;
     if (!target)
         return resultSteps<Jump>(in);
     // The target's and the value's tag where both are plain scalars.
