@@ -608,10 +608,10 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // The break is read first: after a decode, next points into the
         // code that decode replaced.
         if (!Stops && !limited) {
-            // No limit and no breakpoint: the steps count only for what
-            // follows a limit, and a loop's form tells a broken chain by
-            // its count (chainCalls_), so the chain reads neither.
-            const std::uint32_t before = executed_;
+            // No limit and no breakpoint: the steps count only under a
+            // limit (run() reads them no further), and a loop's form tells
+            // a broken chain by its count (chainCalls_), so the chain
+            // keeps neither.
             if (!loopBreak_) {
                 while (next->direct && top_ + next->formDepth <= maxStackSlots &&
                        (done = next->direct.chained(*this, next)) > 0) {
@@ -621,7 +621,6 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
                 if (done < 0)
                     executed_ += static_cast<std::uint32_t>(-done);
             }
-            steps += static_cast<std::uint32_t>(executed_ - before);
         } else {
             while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
                    (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
