@@ -506,6 +506,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; var x, n, t: int; procedure bump(var v: int); begin v := v + 1 end; "
                  "function sq(k: int): int; begin sq := k * k end; "
                  "begin x := 0; t := 0; for n := 1 to 10 do begin bump(x); t := t + sq(n) end; writeln(x); writeln(t) end."},
+        // A routine's tests of one comparison, each operator on int and
+        // lint slots and constants, recursive so that they run as forms;
+        // a var parameter's slot holds a pointer, which the settled test
+        // leaves to the general search.
+        LeanCase{"RoutineTestsOfOneComparison",
+                 "program p; var s: lint; k: int; function R(n: int; m: lint; var v: int): int; forward; "
+                 "function T(n: int; m: lint; var v: int): int; var a, b: int; begin a := n; b := 3; "
+                 "if n < 1 then Result := 0 else Result := R(n - 1, m + 1, v) + 1; "
+                 "if n > m then s := s + 1; if n <= 3 then s := s + 2; if m >= n then s := s + 4; "
+                 "if n = m then s := s + 8; if n <> 2 then s := s + 16; if m < 5 then s := s + 32; "
+                 "if a < b then s := s + 64; if a >= b then s := s + 128; if a <> b then s := s * 3; "
+                 "if a = b then s := s - 5; if b > a then s := s + 256; if a <= b then s := s - 7; "
+                 "if n = v then s := s + 512; if a < v then s := s + 1024; if a > v then s := s - 2048; "
+                 "if v > a then v := v - 1 end; "
+                 "function R(n: int; m: lint; var v: int): int; begin Result := T(n, m, v) end; "
+                 "begin s := 0; k := 9; writeln(R(12, -3, k)); writeln(s); writeln(k); "
+                 "writeln(R(20, 2147483640, k)); writeln(s); writeln(k) end."},
+        // A routine's sums, differences and copies of int, lint and int8
+        // slots and constants, to itself and to other slots, wrapping and
+        // cut to the target; a var parameter's slot holds a pointer, which
+        // the settled forms leave to the general search.
+        LeanCase{"RoutineSumsAndCopies",
+                 "program p; var s: lint; k: int; function R(n: int; m: lint; var v: int): int; forward; "
+                 "function T(n: int; m: lint; var v: int): int; var a, b: int; c: lint; d: int8; begin "
+                 "a := n; b := 2147483600; c := m; d := 5; "
+                 "if n < 1 then Result := 0 else Result := R(n - 1, m + 1, v); "
+                 "a := a + 7; b := b + n; c := c - 3; c := c + a; a := b - n; b := b + 100; d := d + 120; "
+                 "s := s + a; s := s - c; s := s + b; v := v + 1; v := v - n; "
+                 "a := v; v := a; d := c; c := d; s := s + d; a := 7; c := 9; s := s + c; "
+                 "Result := Result + a end; "
+                 "function R(n: int; m: lint; var v: int): int; begin Result := T(n, m, v) end; "
+                 "begin s := 0; k := 9; writeln(R(12, -3, k)); writeln(s); writeln(k); "
+                 "writeln(R(30, 2147483640, k)); writeln(s); writeln(k) end."},
         LeanCase{"StringsBesidePlainSlots",
                  "program p; var s: string; i: int; begin s := ''; for i := 1 to 20 do begin s := s + 'ab'; "
                  "if i mod 5 = 0 then writeln(s) end; writeln(i) end."},

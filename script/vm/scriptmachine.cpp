@@ -62,6 +62,16 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                 for (const std::int32_t op :
                      {-1, +OpAdd, +OpSub, +OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual})
                     add(directRunFor(form, type, binaryOnly, op));
+    for (const std::int32_t type : {SVT_INT32, SVT_INT64})
+        for (const std::int32_t op :
+             {+OpLess, +OpGreater, +OpLessEqual, +OpGreaterEqual, +OpEqual, +OpNotEqual, +OpAdd, +OpSub})
+            for (const bool constant : {false, true}) {
+                add(settledTestFor(type, op, constant));
+                for (const bool own : {false, true})
+                    add(settledAssignFor(type, op, own, constant));
+            }
+    add(settledCopyFor(false));
+    add(settledCopyFor(true));
     add(entry<&ScriptMachine::leanForm>());
     add(entry<&ScriptMachine::resultForm<false>>());
     add(entry<&ScriptMachine::resultForm<true>>());
@@ -76,6 +86,18 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
         calls[i] = directRuns_[i].call;
     return calls;
 }();
+
+const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::chainCalls_ = [] {
+    std::array<DirectCall, maxDirectRuns> calls = directCalls_;
+    calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
+    return calls;
+}();
+
+std::int32_t ScriptMachine::chainLoop(ScriptMachine &m, const Decoded *in)
+{
+    const std::int32_t done = m.loopForm(in);
+    return m.loopBreak_ ? -done : done;
+}
 
 std::uint8_t ScriptMachine::directIndex(DirectRun run)
 {

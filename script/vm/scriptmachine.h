@@ -176,11 +176,17 @@ private:
     template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 96;
+    static constexpr std::size_t maxDirectRuns = 128;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     // Their plain functions alone, one word each: the lean loop's call
     // reads one scaled slot.
     static const std::array<DirectCall, maxDirectRuns> directCalls_;
+    // The same for the lean loop of a run with no limit and no breakpoint:
+    // a loop's form there gives its count negated when a call inside it
+    // broke the chain (loopBreak_), so that the chain reads no flag after
+    // every other form.
+    static const std::array<DirectCall, maxDirectRuns> chainCalls_;
+    static std::int32_t chainLoop(ScriptMachine &m, const Decoded *in);
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -194,6 +200,8 @@ private:
         explicit operator bool() const { return index_ != 0; }
         bool operator==(DirectRun run) const { return directRuns_[index_].run == run; }
         std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
+        // The run through chainCalls_.
+        std::int32_t chained(ScriptMachine &m, const Decoded *in) const { return chainCalls_[index_](m, in); }
 
     private:
         std::uint8_t index_ = 0;
@@ -524,6 +532,22 @@ private:
     // form only with room on the stack for its single steps' pushes.
     void decodeDirectForms();
     static DirectEntry directRunFor(std::int32_t form, std::int32_t type, bool binaryOnly, std::int32_t op = -1);
+    // The test of one comparison whose operands the decode settled
+    // (testSettledForm); none where it does not apply.
+    static DirectEntry settledTestFor(std::int32_t type, std::int32_t op, bool constant);
+    // The same for x := y + z and x := y - z (own: y is x) and for x := y.
+    static DirectEntry settledAssignFor(std::int32_t type, std::int32_t op, bool own, bool constant);
+    static DirectEntry settledCopyFor(bool constant);
+    // The settled form for the decoded statement or test at `in`; none
+    // where its operands are not settled.
+    DirectEntry settledRun(const Decoded *in) const;
+    // shownSlot for a REF the decode found shown (plainSlot, a level the
+    // display holds).
+    ScriptVariant *settledSlot(const Decoded &ref, std::int64_t top) const
+    {
+        return inlineSlotBelow(std::int64_t{display_[static_cast<std::uint32_t>(ref.b) & (displayLevels - 1)]} + ref.a,
+                               top);
+    }
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
     // Whether `pointer` designates, i slots past its offset, a slot of the
@@ -613,7 +637,12 @@ private:
     template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t assignOperands(const Decoded *in);
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
+    template <typename T, std::int32_t Op, bool Constant> std::int32_t testSettledForm(const Decoded *in);
+    template <typename T, bool Constant> bool settledRead(const Decoded &operand, std::int64_t top, T &out);
+    template <typename T, std::int32_t Op, bool Own, bool Constant> std::int32_t assignSettledForm(const Decoded *in);
+    template <bool Constant> std::int32_t copySettledForm(const Decoded *in);
     std::int32_t copyForm(const Decoded *in);
+    std::int32_t copyScalar(const Decoded *in, ScriptVariant &target, const ScriptVariant &value);
     [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);

@@ -309,6 +309,81 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
 
+// A settled operand read as T: a plain constant of T's own tag (Constant)
+// or a shown slot holding a number; false where the slot holds anything
+// else.
+template <typename T, bool Constant>
+[[gnu::always_inline]] inline bool ScriptMachine::settledRead(const Decoded &operand, std::int64_t top, T &out)
+{
+    if constexpr (Constant) {
+        out = operand.value->plainScalar<T>();
+        return true;
+    }
+    const ScriptVariant *v = settledSlot(operand, top);
+    return v && plainarithmetic::readPlainAs(*v, plainarithmetic::tagOf<T>(), out);
+}
+
+// testBinaryForm where the decode settled the operands: a slot of a level
+// the display holds, then such a slot or a plain constant of the
+// comparison's own type (Constant), the BINOP and the FJMP of an if or a
+// while (the generator makes no other). Only the slots are looked at here; a slot that is no plain
+// number (a var parameter's pointer) goes the direct forms' own search.
+template <typename T, std::int32_t Op, bool Constant>
+[[gnu::flatten]] std::int32_t ScriptMachine::testSettledForm(const Decoded *in)
+{
+    using namespace plainarithmetic;
+    const std::int64_t top = top_;
+    T a, b;
+    if (!settledRead<T, false>(in[0], top, a) || !settledRead<T, Constant>(in[1], top, b))
+        return testOperands<T, Op>(in);
+    HeldValue<T> value;
+    HeldStore<T> store{value};
+    truthOperation(Op, a, b, store);
+    // REF, operand, BINOP, FJMP: the decode took only a jump that lands
+    // inside the program.
+    pc_ += value.value != 0 ? 4 : 3 + in[3].a;
+    return 4;
+}
+
+// assignBinaryForm of a sum or difference (Op) whose operands the decode
+// settled: the target a shown slot, the value the target itself (Own) or
+// another shown slot, then a shown slot or a plain constant of the
+// operation's own type (Constant). Anything the slots hold but a plain
+// number goes the direct forms' own search.
+template <typename T, std::int32_t Op, bool Own, bool Constant>
+[[gnu::flatten]] std::int32_t ScriptMachine::assignSettledForm(const Decoded *in)
+{
+    using namespace plainarithmetic;
+    const std::int64_t top = top_;
+    // REF x, REF y, operand, BINOP, MOVS.
+    ScriptVariant *target = settledSlot(in[0], top);
+    const ScriptVariant *l = Own ? target : settledSlot(in[1], top);
+    T a, b;
+    if (!target || !l || !readPlainAs(*l, tagOf<T>(), a) || !settledRead<T, Constant>(in[2], top, b))
+        return assignOperands<T, Op>(in);
+    const T value = addOrSub(Op == OpAdd, a, b);
+    if (target->plainKey() == tagOf<T>()) {
+        // A plain scalar of the value's own tag differs in its scalar alone.
+        target->storePlainScalar(value);
+        target->setChanged(true);
+    } else if (!assignHeld(*target, HeldValue<T>{value, false})) {
+        return assignOperands<T, Op>(in);
+    }
+    return finish(in);
+}
+
+// copyForm whose operands the decode settled: a shown slot given a shown
+// slot's value or (Constant) a plain constant.
+template <bool Constant> [[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
+{
+    const std::int64_t top = top_;
+    ScriptVariant *target = settledSlot(in[0], top);
+    const ScriptVariant *value = Constant ? in[1].value : settledSlot(in[1], top);
+    if (!target || !value || target->plainKey() > SVT_UINT64 || (!Constant && value->plainKey() > SVT_UINT64))
+        return copyOperands(in);
+    return copyScalar(in, *target, *value);
+}
+
 // testBinaryForm on the operands the direct forms find (a var parameter's
 // target, a field, an element).
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testOperands(const Decoded *in)
@@ -332,14 +407,21 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const ScriptVariant *value = source.op == PUSH ? source.value : shownSlot(source, top);
     if (!target || !value || target->plainKey() > SVT_UINT64 || value->plainKey() > SVT_UINT64)
         return copyOperands(in);
-    if (target->type() == SVT_INT32 && value->type() == SVT_INT64) {
+    return copyScalar(in, *target, *value);
+}
+
+// The end of a copy whose slot and value are plain scalars.
+[[gnu::always_inline]] inline std::int32_t ScriptMachine::copyScalar(const Decoded *in, ScriptVariant &target,
+                                                                     const ScriptVariant &value)
+{
+    if (target.type() == SVT_INT32 && value.type() == SVT_INT64) {
         // A lint into an int, common as literals and the sums with them are
         // lints: cut to the int's width, as MOVS does.
-        target->setPlainScalar(static_cast<std::int32_t>(value->plainScalar<std::int64_t>()), SVT_INT32);
-        target->setChanged(true);
+        target.setPlainScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
+        target.setChanged(true);
         return finish(in);
     }
-    return plainarithmetic::assignPlain(*target, *value) ? finish(in) : 0;
+    return plainarithmetic::assignPlain(target, value) ? finish(in) : 0;
 }
 
 // copyForm on the slots the direct forms find (a var parameter's target, a
@@ -488,6 +570,104 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
     case FormReturn: return entry<&ScriptMachine::returnForm>();
     case FormJump: return entry<&ScriptMachine::leanForm>(); // the closing jump of a loop
     case FormAppend: return entry<&ScriptMachine::appendForm>();
+    default: return {};
+    }
+}
+
+ScriptMachine::DirectEntry ScriptMachine::settledTestFor(std::int32_t type, std::int32_t op, bool constant)
+{
+    auto typed = [op, constant](auto t) -> DirectEntry {
+        using T = decltype(t);
+        // with(operator) gives the run of that comparison.
+        auto with = [constant](auto o) -> DirectEntry {
+            constexpr std::int32_t Op = decltype(o)::value;
+            return constant ? entry<&ScriptMachine::testSettledForm<T, Op, true>>()
+                            : entry<&ScriptMachine::testSettledForm<T, Op, false>>();
+        };
+        using L = std::integral_constant<std::int32_t, OpLess>;
+        using G = std::integral_constant<std::int32_t, OpGreater>;
+        using LE = std::integral_constant<std::int32_t, OpLessEqual>;
+        using GE = std::integral_constant<std::int32_t, OpGreaterEqual>;
+        using E = std::integral_constant<std::int32_t, OpEqual>;
+        using NE = std::integral_constant<std::int32_t, OpNotEqual>;
+        switch (op) {
+        case OpLess: return with(L{});
+        case OpGreater: return with(G{});
+        case OpLessEqual: return with(LE{});
+        case OpGreaterEqual: return with(GE{});
+        case OpEqual: return with(E{});
+        case OpNotEqual: return with(NE{});
+        default: return {};
+        }
+    };
+    switch (type) {
+    case SVT_INT32: return typed(std::int32_t{});
+    case SVT_INT64: return typed(std::int64_t{});
+    default: return {};
+    }
+}
+
+ScriptMachine::DirectEntry ScriptMachine::settledAssignFor(std::int32_t type, std::int32_t op, bool own,
+                                                          bool constant)
+{
+    auto typed = [op, own, constant](auto t) -> DirectEntry {
+        using T = decltype(t);
+        auto with = [own, constant](auto o) -> DirectEntry {
+            constexpr std::int32_t Op = decltype(o)::value;
+            if (own)
+                return constant ? entry<&ScriptMachine::assignSettledForm<T, Op, true, true>>()
+                                : entry<&ScriptMachine::assignSettledForm<T, Op, true, false>>();
+            return constant ? entry<&ScriptMachine::assignSettledForm<T, Op, false, true>>()
+                            : entry<&ScriptMachine::assignSettledForm<T, Op, false, false>>();
+        };
+        if (op == OpAdd)
+            return with(std::integral_constant<std::int32_t, OpAdd>{});
+        if (op == OpSub)
+            return with(std::integral_constant<std::int32_t, OpSub>{});
+        return {};
+    };
+    switch (type) {
+    case SVT_INT32: return typed(std::int32_t{});
+    case SVT_INT64: return typed(std::int64_t{});
+    default: return {};
+    }
+}
+
+ScriptMachine::DirectEntry ScriptMachine::settledCopyFor(bool constant)
+{
+    return constant ? entry<&ScriptMachine::copySettledForm<true>>() : entry<&ScriptMachine::copySettledForm<false>>();
+}
+
+ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
+{
+    // A slot of a level the display holds, its bound no exclusion.
+    auto shown = [](const Decoded &d) {
+        return d.op == REF && d.operandLength == 1 && d.plainSlot && static_cast<std::uint32_t>(d.b) < displayLevels;
+    };
+    // A plain constant of `type` (any scalar type where -1).
+    auto constant = [](const Decoded &d, std::int32_t type) {
+        return d.op == PUSH && d.b == 1 && d.operandLength == 1 && d.value && d.value->plainScalarValue() &&
+               (type < 0 || d.value->type() == type);
+    };
+    switch (in->form) {
+    case FormTest:
+        // REF, operand, BINOP, FJMP (the generator makes no TJMP).
+        if (in->formLength == 4 && shown(in[0]) && (shown(in[1]) || constant(in[1], in->formType)) &&
+            in[2].op == BINOP && in[3].op == FJMP)
+            return settledTestFor(in->formType, in[2].a, in[1].op == PUSH);
+        return {};
+    case FormAssign:
+        // REF x, REF y, operand, BINOP, MOVS.
+        if (in->formLength == 5 && in->formSplit == 1 && shown(in[0]) && shown(in[1]) &&
+            (shown(in[2]) || constant(in[2], in->formType)) && in[3].op == BINOP)
+            return settledAssignFor(in->formType, in[3].a, in[1].a == in[0].a && in[1].b == in[0].b,
+                                    in[2].op == PUSH);
+        return {};
+    case FormCopy:
+        // REF x, operand, MOVS.
+        if (in->formLength == 3 && in->formSplit == 1 && shown(in[0]) && (shown(in[1]) || constant(in[1], -1)))
+            return settledCopyFor(in[1].op == PUSH);
+        return {};
     default: return {};
     }
 }
@@ -873,6 +1053,8 @@ void ScriptMachine::decodeDirectForms()
             d.form = FormNone;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
+        } else if (const DirectRun run = settledRun(&d).run) {
+            d.direct = run;
         }
     }
 }

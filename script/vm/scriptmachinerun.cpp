@@ -438,7 +438,10 @@ template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
     const bool binary = in->op == BINOP;
     ScriptVariant *slots = topSlots(binary ? 3 : 2);
-    ScriptVariant *target = slots ? plainTarget(slots[0]) : nullptr;
+    // The result slot of a frame on the stack; a target elsewhere takes
+    // the lean steps, so that no call here holds registers.
+    ScriptVariant *target =
+        slots && slots[0].pointsInto(&stack_) ? stack_.inlineHeld(slots[0].pointerOffset()) : nullptr;
     if (!target)
         return resultSteps<Jump>(in);
     // The target's and the value's tag where both are plain scalars.
@@ -604,14 +607,30 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // push, so that a stack overflow is reported by the step at fault.
         // The break is read first: after a decode, next points into the
         // code that decode replaced.
-        while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
-               (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
-               top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
-            executed_ += static_cast<std::uint32_t>(done);
-            steps += done;
-            next = code + pc_;
-            if (Stops && !loopBreak_ && stopsAt(pc_))
-                return !atEnd();
+        if (!Stops && !limited) {
+            // No limit and no breakpoint: the steps count only under a
+            // limit (run() reads them no further), and a loop's form tells
+            // a broken chain by its count (chainCalls_), so the chain
+            // keeps neither.
+            if (!loopBreak_) {
+                while (next->direct && top_ + next->formDepth <= maxStackSlots &&
+                       (done = next->direct.chained(*this, next)) > 0) {
+                    executed_ += static_cast<std::uint32_t>(done);
+                    next = code + pc_;
+                }
+                if (done < 0)
+                    executed_ += static_cast<std::uint32_t>(-done);
+            }
+        } else {
+            while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
+                   (!limited || ((limitLeft_ = budget - steps) >= next->span)) &&
+                   top_ + next->formDepth <= maxStackSlots && (done = next->direct(*this, next)) != 0) {
+                executed_ += static_cast<std::uint32_t>(done);
+                steps += done;
+                next = code + pc_;
+                if (Stops && !loopBreak_ && stopsAt(pc_))
+                    return !atEnd();
+            }
         }
         if (loopBreak_) {
             loopBreak_ = false;
