@@ -197,8 +197,10 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    // 28 for the entry; the pushed constants, seven values, one copy each.
-    EXPECT_LT(perInstruction, 31.0);
+    // 28 for the entry and the packed code, less the 36 of the instruction
+    // the packing frees first; the pushed constants, seven values, one copy
+    // each. Beside the unpacked instructions the link took some 29.
+    EXPECT_LT(perInstruction, 15.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -508,7 +510,10 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 // passed and call frames grown by doubling took; nbody's, spectralnorm's
 // and hanoi's below what a decoded entry of 32 bytes took; spectralnorm's,
 // histogram's and levenshtein's below what a loop's elements and calls
-// grown by doubling, and its build's tables kept through the joins, took. A recursion's stack grows
+// grown by doubling, and its build's tables kept through the joins, took;
+// nbody's, spectralnorm's, hanoi's, tak's, histogram's, levenshtein's and
+// queens' below what the instructions held unpacked beside the decoded copy
+// through the run took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -520,9 +525,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 74},        {"spectralnorm", 38.5}, {"hanoi", 38},      {"tak", 32},
-                          {"casedispatch", 23}, {"builtins", 18},       {"histogram", 15.7}, {"levenshtein", 40.3},
-                          {"mandelbrot", 23},   {"queens", 29},       {"fannkuch", 40}};
+    const Case cases[] = {{"nbody", 64.5},      {"spectralnorm", 35},   {"hanoi", 34.5},      {"tak", 29.5},
+                          {"casedispatch", 23}, {"builtins", 18},       {"histogram", 14.5}, {"levenshtein", 37},
+                          {"mandelbrot", 23},   {"queens", 26.5},       {"fannkuch", 40}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
