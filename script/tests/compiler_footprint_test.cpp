@@ -197,8 +197,10 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     EXPECT_EQ(code.capacity(), code.size());
     const double perInstruction = double(linked) / double(code.size());
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    // 28 for the entry; the pushed constants, seven values, one copy each.
-    EXPECT_LT(perInstruction, 31.0);
+    // 28 for the entry and the packed code, less the 36 of the instruction
+    // the packing frees first; the pushed constants, seven values, one copy
+    // each. Beside the unpacked instructions the link took some 29.
+    EXPECT_LT(perInstruction, 15.0);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -222,7 +224,9 @@ TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
     compiler.setLibraries(libraries);
     ASSERT_TRUE(compiler.compileText("PROGRAM main writeln(Two7() + Two9()); END_PROGRAM", false))
         << compiler.messageList().messages.value(0).toString(true).toStdString();
-    const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
+    // Held as the machine holds it: a vector's reference taken here would
+    // see the list that linking empties, whatever room it gave back.
+    const ModuleCode& code = compiler.machine()->instructions;
     ASSERT_GT(code.capacity(), code.size()); // what the joins left
     std::ostringstream output;
     std::ostringstream errors;
@@ -568,7 +572,9 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // casedispatch's, builtins', mandelbrot's and fannkuch's below what syntax
 // tree nodes of 32 bytes and a copy of the text took (builtins' and
 // mandelbrot's below what the nodes alone took: their peak falls in the
-// compile). A recursion's stack grows
+// compile); nbody's, spectralnorm's, hanoi's, tak's, histogram's,
+// levenshtein's and queens' below what the instructions held unpacked
+// beside the decoded copy through the run took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -580,9 +586,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 74},          {"spectralnorm", 38.5}, {"hanoi", 38},       {"tak", 32},
-                          {"casedispatch", 22.5}, {"builtins", 16},       {"histogram", 15.7}, {"levenshtein", 40.3},
-                          {"mandelbrot", 20.3},   {"queens", 29},         {"fannkuch", 38.5}};
+    const Case cases[] = {{"nbody", 64.5},        {"spectralnorm", 35}, {"hanoi", 34.5},      {"tak", 29.5},
+                          {"casedispatch", 22.5}, {"builtins", 16},     {"histogram", 14.5}, {"levenshtein", 37},
+                          {"mandelbrot", 20.3},   {"queens", 26.5},     {"fannkuch", 38.5}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,4 +11,5 @@ korvex_test(script_vm_tests LABEL script
           ${CMAKE_CURRENT_LIST_DIR}/vm_trivialvector_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_slotstack_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/vm_stackdepth_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/vm_modulecode_test.cpp
   LIBS korvex_script_vm korvex_heap_watch)

@@ -7,6 +7,7 @@
 #include "script/vm/externalvariable.h"
 #include "script/vm/heldvalue.h"
 #include "script/vm/loopcode.h"
+#include "script/vm/modulecode.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 #include "script/vm/slotstack.h"
@@ -84,8 +85,9 @@ public:
 
     // --- The module -----------------------------------------------------------
     // Changes to the instructions take effect at the next link() or reset().
+    // Every decode packs them (ModuleCode): the run reads its decoded copy.
     std::int32_t entryPc = 0;
-    std::vector<ScriptInstruction> instructions;
+    ModuleCode instructions;
     std::vector<ExternalVariable> variables;
     std::vector<ExternalFunction> functions;
 
@@ -450,6 +452,7 @@ private:
     };
 
     void decode();
+    void readInstructions();
     // The function of that name no bind has taken yet.
     ExternalFunction *unboundFunction(const std::string &name);
     bool stepChecked();
@@ -867,7 +870,9 @@ private:
     std::uint32_t executed_ = 0;
     std::int32_t top_ = 0;
     SlotStack stack_;
-    // The code's deepest stack (StackDepth), read at each decode.
+    // The code's deepest stack (StackDepth) from the entry it was read
+    // for (deepestEntry_), read again at a decode unless the code stayed
+    // packed since.
     std::int64_t deepestStack_ = -1;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
@@ -876,7 +881,9 @@ private:
     static constexpr std::size_t displayLevels = 8;
     std::array<std::int32_t, displayLevels> display_{};
     std::vector<Decoded> decoded_;
-    std::vector<ScriptVariant> pushValues_; // the plain values the decoded PUSHes read
+    // The values the decoded PUSHes read: the plain ones, then copies of
+    // those the instructions hold whole (the code is packed meanwhile).
+    std::vector<ScriptVariant> pushValues_;
     std::vector<LoopRegion> loops_;
     // The slot pointers and element bases of each loop entry under way, the
     // innermost last: a routine a loop calls may run loops of its own.
@@ -888,15 +895,15 @@ private:
     };
     std::vector<std::unique_ptr<LoopBuffers>> loopBuffers_;
     std::size_t loopDepth_ = 0;
-    // Inside a routine a loop calls: the instructions the entry that called
-    // it may still run (0: no such limit).
-    std::uint32_t routineBudget_ = 0;
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.
     enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };
     std::vector<std::uint8_t> stops_;
     std::set<std::int32_t> stopsMarked_;
     std::uint32_t stopsDecode_ = 0;
+    // Inside a routine a loop calls: the instructions the entry that called
+    // it may still run (0: no such limit).
+    std::uint32_t routineBudget_ = 0;
     std::int64_t limitLeft_ = 0; // under a limit: the instructions the lean loop may still run
     // A call made by a loop may end the run, halt it or relink the code:
     // the lean loop then leaves its chain of forms.
@@ -911,6 +918,7 @@ private:
     bool loopFailed_ = false;
     std::uint32_t decodeCount_ = 0;
     std::int32_t codeSize_ = 0; // instructions decoded, the sentinel after them not counted
+    std::int32_t deepestEntry_ = -1;
     ScriptSlots callResults_;
     ScriptSlots callArguments_;
     std::uint64_t profileTotal_ = 0;

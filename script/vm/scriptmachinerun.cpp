@@ -21,50 +21,38 @@
 #include <utility>
 #include <vector>
 
-void ScriptMachine::decode()
+// The entries' opcodes and operands read from the instructions, which are
+// packed first: the two are never held beside each other at full size.
+void ScriptMachine::readInstructions()
 {
-    // One entry per instruction beside the module's own 36 bytes.
-    static_assert(sizeof(Decoded) <= 28, "the decoded entry stays compact");
-    ++decodeCount_;
-    deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
+    instructions.pack();
     // A PUSH of a plain scalar reads a copy in one block at its exact size
     // (the addresses stay), not a value of its own held in the instruction;
-    // PUSHes of the same tag and bits read one copy.
+    // PUSHes of the same tag and bits read one copy. A PUSH of a value held
+    // whole reads a copy of its own after them. One read of the code: a
+    // PUSH's entry holds the number of its key or value in `a` (unused by
+    // PUSH) until the values are in place.
     std::uint8_t tag = 0;
     std::uint64_t bits = 0;
-    const auto plainPush = [&](const ScriptInstruction &in) {
-        return in.opcode == PUSH && !in.operands.empty() && in.operands.plainAt(0, tag, bits);
-    };
-    // Their keys, sorted and at the size of the distinct ones before the
-    // decoded copy is made.
-    std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues;
-    plainValues.reserve(static_cast<std::size_t>(std::count_if(instructions.begin(), instructions.end(), plainPush)));
-    for (const ScriptInstruction &in : instructions)
-        if (plainPush(in))
-            plainValues.emplace_back(tag, bits);
-    std::sort(plainValues.begin(), plainValues.end());
-    plainValues.erase(std::unique(plainValues.begin(), plainValues.end()), plainValues.end());
-    plainValues.shrink_to_fit();
-    std::vector<ScriptVariant>(plainValues.size()).swap(pushValues_);
-    for (std::size_t i = 0; i < plainValues.size(); ++i)
-        pushValues_[i].setPlainScalar(plainValues[i].second, static_cast<ScriptVariantType>(plainValues[i].first));
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> keys;
+    std::vector<ScriptVariant> wholeValues;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
     decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
-    codeSize_ = static_cast<std::int32_t>(decoded_.size());
-    for (std::size_t i = 0; i < instructions.size(); ++i) {
-        const ScriptInstruction &in = instructions[i];
-        Decoded &d = decoded_[i];
+    std::size_t i = 0;
+    instructions.forEach([&](const ScriptInstruction &in) {
+        Decoded &d = decoded_[i++];
         d = Decoded();
         d.op = in.opcode >= 0 && in.opcode < opcodeCount ? static_cast<std::uint8_t>(in.opcode) : unknownOpcode;
         const auto &ops = in.operands;
         try {
-            if (plainPush(in)) {
-                const auto at = std::lower_bound(plainValues.begin(), plainValues.end(), std::make_pair(tag, bits));
-                d.value = &pushValues_[static_cast<std::size_t>(at - plainValues.begin())];
+            if (in.opcode == PUSH && !ops.empty() && ops.plainAt(0, tag, bits)) {
+                d.a = static_cast<std::int32_t>(keys.size());
+                keys.emplace_back(tag, bits);
             } else if (in.opcode == PUSH) {
-                d.value = &in.pushValue();
+                d.a = -1 - static_cast<std::int32_t>(wholeValues.size());
+                wholeValues.push_back(in.pushValue());
             } else if (!ops.empty()) {
                 d.a = ops.toInt32(0);
             }
@@ -78,8 +66,54 @@ void ScriptMachine::decode()
         } catch (const std::exception &) {
             d.op = badOperands;
         }
+    });
+    // The distinct keys sorted, at their exact size.
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues(keys);
+    std::sort(plainValues.begin(), plainValues.end());
+    plainValues.erase(std::unique(plainValues.begin(), plainValues.end()), plainValues.end());
+    plainValues.shrink_to_fit();
+    std::vector<ScriptVariant>(plainValues.size() + wholeValues.size()).swap(pushValues_);
+    for (std::size_t k = 0; k < plainValues.size(); ++k)
+        pushValues_[k].setPlainScalar(plainValues[k].second, static_cast<ScriptVariantType>(plainValues[k].first));
+    for (std::size_t k = 0; k < wholeValues.size(); ++k)
+        pushValues_[plainValues.size() + k] = std::move(wholeValues[k]);
+    for (Decoded &d : decoded_) {
+        if (d.op != PUSH)
+            continue;
+        std::size_t at = plainValues.size() + static_cast<std::size_t>(-1 - d.a);
+        if (d.a >= 0)
+            at = static_cast<std::size_t>(
+                std::lower_bound(plainValues.begin(), plainValues.end(), keys[static_cast<std::size_t>(d.a)]) -
+                plainValues.begin());
+        d.value = &pushValues_[at];
+        d.a = 0;
     }
-    std::vector<std::pair<std::uint8_t, std::uint64_t>>().swap(plainValues);
+}
+
+void ScriptMachine::decode()
+{
+    // One entry per instruction, made while the instructions are held packed.
+    static_assert(sizeof(Decoded) <= 28, "the decoded entry stays compact");
+    ++decodeCount_;
+    // Code that stayed packed since the last decode has not changed: its
+    // entries keep what the read of the instructions gave them.
+    if (instructions.packed() && deepestEntry_ == entryPc && decoded_.size() == instructions.size() + 1) {
+        decoded_.pop_back();
+        for (Decoded &d : decoded_) {
+            Decoded read;
+            read.op = d.op;
+            read.a = d.a;
+            read.b = d.b;
+            read.c = d.c; // with d, a PUSH's value
+            read.d = d.d;
+            d = read;
+        }
+    } else {
+        deepestStack_ = StackDepth::deepest(instructions, entryPc, std::numeric_limits<std::int32_t>::max());
+        deepestEntry_ = entryPc;
+        readInstructions();
+    }
+    codeSize_ = static_cast<std::int32_t>(decoded_.size());
     decodeDirectForms();
     decodeCallForms();
     auto opAt = [this](std::size_t i) { return i < decoded_.size() ? decoded_[i].op : -1; };

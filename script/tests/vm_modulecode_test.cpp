@@ -1,0 +1,122 @@
+// A module's instructions held packed while the machine runs: every
+// instruction reads back exactly as it was (operands, tags, position, scope,
+// texts), so the listing and the byte form do not change, and code changed
+// after a run is read again, not taken from the entries of the packed code.
+#include "script/tests/vmvalues.h"
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using V = std::vector<ScriptVariant>;
+
+const Scope *fakeScope(std::uintptr_t address)
+{
+    return reinterpret_cast<const Scope *>(address);
+}
+
+// Everything an instruction holds, as text.
+std::string described(const ScriptInstruction &in)
+{
+    return in.toText(true) + " @" + std::to_string(in.block) + ":" + std::to_string(in.line) + ":" +
+           std::to_string(in.column) + " scope " + std::to_string(reinterpret_cast<std::uintptr_t>(in.scope()));
+}
+
+std::vector<std::string> describedAll(const ModuleCode &code)
+{
+    std::vector<std::string> out;
+    code.forEach([&](const ScriptInstruction &in) { out.push_back(described(in)); });
+    return out;
+}
+
+ScriptInstruction made(std::int32_t opcode, const V &operands, std::int32_t line, std::int32_t column,
+                       std::int32_t block, const Scope *scope)
+{
+    ScriptInstruction in(opcode, operands);
+    in.setPosition(block, line, column);
+    in.setScope(scope);
+    return in;
+}
+
+TEST(ModuleCode, PackedInstructionsReadBackExactly)
+{
+    const Scope *a = fakeScope(0x7f12345670);
+    const Scope *b = fakeScope(0x10);
+    std::vector<ScriptInstruction> code = {
+        made(PUSH, V{vmInt(-1), vmInt(1)}, 1, 2, 0, a),
+        // The same position and scope as the one before, then each part anew.
+        made(REF, V{vmInt(3), vmInt(0), vmInt(1), ScriptVariant(true)}, 1, 2, 0, a),
+        made(PUSH, V{vmValue<std::int64_t>(-5000000000LL, SVT_INT64), vmInt(1)}, 1, 9, 0, a),
+        made(PUSH, V{vmValue<double>(2.5, SVT_FLOAT64), vmInt(3)}, 7, 9, 0, a),
+        made(PUSH, V{vmValue<std::uint64_t>(~0ull, SVT_UINT64), vmInt(1)}, 7, 9, 2, b),
+        made(PUSH, V{vmValue<std::uint8_t>(200, SVT_UINT8), vmValue<float>(-0.5f, SVT_FLOAT32)}, 7, 9, 2, nullptr),
+        // Positions at their fields' largest, and none.
+        made(POP, V{vmInt(1)}, ScriptInstruction::maxLine, ScriptInstruction::maxColumn, ScriptInstruction::maxBlock,
+             a),
+        made(RET, V{}, -1, -1, -1, nullptr),
+        // Held whole: a text, more than four operands.
+        made(PUSH, V{vmText("hi"), vmInt(2)}, 3, 1, 0, b),
+        made(CALLX, V{vmInt(0), vmInt(1), vmInt(0), vmInt(4), vmInt(5)}, 3, 1, 0, b),
+        made(-3, V{vmInt(1)}, 4, 1, 0, b),
+        made(EXIT, V{}, 4, 1, 0, b),
+    };
+    code[1].setLabel("__start");
+    code[9].setCallTarget("Twice");
+    ScriptMachine m;
+    m.instructions = code;
+    std::vector<std::string> before;
+    for (const ScriptInstruction &in : code)
+        before.push_back(described(in));
+    const std::string hex = m.toHexText();
+    m.instructions.pack();
+    ASSERT_TRUE(m.instructions.packed());
+    EXPECT_EQ(m.instructions.size(), code.size());
+    EXPECT_EQ(describedAll(m.instructions), before); // read in place
+    EXPECT_TRUE(m.instructions.packed());
+    const ModuleCode copy = m.instructions; // a copy of packed code
+    EXPECT_EQ(describedAll(copy), before);
+    EXPECT_EQ(m.toHexText(), hex); // unpacks
+    EXPECT_FALSE(m.instructions.packed());
+    EXPECT_EQ(describedAll(m.instructions), before);
+    EXPECT_EQ(m.instructions.capacity(), code.size());
+}
+
+// A run packs the code; a change to it afterwards takes effect at the next
+// reset, and a reset of unchanged packed code runs as the first run did.
+TEST(ModuleCode, ChangedCodeIsReadAgainAfterARun)
+{
+    ScriptMachine m;
+    m.instructions = {ScriptInstruction(PUSH, V{vmText("hi"), vmInt(1)}),
+                      ScriptInstruction(PUSH, V{vmInt(7), vmInt(2)}), ScriptInstruction(EXIT)};
+    const auto slots = [&m] {
+        std::string s;
+        for (const ScriptVariant &v : m.stackSlots(m.stackTop()))
+            s += v.toText(true) + ";";
+        return s;
+    };
+    m.run();
+    EXPECT_TRUE(m.instructions.packed());
+    const std::string first = slots();
+    EXPECT_NE(first.find("hi"), std::string::npos);
+    m.reset();
+    m.run();
+    EXPECT_EQ(slots(), first);
+    m.instructions[0].operands.set(0, vmText("ho"));
+    m.instructions[1].operands.set(0, vmInt(8));
+    m.reset();
+    m.run();
+    EXPECT_TRUE(m.instructions.packed());
+    const std::string changed = slots();
+    EXPECT_NE(changed.find("ho"), std::string::npos);
+    EXPECT_EQ(changed.find("hi"), std::string::npos);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(m.stackSlot(1).toInt32(), 8);
+}
+
+} // namespace

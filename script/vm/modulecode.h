@@ -1,0 +1,154 @@
+#pragma once
+
+#include "script/vm/scriptinstruction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A linked module's instructions held in a few bytes each while the machine
+// runs them from its decoded copy: the opcode, the position and scope where
+// they differ from the instruction before, and each operand's tag and bits
+// in a variable-length number. The few instructions this does not take
+// exactly (an operand held whole, more than four, a label or call-target
+// text) are kept as they are, in order. Reading gives back exactly the
+// instructions that were packed, so the byte form and the listing do not
+// change.
+class InstructionPack
+{
+public:
+    // Packs `code` at its exact size and empties it, its storage freed.
+    void pack(std::vector<ScriptInstruction> &code);
+    // Whether this holds packed code (none before pack() or after clear()).
+    bool holds() const { return block_ != nullptr; }
+    std::size_t size() const { return block_ ? block_->count : 0; }
+    // Appends the instructions to `out` in order; this stays as it is.
+    void unpackInto(std::vector<ScriptInstruction> &out) const;
+    void clear();
+
+    // Reads the instructions one after another without unpacking them all.
+    class Reader
+    {
+    public:
+        explicit Reader(const InstructionPack &pack) : pack_(pack) {}
+        // The next instruction into `out`; false past the last.
+        bool next(ScriptInstruction &out);
+
+    private:
+        const InstructionPack &pack_;
+        std::size_t at_ = 0;
+        std::size_t kept_ = 0;
+        std::size_t read_ = 0;
+        std::int32_t line_ = -1;
+        std::int32_t column_ = -1;
+        std::int32_t block_ = -1;
+        const Scope *scope_ = nullptr;
+    };
+
+private:
+    enum : std::uint8_t { newPosition = 1, newScope = 2, keptWhole = 4, countShift = 4 };
+    static bool packable(const ScriptInstruction &in);
+
+    // Out of line, one address in the machine: held only while it runs.
+    struct Block
+    {
+        std::size_t count = 0;
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::vector<ScriptInstruction> kept;
+    };
+    std::unique_ptr<Block> block_;
+};
+
+// A module's instructions: a vector of them to every reader and writer,
+// held packed (InstructionPack) while the machine runs them from its
+// decoded copy, so that a linked module does not hold its code twice at
+// full size. pack() packs them; any access but size() unpacks them again,
+// whole, at their exact size, and they stay so until the next pack(). A
+// reference or iterator from an access is valid until then, as a vector's
+// is until it changes.
+class ModuleCode
+{
+public:
+    using value_type = ScriptInstruction;
+    using iterator = std::vector<ScriptInstruction>::iterator;
+    using const_iterator = std::vector<ScriptInstruction>::const_iterator;
+
+    ModuleCode() = default;
+    ModuleCode(std::vector<ScriptInstruction> code) : list_(std::move(code)) {}
+    ModuleCode(std::initializer_list<ScriptInstruction> code) : list_(code) {}
+    ModuleCode(const ModuleCode &other);
+    ModuleCode &operator=(const ModuleCode &other);
+    ModuleCode &operator=(std::vector<ScriptInstruction> code);
+    ModuleCode &operator=(std::initializer_list<ScriptInstruction> code);
+
+    std::size_t size() const { return packed() ? pack_.size() : list_.size(); }
+    bool empty() const { return size() == 0; }
+    // Packed, the instructions held: packing leaves no spare room.
+    std::size_t capacity() const { return packed() ? pack_.size() : list_.capacity(); }
+    bool packed() const { return pack_.holds(); }
+    // Packs the instructions; unchanged when they are packed already or
+    // there are none.
+    void pack();
+
+    const std::vector<ScriptInstruction> &list() const
+    {
+        unpack();
+        return list_;
+    }
+    std::vector<ScriptInstruction> &list()
+    {
+        unpack();
+        return list_;
+    }
+    operator const std::vector<ScriptInstruction> &() const { return list(); }
+    operator std::vector<ScriptInstruction> &() { return list(); }
+
+    const ScriptInstruction &operator[](std::size_t i) const { return list()[i]; }
+    ScriptInstruction &operator[](std::size_t i) { return list()[i]; }
+    const ScriptInstruction &front() const { return list().front(); }
+    ScriptInstruction &front() { return list().front(); }
+    const ScriptInstruction &back() const { return list().back(); }
+    ScriptInstruction &back() { return list().back(); }
+    const ScriptInstruction *data() const { return list().data(); }
+    ScriptInstruction *data() { return list().data(); }
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+    iterator begin() { return list().begin(); }
+    iterator end() { return list().end(); }
+
+    void push_back(const ScriptInstruction &in) { list().push_back(in); }
+    void push_back(ScriptInstruction &&in) { list().push_back(std::move(in)); }
+    template <typename... Args> ScriptInstruction &emplace_back(Args &&...args)
+    {
+        return list().emplace_back(std::forward<Args>(args)...);
+    }
+    void pop_back() { list().pop_back(); }
+    void reserve(std::size_t n) { list().reserve(n); }
+    void resize(std::size_t n) { list().resize(n); }
+    void shrink_to_fit() { list().shrink_to_fit(); }
+    void clear();
+
+    // Each instruction in order, packed or not, nothing unpacked: `visit`
+    // gets each as a const reference valid for that call only.
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        if (!packed()) {
+            for (const ScriptInstruction &in : list_)
+                visit(in);
+            return;
+        }
+        InstructionPack::Reader reader(pack_);
+        ScriptInstruction in;
+        while (reader.next(in))
+            visit(static_cast<const ScriptInstruction &>(in));
+    }
+
+private:
+    void unpack() const;
+
+    mutable std::vector<ScriptInstruction> list_;
+    mutable InstructionPack pack_;
+};
