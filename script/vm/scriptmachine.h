@@ -254,8 +254,9 @@ private:
     // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
     // lone REF (a var argument, or the target the call's result goes to).
     // Any other push (an operation chain, a field or element, a level past
-    // the display) goes the general way.
-    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef };
+    // the display) goes the general way. The CALL that ends a call form is
+    // marked PushCall.
+    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef, PushCall };
     // Opcodes as the decoded copy holds them: one outside the set, and an
     // instruction whose operands are not numbers.
     static constexpr std::uint8_t unknownOpcode = 0xff;

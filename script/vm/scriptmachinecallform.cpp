@@ -109,6 +109,8 @@ void ScriptMachine::decodeCallForms()
         if (call.b < 0 || call.c < 0 || call.a < 0 || call.a > codeSize_ ||
             static_cast<std::int64_t>(call.b) + call.c > pushes)
             continue;
+        // The CALL closes the walk over the pushes: its kind enters the call.
+        decoded_[static_cast<std::size_t>(k)].pushKind = PushCall;
         d.direct = &ScriptMachine::callFrameForm;
         d.formLength = k + 1 - i;
         d.formDepth = peak;
@@ -150,45 +152,48 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     const std::uint64_t live = static_cast<std::uint64_t>(top - first);
     const std::int32_t *const display = display_.data();
     ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(top));
-    ScriptVariant *const end = slot + in->formSplit;
     const Decoded *at = in;
-    // The slot a push's REF designates, its level one the display holds,
-    // and its key: a pointer's for one outside the inline part below the
-    // top (one compare for both ends).
+    // The slot a push's REF designates and its key: a pointer's for one
+    // outside the inline part below the top (one compare for both ends).
+    // The decode gives the in-place kinds, the only ones that read it, no
+    // level the display does not hold.
     std::int64_t address = 0;
     const ScriptVariant *source = nullptr;
     const auto designated = [&]() {
-        address = std::int64_t{display[at->b & (displayLevels - 1)]} + at->a;
+        address = std::int64_t{display[static_cast<std::uint32_t>(at->b)]} + at->a;
         source = reinterpret_cast<const ScriptVariant *>(origin +
                                                          static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
         return static_cast<std::uint64_t>(address - first) < live ? source->plainKey() : std::uint64_t{SVT_POINTER};
     };
     // Each push's kind picks its code, and each code goes on to the next
-    // push's own: one indirect jump a push, no compares for the kind. Any
-    // push not done in place sends the whole form the general way. In
-    // PushKind's order.
-    static const void *const code[] = {&&general, &&constant, &&value, &&step, &&ref};
+    // push's own: one indirect jump a push, no compares for the kind or the
+    // count (the CALL's kind after the last push enters the call). Any push
+    // not done in place sends the whole form the general way. In PushKind's
+    // order, the kinds no entry has included.
+    static const void *const code[] = {&&general, &&constant, &&value, &&step, &&ref, &&call, &&general, &&general};
+    static_assert(PushCall < 8, "a kind takes three bits");
 #define KORVEX_NEXT_PUSH                                                                                               \
-    if (++slot == end)                                                                                                 \
-        return enterCall(in, *at, top);                                                                                \
-    if (!slot->ownsNothing())                                                                                          \
-        return 0;                                                                                                      \
+    ++slot;                                                                                                            \
     goto *code[at->pushKind]
-    if (!slot->ownsNothing())
-        return 0;
     goto *code[at->pushKind];
 constant:
+    if (!slot->ownsNothing())
+        return 0;
     slot->setPlainCopy(*at->value);
     at += 1;
     KORVEX_NEXT_PUSH;
 value:
     // A plain scalar's tag, bits and changed flag.
+    if (!slot->ownsNothing())
+        return 0;
     if (designated() > SVT_UINT64)
         return generalPushes(in);
     slot->setPlainCopy(*source);
     at += 2;
     KORVEX_NEXT_PUSH;
 step: {
+    if (!slot->ownsNothing())
+        return 0;
     const std::uint64_t key = designated();
     if (key != SVT_INT64 && key != SVT_INT32)
         return generalPushes(in);
@@ -199,6 +204,8 @@ step: {
     KORVEX_NEXT_PUSH;
 }
 ref: {
+    if (!slot->ownsNothing())
+        return 0;
     if (designated() == SVT_POINTER || source->type() == SVT_POINTER)
         return generalPushes(in);
     const auto offset = static_cast<std::uint32_t>(address);
@@ -211,6 +218,8 @@ ref: {
     KORVEX_NEXT_PUSH;
 }
 #undef KORVEX_NEXT_PUSH
+call:
+    return enterCall(in, *at, top);
 general:
     return generalPushes(in);
 }
