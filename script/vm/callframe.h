@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-// One call of the machine. The main frame is {0, 0, instruction count, 0, 0}:
-// returning from it ends the program.
+// One call of the machine. The main frame is {0, instruction count, 0, 0}:
+// returning from it ends the program. What the return needs and no more:
+// a call writes every field.
 struct CallFrame
 {
     std::int32_t resultCount = 0;
-    std::int32_t argumentCount = 0;
     std::int32_t returnPc = 0;
     std::int32_t base = 0; // stack index of the frame's first slot
     std::int32_t scopeLevel = 0;

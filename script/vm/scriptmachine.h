@@ -264,8 +264,9 @@ private:
     // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
     // lone REF (a var argument, or the target the call's result goes to).
     // Any other push (an operation chain, a field or element, a level past
-    // the display) goes the general way.
-    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef };
+    // the display) goes the general way. The CALL that ends a call form is
+    // marked PushCall.
+    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef, PushCall };
     // Opcodes as the decoded copy holds them: one outside the set, and an
     // instruction whose operands are not numbers.
     static constexpr std::uint8_t unknownOpcode = 0xff;
@@ -791,24 +792,22 @@ private:
             --frame;
         return frame->base;
     }
-    // The frame is written field by field into its place: a copy of one
-    // put together in memory field by field stalls on reading it whole.
-    void pushFrame(std::int32_t results, std::int32_t arguments, std::int32_t returnPc, std::int32_t base,
-                   std::int32_t level)
+    // The frame is put together in registers and stored once, each field
+    // written a single time (a frame made in place is cleared first).
+    void pushFrame(std::int32_t results, std::int32_t returnPc, std::int32_t base, std::int32_t level)
     {
         if (__builtin_expect(frames_.size() == frames_.capacity(), 0))
             growFrames();
-        CallFrame &frame = frames_.emplace_back();
-        frame.resultCount = results;
-        frame.argumentCount = arguments;
-        frame.returnPc = returnPc;
-        frame.base = base;
-        frame.scopeLevel = level;
+        std::int32_t shadowed = 0;
         if (static_cast<std::uint32_t>(level) < displayLevels) {
             std::int32_t &entry = display_[static_cast<std::size_t>(level)];
-            frame.shadowed = entry;
+            shadowed = entry;
             entry = base;
         }
+        // growFrames leaves room: the place is not looked for again.
+        if (frames_.size() == frames_.capacity())
+            __builtin_unreachable();
+        frames_.push_back(CallFrame{results, returnPc, base, level, shadowed});
     }
     // The frames' extent in bytes: the depth checks compare it with no
     // division for the frame count.

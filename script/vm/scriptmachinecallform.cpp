@@ -109,6 +109,8 @@ void ScriptMachine::decodeCallForms()
         if (call.b < 0 || call.c < 0 || call.a < 0 || call.a > codeSize_ ||
             static_cast<std::int64_t>(call.b) + call.c > pushes)
             continue;
+        // The CALL closes the walk over the pushes: its kind enters the call.
+        decoded_[static_cast<std::size_t>(k)].pushKind = PushCall;
         d.direct = &ScriptMachine::callFrameForm;
         d.formLength = k + 1 - i;
         d.formDepth = peak;
@@ -122,7 +124,7 @@ void ScriptMachine::decodeCallForms()
                                                                     std::int64_t top)
 {
     const auto frameTop = static_cast<std::int32_t>(top + in->formSplit);
-    pushFrame(call.c, call.b, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    pushFrame(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
     top_ = frameTop;
     pc_ = call.a;
     return in->formLength;
@@ -136,7 +138,6 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     const std::int64_t top = top_;
-    const std::int32_t pushes = in->formSplit;
     if (callDepthReached())
         return 0;
     // The pushes' slots, where the stack's inline part holds them all: one
@@ -150,49 +151,77 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     const auto origin = reinterpret_cast<std::uintptr_t>(stack_.inlineAt(0));
     const std::uint64_t live = static_cast<std::uint64_t>(top - first);
     const std::int32_t *const display = display_.data();
-    ScriptVariant *const out = stack_.inlineAt(static_cast<std::uint32_t>(top));
+    ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
-    for (std::int32_t p = 0; p < pushes; ++p) {
-        ScriptVariant &slot = out[p];
-        if (!slot.ownsNothing())
-            return 0;
-        const std::uint8_t kind = at->pushKind;
-        if (kind == PushConstant) {
-            slot.setPlainCopy(*at->value);
-            ++at;
-            continue;
-        }
-        // The slot the push's REF designates, its level one the display
-        // holds (a general push reads a slot it does not use): one compare
-        // for both ends of the inline part below the top.
-        const std::int64_t address = std::int64_t{display[at->b & (displayLevels - 1)]} + at->a;
-        const bool inside = static_cast<std::uint64_t>(address - first) < live;
-        const auto *source =
-            reinterpret_cast<const ScriptVariant *>(origin + static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
-        const std::uint64_t key = inside ? source->plainKey() : std::uint64_t{SVT_POINTER};
-        if (kind == PushValue && key <= SVT_UINT64) {
-            // A plain scalar's tag, bits and changed flag.
-            slot.setPlainCopy(*source);
-            at += 2;
-        } else if (kind == PushStep && (key == SVT_INT64 || key == SVT_INT32)) {
-            const std::int64_t a =
-                key == SVT_INT64 ? source->plainScalar<std::int64_t>() : source->plainScalar<std::int32_t>();
-            slot.setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()), SVT_INT64);
-            slot.setChanged(false);
-            at += 3;
-        } else if (kind == PushRef && inside && source->type() != SVT_POINTER) {
-            const auto offset = static_cast<std::uint32_t>(address);
-            const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-            if (offset > maxOffset)
-                return 0;
-            slot.setPlainPointer(&stack_, offset, maxOffset);
-            slot.setChanged(false);
-            ++at;
-        } else {
-            return generalPushes(in);
-        }
-    }
+    // The slot a push's REF designates and its key: a pointer's for one
+    // outside the inline part below the top (one compare for both ends).
+    // The decode gives the in-place kinds, the only ones that read it, no
+    // level the display does not hold.
+    std::int64_t address = 0;
+    const ScriptVariant *source = nullptr;
+    const auto designated = [&]() {
+        address = std::int64_t{display[static_cast<std::uint32_t>(at->b)]} + at->a;
+        source = reinterpret_cast<const ScriptVariant *>(origin +
+                                                         static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
+        return static_cast<std::uint64_t>(address - first) < live ? source->plainKey() : std::uint64_t{SVT_POINTER};
+    };
+    // Each push's kind picks its code, and each code goes on to the next
+    // push's own: one indirect jump a push, no compares for the kind or the
+    // count (the CALL's kind after the last push enters the call). Any push
+    // not done in place sends the whole form the general way. In PushKind's
+    // order, the kinds no entry has included.
+    static const void *const code[] = {&&general, &&constant, &&value, &&step, &&ref, &&call, &&general, &&general};
+    static_assert(PushCall < 8, "a kind takes three bits");
+#define KORVEX_NEXT_PUSH                                                                                               \
+    ++slot;                                                                                                            \
+    goto *code[at->pushKind]
+    goto *code[at->pushKind];
+constant:
+    if (!slot->ownsNothing())
+        return 0;
+    slot->setPlainCopy(*at->value);
+    at += 1;
+    KORVEX_NEXT_PUSH;
+value:
+    // A plain scalar's tag, bits and changed flag.
+    if (!slot->ownsNothing())
+        return 0;
+    if (designated() > SVT_UINT64)
+        return generalPushes(in);
+    slot->setPlainCopy(*source);
+    at += 2;
+    KORVEX_NEXT_PUSH;
+step: {
+    if (!slot->ownsNothing())
+        return 0;
+    const std::uint64_t key = designated();
+    if (key != SVT_INT64 && key != SVT_INT32)
+        return generalPushes(in);
+    const std::int64_t a = key == SVT_INT64 ? source->plainScalar<std::int64_t>() : source->plainScalar<std::int32_t>();
+    slot->setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()), SVT_INT64);
+    slot->setChanged(false);
+    at += 3;
+    KORVEX_NEXT_PUSH;
+}
+ref: {
+    if (!slot->ownsNothing())
+        return 0;
+    if (designated() == SVT_POINTER || source->type() == SVT_POINTER)
+        return generalPushes(in);
+    const auto offset = static_cast<std::uint32_t>(address);
+    const std::uint32_t maxOffset = refMaxOffset(*at, offset);
+    if (offset > maxOffset)
+        return 0;
+    slot->setPlainPointer(&stack_, offset, maxOffset);
+    slot->setChanged(false);
+    at += 1;
+    KORVEX_NEXT_PUSH;
+}
+#undef KORVEX_NEXT_PUSH
+call:
     return enterCall(in, *at, top);
+general:
+    return generalPushes(in);
 }
 
 // The call form where a push is not one the loop above does in place:

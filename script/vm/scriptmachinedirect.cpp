@@ -515,7 +515,7 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     const std::int32_t args = in->b, results = in->c;
     if (static_cast<std::int64_t>(args) + results > top_ || callDepthReached())
         return 0;
-    pushFrame(results, args, pc_ + 1, top_ - args - results, in->d);
+    pushFrame(results, pc_ + 1, top_ - args - results, in->d);
     pc_ = in->a;
     return 1;
 }

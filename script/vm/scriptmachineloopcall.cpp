@@ -441,9 +441,8 @@ void ScriptMachine::settleInlineCall(LoopCall &call, const LoopCode::State &stat
         if (call.aliases[i] >= 0)
             copyPlain(call.frame[i], *state.pointers[call.aliases[i]]);
     top_ = static_cast<std::int32_t>(writeCallSlots(call, state, base, pointers + call.frame.size(), call.frame.data()));
-    pushFrame(static_cast<std::int32_t>(results), static_cast<std::int32_t>(call.shape.arguments.size()),
-                        call.shape.callPc + 1, static_cast<std::int32_t>(base + pointers),
-                        decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
+    pushFrame(static_cast<std::int32_t>(results), call.shape.callPc + 1, static_cast<std::int32_t>(base + pointers),
+              decoded_[static_cast<std::size_t>(call.shape.callPc)].d);
 }
 
 // The entry of a function run inline as the build knows it (after its

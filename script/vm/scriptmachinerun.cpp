@@ -963,7 +963,7 @@ bool ScriptMachine::execute(const Decoded &in)
         const std::int32_t returnPc = pc_ + 1;
         if (!jumpTo(a))
             return false;
-        pushFrame(results, b, returnPc, top_ - b - results, in.d);
+        pushFrame(results, returnPc, top_ - b - results, in.d);
         return true;
     }
     case CALLX:
