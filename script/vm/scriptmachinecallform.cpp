@@ -4,6 +4,7 @@
 // is pushed, so that a call, recursive ones included, is one step of the
 // lean loop's chain instead of a run of single steps.
 
+#include "script/vm/directoperand.h"
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"

@@ -17,6 +17,7 @@
 // here but has no direct run: outside a translated loop its instructions
 // run one by one.
 
+#include "script/vm/directoperand.h"
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
 #include "script/vm/plainarithmetic.h"
@@ -85,22 +86,6 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 
 } // namespace
 
-// The slot an operand starting with a REF designates, where a direct form
-// may use it in place: a live slot below the form's first push that the
-// plain REF, ADDRF and IDX would point at; null where they decline.
-[[gnu::always_inline]] inline ScriptVariant *ScriptMachine::directSlot(const Decoded *in, std::int64_t top)
-{
-    if (in->plainSlot)
-        return plainRefSlot(*in, top);
-    // Slots are read where the stack's inline part holds them (all of them
-    // unless runs lie below): the form declines for others, the lower bound
-    // of that part in the check of the address it makes anyway.
-    const std::int64_t address = refAddress(*in);
-    if (address < std::int64_t{stack_.inlineFirst()} || address >= top)
-        return nullptr;
-    return directElement(in, top, stack_.inlineAt(static_cast<std::uint32_t>(address)));
-}
-
 // directSlot past a REF to a slot of its own: a field or an element. Out of
 // line, so that the registers its checks take are not held on the plain
 // slot's path.
@@ -163,13 +148,6 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 ScriptVariant *ScriptMachine::loopSlot(const Decoded *in, std::int64_t top)
 {
     return directSlot(in, top);
-}
-
-// The value a PUSH or REF operand stands for; null where the form must
-// decline.
-[[gnu::always_inline]] inline const ScriptVariant *ScriptMachine::operandValue(const Decoded *in, std::int64_t top)
-{
-    return in->op == PUSH ? in->value : directSlot(in, top);
 }
 
 template <typename T>
