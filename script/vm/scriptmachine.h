@@ -670,7 +670,8 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
-    std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int64_t top);
+    [[gnu::noinline, gnu::cold]] std::int32_t callFrameGrown(const Decoded *in);
+    std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
@@ -798,13 +799,20 @@ private:
     {
         if (__builtin_expect(frames_.size() == frames_.capacity(), 0))
             growFrames();
+        placeFrame(results, returnPc, base, level);
+    }
+    // pushFrame where the frames have room for one more (the call form
+    // makes it before its pushes, where no value is yet held across the
+    // growth's call).
+    void placeFrame(std::int32_t results, std::int32_t returnPc, std::int32_t base, std::int32_t level)
+    {
         std::int32_t shadowed = 0;
         if (static_cast<std::uint32_t>(level) < displayLevels) {
             std::int32_t &entry = display_[static_cast<std::size_t>(level)];
             shadowed = entry;
             entry = base;
         }
-        // growFrames leaves room: the place is not looked for again.
+        // The caller made room: the place is not looked for again.
         if (frames_.size() == frames_.capacity())
             __builtin_unreachable();
         frames_.push_back(CallFrame{results, returnPc, base, level, shadowed});

@@ -119,13 +119,13 @@ void ScriptMachine::decodeCallForms()
     }
 }
 
-// The end of a call form whose pushes are written: the frame of its CALL
-// pushed above them, and the routine's first instruction next.
+// The end of a call form whose pushes are written up to `frameTop`: the
+// frame of its CALL pushed above them, and the routine's first instruction
+// next.
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::enterCall(const Decoded *in, const Decoded &call,
-                                                                    std::int64_t top)
+                                                                    std::int32_t frameTop)
 {
-    const auto frameTop = static_cast<std::int32_t>(top + in->formSplit);
-    pushFrame(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    placeFrame(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
     top_ = frameTop;
     pc_ = call.a;
     return in->formLength;
@@ -139,8 +139,10 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     const std::int64_t top = top_;
-    if (callDepthReached())
-        return 0;
+    // The frame's room first, made out of line: the form then calls
+    // nothing, so that the pushes keep their registers.
+    if (__builtin_expect(callDepthReached() || frames_.size() == frames_.capacity(), 0))
+        return callDepthReached() ? 0 : callFrameGrown(in);
     // The pushes' slots, where the stack's inline part holds them all: one
     // compare for both of its ends (a top below it wraps past the end).
     const std::uint32_t first = stack_.inlineFirst();
@@ -151,7 +153,6 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     // may alias any of it.
     const auto origin = reinterpret_cast<std::uintptr_t>(stack_.inlineAt(0));
     const std::uint64_t live = static_cast<std::uint64_t>(top - first);
-    const std::int32_t *const display = display_.data();
     ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
     // The slot a push's REF designates and its key: a pointer's for one
@@ -161,7 +162,7 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     std::int64_t address = 0;
     const ScriptVariant *source = nullptr;
     const auto designated = [&]() {
-        address = std::int64_t{display[static_cast<std::uint32_t>(at->b)]} + at->a;
+        address = std::int64_t{display_[static_cast<std::uint32_t>(at->b)]} + at->a;
         source = reinterpret_cast<const ScriptVariant *>(origin +
                                                          static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
         return static_cast<std::uint64_t>(address - first) < live ? source->plainKey() : std::uint64_t{SVT_POINTER};
@@ -220,9 +221,19 @@ ref: {
 }
 #undef KORVEX_NEXT_PUSH
 call:
-    return enterCall(in, *at, top);
+    // The top over the pushes is where the slot stands: the top read
+    // before them need not stay in a register.
+    return enterCall(in, *at,
+                     static_cast<std::int32_t>(slot - reinterpret_cast<const ScriptVariant *>(origin)));
 general:
     return generalPushes(in);
+}
+
+// The call form with room made for its frame.
+std::int32_t ScriptMachine::callFrameGrown(const Decoded *in)
+{
+    growFrames();
+    return callFrameForm(in);
 }
 
 // The call form where a push is not one the loop above does in place:
@@ -244,7 +255,7 @@ std::int32_t ScriptMachine::generalPushes(const Decoded *in)
             return 0;
         }
     }
-    return enterCall(in, *at, top);
+    return enterCall(in, *at, static_cast<std::int32_t>(top + in->formSplit));
 }
 
 // A push the loop above does not do in place, out of line so that the
