@@ -574,7 +574,9 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // mandelbrot's below what the nodes alone took: their peak falls in the
 // compile); nbody's, spectralnorm's, hanoi's, tak's, histogram's,
 // levenshtein's and queens' below what the instructions held unpacked
-// beside the decoded copy through the run took. A recursion's stack grows
+// beside the decoded copy through the run took; nbody's, fannkuch's,
+// casedispatch's and mandelbrot's below what the smaller nodes or the
+// packed instructions alone left. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -586,9 +588,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 64.5},        {"spectralnorm", 35}, {"hanoi", 34.5},      {"tak", 29.5},
-                          {"casedispatch", 22.5}, {"builtins", 16},     {"histogram", 14.5}, {"levenshtein", 37},
-                          {"mandelbrot", 20.3},   {"queens", 26.5},     {"fannkuch", 38.5}};
+    const Case cases[] = {{"nbody", 58.5},      {"spectralnorm", 35},   {"hanoi", 34},        {"tak", 29},
+                          {"casedispatch", 20}, {"builtins", 16},       {"histogram", 14.5}, {"levenshtein", 35.5},
+                          {"mandelbrot", 19.2}, {"queens", 26},         {"fannkuch", 33.5}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
