@@ -498,6 +498,26 @@ std::int32_t ScriptMachine::callForm(const Decoded *in)
     return 1;
 }
 
+namespace {
+
+// pick(std::integral_constant<Op>) for the comparison `op`; `none` for an
+// operator that compares nothing. One switch for every form chosen by its
+// comparison.
+template <typename Pick, typename Result> Result withComparison(std::int32_t op, Pick pick, Result none)
+{
+    switch (op) {
+    case OpLess: return pick(std::integral_constant<std::int32_t, OpLess>{});
+    case OpGreater: return pick(std::integral_constant<std::int32_t, OpGreater>{});
+    case OpLessEqual: return pick(std::integral_constant<std::int32_t, OpLessEqual>{});
+    case OpGreaterEqual: return pick(std::integral_constant<std::int32_t, OpGreaterEqual>{});
+    case OpEqual: return pick(std::integral_constant<std::int32_t, OpEqual>{});
+    case OpNotEqual: return pick(std::integral_constant<std::int32_t, OpNotEqual>{});
+    default: return none;
+    }
+}
+
+} // namespace
+
 // The direct form of a kind, for the BINOPs' type where it has one and the
 // operator of a test or assignment of one BINOP (`op`, -1 for none); null
 // where none applies.
@@ -532,15 +552,12 @@ ScriptMachine::DirectEntry ScriptMachine::directRunFor(std::int32_t form, std::i
             using T = decltype(t);
             if (!binaryOnly)
                 return entry<&ScriptMachine::testForm<T>>();
-            switch (op) {
-            case OpLess: return entry<&ScriptMachine::testBinaryForm<T, OpLess>>();
-            case OpGreater: return entry<&ScriptMachine::testBinaryForm<T, OpGreater>>();
-            case OpLessEqual: return entry<&ScriptMachine::testBinaryForm<T, OpLessEqual>>();
-            case OpGreaterEqual: return entry<&ScriptMachine::testBinaryForm<T, OpGreaterEqual>>();
-            case OpEqual: return entry<&ScriptMachine::testBinaryForm<T, OpEqual>>();
-            case OpNotEqual: return entry<&ScriptMachine::testBinaryForm<T, OpNotEqual>>();
-            default: return entry<&ScriptMachine::testBinaryForm<T>>();
-            }
+            return withComparison(
+                op,
+                [](auto o) -> DirectEntry {
+                    return entry<&ScriptMachine::testBinaryForm<T, decltype(o)::value>>();
+                },
+                entry<&ScriptMachine::testBinaryForm<T>>());
         });
     case FormCopy: return entry<&ScriptMachine::copyForm>();
     case FormEqual: return entry<&ScriptMachine::equalForm>();
@@ -562,21 +579,7 @@ ScriptMachine::DirectEntry ScriptMachine::settledTestFor(std::int32_t type, std:
             return constant ? entry<&ScriptMachine::testSettledForm<T, Op, true>>()
                             : entry<&ScriptMachine::testSettledForm<T, Op, false>>();
         };
-        using L = std::integral_constant<std::int32_t, OpLess>;
-        using G = std::integral_constant<std::int32_t, OpGreater>;
-        using LE = std::integral_constant<std::int32_t, OpLessEqual>;
-        using GE = std::integral_constant<std::int32_t, OpGreaterEqual>;
-        using E = std::integral_constant<std::int32_t, OpEqual>;
-        using NE = std::integral_constant<std::int32_t, OpNotEqual>;
-        switch (op) {
-        case OpLess: return with(L{});
-        case OpGreater: return with(G{});
-        case OpLessEqual: return with(LE{});
-        case OpGreaterEqual: return with(GE{});
-        case OpEqual: return with(E{});
-        case OpNotEqual: return with(NE{});
-        default: return {};
-        }
+        return withComparison(op, with, DirectEntry{});
     };
     switch (type) {
     case SVT_INT32: return typed(std::int32_t{});
