@@ -199,8 +199,9 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
     // 28 for the entry and the packed code, less the 36 of the instruction
     // the packing frees first; the pushed constants, seven values, one copy
-    // each. Beside the unpacked instructions the link took some 29.
-    EXPECT_LT(perInstruction, 15.0);
+    // each. Beside the unpacked instructions the link took some 29; with
+    // each tag written and a negative number in five bytes some 11.8.
+    EXPECT_LT(perInstruction, 9.5);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -576,7 +577,10 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // levenshtein's and queens' below what the instructions held unpacked
 // beside the decoded copy through the run took; nbody's, fannkuch's,
 // casedispatch's and mandelbrot's below what the smaller nodes or the
-// packed instructions alone left. A recursion's stack grows
+// packed instructions alone left; nbody's, spectralnorm's, hanoi's, tak's,
+// histogram's, levenshtein's and queens' below what packed code that kept
+// whole the instructions with a label or call target, wrote every tag and
+// a negative number in five or ten bytes took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -588,9 +592,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 58.5},      {"spectralnorm", 35},   {"hanoi", 34},        {"tak", 29},
-                          {"casedispatch", 20}, {"builtins", 16},       {"histogram", 14.5}, {"levenshtein", 35.5},
-                          {"mandelbrot", 19.2}, {"queens", 26},         {"fannkuch", 33.5}};
+    const Case cases[] = {{"nbody", 54},        {"spectralnorm", 32.5}, {"hanoi", 32.5},     {"tak", 27.5},
+                          {"casedispatch", 20}, {"builtins", 16},       {"histogram", 13.5}, {"levenshtein", 33.5},
+                          {"mandelbrot", 19.2}, {"queens", 24.5},       {"fannkuch", 33.5}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,10 +5,13 @@
 #include "script/tests/vmvalues.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
+#include "testsupport/heapwatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,10 +67,30 @@ TEST(ModuleCode, PackedInstructionsReadBackExactly)
         made(PUSH, V{vmText("hi"), vmInt(2)}, 3, 1, 0, b),
         made(CALLX, V{vmInt(0), vmInt(1), vmInt(0), vmInt(4), vmInt(5)}, 3, 1, 0, b),
         made(-3, V{vmInt(1)}, 4, 1, 0, b),
+        // Texts on packed instructions: both, a label alone with no
+        // operands, a call target alone.
+        made(CALL, V{vmInt(12)}, 5, 1, 0, b),
+        made(RET, V{}, 5, 1, 0, b),
+        made(CALL, V{vmInt(2)}, 5, 3, 0, b),
+        // The REF's tags again (kept as the instruction before of its
+        // count had them), then other tags of that count; signed numbers
+        // at their ends.
+        made(REF, V{vmInt(-2), vmInt(1), vmInt(-1), ScriptVariant(false)}, 6, 1, 0, b),
+        made(REF, V{vmInt(INT32_MIN), vmInt(INT32_MAX), vmValue<std::int16_t>(-32768, SVT_INT16),
+                    vmValue<std::int8_t>(-128, SVT_INT8)},
+             6, 1, 0, b),
+        made(REF, V{vmInt(0), vmInt(-7), vmInt(-1), ScriptVariant(true)}, 6, 1, 0, b),
+        made(PUSH, V{vmValue<std::int64_t>(INT64_MIN, SVT_INT64), vmValue<std::int64_t>(INT64_MAX, SVT_INT64)}, 6, 1,
+             0, b),
+        made(PUSH, V{vmValue<std::int8_t>(-1, SVT_INT8), vmValue<std::uint32_t>(~0u, SVT_UINT32)}, 6, 1, 0, b),
         made(EXIT, V{}, 4, 1, 0, b),
     };
     code[1].setLabel("__start");
     code[9].setCallTarget("Twice");
+    code[11].setLabel("Outer.Inner");
+    code[11].setCallTarget("Half");
+    code[12].setLabel("__end");
+    code[13].setCallTarget(std::string(200, 'n'));
     ScriptMachine m;
     m.instructions = code;
     std::vector<std::string> before;
@@ -85,6 +108,41 @@ TEST(ModuleCode, PackedInstructionsReadBackExactly)
     EXPECT_FALSE(m.instructions.packed());
     EXPECT_EQ(describedAll(m.instructions), before);
     EXPECT_EQ(m.instructions.capacity(), code.size());
+}
+
+// Packed code takes a few bytes an instruction, a label or call target
+// included: its characters, not a whole instruction and a block of texts
+// kept beside the packed bytes.
+TEST(ModuleCode, PackedCodeIsCompact)
+{
+    if (!HeapWatch::available)
+        GTEST_SKIP() << "needs the address sanitizer's allocator";
+    std::vector<ScriptInstruction> code;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        code.push_back(made(REF, V{vmInt(i % 5), vmInt(1), vmInt(-1), ScriptVariant(true)}, i, 3, 0, nullptr));
+        code.push_back(made(JMP, V{vmInt(-2 * i - 1)}, i, 3, 0, nullptr));
+        code.push_back(made(CALL, V{vmInt(400)}, i, 3, 0, nullptr));
+        code.back().setCallTarget("Step");
+        if (i % 10 == 0)
+            code.back().setLabel("L" + std::to_string(i));
+    }
+    std::unique_ptr<ModuleCode> packed;
+    long long held = 0;
+    {
+        HeapWatch watch;
+        packed = std::make_unique<ModuleCode>(code);
+        packed->pack();
+        held = watch.liveBytes();
+    }
+    // Some 8 bytes an instruction, a line's position included; 45 with
+    // the texts kept in whole instructions, tags written out each time and
+    // negative numbers in ten bytes.
+    std::printf("packed: %lld bytes for %zu instructions\n", held, code.size());
+    EXPECT_LT(held, 9 * static_cast<long long>(code.size()));
+    std::vector<std::string> before;
+    for (const ScriptInstruction &in : code)
+        before.push_back(described(in));
+    EXPECT_EQ(describedAll(*packed), before);
 }
 
 // A run packs the code; a change to it afterwards takes effect at the next

@@ -1,5 +1,7 @@
 #include "script/vm/modulecode.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -23,6 +25,13 @@ struct Writer
     }
     // A position part of -1 and up: small ones take a byte.
     void position(std::int32_t v) { number(static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + 1)); }
+    // Its length, then its characters.
+    void text(const std::string &s)
+    {
+        number(s.size());
+        for (const char c : s)
+            byte(static_cast<std::uint8_t>(c));
+    }
 };
 
 std::uint64_t readNumber(const std::uint8_t *bytes, std::size_t &at)
@@ -41,13 +50,50 @@ std::int32_t readPosition(const std::uint8_t *bytes, std::size_t &at)
     return static_cast<std::int32_t>(static_cast<std::int64_t>(readNumber(bytes, at)) - 1);
 }
 
+// Signed numbers zigzagged, so that a small negative one (a backward jump,
+// a count of -1) takes a byte or two, not five or ten. A 32-bit one's bits
+// are zero-extended: flipping the upper half where its sign is set reads
+// them as the 64-bit number (the flip undoes itself, so every bits read
+// back exactly).
+std::uint64_t narrowSigned(std::uint8_t tag, std::uint64_t bits)
+{
+    const bool narrow = tag == SVT_INT8 || tag == SVT_INT16 || tag == SVT_INT32;
+    return narrow && (bits & 0x80000000u) ? bits ^ 0xffffffff00000000u : bits;
+}
+
+bool signedTag(std::uint8_t tag)
+{
+    return tag == SVT_INT8 || tag == SVT_INT16 || tag == SVT_INT32 || tag == SVT_INT64;
+}
+
+std::uint64_t zigzag(std::uint8_t tag, std::uint64_t bits)
+{
+    if (!signedTag(tag))
+        return bits;
+    const std::uint64_t v = narrowSigned(tag, bits);
+    return (v << 1) ^ (0 - (v >> 63));
+}
+
+std::uint64_t unzigzag(std::uint8_t tag, std::uint64_t v)
+{
+    return signedTag(tag) ? narrowSigned(tag, (v >> 1) ^ (0 - (v & 1))) : v;
+}
+
+std::string readText(const std::uint8_t *bytes, std::size_t &at)
+{
+    const auto length = static_cast<std::size_t>(readNumber(bytes, at));
+    std::string s(reinterpret_cast<const char *>(bytes + at), length);
+    at += length;
+    return s;
+}
+
 } // namespace
 
 bool InstructionPack::packable(const ScriptInstruction &in)
 {
     std::uint8_t tag = 0;
     std::uint64_t bits = 0;
-    if (in.operands.size() > InstructionOperands::inlineCount || !in.label().empty() || !in.callTarget().empty())
+    if (in.operands.size() > InstructionOperands::inlineCount)
         return false;
     for (std::size_t i = 0; i < in.operands.size(); ++i)
         if (!in.operands.plainAt(i, tag, bits))
@@ -64,36 +110,62 @@ void InstructionPack::pack(std::vector<ScriptInstruction> &code)
         std::int32_t column = -1;
         std::int32_t block = -1;
         const Scope *scope = nullptr;
+        Tags lastTags{};
         for (const ScriptInstruction &in : code) {
             w.byte(static_cast<std::uint8_t>(in.opcode));
             if (!packable(in)) {
-                w.byte(keptWhole);
+                w.byte(keptWhole << countShift);
                 if (!w.at)
                     ++keptCount;
                 continue;
             }
-            const bool moved = in.line != line || in.column != column || in.block != block;
+            // Most instructions move only along their line: the line (as a
+            // step from the one before) and the block are written only
+            // where they change.
+            const bool newLine = in.line != line || in.block != block;
+            const bool newColumn = in.column != column;
             const bool rescoped = in.scope() != scope;
-            w.byte(static_cast<std::uint8_t>((moved ? newPosition : 0) | (rescoped ? newScope : 0) |
-                                             in.operands.size() << countShift));
-            if (moved) {
+            // A label or call target is kept as its characters, not as a
+            // whole instruction with a block of texts of its own.
+            const bool named = !in.label().empty() || !in.callTarget().empty();
+            const std::size_t count = std::min(in.operands.size(), InstructionOperands::inlineCount); // packable()
+            std::uint8_t tags[InstructionOperands::inlineCount] = {};
+            std::uint64_t bits[InstructionOperands::inlineCount] = {};
+            for (std::size_t i = 0; i < count; ++i)
+                in.operands.plainAt(i, tags[i], bits[i]);
+            // Instructions of one opcode mostly repeat the tags of the one
+            // before them: a flag then stands for the tags.
+            auto &last = lastTags[static_cast<std::uint8_t>(in.opcode)];
+            const bool sameTags = std::equal(tags, tags + count, last.begin());
+            std::copy(tags, tags + count, last.begin());
+            w.byte(static_cast<std::uint8_t>((newLine ? lineMoved : 0) | (newColumn ? columnMoved : 0) |
+                                             (rescoped ? newScope : 0) | (named ? withTexts : 0) |
+                                             (sameTags ? tagsAsBefore : 0) | count << countShift));
+            if (newLine) {
+                const std::int64_t step = std::int64_t{in.line} - line;
+                const std::uint64_t steps = (static_cast<std::uint64_t>(step) << 1) ^ (0 - (static_cast<std::uint64_t>(step) >> 63));
+                w.number(steps << 1 | (in.block != block ? 1 : 0));
+                if (in.block != block)
+                    w.position(in.block);
                 line = in.line;
-                column = in.column;
                 block = in.block;
-                w.position(line);
+            }
+            if (newColumn) {
+                column = in.column;
                 w.position(column);
-                w.position(block);
             }
             if (rescoped) {
                 scope = in.scope();
                 w.number(reinterpret_cast<std::uintptr_t>(scope));
             }
-            std::uint8_t tag = 0;
-            std::uint64_t bits = 0;
-            for (std::size_t i = 0; i < in.operands.size(); ++i) {
-                in.operands.plainAt(i, tag, bits);
-                w.byte(tag);
-                w.number(bits);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!sameTags)
+                    w.byte(tags[i]);
+                w.number(zigzag(tags[i], bits[i]));
+            }
+            if (named) {
+                w.text(in.label());
+                w.text(in.callTarget());
             }
         }
     };
@@ -137,15 +209,20 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
     const std::uint8_t *bytes = pack_.block_->bytes.get();
     const std::int32_t opcode = static_cast<std::int8_t>(bytes[at_++]);
     const std::uint8_t flags = bytes[at_++];
-    if (flags & keptWhole) {
+    const std::size_t count = flags >> countShift & countMask;
+    if (count == keptWhole) {
         out = pack_.block_->kept[kept_++];
         return true;
     }
-    if (flags & newPosition) {
-        line_ = readPosition(bytes, at_);
-        column_ = readPosition(bytes, at_);
-        block_ = readPosition(bytes, at_);
+    if (flags & lineMoved) {
+        const std::uint64_t v = readNumber(bytes, at_);
+        const std::uint64_t steps = v >> 1;
+        line_ = static_cast<std::int32_t>(line_ + static_cast<std::int64_t>((steps >> 1) ^ (0 - (steps & 1))));
+        if (v & 1)
+            block_ = readPosition(bytes, at_);
     }
+    if (flags & columnMoved)
+        column_ = readPosition(bytes, at_);
     if (flags & newScope)
         scope_ = reinterpret_cast<const Scope *>(static_cast<std::uintptr_t>(readNumber(bytes, at_)));
     out = ScriptInstruction();
@@ -154,9 +231,15 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
     out.column = column_;
     out.block = block_;
     out.setScope(scope_);
-    for (std::size_t i = flags >> countShift; i > 0; --i) {
-        const std::uint8_t tag = bytes[at_++];
-        out.operands.pushPlain(tag, readNumber(bytes, at_));
+    std::array<std::uint8_t, InstructionOperands::inlineCount> &tags = tags_[static_cast<std::uint8_t>(opcode)];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(flags & tagsAsBefore))
+            tags[i] = bytes[at_++];
+        out.operands.pushPlain(tags[i], unzigzag(tags[i], readNumber(bytes, at_)));
+    }
+    if (flags & withTexts) {
+        out.setLabel(readText(bytes, at_));
+        out.setCallTarget(readText(bytes, at_));
     }
     return true;
 }

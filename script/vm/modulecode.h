@@ -2,6 +2,7 @@
 
 #include "script/vm/scriptinstruction.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,15 +11,34 @@
 #include <vector>
 
 // A linked module's instructions held in a few bytes each while the machine
-// runs them from its decoded copy: the opcode, the position and scope where
-// they differ from the instruction before, and each operand's tag and bits
-// in a variable-length number. The few instructions this does not take
-// exactly (an operand held whole, more than four, a label or call-target
-// text) are kept as they are, in order. Reading gives back exactly the
+// runs them from its decoded copy: the opcode, the parts of the position
+// and the scope that differ from the instruction before, each operand's
+// bits in a variable-length number and its tag where it differs from the
+// last instruction of that opcode, and a label's or call target's
+// characters.
+// The few instructions this does not take exactly (an operand held whole,
+// more than four) are kept as they are, in order. Reading gives back exactly the
 // instructions that were packed, so the byte form and the listing do not
 // change.
 class InstructionPack
 {
+    // The byte after an instruction's opcode: what changed since the
+    // instruction before, and its operand count (keptWhole for one kept as
+    // it is).
+    enum : std::uint8_t {
+        columnMoved = 1,
+        newScope = 2,
+        lineMoved = 4,
+        withTexts = 8,
+        countShift = 4,
+        countMask = 7,
+        keptWhole = 7,
+        tagsAsBefore = 0x80
+    };
+    static_assert(InstructionOperands::inlineCount < keptWhole, "a packed count is told from keptWhole");
+    // Per opcode, the tags of the last instruction of that opcode.
+    using Tags = std::array<std::array<std::uint8_t, InstructionOperands::inlineCount>, 256>;
+
 public:
     // Packs `code` at its exact size and empties it, its storage freed.
     void pack(std::vector<ScriptInstruction> &code);
@@ -46,10 +66,10 @@ public:
         std::int32_t column_ = -1;
         std::int32_t block_ = -1;
         const Scope *scope_ = nullptr;
+        Tags tags_{};
     };
 
 private:
-    enum : std::uint8_t { newPosition = 1, newScope = 2, keptWhole = 4, countShift = 4 };
     static bool packable(const ScriptInstruction &in);
 
     // Out of line, one address in the machine: held only while it runs.
