@@ -70,11 +70,12 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                 for (const bool own : {false, true})
                     add(settledAssignFor(type, op, own, constant));
             }
-    add(settledCopyFor(false));
-    add(settledCopyFor(true));
+    for (const bool constant : {false, true})
+        for (const bool returns : {false, true})
+            add(settledCopyFor(constant, returns));
     add(entry<&ScriptMachine::leanForm>());
-    add(entry<&ScriptMachine::resultForm<false>>());
-    add(entry<&ScriptMachine::resultForm<true>>());
+    for (const DirectEntry &run : resultRuns())
+        add(run);
     add(entry<&ScriptMachine::callFrameForm>());
     add(entry<&ScriptMachine::loopForm>());
     return runs;
