@@ -94,6 +94,16 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
     return calls;
 }();
 
+// No other entry names a result run, so they stand in a row.
+const std::uint8_t ScriptMachine::resultIndex_ = [] {
+    const auto runs = resultRuns();
+    const std::uint8_t first = directIndex(runs[0].run);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (directIndex(runs[i].run) != first + i)
+            std::abort();
+    return first;
+}();
+
 std::int32_t ScriptMachine::chainLoop(ScriptMachine &m, const Decoded *in)
 {
     const std::int32_t done = m.loopForm(in);

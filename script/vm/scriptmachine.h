@@ -204,6 +204,7 @@ private:
         std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
         // The run through chainCalls_.
         std::int32_t chained(ScriptMachine &m, const Decoded *in) const { return chainCalls_[index_](m, in); }
+        std::uint8_t index() const { return index_; }
 
     private:
         std::uint8_t index_ = 0;
@@ -536,7 +537,16 @@ private:
     static constexpr std::size_t resultRunCount = 12;
     static std::array<DirectEntry, resultRunCount> resultRuns();
     static DirectEntry resultRunFor(const Decoded *in, bool jump);
-    static bool resultRun(DirectRun run, bool *jump = nullptr);
+    // Whether `run` is one of them (listed in a row from resultIndex_),
+    // and with a jump.
+    static const std::uint8_t resultIndex_;
+    static bool resultRun(DirectRef run, bool *jump = nullptr)
+    {
+        const unsigned at = unsigned{run.index()} - unsigned{resultIndex_};
+        if (jump)
+            *jump = at >= resultRunCount / 2;
+        return at < resultRunCount;
+    }
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms

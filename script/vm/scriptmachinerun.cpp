@@ -486,13 +486,12 @@ template <bool Jump, typename T, std::int32_t Op> std::int32_t ScriptMachine::re
     const std::uint64_t key = target->plainKey();
     ScriptVariant &value = slots[1];
     if constexpr (binary) {
-        using V = T;
-        constexpr std::uint64_t tag = plainarithmetic::tagOf<V>();
+        constexpr std::uint64_t tag = plainarithmetic::tagOf<T>();
         if (key != tag || value.plainKey() != tag || slots[2].type() != tag)
             return resultSteps<Jump>(in);
         // The BINOP's step: the sum wraps in its width, stored over the
         // left operand's scalar.
-        const V sum = plainarithmetic::addOrSub(Op == OpAdd, value.plainScalar<V>(), slots[2].plainScalar<V>());
+        const T sum = plainarithmetic::addOrSub(Op == OpAdd, value.plainScalar<T>(), slots[2].plainScalar<T>());
         value.storePlainScalar(sum);
         value.setChanged(false);
         target->storePlainScalar(sum);
@@ -552,18 +551,6 @@ ScriptMachine::DirectEntry ScriptMachine::resultRunFor(const Decoded *in, bool j
             ++at;
     }
     return resultRuns()[at + (jump ? half : 0)];
-}
-
-bool ScriptMachine::resultRun(DirectRun run, bool *jump)
-{
-    static const auto runs = resultRuns();
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        if (run == runs[i].run) {
-            if (jump)
-                *jump = i >= resultRunCount / 2;
-            return true;
-        }
-    return false;
 }
 
 void ScriptMachine::markStops()
