@@ -539,6 +539,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "function R(n: int; m: lint; var v: int): int; begin Result := T(n, m, v) end; "
                  "begin s := 0; k := 9; writeln(R(12, -3, k)); writeln(s); writeln(k); "
                  "writeln(R(30, 2147483640, k)); writeln(s); writeln(k) end."},
+        // A routine's last statement on its calls' results and its return
+        // in one form: sums and differences of int and lint that wrap, a
+        // result alone, at the end of a branch (its jump to the RET) or
+        // not; a product, and targets of another type than the sum's, go
+        // the lean steps. The copies that end a routine return with it: a
+        // slot, a constant, a lint cut to an int.
+        LeanCase{"RoutineResultsOfTwoCalls",
+                 "program p; function A(n: int): int; forward; function B(n: lint): lint; forward; "
+                 "function Q(n: int): int8; forward; "
+                 "function A2(n: int): int; begin if n < 2 then Result := n + 1073741824 "
+                 "else Result := A(n - 1) + A(n - 2) end; "
+                 "function A(n: int): int; begin if n >= 2 then Result := A2(n - 1) - A2(n - 3) "
+                 "else Result := 1 end; "
+                 "function D(n: int): int; begin if n < 2 then Result := n else Result := A(n - 1) - A2(n - 2) end; "
+                 "function E(n: int): int; begin if n >= 2 then Result := A(n - 1) + A2(n - 2) else Result := 5 end; "
+                 "function B2(n: lint): lint; begin if n < 2 then Result := n + 4611686018427387904 "
+                 "else Result := B(n - 1) - B(n - 2) end; "
+                 "function B(n: lint): lint; begin if n > 1 then Result := B2(n - 1) + B2(n - 2) "
+                 "else Result := 7 - n end; "
+                 "function C(n: lint): lint; begin if n > 1 then Result := B(n - 1) - B2(n - 2) else Result := n end; "
+                 "function F(n: lint): lint; begin if n < 2 then Result := n else Result := C(n - 1) + B(n - 2) end; "
+                 "function M(n: int): int; begin if n > 0 then Result := E(n) else Result := D(n + 9) end; "
+                 "function P(n: int): int8; begin if n < 1 then Result := 3 else Result := Q(n - 1) * Q(n - 1) end; "
+                 "function Q(n: int): int8; begin if n < 1 then Result := 100 else Result := P(n - 1) + P(n - 1) end; "
+                 "function K(w: lint): int; begin if w > 0 then Result := w else Result := A(3) end; "
+                 "function G(n: int): int8; begin Result := A(n) + A2(n) end; "
+                 "function H(n: int): lint; begin if n > 0 then Result := A(n - 4) - A(n - 3) else Result := 0 end; "
+                 "begin writeln(A2(9)); writeln(A(8)); writeln(D(1)); writeln(D(7)); writeln(E(7)); writeln(E(1)); "
+                 "writeln(B(9)); writeln(B2(8)); writeln(C(8)); writeln(C(1)); writeln(F(8)); writeln(F(1)); "
+                 "writeln(M(4)); writeln(M(-3)); writeln(P(4)); writeln(Q(3)); writeln(K(5000000123)); "
+                 "writeln(K(-1)); writeln(G(4)); writeln(H(5)) end."},
         LeanCase{"StringsBesidePlainSlots",
                  "program p; var s: string; i: int; begin s := ''; for i := 1 to 20 do begin s := s + 'ab'; "
                  "if i mod 5 = 0 then writeln(s) end; writeln(i) end."},

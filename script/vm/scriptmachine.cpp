@@ -70,11 +70,12 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
                 for (const bool own : {false, true})
                     add(settledAssignFor(type, op, own, constant));
             }
-    add(settledCopyFor(false));
-    add(settledCopyFor(true));
+    for (const bool constant : {false, true})
+        for (const bool returns : {false, true})
+            add(settledCopyFor(constant, returns));
     add(entry<&ScriptMachine::leanForm>());
-    add(entry<&ScriptMachine::resultForm<false>>());
-    add(entry<&ScriptMachine::resultForm<true>>());
+    for (const DirectEntry &run : resultRuns())
+        add(run);
     add(entry<&ScriptMachine::callFrameForm>());
     add(entry<&ScriptMachine::loopForm>());
     return runs;
@@ -91,6 +92,16 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
     std::array<DirectCall, maxDirectRuns> calls = directCalls_;
     calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
     return calls;
+}();
+
+// No other entry names a result run, so they stand in a row.
+const std::uint8_t ScriptMachine::resultIndex_ = [] {
+    const auto runs = resultRuns();
+    const std::uint8_t first = directIndex(runs[0].run);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (directIndex(runs[i].run) != first + i)
+            std::abort();
+    return first;
 }();
 
 std::int32_t ScriptMachine::chainLoop(ScriptMachine &m, const Decoded *in)

@@ -204,6 +204,7 @@ private:
         std::int32_t operator()(ScriptMachine &m, const Decoded *in) const { return directCalls_[index_](m, in); }
         // The run through chainCalls_.
         std::int32_t chained(ScriptMachine &m, const Decoded *in) const { return chainCalls_[index_](m, in); }
+        std::uint8_t index() const { return index_; }
 
     private:
         std::uint8_t index_ = 0;
@@ -526,9 +527,26 @@ private:
     template <std::int32_t Op> bool plainOp(const Decoded &in);
     bool runMove(ScriptVariant *s, bool byPointer);
     std::int32_t leanForm(const Decoded *in);
-    // Jump: the MOVS is followed by a JMP to the RET.
-    template <bool Jump> std::int32_t resultForm(const Decoded *in);
+    // Jump: the MOVS is followed by a JMP to the RET. T and Op: the
+    // BINOP before it, a sum or difference of T (void: none); the decode
+    // gives any other BINOP to resultSteps.
+    template <bool Jump, typename T = void, std::int32_t Op = -1> std::int32_t resultForm(const Decoded *in);
     template <bool Jump> [[gnu::noinline]] std::int32_t resultSteps(const Decoded *in);
+    // The result forms and steps, each listed once (directRuns_); the run
+    // of the result statement at `in` that returns at `span`.
+    static constexpr std::size_t resultRunCount = 12;
+    static std::array<DirectEntry, resultRunCount> resultRuns();
+    static DirectEntry resultRunFor(const Decoded *in, bool jump);
+    // Whether `run` is one of them (listed in a row from resultIndex_),
+    // and with a jump.
+    static const std::uint8_t resultIndex_;
+    static bool resultRun(DirectRef run, bool *jump = nullptr)
+    {
+        const unsigned at = unsigned{run.index()} - unsigned{resultIndex_};
+        if (jump)
+            *jump = at >= resultRunCount / 2;
+        return at < resultRunCount;
+    }
     // The direct forms: a whole statement or test on scalar slots in one
     // go, its value held in registers. Each gives how many instructions it
     // executed; 0 with nothing changed when any condition of the plain forms
@@ -541,7 +559,7 @@ private:
     static DirectEntry settledTestFor(std::int32_t type, std::int32_t op, bool constant);
     // The same for x := y + z and x := y - z (own: y is x) and for x := y.
     static DirectEntry settledAssignFor(std::int32_t type, std::int32_t op, bool own, bool constant);
-    static DirectEntry settledCopyFor(bool constant);
+    static DirectEntry settledCopyFor(bool constant, bool returns = false);
     // The settled form for the decoded statement or test at `in`; none
     // where its operands are not settled.
     DirectEntry settledRun(const Decoded *in) const;
@@ -644,8 +662,13 @@ private:
     template <typename T, std::int32_t Op, bool Constant> std::int32_t testSettledForm(const Decoded *in);
     template <typename T, bool Constant> bool settledRead(const Decoded &operand, std::int64_t top, T &out);
     template <typename T, std::int32_t Op, bool Own, bool Constant> std::int32_t assignSettledForm(const Decoded *in);
-    template <bool Constant> std::int32_t copySettledForm(const Decoded *in);
+    // Returns: the decode found the RET after it (returnAfter).
+    template <bool Constant, bool Returns = false> std::int32_t copySettledForm(const Decoded *in);
+    // The run that also returns in place of `run`, for a form the decode
+    // marked returnAfter; `run` itself where none does.
+    static DirectRun returningRun(DirectRun run);
     std::int32_t copyForm(const Decoded *in);
+    template <bool Returns = false>
     std::int32_t copyScalar(const Decoded *in, ScriptVariant &target, const ScriptVariant &value);
     [[gnu::noinline]] std::int32_t copyOperands(const Decoded *in);
     std::int32_t appendForm(const Decoded *in);
@@ -665,6 +688,33 @@ private:
         top_ = f.base + f.resultCount;
         popFrame();
         return 1;
+    }
+    // A statement that ran `done` instructions, leaving the stack at `top`,
+    // followed by its routine's RET (at retPc(), read only where it is
+    // not taken): returnForm's step in the same go where it applies, pc_
+    // and top_ written once.
+    template <typename RetPc> std::int32_t leaveRoutine(std::int32_t done, std::int32_t top, RetPc retPc)
+    {
+        if (insideCall()) {
+            const CallFrame &f = frames_.back();
+            const std::int64_t kept = std::int64_t{f.base} + f.resultCount;
+            if (top >= kept) {
+                pc_ = f.returnPc;
+                top_ = static_cast<std::int32_t>(kept);
+                popFrame();
+                return done + 1;
+            }
+        }
+        pc_ = retPc();
+        top_ = top;
+        return done;
+    }
+    // finish() for a form the decode marked returnAfter.
+    std::int32_t finishReturn(const Decoded *in)
+    {
+        const std::int32_t jump = in->jumpAfter ? 1 : 0;
+        return leaveRoutine(in->formLength + jump, top_,
+                            [&] { return pc_ + in->formLength + (jump ? in[in->formLength].a : 0); });
     }
     // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
     // formSplit is the number of pushes.

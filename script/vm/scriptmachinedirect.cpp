@@ -351,15 +351,17 @@ template <typename T, std::int32_t Op, bool Own, bool Constant>
 }
 
 // copyForm whose operands the decode settled: a shown slot given a shown
-// slot's value or (Constant) a plain constant.
-template <bool Constant> [[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
+// slot's value or (Constant) a plain constant. Returns: a routine's last
+// statement (Result := n), its return taken here too.
+template <bool Constant, bool Returns>
+[[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
 {
     const std::int64_t top = top_;
     ScriptVariant *target = settledSlot(in[0], top);
     const ScriptVariant *value = Constant ? in[1].value : settledSlot(in[1], top);
     if (!target || !value || target->plainKey() > SVT_UINT64 || (!Constant && value->plainKey() > SVT_UINT64))
         return copyOperands(in);
-    return copyScalar(in, *target, *value);
+    return copyScalar<Returns>(in, *target, *value);
 }
 
 // testBinaryForm on the operands the direct forms find (a var parameter's
@@ -389,6 +391,7 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 }
 
 // The end of a copy whose slot and value are plain scalars.
+template <bool Returns>
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::copyScalar(const Decoded *in, ScriptVariant &target,
                                                                      const ScriptVariant &value)
 {
@@ -397,9 +400,10 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
         // lints: cut to the int's width, as MOVS does.
         target.setPlainScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
         target.setChanged(true);
-        return finish(in);
+    } else if (!plainarithmetic::assignPlain(target, value)) {
+        return 0;
     }
-    return plainarithmetic::assignPlain(target, value) ? finish(in) : 0;
+    return Returns ? finishReturn(in) : finish(in);
 }
 
 // copyForm on the slots the direct forms find (a var parameter's target, a
@@ -614,9 +618,20 @@ ScriptMachine::DirectEntry ScriptMachine::settledAssignFor(std::int32_t type, st
     }
 }
 
-ScriptMachine::DirectEntry ScriptMachine::settledCopyFor(bool constant)
+ScriptMachine::DirectEntry ScriptMachine::settledCopyFor(bool constant, bool returns)
 {
+    if (returns)
+        return constant ? entry<&ScriptMachine::copySettledForm<true, true>>()
+                        : entry<&ScriptMachine::copySettledForm<false, true>>();
     return constant ? entry<&ScriptMachine::copySettledForm<true>>() : entry<&ScriptMachine::copySettledForm<false>>();
+}
+
+ScriptMachine::DirectRun ScriptMachine::returningRun(DirectRun run)
+{
+    for (const bool constant : {false, true})
+        if (run == settledCopyFor(constant).run)
+            return settledCopyFor(constant, true).run;
+    return run;
 }
 
 ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const

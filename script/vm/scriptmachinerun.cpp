@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -140,13 +141,15 @@ void ScriptMachine::decode()
                         (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
                         returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
         d.span = static_cast<std::uint8_t>(d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
+        if (d.returnAfter)
+            d.direct = returningRun(d.direct);
         if (d.direct)
             continue;
         // Every other instruction of the lean steps starts a lean form, so
         // that the chain of forms goes on through it; a routine's last
         // statement on the values its calls left returns with it.
         if (const std::uint8_t span = resultRun(i)) {
-            d.direct = opAt(i + span - 2) == JMP ? &ScriptMachine::resultForm<true> : &ScriptMachine::resultForm<false>;
+            d.direct = resultRunFor(&d, opAt(i + span - 2) == JMP).run;
             d.span = span;
         } else if (d.op == REF || d.op == PUSH || d.op == BINOP || d.op == UNOP || d.op == MOVS || d.op == POP ||
                    d.op == ADDRF || d.op == IDX || d.op == DEREF || d.op == CMPS || d.op == FJMP || d.op == TJMP) {
@@ -435,7 +438,7 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // steps do.
             anyStore = anyStore || in->form == FormCopy || in->loop >= 0 ||
                        (in->direct == &ScriptMachine::leanForm && in->op != JMP) ||
-                       in->direct == &ScriptMachine::resultForm<false> || in->direct == &ScriptMachine::resultForm<true>;
+                       resultRun(in->direct);
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -464,14 +467,15 @@ std::int32_t ScriptMachine::leanForm(const Decoded *in)
 // A function's last statement on the values its calls left, and its
 // return: [BINOP,] MOVS of the value through the target's pointer below
 // it, then the RET or, at the end of a branch, a JMP to it (Result := f(a)
-// + f(b)). The common case, a plain target of the value's tag and a sum or
-// difference of two operands of the BINOP's own integer type, is checked
-// whole before anything is written and done here with nothing called;
-// anything else takes the lean steps (resultSteps).
-template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
+// + f(b)). The common case, a plain target of the value's tag and, where
+// the decode found a sum or difference of an integer type T, two operands
+// of that type, is checked whole before anything is written and done here
+// with nothing called; anything else takes the lean steps (resultSteps).
+template <bool Jump, typename T, std::int32_t Op> std::int32_t ScriptMachine::resultForm(const Decoded *in)
 {
-    const bool binary = in->op == BINOP;
-    ScriptVariant *slots = topSlots(binary ? 3 : 2);
+    constexpr bool binary = !std::is_void<T>::value;
+    constexpr std::int32_t k = binary ? 2 : 1; // the BINOP and MOVS
+    ScriptVariant *slots = topSlots(k + 1);
     // The result slot of a frame on the stack; a target elsewhere takes
     // the lean steps, so that no call here holds registers.
     ScriptVariant *target =
@@ -481,37 +485,25 @@ template <bool Jump> std::int32_t ScriptMachine::resultForm(const Decoded *in)
     // The target's and the value's tag where both are plain scalars.
     const std::uint64_t key = target->plainKey();
     ScriptVariant &value = slots[1];
-    if (key > SVT_UINT64 || value.plainKey() != key)
-        return resultSteps<Jump>(in);
-    if (binary) {
-        if ((in->a != OpAdd && in->a != OpSub) || in->b != static_cast<std::int32_t>(key) ||
-            (key != SVT_INT32 && key != SVT_INT64) || slots[2].type() != key)
+    if constexpr (binary) {
+        constexpr std::uint64_t tag = plainarithmetic::tagOf<T>();
+        if (key != tag || value.plainKey() != tag || slots[2].type() != tag)
             return resultSteps<Jump>(in);
         // The BINOP's step: the sum wraps in its width, stored over the
         // left operand's scalar.
-        auto put = [&](auto type) {
-            using T = decltype(type);
-            value.storePlainScalar(plainarithmetic::addOrSub(in->a == OpAdd, value.plainScalar<T>(),
-                                                             slots[2].plainScalar<T>()));
-        };
-        if (key == SVT_INT32)
-            put(std::int32_t{});
-        else
-            put(std::int64_t{});
+        const T sum = plainarithmetic::addOrSub(Op == OpAdd, value.plainScalar<T>(), slots[2].plainScalar<T>());
+        value.storePlainScalar(sum);
         value.setChanged(false);
+        target->storePlainScalar(sum);
+    } else {
+        if (key > SVT_UINT64 || value.plainKey() != key)
+            return resultSteps<Jump>(in);
+        // Plain scalars of one tag differ in their scalar alone.
+        target->storePlainScalar(value.plainScalar<std::uint64_t>());
     }
-    // Plain scalars of one tag differ in their scalar alone.
-    target->storePlainScalar(value.plainScalar<std::uint64_t>());
     target->setChanged(true);
-    std::int32_t k = binary ? 2 : 1;
-    top_ -= k + 1;
-    pc_ += k;
-    if (Jump) {
-        // The decode took only a jump to the RET.
-        pc_ += in[k].a;
-        ++k;
-    }
-    return k + returnForm(in + k);
+    // The decode took only a jump to the RET.
+    return leaveRoutine(k + (Jump ? 1 : 0), top_ - (k + 1), [&] { return pc_ + k + (Jump ? in[k].a : 0); });
 }
 
 // resultForm by the lean steps, each doing what its own step does.
@@ -530,8 +522,36 @@ template <bool Jump> std::int32_t ScriptMachine::resultSteps(const Decoded *in)
     return k + returnForm(in + k);
 }
 
-template std::int32_t ScriptMachine::resultForm<false>(const Decoded *in);
-template std::int32_t ScriptMachine::resultForm<true>(const Decoded *in);
+// Without a jump, then with one: the MOVS alone, the sums and differences
+// of int and lint, the lean steps for any other BINOP.
+std::array<ScriptMachine::DirectEntry, ScriptMachine::resultRunCount> ScriptMachine::resultRuns()
+{
+    return {entry<&ScriptMachine::resultForm<false>>(),
+            entry<&ScriptMachine::resultForm<false, std::int32_t, OpAdd>>(),
+            entry<&ScriptMachine::resultForm<false, std::int32_t, OpSub>>(),
+            entry<&ScriptMachine::resultForm<false, std::int64_t, OpAdd>>(),
+            entry<&ScriptMachine::resultForm<false, std::int64_t, OpSub>>(),
+            entry<&ScriptMachine::resultSteps<false>>(),
+            entry<&ScriptMachine::resultForm<true>>(),
+            entry<&ScriptMachine::resultForm<true, std::int32_t, OpAdd>>(),
+            entry<&ScriptMachine::resultForm<true, std::int32_t, OpSub>>(),
+            entry<&ScriptMachine::resultForm<true, std::int64_t, OpAdd>>(),
+            entry<&ScriptMachine::resultForm<true, std::int64_t, OpSub>>(),
+            entry<&ScriptMachine::resultSteps<true>>()};
+}
+
+ScriptMachine::DirectEntry ScriptMachine::resultRunFor(const Decoded *in, bool jump)
+{
+    const std::size_t half = resultRunCount / 2;
+    std::size_t at = 0;
+    if (in->op == BINOP) {
+        const bool sum = in->a == OpAdd || in->a == OpSub;
+        at = !sum ? 5 : in->b == SVT_INT32 ? 1 : in->b == SVT_INT64 ? 3 : 5;
+        if (at != 5 && in->a == OpSub)
+            ++at;
+    }
+    return resultRuns()[at + (jump ? half : 0)];
+}
 
 void ScriptMachine::markStops()
 {
@@ -591,7 +611,8 @@ void ScriptMachine::markStops()
             passes = passes || (stops_[jump + static_cast<std::size_t>(decoded_[jump].a)] & stopHere) != 0;
         }
         // The RET a result form's jump goes to.
-        if (d.direct == &ScriptMachine::resultForm<true>)
+        bool jump = false;
+        if (resultRun(d.direct, &jump) && jump)
             passes = passes || (stops_[static_cast<std::size_t>(returnOf(i + (d.op == BINOP ? 2 : 1)))] & stopHere) != 0;
         if (d.loop >= 0) {
             const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
