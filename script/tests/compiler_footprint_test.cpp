@@ -114,7 +114,9 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
                 f.made, f.declared, f.declaredAllocations, f.ran, f.held);
     // The scanner and the parser are made for a compile, not with the
     // compiler: some 700 bytes less here, in the compile's peak instead.
-    EXPECT_LT(f.made, 3 * 1024 + 768);
+    // The symbol table makes a built-in type's descriptor when a compile
+    // first names it: some 900 bytes less than with all thirteen made.
+    EXPECT_LT(f.made, 3 * 1024);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
