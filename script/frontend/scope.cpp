@@ -47,9 +47,12 @@ NamedObj *Scope::lookupLowered(const QString &key, int kind) const
                 symbol = it->get();
     } else {
         const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
-        for (std::size_t i = qHash(key) & mask; m_symbolIndex[i] != 0 && !symbol; i = (i + 1) & mask)
-            if (m_symbols[m_symbolIndex[i] - 1]->name() == key)
-                symbol = m_symbols[m_symbolIndex[i] - 1].get();
+        const std::uint32_t hash = qHash(key);
+        for (std::size_t i = hash & mask; m_symbolIndex[i] != 0 && !symbol; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_symbolIndex[i];
+            if (slot >> 32 == hash && m_symbols[std::uint32_t(slot) - 1]->name() == key)
+                symbol = m_symbols[std::uint32_t(slot) - 1].get();
+        }
     }
     return symbol && (kind == AnyKind || symbol->kind() == kind) ? symbol : nullptr;
 }
@@ -89,7 +92,7 @@ void Scope::insert(NamedObj *symbol)
     m_indexBits = 5;
     while (std::size_t(1) << m_indexBits < 2 * m_symbols.size())
         ++m_indexBits;
-    m_symbolIndex = std::make_unique<std::uint32_t[]>(std::size_t(1) << m_indexBits);
+    m_symbolIndex = std::make_unique<std::uint64_t[]>(std::size_t(1) << m_indexBits);
     for (std::size_t i = 0; i < m_symbols.size(); ++i)
         index(i);
 }
@@ -98,10 +101,12 @@ void Scope::index(std::size_t position)
 {
     const QString &name = m_symbols[position]->name();
     const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
-    for (std::size_t i = qHash(name) & mask;; i = (i + 1) & mask) {
-        std::uint32_t &slot = m_symbolIndex[i];
-        if (slot == 0 || m_symbols[slot - 1]->name() == name) {
-            slot = static_cast<std::uint32_t>(position + 1);
+    const std::uint32_t hash = qHash(name);
+    const std::uint64_t entry = std::uint64_t(hash) << 32 | std::uint32_t(position + 1);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint64_t &slot = m_symbolIndex[i];
+        if (slot == 0 || (slot >> 32 == hash && m_symbols[std::uint32_t(slot) - 1]->name() == name)) {
+            slot = entry;
             return;
         }
     }

@@ -83,9 +83,11 @@ private:
     // index by lower-case name exists only past this many symbols.
     static constexpr std::size_t unindexedSymbols = 8;
     // The index: open addressing by the name's hash, each slot a symbol's
-    // position plus one (0 empty), a power of two long and at most half
-    // full. Four bytes a slot where a hash's node took some forty a symbol.
-    std::unique_ptr<std::uint32_t[]> m_symbolIndex;
+    // position plus one (0 empty) in its low half and the name's hash in
+    // its high half, which most probes compare instead of the names; a
+    // power of two long and at most half full. Eight bytes a slot where a
+    // hash's node took some forty a symbol.
+    std::unique_ptr<std::uint64_t[]> m_symbolIndex;
     // Enters the symbol at position; it takes over the slot of an earlier
     // symbol of its name.
     void index(std::size_t position);

@@ -169,7 +169,7 @@ TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
 #endif
 }
 
-// A scope past a few symbols indexes them by name in slots of four bytes,
+// A scope past a few symbols indexes them by name in slots of eight bytes,
 // at most half of them taken: a symbol costs its object, its place in the
 // scope's list and a few bytes of the index (a hash's node took some 40).
 // Every name is found, in any case; the latest symbol of a name is the one
@@ -197,9 +197,9 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
     }
     const double perSymbol = double(held) / count;
     std::printf("scope: %.1f bytes a symbol\n", perSymbol);
-    // 72 for the variable, 8 for its place in the list, 8 here for the
-    // index; some 130 with a hash's nodes.
-    EXPECT_LT(perSymbol, 100);
+    // 72 for the variable, 8 for its place in the list, 16 here for the
+    // index; some 136 with a hash's nodes.
+    EXPECT_LT(perSymbol, 112);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(scope.lookup(names[i].toUpper()), made[std::size_t(i)]) << names[i].toStdString();
     EXPECT_EQ(scope.lookup(QStringLiteral("value256")), nullptr);
