@@ -37,7 +37,7 @@ public:
     void setType(const TypeDesc *type) { m_typeRef = TypeRef(type); }
     int kind() const { return m_kind; }
     int group() const { return m_group; }
-    void setGroup(int group) { m_group = group; }
+    void setGroup(int group) { m_group = static_cast<std::int16_t>(group); }
     std::uint32_t flags() const { return m_flags; }
 
     bool isStatic() const { return m_flags & StaticFlag; }
@@ -67,8 +67,12 @@ private:
     QString m_declaredName;
     QString m_comment;
     TypeRef m_typeRef;
-    std::uint32_t m_flags;
-    int m_group = 1;
     Scope *m_scope = nullptr;
-    int m_kind;
+    // The flags, group and kind share eight bytes, so that a variable's
+    // own two numbers follow in the room a derived class may take: 72
+    // bytes a variable, where 80 held one before. A group is a small
+    // number (completion lists), a kind one of Kind.
+    std::uint32_t m_flags;
+    std::int16_t m_group = 1;
+    std::uint8_t m_kind;
 };

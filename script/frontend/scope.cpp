@@ -46,9 +46,13 @@ NamedObj *Scope::lookupLowered(const QString &key, int kind) const
             if ((*it)->name() == key)
                 symbol = it->get();
     } else {
-        const auto it = m_symbolIndex.constFind(key);
-        if (it != m_symbolIndex.constEnd())
-            symbol = m_symbols[it.value()].get();
+        const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
+        const std::uint32_t hash = qHash(key);
+        for (std::size_t i = hash & mask; m_symbolIndex[i] != 0 && !symbol; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_symbolIndex[i];
+            if (slot >> 32 == hash && m_symbols[std::uint32_t(slot) - 1]->name() == key)
+                symbol = m_symbols[std::uint32_t(slot) - 1].get();
+        }
     }
     return symbol && (kind == AnyKind || symbol->kind() == kind) ? symbol : nullptr;
 }
@@ -79,9 +83,33 @@ void Scope::insert(NamedObj *symbol)
     m_symbols.emplace_back(symbol);
     if (m_symbols.size() <= unindexedSymbols)
         return;
-    // Built once the scope outgrows the plain search, then kept up.
-    for (std::size_t i = m_symbolIndex.isEmpty() ? 0 : m_symbols.size() - 1; i < m_symbols.size(); ++i)
-        m_symbolIndex.insert(m_symbols[i]->name(), static_cast<int>(i));
+    // Built once the scope outgrows the plain search, built again larger
+    // as it fills, else kept up.
+    if (m_symbolIndex && 2 * m_symbols.size() <= std::size_t(1) << m_indexBits) {
+        index(m_symbols.size() - 1);
+        return;
+    }
+    m_indexBits = 5;
+    while (std::size_t(1) << m_indexBits < 2 * m_symbols.size())
+        ++m_indexBits;
+    m_symbolIndex = std::make_unique<std::uint64_t[]>(std::size_t(1) << m_indexBits);
+    for (std::size_t i = 0; i < m_symbols.size(); ++i)
+        index(i);
+}
+
+void Scope::index(std::size_t position)
+{
+    const QString &name = m_symbols[position]->name();
+    const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
+    const std::uint32_t hash = qHash(name);
+    const std::uint64_t entry = std::uint64_t(hash) << 32 | std::uint32_t(position + 1);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint64_t &slot = m_symbolIndex[i];
+        if (slot == 0 || (slot >> 32 == hash && m_symbols[std::uint32_t(slot) - 1]->name() == name)) {
+            slot = entry;
+            return;
+        }
+    }
 }
 
 void Scope::clear()
@@ -90,7 +118,8 @@ void Scope::clear()
     // and nothing in a child points back into this scope's symbols' storage.
     m_children.clear();
     m_symbols.clear();
-    m_symbolIndex.clear();
+    m_symbolIndex.reset();
+    m_indexBits = 0;
     m_total = 0;
 }
 

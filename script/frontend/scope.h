@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,9 +74,21 @@ private:
     Scope *m_parent;
     std::vector<std::unique_ptr<Scope>> m_children;
     int m_total = 0;
+    // The index's length is 1 << m_indexBits: held here, in room the
+    // scope has to spare, so that the index costs a scope no more than the
+    // pointer to it.
+    std::uint8_t m_indexBits = 0;
     std::vector<std::unique_ptr<NamedObj>> m_symbols;
     // A routine's few parameters and locals are searched in place; the
     // index by lower-case name exists only past this many symbols.
     static constexpr std::size_t unindexedSymbols = 8;
-    QHash<QString, int> m_symbolIndex;
+    // The index: open addressing by the name's hash, each slot a symbol's
+    // position plus one (0 empty) in its low half and the name's hash in
+    // its high half, which most probes compare instead of the names; a
+    // power of two long and at most half full. Eight bytes a slot where a
+    // hash's node took some forty a symbol.
+    std::unique_ptr<std::uint64_t[]> m_symbolIndex;
+    // Enters the symbol at position; it takes over the slot of an earlier
+    // symbol of its name.
+    void index(std::size_t position);
 };

@@ -118,17 +118,11 @@ void SymbolTable::reset(bool withBuiltIns)
     m_currentScope = m_globalScope.get();
     m_scopeStack.clear();
     lastCall = nullptr;
+    static_assert(std::size(builtIns) == builtInCount, "a place for each built-in type");
     m_types.clear();
+    m_builtInAt.fill(-1);
     m_typeIndex.clear();
     m_builtIns = withBuiltIns;
-    if (!withBuiltIns)
-        return;
-    // The first types, in the order of builtIns, so that a built-in name's
-    // position there is its type's index.
-    for (std::size_t i = 0; i < std::size(builtIns); ++i) {
-        m_types.emplace_back(builtIns[i].code, TypeDesc::Scalar);
-        m_types.back().setName(ownName(i));
-    }
 }
 
 void SymbolTable::reportError(const QString &text)
@@ -369,11 +363,27 @@ TypeDesc *SymbolTable::typeByName(const QString &name) const
     const int builtIn = m_builtIns ? builtInIndex(key) : -1;
     if (builtIn < 0)
         return const_cast<TypeDesc *>(&m_undefinedType);
-    return const_cast<TypeDesc *>(&m_types[std::size_t(builtIn)]);
+    return builtInType(std::size_t(builtIn));
+}
+
+TypeDesc *SymbolTable::builtInType(std::size_t index) const
+{
+    std::int32_t &at = m_builtInAt[index];
+    if (at < 0) {
+        at = static_cast<std::int32_t>(m_types.size());
+        m_types.emplace_back(builtIns[index].code, TypeDesc::Scalar);
+        m_types.back().setName(ownName(index));
+    }
+    return &m_types[std::size_t(at)];
 }
 
 TypeDesc *SymbolTable::registerType(const TypeDesc &type, bool add, bool imported)
 {
+    // A scalar of a built-in's code is that built-in, made or not yet.
+    if (m_builtIns && type.kind() == TypeDesc::Scalar)
+        for (std::size_t i = 0; i < std::size(builtIns); ++i)
+            if (builtIns[i].code == type.baseType() && type == TypeDesc(builtIns[i].code, TypeDesc::Scalar))
+                return builtInType(i);
     for (TypeDesc &registered : m_types)
         if (type == registered)
             return &registered;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -114,13 +116,20 @@ private:
     // false, with the reason reported, for an array type that may not be built.
     bool resolveParam(ParamDecl &param);
     NamedObj *declareFromSource(const QString &name);
+    // The built-in type at index in the built-in list, made on first use.
+    TypeDesc *builtInType(std::size_t index) const;
 
     std::unique_ptr<Scope> m_globalScope;
     Scope *m_currentScope = nullptr;
     QList<Scope *> m_scopeStack;
     CompilerMessages *m_messages;
     // A deque never moves its elements, so handed-out pointers stay valid.
-    std::deque<TypeDesc> m_types;
+    // A built-in type joins it when first named (typeByName): a compile
+    // names few of the thirteen, which would take three of its blocks.
+    mutable std::deque<TypeDesc> m_types;
+    // Each built-in type's place in m_types, -1 until it is named.
+    static constexpr std::size_t builtInCount = 13;
+    mutable std::array<std::int32_t, builtInCount> m_builtInAt;
     // Registered and renamed types; the built-in names are looked up apart.
     QHash<QString, int> m_typeIndex;
     bool m_builtIns = false;

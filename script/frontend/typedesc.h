@@ -104,12 +104,14 @@ public:
 private:
     void appendRuns(QList<QPair<int, int>> &runs) const;
 
+    // The kind and the flag beside the code: a table's deque holds six
+    // descriptors a block, not five.
     int m_baseType;
-    int m_kind;
+    std::uint8_t m_kind;
+    bool m_imported = false;
     QString m_name;
     std::int64_t m_highBound = 0;
     std::int64_t m_lowBound = 0;
-    bool m_imported = false;
     QHash<QString, int> m_fieldIndex;
     QStringList m_fieldNames;
     std::vector<const TypeDesc *> m_fieldTypes;

@@ -5,6 +5,8 @@
 #include "builtinsignatures.h"
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/frontend/scanner.h"
+#include "script/frontend/scope.h"
+#include "script/frontend/varobj.h"
 #include "script/vm/scriptmachine.h"
 #include "testsupport/heapwatch.h"
 
@@ -114,7 +116,9 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
                 f.made, f.declared, f.declaredAllocations, f.ran, f.held);
     // The scanner and the parser are made for a compile, not with the
     // compiler: some 700 bytes less here, in the compile's peak instead.
-    EXPECT_LT(f.made, 3 * 1024 + 768);
+    // The symbol table makes a built-in type's descriptor when a compile
+    // first names it: some 900 bytes less than with all thirteen made.
+    EXPECT_LT(f.made, 3 * 1024);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
@@ -160,6 +164,49 @@ TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
     compiler.machine()->run();
     EXPECT_EQ(output.str(), "65 \n");
     EXPECT_EQ(errors.str(), "");
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// A scope past a few symbols indexes them by name in slots of eight bytes,
+// at most half of them taken: a symbol costs its object, its place in the
+// scope's list and a few bytes of the index (a hash's node took some 40).
+// Every name is found, in any case; the latest symbol of a name is the one
+// found.
+TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const int count = 256;
+    QStringList names;
+    QStringList keys; // as symbols keep their names
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("Value%1").arg(i);
+        keys << names.back().toLower();
+    }
+    Scope scope;
+    std::vector<VarObj *> made;
+    long long held = 0;
+    {
+        HeapWatch watch;
+        for (const QString &key : keys) {
+            made.push_back(VarObj::frame(key, TypeRef(), int(made.size()), 1, false));
+            scope.insert(made.back());
+        }
+        held = watch.liveBytes();
+    }
+    const double perSymbol = double(held) / count;
+    std::printf("scope: %.1f bytes a symbol\n", perSymbol);
+    // 72 for the variable, 8 for its place in the list, 16 here for the
+    // index; some 136 with a hash's nodes.
+    EXPECT_LT(perSymbol, 112);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(scope.lookup(names[i].toUpper()), made[std::size_t(i)]) << names[i].toStdString();
+    EXPECT_EQ(scope.lookup(QStringLiteral("value256")), nullptr);
+    VarObj *again = VarObj::frame(QStringLiteral("value7"), TypeRef(), count, 1, false);
+    scope.insert(again);
+    EXPECT_EQ(scope.lookup(QStringLiteral("Value7")), again);
+    EXPECT_EQ(scope.lookup(QStringLiteral("value8")), made[8]);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -577,10 +624,11 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // levenshtein's and queens' below what the instructions held unpacked
 // beside the decoded copy through the run took; nbody's, fannkuch's,
 // casedispatch's and mandelbrot's below what the smaller nodes or the
-// packed instructions alone left; nbody's, spectralnorm's, hanoi's, tak's,
-// histogram's, levenshtein's and queens' below what packed code that kept
-// whole the instructions with a label or call target, wrote every tag and
-// a negative number in five or ten bytes took. A recursion's stack grows
+// packed instructions alone left; all of them below what the thirteen
+// built-in type descriptors made for every compile, symbols of 80 bytes, a
+// scope's index of a hash's nodes and packed code that kept whole the
+// instructions with a label or call target, wrote every tag and a negative
+// number in five or ten bytes took. A recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -592,9 +640,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 54},        {"spectralnorm", 32.5}, {"hanoi", 32.5},     {"tak", 27.5},
-                          {"casedispatch", 20}, {"builtins", 16},       {"histogram", 13.5}, {"levenshtein", 33.5},
-                          {"mandelbrot", 19.2}, {"queens", 24.5},       {"fannkuch", 33.5}};
+    const Case cases[] = {{"nbody", 54},        {"spectralnorm", 32.5}, {"hanoi", 32.5},   {"tak", 27.5},
+                          {"casedispatch", 19}, {"builtins", 15},       {"histogram", 13}, {"levenshtein", 33.5},
+                          {"mandelbrot", 17.6}, {"queens", 24.5},       {"fannkuch", 31.2}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

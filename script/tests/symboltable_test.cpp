@@ -71,6 +71,28 @@ TEST_F(SymbolTableTest, BuiltInTypesAndAliases)
     EXPECT_TRUE(table.typeNames().isEmpty());
 }
 
+// A built-in type's descriptor is made when the table first meets it,
+// named or registered: a scalar of a built-in's code is that built-in
+// either way, and a built-in renamed by a type declaration keeps answering
+// to its own names too. A reset starts the built-ins afresh.
+TEST_F(SymbolTableTest, BuiltInTypesAreMadeWhenFirstMet)
+{
+    const TypeDesc *registered = table.registerType(TypeDesc(7, TypeDesc::Scalar));
+    EXPECT_EQ(registered, table.typeByName(QStringLiteral("integer")));
+    EXPECT_EQ(registered->name(), QStringLiteral("int32"));
+    EXPECT_EQ(table.registerType(TypeDesc(2, TypeDesc::Scalar), false), table.typeByName(QStringLiteral("real")));
+
+    const TypeDesc *real = table.typeByName(QStringLiteral("lreal"));
+    table.renameType(real, QStringLiteral("Meters"));
+    EXPECT_EQ(table.typeByName(QStringLiteral("meters")), real);
+    EXPECT_EQ(table.typeByName(QStringLiteral("double")), real);
+    EXPECT_EQ(real->name(), QStringLiteral("meters"));
+
+    table.reset(true);
+    EXPECT_EQ(table.typeByName(QStringLiteral("double"))->name(), QStringLiteral("float64"));
+    EXPECT_EQ(table.typeByName(QStringLiteral("meters")), table.undefinedType());
+}
+
 // A name is found however it is written: ASCII in any case, and letters
 // outside ASCII through the full case mapping.
 TEST_F(SymbolTableTest, NamesAnswerInAnyCase)
