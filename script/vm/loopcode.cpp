@@ -22,15 +22,19 @@ namespace {
 
 using Reg = LoopCode::Reg;
 
-// The BINOP operators the code holds, in kind order.
-#define LOOP_OPERATORS(X)                                                                                              \
-    X(0, OpAdd) X(1, OpSub) X(2, OpMod) X(3, OpMul) X(4, OpIntDiv) X(5, OpDiv) X(6, OpBitAnd) X(7, OpShl)              \
-    X(8, OpShr) X(9, OpBitOr) X(10, OpBitXor) X(11, OpLogicalAnd) X(12, OpLogicalOr) X(13, OpLess)                    \
-    X(14, OpGreater) X(15, OpLessEqual) X(16, OpGreaterEqual) X(17, OpEqual) X(18, OpNotEqual)
+// The BINOP operators the code holds, in kind order, the comparisons last
+// in OpLess's order. Any arguments after X go first to each X, with their
+// comma (as do those of the lists below).
+#define LOOP_OPERATORS(X, ...)                                                                                         \
+    X(__VA_ARGS__ 0, OpAdd) X(__VA_ARGS__ 1, OpSub) X(__VA_ARGS__ 2, OpMod) X(__VA_ARGS__ 3, OpMul)                    \
+    X(__VA_ARGS__ 4, OpIntDiv) X(__VA_ARGS__ 5, OpDiv) X(__VA_ARGS__ 6, OpBitAnd) X(__VA_ARGS__ 7, OpShl)              \
+    X(__VA_ARGS__ 8, OpShr) X(__VA_ARGS__ 9, OpBitOr) X(__VA_ARGS__ 10, OpBitXor) X(__VA_ARGS__ 11, OpLogicalAnd)      \
+    X(__VA_ARGS__ 12, OpLogicalOr) X(__VA_ARGS__ 13, OpLess) X(__VA_ARGS__ 14, OpGreater)                              \
+    X(__VA_ARGS__ 15, OpLessEqual) X(__VA_ARGS__ 16, OpGreaterEqual) X(__VA_ARGS__ 17, OpEqual)                        \
+    X(__VA_ARGS__ 18, OpNotEqual)
 constexpr std::int32_t operatorCount = 19;
 
-// The operation types, in kind order. Any arguments after X go first to
-// each X, with their comma (as do those of the lists below).
+// The operation types, in kind order.
 #define LOOP_TYPES(X, ...)                                                                                             \
     X(__VA_ARGS__ 0, std::int32_t) X(__VA_ARGS__ 1, std::uint32_t) X(__VA_ARGS__ 2, std::int64_t)                      \
     X(__VA_ARGS__ 3, std::uint64_t) X(__VA_ARGS__ 4, double)
@@ -38,10 +42,10 @@ constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
 #define LOOP_TAGS(X, ...)                                                                                              \
-    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                \
+    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                 \
     X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
-    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                   \
-    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                   \
+    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                    \
+    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                    \
     X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
 constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 
@@ -72,15 +76,15 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 // KTake: the register's value as the operand the next operation takes.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8)      \
-    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)         \
+    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)                                                     \
     X(KStoreConstant) X(KStepI32Up) X(KStepI32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                  \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump)            \
     X(KStepI32UpTest) X(KStepI32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test)            \
     X(KJumpTest) X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement)                 \
-    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)   \
+    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)    \
     X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
     X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
-    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)           \
+    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)                                                    \
     X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
@@ -1476,11 +1480,6 @@ void LoopCode::passResults()
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
-#define LOOP_EACH_OPERATOR(M, ...)                                                                                     \
-    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)            \
-    M(__VA_ARGS__ 6) M(__VA_ARGS__ 7) M(__VA_ARGS__ 8) M(__VA_ARGS__ 9) M(__VA_ARGS__ 10) M(__VA_ARGS__ 11)           \
-    M(__VA_ARGS__ 12) M(__VA_ARGS__ 13) M(__VA_ARGS__ 14) M(__VA_ARGS__ 15) M(__VA_ARGS__ 16) M(__VA_ARGS__ 17)      \
-    M(__VA_ARGS__ 18)
 #define LOOP_EACH_COMPARISON(M, ...)                                                                                   \
     M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)
 
@@ -1489,11 +1488,11 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
     // The labels of a family: p_t_o (a comparison's p_t_c), by operator or
     // comparison; p_t_o_left, _store and _both; p_tag_0 and p_tag_1.
-#define LOOP_LABEL(p, t, o) &&p##_##t##_##o,
-#define LOOP_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_LABEL, p, t, )
+#define LOOP_LABEL(p, t, o, ...) &&p##_##t##_##o,
+#define LOOP_LABELS(p, t, T) LOOP_OPERATORS(LOOP_LABEL, p, t, )
 #define LOOP_COMPARE_LABELS(p, t, T) LOOP_EACH_COMPARISON(LOOP_LABEL, p, t, )
-#define LOOP_FORM_LABELS(p, t, o) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
-#define LOOP_FULL_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_FORM_LABELS, p, t, )
+#define LOOP_FORM_LABELS(p, t, o, Op) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
+#define LOOP_FULL_LABELS(p, t, T) LOOP_OPERATORS(LOOP_FORM_LABELS, p, t, )
 #define LOOP_PAIR_LABELS(p, t, S) &&p##_##t##_0, &&p##_##t##_1,
     static const void *const labels[] = {
         LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_PAIR_LABELS, load, ) LOOP_TAGS(LOOP_PAIR_LABELS, eload, )
@@ -1821,7 +1820,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_BRANCH(taken)                                                                                             \
     {                                                                                                                  \
         left -= ip->count;                                                                                             \
-        /* The way on never goes backwards: only a taken branch asks. */                                             \
+        /* The way on never goes backwards: only a taken branch asks. */                                               \
         if (!(taken)) {                                                                                                \
             ++ip;                                                                                                      \
         } else {                                                                                                       \
@@ -1847,9 +1846,9 @@ std::int32_t LoopCode::run(State &state) const
             goto leaveBeforeTest;                                                                                      \
         const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
         const std::uint64_t key = (testBits<E>(bits, t.shift) - (low)) & t.width;                                      \
-        /* A branch, not a select: the next operation is then known before */                                        \
-        /* the slot's value is. The way on, the common one, takes its */                                             \
-        /* operation from the transfer itself: `ip` waits on one load. */                                            \
+        /* A branch, not a select: the next operation is then known before */                                          \
+        /* the slot's value is. The way on, the common one, takes its */                                               \
+        /* operation from the transfer itself: `ip` waits on one load. */                                              \
         if (key <= (span)) {                                                                                           \
             ip = t.to;                                                                                                 \
             LOOP_NEXT;                                                                                                 \
@@ -2105,7 +2104,7 @@ l_KCopyTwo : {
 #define LOOP_ELEMENT_WHERE(differs)                                                                                    \
     LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
-    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                               \
+    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                                \
         goto leave;
 #define LOOP_ELEMENT LOOP_ELEMENT_WHERE(v->type() != e.tag)
     // An element written or copied: a plain scalar of its tag, the tag,
@@ -2333,9 +2332,9 @@ l_KRunWriteBack : {
         ++ip;                                                                                                          \
         LOOP_NEXT;                                                                                                     \
     }                                                                                                                  \
-    /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them, a slot's index a stride apart, or a */                                                  \
-    /* slot's index plus its pair's times the pair's scale. */                                                       \
+    /* The same at an int32 slot's index or a register's, as the */                                                    \
+    /* operation holds them, a slot's index a stride apart, or a */                                                    \
+    /* slot's index plus its pair's times the pair's scale. */                                                         \
     LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, , LOOP_NEXT)             \
     LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, , LOOP_NEXT)                               \
     LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
@@ -2384,7 +2383,7 @@ l_KRunWriteBack : {
     // no Element.
 #define LOOP_RUN_AT(index, low, base) LOOP_RUN_AT_SIZED(index, low, base, b.width)
 #define LOOP_RUN_AT_SIZED(index, low, base, width)                                                                     \
-    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                       \
+    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                        \
     const ElementBase &b = bases[base];                                                                                \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
         goto leave;                                                                                                    \
@@ -2516,15 +2515,15 @@ l_KConstant:
 #define LOOP_LEFT_INT32 operandOf<std::int64_t>(*pointers[ip->left], ReadInt32)
 #define LOOP_LEFT_WIDE operandOf<std::int64_t>(*pointers[ip->left], ReadWide)
 #define LOOP_BINARY_BY_LEFT(o, Operator)                                                                               \
-    LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                           \
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
-    LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                           \
                      LOOP_RESULT_TO_SLOT(std::int64_t), true)                                                          \
-    LOOP_RESULT_FORM(binary_2_##o##_both64, LOOP_LEFT_WIDE, LOOP_LAST(std::int64_t), std::int64_t, Operator,          \
+    LOOP_RESULT_FORM(binary_2_##o##_both64, LOOP_LEFT_WIDE, LOOP_LAST(std::int64_t), std::int64_t, Operator,           \
                      LOOP_RESULT_TO_SLOT(std::int64_t), false)                                                         \
-    LOOP_RESULT_FORM(binaryk_2_##o##_left64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                            \
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
-    LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                            \
                      LOOP_RESULT_TO_SLOT(std::int64_t), true)
     // A double only in the floating register (passResults).
 #define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
@@ -2549,22 +2548,15 @@ l_KConstant:
         LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_RESULT(label, leftRegister, right, T, Operator, K)                                                        \
-    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                              \
-    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                  \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                           \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)               \
     LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)                       \
     LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)
-#define LOOP_BINARY(o, Operator, t, T)                                                                                 \
+#define LOOP_BINARY(t, T, o, Operator)                                                                                 \
     LOOP_RESULT(binary_##t##_##o, r[ip->reg], LOOP_LAST(T), T, Operator, false)                                        \
     LOOP_RESULT(binaryk_##t##_##o, LOOP_LAST(T), ip->k, T, Operator, true)                                             \
     LOOP_RESULT(binarys_##t##_##o, LOOP_LAST(T), operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
-#define LOOP_BINARY_TYPE(t, T)                                                                                         \
-    LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
-    LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
-    LOOP_BINARY(6, OpBitAnd, t, T) LOOP_BINARY(7, OpShl, t, T) LOOP_BINARY(8, OpShr, t, T)                             \
-    LOOP_BINARY(9, OpBitOr, t, T) LOOP_BINARY(10, OpBitXor, t, T) LOOP_BINARY(11, OpLogicalAnd, t, T)                  \
-    LOOP_BINARY(12, OpLogicalOr, t, T) LOOP_BINARY(13, OpLess, t, T) LOOP_BINARY(14, OpGreater, t, T)                  \
-    LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
-    LOOP_BINARY(18, OpNotEqual, t, T)
+#define LOOP_BINARY_TYPE(t, T) LOOP_OPERATORS(LOOP_BINARY, t, T, )
     LOOP_TYPES(LOOP_BINARY_TYPE)
     LOOP_BINARY_BY_LEFT(0, OpAdd)
     LOOP_BINARY_BY_LEFT(1, OpSub)
@@ -2585,22 +2577,20 @@ l_KConstant:
     // A comparison branches on its truth: one that branches where it is
     // false takes the inverse comparison's label, or for doubles (false
     // for a NaN either way) a label of its own, prefixed not_.
-#define LOOP_COMPARE(c, Operator, t, T) LOOP_COMPARE_AS(c, Operator, t, T, , 1)
+#define LOOP_COMPARE(t, T, c) LOOP_COMPARE_AS(c, OpLess + c, t, T, , 1)
 #define LOOP_COMPARE_AS(c, Operator, t, T, n, When)                                                                    \
     n##compare_##t##_##c : {                                                                                           \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                                   \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                    \
     }                                                                                                                  \
-    /* A test against a constant reads its register, not the result */                                              \
-    /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
+    /* A test against a constant reads its register, not the result */                                                 \
+    /* passed: its branch, often a hard one to predict, ran faster so. */                                              \
     n##comparek_##t##_##c : {                                                                                          \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                                  \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                           \
     }                                                                                                                  \
     n##compares_##t##_##c : {                                                                                          \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));             \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));      \
     }
-#define LOOP_COMPARE_TYPE(t, T)                                                                                        \
-    LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
-    LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
+#define LOOP_COMPARE_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE, t, T, )
     LOOP_TYPES(LOOP_COMPARE_TYPE)
 #define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
     LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4, )
@@ -2608,21 +2598,18 @@ l_KConstant:
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE_AS
 #undef LOOP_COMPARE
-#define LOOP_COMPARE_SLOT(c, Operator, t, T)                                                                           \
+#define LOOP_COMPARE_SLOT(t, T, c)                                                                                     \
     compareslot_##t##_##c : {                                                                                          \
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
-        /* A 32-bit comparison reads the low half alone: no width to test. */                                       \
+        /* A 32-bit comparison reads the low half alone: no width to test. */                                          \
         if constexpr (sizeof(T) == 4)                                                                                  \
             v.u = x.plainScalar<std::uint64_t>();                                                                      \
         else                                                                                                           \
             v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                             \
-        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, 1, truth)));                                                              \
+        LOOP_BRANCH((truthIs<T, OpLess + c>(v, ip->k, 1, truth)));                                                     \
     }
-#define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
-    LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
-    LOOP_COMPARE_SLOT(2, OpLessEqual, t, T) LOOP_COMPARE_SLOT(3, OpGreaterEqual, t, T)                                 \
-    LOOP_COMPARE_SLOT(4, OpEqual, t, T) LOOP_COMPARE_SLOT(5, OpNotEqual, t, T)
+#define LOOP_COMPARE_SLOT_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE_SLOT, t, T, )
     LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
     LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
     LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
@@ -2651,7 +2638,6 @@ bool LoopCode::truthOperator(std::int32_t op)
 }
 
 #undef LOOP_EACH_COMPARISON
-#undef LOOP_EACH_OPERATOR
 #undef LOOP_FIXED
 #undef LOOP_OPERATORS
 #undef LOOP_TYPES
