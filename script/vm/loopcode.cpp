@@ -502,10 +502,7 @@ bool LoopCode::writeBack(std::int32_t slot)
     }
     if (result) {
         store.stores = false;
-        Op &put = addOp(KStoreRun);
-        put.reg = ops_[ops_.size() - 2].reg;
-        put.count = std::exchange(ops_[ops_.size() - 2].count, 0);
-        put.slot = slot;
+        addOp(KStoreRun, store.reg, slot, 0, std::exchange(store.count, 0));
     } else {
         store.kind = KStoreRun;
     }
@@ -552,7 +549,8 @@ bool LoopCode::writeBack(std::int32_t slot)
     return true;
 }
 
-LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
+LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t slot, std::int32_t other,
+                              std::int32_t count, std::int32_t pc)
 {
     threaded_ = false;
     // Past the room reserved for it the code grows a quarter at a time: its
@@ -560,8 +558,14 @@ LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
     if (ops_.size() == ops_.capacity())
         ops_.reserve(ops_.size() + ops_.size() / 4 + 4);
     ops_.emplace_back();
-    ops_.back().kind = kind;
-    return ops_.back();
+    Op &op = ops_.back();
+    op.kind = kind;
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.other = other;
+    op.count = count;
+    op.pc = pc;
+    return op;
 }
 
 bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type)
@@ -581,9 +585,7 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
         ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
     }
-    Op &op = addOp(static_cast<std::uint16_t>(KLoad + loaded));
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
+    addOp(static_cast<std::uint16_t>(KLoad + loaded), reg, slot);
     return true;
 }
 
@@ -592,9 +594,7 @@ bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVari
     Reg k;
     if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, k))
         return false;
-    Op &op = addOp(KConstant);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.k = k;
+    addOp(KConstant, reg).k = k;
     return true;
 }
 
@@ -615,9 +615,7 @@ bool LoopCode::compareConstant(std::int32_t reg, const ScriptVariant &value, Scr
     }
     if (reg >= maxRegisters)
         return false;
-    Op &op = addOp(KConstant);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.k = k;
+    addOp(KConstant, reg).k = k;
     return true;
 }
 
@@ -685,13 +683,9 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
         }
         break;
     }
-    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
-    code.slot = slot;
+    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o), reg, slot, op, 0, pc);
     code.left = static_cast<std::int16_t>(left);
     code.leftRead = static_cast<std::uint8_t>(leftRead);
-    code.reg = static_cast<std::uint8_t>(reg);
-    code.pc = pc;
-    code.other = op;
     code.k = k;
     return true;
 }
@@ -737,10 +731,7 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     }
     if (storeResult(slot, kind, reg, type, count))
         return writeBack(slot);
-    Op &op = addOp(kind);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.count = count;
+    addOp(kind, reg, slot, 0, count);
     return writeBack(slot);
 }
 
@@ -825,10 +816,7 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         }
     }
     if (targetTag == sourceTag) {
-        Op &op = addOp(KCopySame);
-        op.slot = target;
-        op.other = source;
-        op.count = count;
+        addOp(KCopySame, 0, target, source, count);
         return writeBack(target);
     }
     return convertingCopy(target, targetTag, sourceTag, count, nullptr, source);
@@ -851,10 +839,7 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
             staged_.erase(std::remove(staged_.begin(), staged_.end(), target), staged_.end());
             return true;
         }
-        Op &op = addOp(KStoreConstant);
-        op.slot = target;
-        op.k.u = value.plainScalar<std::uint64_t>();
-        op.count = count;
+        addOp(KStoreConstant, 0, target, 0, count).k.u = value.plainScalar<std::uint64_t>();
         return writeBack(target);
     }
     return convertingCopy(target, targetTag, value.type(), count, &value, 0);
@@ -884,36 +869,29 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
     case SVT_INT64: kind = up ? KStepI64Up : KStepI64Down; break;
     default: return false;
     }
-    Op &op = addOp(kind);
-    op.slot = slot;
-    op.count = count;
+    addOp(kind, 0, slot, 0, count);
     return writeBack(slot);
 }
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
-    Op &op = addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead);
+    addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead, 0, slot,
+          static_cast<std::int32_t>(elements_.size()), 0, pc);
     // A register found again holds another element from here on.
     staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
     if (element.run && write)
         staged_.push_back(slot);
     if (element.run)
         stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    op.slot = slot;
-    op.other = static_cast<std::int32_t>(elements_.size());
-    op.pc = pc;
     elements_.push_back(element);
 }
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(element.run ? KRunFixed : KElementFixed);
+    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, static_cast<std::int32_t>(elements_.size()), 0, pc).k.u =
+        static_cast<std::uint64_t>(guard);
     if (element.run)
         stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    op.slot = slot;
-    op.other = static_cast<std::int32_t>(elements_.size());
-    op.pc = pc;
-    op.k.u = static_cast<std::uint64_t>(guard);
     elements_.push_back(element);
 }
 
@@ -925,12 +903,8 @@ std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<
 
 void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(KKeepLimit);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.pc = pc;
-    op.other = -1; // no transfer tests the limit itself (joinTests)
-    op.k.u = static_cast<std::uint64_t>(guard);
+    // No transfer tests the limit itself until joinTests finds one.
+    addOp(KKeepLimit, reg, slot, -1, 0, pc).k.u = static_cast<std::uint64_t>(guard);
 }
 
 bool LoopCode::readKept(std::int32_t at)
@@ -994,9 +968,7 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
         ops_.back().count = count;
         return size() - 1;
     }
-    Op &op = addOp(when ? KBranchTrue : KBranchFalse);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.count = count;
+    addOp(when ? KBranchTrue : KBranchFalse, reg, 0, 0, count);
     return size() - 1;
 }
 
@@ -1025,20 +997,18 @@ std::int32_t LoopCode::jump(std::int32_t count)
         ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
-    addOp(KJump).count = count;
+    addOp(KJump, 0, 0, 0, count);
     return size() - 1;
 }
 
 void LoopCode::exit(std::int32_t pc)
 {
-    addOp(KExit).pc = pc;
+    addOp(KExit, 0, 0, 0, 0, pc);
 }
 
 std::int32_t LoopCode::call(std::int32_t call, std::int32_t pc)
 {
-    Op &op = addOp(KCall);
-    op.other = call;
-    op.pc = pc;
+    addOp(KCall, 0, 0, call, 0, pc);
     return size() - 1;
 }
 
@@ -1051,14 +1021,12 @@ void LoopCode::enterInline(std::int32_t at, std::int32_t steps)
 
 void LoopCode::returnInline(std::int32_t pc)
 {
-    Op &op = addOp(KReturnInline);
-    op.count = 1;
-    op.pc = pc;
+    addOp(KReturnInline, 0, 0, 0, 1, pc);
 }
 
 void LoopCode::form(std::int32_t pc)
 {
-    addOp(KForm).pc = pc;
+    addOp(KForm, 0, 0, 0, 0, pc);
 }
 
 void LoopCode::restoreTop()
@@ -1068,41 +1036,30 @@ void LoopCode::restoreTop()
 
 void LoopCode::textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc)
 {
-    Op &op = addOp(KTextChar);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.pc = pc;
+    addOp(KTextChar, reg, slot, 0, 0, pc);
 }
 
 void LoopCode::textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc)
 {
-    Op &op = addOp(KTextLength);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.other = function;
-    op.pc = pc;
+    addOp(KTextLength, reg, slot, function, 0, pc);
 }
 
 void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
 {
-    Op &op = addOp(KReal);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.other = function;
-    op.pc = pc;
+    addOp(KReal, reg, 0, function, 0, pc);
 }
 
 bool LoopCode::widen(std::int32_t reg, ScriptVariantType type)
 {
     if (typeIndex(type) < 0 || type == SVT_FLOAT64)
         return false;
-    Op &op = addOp(isSigned(type) ? KWidenSigned : KWidenUnsigned);
-    op.reg = static_cast<std::uint8_t>(reg);
+    addOp(isSigned(type) ? KWidenSigned : KWidenUnsigned, reg);
     return true;
 }
 
 void LoopCode::truthOfDouble(std::int32_t reg)
 {
-    addOp(KTruthOfDouble).reg = static_cast<std::uint8_t>(reg);
+    addOp(KTruthOfDouble, reg);
 }
 
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
@@ -1127,8 +1084,7 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
         op.slot = 0;
         return true;
     }
-    Op &op = addOp(KNegateF64);
-    op.reg = static_cast<std::uint8_t>(reg);
+    addOp(KNegateF64, reg);
     return true;
 }
 
