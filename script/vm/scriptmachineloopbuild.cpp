@@ -891,6 +891,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     std::int32_t depth = 0;
+    // The slot or element the statement writes or tests, and its tag.
+    std::int32_t pointer = 0;
+    ScriptVariantType tag = SVT_UNDEFINED;
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
         // runs in: never that of a routine running inline. A form that
@@ -905,8 +908,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // A target or an operand the registers cannot take (a text, an
         // integer target) leaves the calls to the machine after all.
         const LoopCode::Mark mark = code.mark();
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
             evaluate(in->operandLength, valueCalls - 1, depth) && depth == 1 &&
             code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
@@ -917,8 +918,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     if (callStatement) {
         // The call first: the operands before the result are read after it,
         // as the single steps read them at the BINOP.
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         const ScriptVariant &initial = *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary) || !initial.plainScalarValue() ||
             temporary >= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
@@ -980,8 +979,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     }
     switch (in->form) {
     case FormAssign: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
         if (!inlining_ && elementOperand(pc)) {
@@ -995,8 +992,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                jumpAfter();
     }
     case FormCopy: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
         const Decoded &source = in[in->formSplit];
@@ -1043,8 +1038,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 return false;
             return branch(0, false, in->formSplit > 0);
         }
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         return buildTarget(region, pc, pc, false, pointer, tag, temporary) && tag == SVT_BOOL &&
                code.load(0, pointer, tag, SVT_INT32) && branch(0, false, in->formSplit > 0);
     }
@@ -1053,8 +1046,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     case FormEqual:
         return buildEqual(region, pc, temporary, targets);
     case FormStep: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         const Decoded &unop = in[in->formSplit];
         return (unop.a == UnIncrement || unop.a == UnDecrement) &&
                buildTarget(region, pc, pc, true, pointer, tag, temporary) && tag == unop.b &&
