@@ -34,10 +34,15 @@ using Reg = LoopCode::Reg;
     X(__VA_ARGS__ 18, OpNotEqual)
 constexpr std::int32_t operatorCount = 19;
 
-// The operation types, in kind order.
-#define LOOP_TYPES(X, ...)                                                                                             \
+// The operation types, in kind order, the integer ones first.
+#define LOOP_INT_TYPES(X, ...)                                                                                         \
     X(__VA_ARGS__ 0, std::int32_t) X(__VA_ARGS__ 1, std::uint32_t) X(__VA_ARGS__ 2, std::int64_t)                      \
-    X(__VA_ARGS__ 3, std::uint64_t) X(__VA_ARGS__ 4, double)
+    X(__VA_ARGS__ 3, std::uint64_t)
+#define LOOP_TYPES(X, ...) LOOP_INT_TYPES(X, __VA_ARGS__) X(__VA_ARGS__ 4, double)
+// The int64 operators with forms by the kind of their left slot.
+#define LOOP_BY_LEFT(X, ...)                                                                                           \
+    X(__VA_ARGS__ 0, OpAdd) X(__VA_ARGS__ 1, OpSub) X(__VA_ARGS__ 2, OpMod) X(__VA_ARGS__ 3, OpMul)                    \
+    X(__VA_ARGS__ 4, OpIntDiv)
 constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
@@ -137,6 +142,23 @@ std::int32_t operatorIndex(std::int32_t op)
 bool inFamily(std::uint16_t kind, std::int32_t family, std::int32_t size)
 {
     return kind >= family && kind < family + size;
+}
+
+// The family of a BINOP's kind (KBinary, KBinaryConstant or KBinarySlot,
+// each + type * operatorCount + operator); 0 for another kind.
+constexpr std::int32_t binaryKinds = typeCount * operatorCount;
+std::int32_t binaryFamily(std::uint16_t kind)
+{
+    return inFamily(kind, KBinary, 2 * binaryKinds) ? (kind < KBinaryConstant ? KBinary : KBinaryConstant)
+           : inFamily(kind, KBinarySlot, binaryKinds) ? KBinarySlot
+                                                       : 0;
+}
+
+// Operations that only compute in registers: they read no slot and never
+// leave.
+bool registersOnly(std::uint16_t kind)
+{
+    return kind == KConstant || kind == KTake || (kind >= KWidenSigned && kind <= KTruthOfDouble);
 }
 
 bool isTruthOperator(std::int32_t op)
@@ -298,13 +320,19 @@ constexpr std::int64_t noIndex = INT64_MIN;
     return plainarithmetic::readPlain(v, i) ? i : noIndex;
 }
 
+// The slot := v, a scalar of its own tag, as an assignment stores it.
+template <typename V> [[gnu::always_inline]] inline void assignSlot(ScriptVariant *slot, V v)
+{
+    slot->storePlainScalar(v);
+    slot->setChanged(true);
+}
+
 // x := x + delta on a slot of U's width, wrapping, as an assignment; gives
 // the bits stored, so that a test of the slot after it need not read them.
 template <typename U> inline std::uint64_t addSlot(ScriptVariant &slot, std::uint64_t delta)
 {
     const auto v = static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta));
-    slot.storePlainScalar(v);
-    slot.setChanged(true);
+    assignSlot(&slot, v);
     return v;
 }
 
@@ -458,17 +486,13 @@ void LoopCode::backTo(const Mark &mark)
 
 bool LoopCode::mayLeaveSince(const Mark &mark) const
 {
-    const std::int32_t binaries = typeCount * operatorCount;
     return std::any_of(ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), ops_.end(), [&](const Op &op) {
-        for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot}) {
-            if (!inFamily(op.kind, family, binaries))
-                continue;
+        if (const std::int32_t family = binaryFamily(op.kind)) {
             const std::int32_t o = (op.kind - family) % operatorCount;
             return (op.kind - family) / operatorCount < 4 &&
                    (o == operatorIndex(OpMod) || o == operatorIndex(OpIntDiv) || o == operatorIndex(OpDiv));
         }
-        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && op.kind != KConstant && op.kind != KTake &&
-               (op.kind < KWidenSigned || op.kind > KTruthOfDouble);
+        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && !registersOnly(op.kind);
     });
 }
 
@@ -481,9 +505,7 @@ bool LoopCode::writeBack(std::int32_t slot)
     // A result stored as it stands goes into the run's scalar itself; the
     // element is then staged only where the statement reads it.
     Op &store = ops_.back();
-    const std::int32_t binaries = typeCount * operatorCount;
-    const bool result = store.stores && store.other == slot &&
-                        (inFamily(store.kind, KBinary, 2 * binaries) || inFamily(store.kind, KBinarySlot, binaries));
+    const bool result = store.stores && store.other == slot && binaryFamily(store.kind);
     const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
                                               store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
     // x := x + k on the element just found: added in the run itself.
@@ -517,10 +539,9 @@ bool LoopCode::writeBack(std::int32_t slot)
                     (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
                      (elements_[static_cast<std::size_t>(op.other)].indexInt32 == int32Pair &&
                       elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
-        if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
-            return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
-        return op.left == slot ||
-               !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
+        if (const std::int32_t family = binaryFamily(op.kind))
+            return op.left == slot || (family == KBinarySlot && op.slot == slot);
+        return op.left == slot || !registersOnly(op.kind);
     };
     for (std::size_t i = ops_.size() - 1; i-- > 0;) {
         if (ops_[i].kind != KRunWrite || ops_[i].slot != slot)
@@ -534,9 +555,9 @@ bool LoopCode::writeBack(std::int32_t slot)
         // Read only as a BINOP's left operand (x[e] := x[e] op y): the
         // element found is loaded into that BINOP's register, which no
         // operation in between writes, rather than staged as a value.
-        const bool left = reader->left == slot && !reader->stores &&
-                          (inFamily(reader->kind, KBinary, 2 * binaries) ||
-                           (inFamily(reader->kind, KBinarySlot, binaries) && reader->slot != slot));
+        const std::int32_t family = binaryFamily(reader->kind);
+        const bool left = reader->left == slot && !reader->stores && family &&
+                          (family != KBinarySlot || reader->slot != slot);
         if (left && std::none_of(reader + 1, ops_.end() - 1, reads) &&
             std::none_of(from, reader, [&](const Op &op) { return givesLast(op) == reader->reg; })) {
             ops_[i].kind = KRunPlaceLoad;
@@ -747,9 +768,8 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
     // A constant is stored as the store would leave it.
     const bool constant = last.kind == KConstant;
     std::int32_t t = constant ? typeIndex(type) : -1;
-    for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot})
-        if (last.kind >= family && last.kind < family + typeCount * operatorCount)
-            t = (last.kind - family) / operatorCount;
+    if (const std::int32_t family = binaryFamily(last.kind))
+        t = (last.kind - family) / operatorCount;
     if (last.kind == KNegateF64)
         t = 4;
     if (t < 0)
@@ -921,30 +941,25 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        auto branches = [&](std::int32_t kind) {
+            last.kind = static_cast<std::uint16_t>(kind);
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        };
         // So does the and of two truths in registers.
-        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores) {
-            last.kind = KBranchBoth;
-            last.other = when ? 1 : 0;
-            last.count = count;
-            return size() - 1;
-        }
+        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores)
+            return branches(KBranchBoth);
         if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
-            last.other <= OpNotEqual) {
-            const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
-            last.kind = static_cast<std::uint16_t>(KCompareBranchSlot + t * comparisonCount + last.other - OpLess);
-            last.other = when ? 1 : 0;
-            last.count = count;
-            return size() - 1;
-        }
+            last.other <= OpNotEqual)
+            return branches(KCompareBranchSlot + (last.kind - KBinarySlot) / operatorCount * comparisonCount +
+                            last.other - OpLess);
         const bool constantRight = last.kind >= KBinaryConstant && last.kind < KCompareBranch;
         if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
             last.other >= OpLess && last.other <= OpNotEqual) {
             const std::int32_t t = (last.kind - (constantRight ? KBinaryConstant : KBinary)) / operatorCount;
             const std::int32_t c = last.other - OpLess;
-            last.kind = static_cast<std::uint16_t>((constantRight ? KCompareBranchConstant : KCompareBranch) +
-                                                   t * comparisonCount + c);
-            last.other = when ? 1 : 0;
-            last.count = count;
+            branches((constantRight ? KCompareBranchConstant : KCompareBranch) + t * comparisonCount + c);
             // An int32 or int64 slot read just before it for an integer
             // comparison with a constant is read by the comparison itself.
             if (constantRight && t < 4 && ops_.size() >= 2) {
@@ -1334,11 +1349,9 @@ void LoopCode::joinCaseChains()
 // it, -1 for none.
 std::int32_t LoopCode::takesLast(const Op &op)
 {
-    const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount))
+    if (binaryFamily(op.kind) == KBinary || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount))
         return op.reg + 1;
-    if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        op.kind == KNegateF64)
+    if (binaryFamily(op.kind) || op.kind == KNegateF64)
         return op.left < 0 ? op.reg : -1;
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
@@ -1350,9 +1363,7 @@ std::int32_t LoopCode::takesLast(const Op &op)
 // The register an operation writes its result into, -1 for none.
 std::int32_t LoopCode::givesLast(const Op &op)
 {
-    const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        op.kind == KNegateF64)
+    if (binaryFamily(op.kind) || op.kind == KNegateF64)
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        op.kind == KRunPlaceLoad ||
@@ -1454,10 +1465,8 @@ std::int32_t LoopCode::run(State &state) const
         LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_PAIR_LABELS, load, ) LOOP_TAGS(LOOP_PAIR_LABELS, eload, )
             LOOP_TAGS(LOOP_PAIR_LABELS, rload, ) LOOP_TYPES(LOOP_LABELS, binary, ) LOOP_TYPES(LOOP_LABELS, binaryk, )
                 LOOP_TYPES(LOOP_COMPARE_LABELS, compare, ) LOOP_TYPES(LOOP_COMPARE_LABELS, comparek, )
-                    LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, ) LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 1, )
-                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )
-                            LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 3, ) LOOP_TYPES(LOOP_LABELS, binarys, )
-                                LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
+                    LOOP_INT_TYPES(LOOP_COMPARE_LABELS, compareslot, ) LOOP_TYPES(LOOP_LABELS, binarys, )
+                        LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
     // The BINOPs that read a slot on the left, store their result or both,
     // three for each kind, in the order of their kinds: those of KBinary
@@ -1465,7 +1474,6 @@ std::int32_t LoopCode::run(State &state) const
     static const void *const fullLabels[] = {LOOP_TYPES(LOOP_FULL_LABELS, binary, )
                                                  LOOP_TYPES(LOOP_FULL_LABELS, binaryk, )
                                                      LOOP_TYPES(LOOP_FULL_LABELS, binarys, )};
-    constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
     // The comparisons of an int32 or int64 slot with a constant, of the
@@ -1475,19 +1483,16 @@ std::int32_t LoopCode::run(State &state) const
     // The int64 BINOPs with a constant whose left slot is an int32, by
     // operator (add to intdiv), the result kept (_left32) or stored into
     // its slot (_both32).
-    static const void *const int32LeftLabels[] = {
-        &&binaryk_2_0_left32, &&binaryk_2_0_both32, &&binaryk_2_1_left32, &&binaryk_2_1_both32,
-        &&binaryk_2_2_left32, &&binaryk_2_2_both32, &&binaryk_2_3_left32, &&binaryk_2_3_both32,
-        &&binaryk_2_4_left32, &&binaryk_2_4_both32};
+#define LOOP_BY_LEFT_LABELS(w, o, Op) &&binaryk_2_##o##_left##w, &&binaryk_2_##o##_both##w,
+    static const void *const int32LeftLabels[] = {LOOP_BY_LEFT(LOOP_BY_LEFT_LABELS, 32, )};
     // The same with its left slot a wide one, read whole: an int64 BINOP
     // with its result stored, or with a constant, the result kept (_left64)
     // or stored (_both64).
-    static const void *const wideLeftLabels[] = {&&binary_2_0_both64, &&binary_2_1_both64, &&binary_2_2_both64,
-                                                 &&binary_2_3_both64, &&binary_2_4_both64};
-    static const void *const wideConstantLabels[] = {
-        &&binaryk_2_0_left64, &&binaryk_2_0_both64, &&binaryk_2_1_left64, &&binaryk_2_1_both64,
-        &&binaryk_2_2_left64, &&binaryk_2_2_both64, &&binaryk_2_3_left64, &&binaryk_2_3_both64,
-        &&binaryk_2_4_left64, &&binaryk_2_4_both64};
+#define LOOP_WIDE_LEFT_LABEL(o, Op) &&binary_2_##o##_both64,
+    static const void *const wideLeftLabels[] = {LOOP_BY_LEFT(LOOP_WIDE_LEFT_LABEL)};
+    static const void *const wideConstantLabels[] = {LOOP_BY_LEFT(LOOP_BY_LEFT_LABELS, 64, )};
+#undef LOOP_WIDE_LEFT_LABEL
+#undef LOOP_BY_LEFT_LABELS
     static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_PAIR_LABELS, eloadi, )};
     static const void *const runLoadAtLabels[] = {
         LOOP_TAGS(LOOP_PAIR_LABELS, rloadi, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadr, )
@@ -1767,6 +1772,16 @@ std::int32_t LoopCode::run(State &state) const
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
 #define LOOP_NEXT goto *ip->label
+    // The ends of an operation: a statement's, which counts it, or one that
+    // gives `last` as its register's value.
+#define LOOP_END                                                                                                       \
+    left -= ip->count;                                                                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT
+#define LOOP_GIVE                                                                                                      \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT
     // The operand the operation before gave, for an operation of T.
 #define LOOP_LAST(T) (std::is_floating_point<T>::value ? asDouble(lastD) : last)
     // Ends a statement that branches: counts it, then goes to the target or
@@ -1834,9 +1849,7 @@ l_KEnterInline:
     if (!state.calls->enterInline(ip->other, state))
         goto l_KCall;
     lastD = 0.0;
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 l_KReturnInline:
     left -= ip->count;
     state.callReturned = true;
@@ -1864,9 +1877,7 @@ l_KTextChar : {
     if (!text || i < 0 || static_cast<std::size_t>(i) >= text->size())
         goto leave;
     last.i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 l_KTextLength : {
     const auto index = static_cast<std::size_t>(ip->other);
@@ -1875,9 +1886,7 @@ l_KTextLength : {
         text->size() > static_cast<std::size_t>(INT32_MAX))
         goto leave;
     last.i = static_cast<std::int64_t>(text->size());
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 l_KReal : {
     // Only while the function is still bound as a function of one real.
@@ -1887,15 +1896,11 @@ l_KReal : {
         goto leave;
     lastD = f(lastD);
     last.d = lastD;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 #define LOOP_UNARY(kind, expression)                                                                                   \
     l_##kind : expression;                                                                                             \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
+    LOOP_GIVE;
     LOOP_UNARY(KWidenSigned, lastD = static_cast<double>(last.i); last.d = lastD)
     LOOP_UNARY(KWidenUnsigned, lastD = static_cast<double>(last.u); last.d = lastD)
     LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
@@ -1917,12 +1922,8 @@ negate_KNegateF64_both:
     lastD = pointers[ip->left]->plainScalar<double>();
 negate_KNegateF64_store : {
     lastD = -lastD;
-    ScriptVariant *t = pointers[ip->other];
-    t->storePlainScalar(lastD);
-    t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(pointers[ip->other], lastD);
+    LOOP_END;
 }
 #undef LOOP_UNARY
 l_KCaseTable : {
@@ -1952,33 +1953,19 @@ l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
 l_KCopySame : {
-    ScriptVariant *t = pointers[ip->slot];
-    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
-    t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(pointers[ip->slot], pointers[ip->other]->plainScalar<std::uint64_t>());
+    LOOP_END;
 }
 l_KCopyTwo : {
-    ScriptVariant *t = pointers[ip->slot];
-    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
-    t->setChanged(true);
-    ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
-    u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
-    u->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(pointers[ip->slot], pointers[ip->other]->plainScalar<std::uint64_t>());
+    assignSlot(pointers[static_cast<std::uint32_t>(ip->k.u)], pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    LOOP_END;
 }
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
-        ScriptVariant *t = pointers[ip->slot];                                                                         \
         [[maybe_unused]] const Reg &v = last;                                                                          \
-        t->storePlainScalar(expression);                                                                               \
-        t->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        assignSlot(pointers[ip->slot], expression);                                                                    \
+        LOOP_END;                                                                                                      \
     }
     LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
     LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
@@ -1988,43 +1975,33 @@ l_KCopyTwo : {
     LOOP_STORE(KStoreBool, v.u != 0)
     LOOP_STORE(KStoreConstant, ip->k.u)
 #undef LOOP_STORE
-#define LOOP_STEP(kind, T, delta)                                                                                      \
-    l_##kind:                                                                                                          \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    left -= ip->count;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    l_##kind##Jump:                                                                                                    \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    // A step or an add of its slot (`step`, the test's `tested`), alone,
+    // then the JMP after it, or the transfer and its test. An add's slot
+    // of 32 bits is signed or not: its test extends it as the test's shift
+    // says.
+#define LOOP_STEPPING(kind, step, tested, E)                                                                           \
+    l_##kind : step;                                                                                                   \
+    LOOP_END;                                                                                                          \
+    l_##kind##Jump : step;                                                                                             \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test:                                                                                                    \
-    LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta), T);                                                             \
-    kept_##kind##Test:                                                                                                 \
-    LOOP_TEST_KEPT(stepSlot<T>(*pointers[ip->slot], delta), T);                                                        \
-    other_##kind##Test:                                                                                                \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    l_##kind##Test : LOOP_TEST(tested, E);                                                                             \
+    kept_##kind##Test : LOOP_TEST_KEPT(tested, E);                                                                     \
+    other_##kind##Test : tested;                                                                                       \
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
+#define LOOP_STEP(kind, T, delta)                                                                                      \
+    LOOP_STEPPING(kind, stepSlot<T>(*pointers[ip->slot], delta), stepSlot<T>(*pointers[ip->slot], delta), T)
+#define LOOP_ADD(kind, U, E)                                                                                           \
+    LOOP_STEPPING(kind, addSlot<U>(*pointers[ip->slot], ip->k.u),                                                      \
+                  addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E)
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
-#undef LOOP_STEP
-    // An add's slot of 32 bits is signed or not: its test extends it as
-    // the test's shift says.
-#define LOOP_ADD(kind, U, E)                                                                                           \
-    l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
-    left -= ip->count;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
-    LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);              \
-    kept_##kind##Test : LOOP_TEST_KEPT(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);      \
-    other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
-    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
     LOOP_ADD(KAdd32, std::uint32_t, void)
     LOOP_ADD(KAdd64, std::uint64_t, std::uint64_t)
 #undef LOOP_ADD
+#undef LOOP_STEP
+#undef LOOP_STEPPING
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
 #define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(*ip->element)
@@ -2088,23 +2065,16 @@ elementWriteAtSlot : {
     ++ip;
     LOOP_NEXT;
 }
-#define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
-    eload_##t##_0 : {                                                                                                  \
-        LOOP_ELEMENT                                                                                                   \
-        last = loadAs<S, false>(*v);                                                                                   \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }                                                                                                                  \
-    eload_##t##_1 : {                                                                                                  \
-        LOOP_ELEMENT                                                                                                   \
-        last = loadAs<S, true>(*v);                                                                                    \
-        lastD = last.d;                                                                                                \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }                                                                                                                  \
+#define LOOP_ELEMENT_LOAD(t, S) LOOP_ELEMENT_LOAD_AS(t, S, 0) LOOP_ELEMENT_LOAD_AS(t, S, 1)                      \
     LOOP_ELEMENT_LOAD_AT(t, S, 0) LOOP_ELEMENT_LOAD_AT(t, S, 1)
+#define LOOP_ELEMENT_LOAD_AS(t, S, f)                                                                                  \
+    eload_##t##_##f : {                                                                                                \
+        LOOP_ELEMENT                                                                                                   \
+        last = loadAs<S, f != 0>(*v);                                                                                  \
+        if (f != 0)                                                                                                    \
+            lastD = last.d;                                                                                            \
+        LOOP_GIVE;                                                                                                     \
+    }
     // The same at an int32 slot's index, as the operation holds it with
     // the low bound and the base.
 #define LOOP_ELEMENT_LOAD_AT(t, S, f)                                                                                  \
@@ -2116,19 +2086,16 @@ elementWriteAtSlot : {
         last = loadAs<S, f != 0>(b.first[at]);                                                                         \
         if (f != 0)                                                                                                    \
             lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_GIVE;                                                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+#undef LOOP_ELEMENT_LOAD_AS
 #undef LOOP_ELEMENT_LOAD_AT
 l_KElementNot : {
     LOOP_ELEMENT
     last.u = v->plainScalar<bool>() ? 0 : 1;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
     // The same at a register's index or an int32 slot's, as the operation
     // holds them (see the labels' setting).
@@ -2145,20 +2112,15 @@ l_KElementNot : {
         if (v->type() != SVT_BOOL)                                                                                     \
             goto leave;                                                                                                \
         last.u = v->plainScalar<bool>() ? 0 : 1;                                                                       \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_GIVE;                                                                                                     \
     }
 #define LOOP_CONSTANT_TO_ELEMENT_AT(label, index)                                                                      \
     label : {                                                                                                          \
         LOOP_VALUE_AT(index, static_cast<std::int32_t>(ip->keep))                                                      \
         if (v->plainKey() != ip->reg)                                                                                  \
             goto leave;                                                                                                \
-        v->storePlainScalar(ip->k.u);                                                                                  \
-        v->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        assignSlot(v, ip->k.u);                                                                                        \
+        LOOP_END;                                                                                                      \
     }
     LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
     LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
@@ -2170,28 +2132,18 @@ l_KElementNot : {
 #undef LOOP_VALUE_AT
 l_KCopyFromElement : {
     LOOP_PLAIN_ELEMENT
-    ScriptVariant *t = pointers[ip->k.u];
-    t->storePlainScalar(v->plainScalar<std::uint64_t>());
-    t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(pointers[ip->k.u], v->plainScalar<std::uint64_t>());
+    LOOP_END;
 }
 l_KCopyToElement : {
     LOOP_PLAIN_ELEMENT
-    v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
-    v->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(v, pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    LOOP_END;
 }
 l_KConstantToElement : {
     LOOP_PLAIN_ELEMENT
-    v->storePlainScalar(ip->k.u);
-    v->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    assignSlot(v, ip->k.u);
+    LOOP_END;
 }
 l_KElementFixed : {
     LOOP_ELEMENT
@@ -2265,9 +2217,7 @@ l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);
     TypedRun::setChangedBit(staged.changed, staged.bit, true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KRunWriteBack : {
     const Staged &staged = state.staged[ip->slot];
@@ -2284,9 +2234,7 @@ l_KRunWriteBack : {
         last = loadAs<S, f != 0>(s);                                                                                   \
         if (f != 0)                                                                                                    \
             lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_GIVE;                                                                                                     \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                    \
     /* operation holds them, a slot's index a stride apart, or a */                                                    \
@@ -2349,12 +2297,8 @@ l_KRunWriteBack : {
 #define LOOP_FROM_RUN(label, find)                                                                                     \
     label : {                                                                                                          \
         find                                                                                                           \
-        ScriptVariant *t = pointers[ip->k.u];                                                                          \
-        t->storePlainScalar(runBits(raw, b.width));                                                                    \
-        t->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        assignSlot(pointers[ip->k.u], runBits(raw, b.width));                                                          \
+        LOOP_END;                                                                                                      \
     }
     LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
     LOOP_FROM_RUN(atSlot_KCopyFromRun, LOOP_RUN_AT_SLOT)
@@ -2367,9 +2311,7 @@ l_KRunWriteBack : {
         find                                                                                                           \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
 #define LOOP_TO_RUN(kind, value)                                                                                       \
     LOOP_TO_RUN_AS(l_##kind, LOOP_RUN_ELEMENT, value)                                                                  \
@@ -2396,9 +2338,7 @@ l_KRunWriteBack : {
         find                                                                                                           \
         copy;                                                                                                          \
         TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
     LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)]),
                     LOOP_RUN_ELEMENT)
@@ -2444,20 +2384,15 @@ l_KTake:
 l_KConstant:
     last = ip->k;
     lastD = ip->k.d;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
-#define LOOP_LOAD(t, S)                                                                                                \
-    load_##t##_0 : last = loadAs<S, false>(*pointers[ip->slot]);                                                       \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    load_##t##_1 : last = loadAs<S, true>(*pointers[ip->slot]);                                                        \
-    lastD = last.d;                                                                                                    \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
+    LOOP_GIVE;
+#define LOOP_LOAD(t, S) LOOP_LOAD_AS(t, S, 0) LOOP_LOAD_AS(t, S, 1)
+#define LOOP_LOAD_AS(t, S, f)                                                                                          \
+    load_##t##_##f : last = loadAs<S, f != 0>(*pointers[ip->slot]);                                                    \
+    if (f != 0)                                                                                                        \
+        lastD = last.d;                                                                                                \
+    LOOP_GIVE;
     LOOP_TAGS(LOOP_LOAD)
+#undef LOOP_LOAD_AS
 #undef LOOP_LOAD
     // A BINOP of its left operand and its right, its result into its
     // register; the forms chosen when the code is first run read the left
@@ -2490,9 +2425,7 @@ l_KConstant:
     r[ip->reg] = v;
     // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
-    ScriptVariant *t = pointers[ip->other];                                                                            \
-    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
-    t->setChanged(true);                                                                                               \
+    assignSlot(pointers[ip->other], std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                          \
     left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to, K)                                                       \
     label : {                                                                                                          \
@@ -2514,11 +2447,7 @@ l_KConstant:
     LOOP_RESULT(binarys_##t##_##o, LOOP_LAST(T), operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
 #define LOOP_BINARY_TYPE(t, T) LOOP_OPERATORS(LOOP_BINARY, t, T, )
     LOOP_TYPES(LOOP_BINARY_TYPE)
-    LOOP_BINARY_BY_LEFT(0, OpAdd)
-    LOOP_BINARY_BY_LEFT(1, OpSub)
-    LOOP_BINARY_BY_LEFT(2, OpMod)
-    LOOP_BINARY_BY_LEFT(3, OpMul)
-    LOOP_BINARY_BY_LEFT(4, OpIntDiv)
+    LOOP_BY_LEFT(LOOP_BINARY_BY_LEFT)
 #undef LOOP_BINARY_BY_LEFT
 #undef LOOP_LEFT_INT32
 #undef LOOP_LEFT_WIDE
@@ -2566,10 +2495,7 @@ l_KConstant:
         LOOP_BRANCH((truthIs<T, OpLess + c>(v, ip->k, 1, truth)));                                                     \
     }
 #define LOOP_COMPARE_SLOT_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE_SLOT, t, T, )
-    LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
-    LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
-    LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
-    LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
+    LOOP_INT_TYPES(LOOP_COMPARE_SLOT_TYPE)
 #undef LOOP_COMPARE_SLOT_TYPE
 #undef LOOP_COMPARE_SLOT
 #undef LOOP_TEST
@@ -2577,6 +2503,8 @@ l_KConstant:
 #undef LOOP_TEST_IN
 #undef LOOP_BRANCH
 #undef LOOP_LAST
+#undef LOOP_GIVE
+#undef LOOP_END
 #undef LOOP_NEXT
 
 leaveBeforeTest:
@@ -2597,4 +2525,6 @@ bool LoopCode::truthOperator(std::int32_t op)
 #undef LOOP_FIXED
 #undef LOOP_OPERATORS
 #undef LOOP_TYPES
+#undef LOOP_INT_TYPES
+#undef LOOP_BY_LEFT
 #undef LOOP_TAGS
