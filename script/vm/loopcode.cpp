@@ -320,19 +320,13 @@ constexpr std::int64_t noIndex = INT64_MIN;
     return plainarithmetic::readPlain(v, i) ? i : noIndex;
 }
 
-// The slot := v, a scalar of its own tag, as an assignment stores it.
-template <typename V> [[gnu::always_inline]] inline void assignSlot(ScriptVariant *slot, V v)
-{
-    slot->storePlainScalar(v);
-    slot->setChanged(true);
-}
-
 // x := x + delta on a slot of U's width, wrapping, as an assignment; gives
 // the bits stored, so that a test of the slot after it need not read them.
 template <typename U> inline std::uint64_t addSlot(ScriptVariant &slot, std::uint64_t delta)
 {
     const auto v = static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta));
-    assignSlot(&slot, v);
+    slot.storePlainScalar(v);
+    slot.setChanged(true);
     return v;
 }
 
@@ -1782,6 +1776,15 @@ std::int32_t LoopCode::run(State &state) const
     r[ip->reg] = last;                                                                                                 \
     ++ip;                                                                                                              \
     LOOP_NEXT
+    // A load's end: `value`, a scalar of type S, read for an integer
+    // operation or (f) a double one and given, then `then`.
+#define LOOP_LOADED(S, f, value, then)                                                                                 \
+    last = loadAs<S, f != 0>(value);                                                                                   \
+    if (f != 0)                                                                                                        \
+        lastD = last.d;                                                                                                \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
+    then
     // The operand the operation before gave, for an operation of T.
 #define LOOP_LAST(T) (std::is_floating_point<T>::value ? asDouble(lastD) : last)
     // Ends a statement that branches: counts it, then goes to the target or
@@ -1922,7 +1925,9 @@ negate_KNegateF64_both:
     lastD = pointers[ip->left]->plainScalar<double>();
 negate_KNegateF64_store : {
     lastD = -lastD;
-    assignSlot(pointers[ip->other], lastD);
+    ScriptVariant *t = pointers[ip->other];
+    t->storePlainScalar(lastD);
+    t->setChanged(true);
     LOOP_END;
 }
 #undef LOOP_UNARY
@@ -1953,18 +1958,26 @@ l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
 }
 l_KCopySame : {
-    assignSlot(pointers[ip->slot], pointers[ip->other]->plainScalar<std::uint64_t>());
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
     LOOP_END;
 }
 l_KCopyTwo : {
-    assignSlot(pointers[ip->slot], pointers[ip->other]->plainScalar<std::uint64_t>());
-    assignSlot(pointers[static_cast<std::uint32_t>(ip->k.u)], pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
+    u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    u->setChanged(true);
     LOOP_END;
 }
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
         [[maybe_unused]] const Reg &v = last;                                                                          \
-        assignSlot(pointers[ip->slot], expression);                                                                    \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
+        t->storePlainScalar(expression);                                                                               \
+        t->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
@@ -2070,10 +2083,7 @@ elementWriteAtSlot : {
 #define LOOP_ELEMENT_LOAD_AS(t, S, f)                                                                                  \
     eload_##t##_##f : {                                                                                                \
         LOOP_ELEMENT                                                                                                   \
-        last = loadAs<S, f != 0>(*v);                                                                                  \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        LOOP_GIVE;                                                                                                     \
+        LOOP_LOADED(S, f, *v, LOOP_NEXT);                                                                              \
     }
     // The same at an int32 slot's index, as the operation holds it with
     // the low bound and the base.
@@ -2083,10 +2093,7 @@ elementWriteAtSlot : {
         const ElementBase &b = bases[ip->left];                                                                        \
         if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
             goto leave;                                                                                                \
-        last = loadAs<S, f != 0>(b.first[at]);                                                                         \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        LOOP_GIVE;                                                                                                     \
+        LOOP_LOADED(S, f, b.first[at], LOOP_NEXT);                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
@@ -2119,7 +2126,8 @@ l_KElementNot : {
         LOOP_VALUE_AT(index, static_cast<std::int32_t>(ip->keep))                                                      \
         if (v->plainKey() != ip->reg)                                                                                  \
             goto leave;                                                                                                \
-        assignSlot(v, ip->k.u);                                                                                        \
+        v->storePlainScalar(ip->k.u);                                                                                  \
+        v->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
@@ -2132,17 +2140,21 @@ l_KElementNot : {
 #undef LOOP_VALUE_AT
 l_KCopyFromElement : {
     LOOP_PLAIN_ELEMENT
-    assignSlot(pointers[ip->k.u], v->plainScalar<std::uint64_t>());
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(v->plainScalar<std::uint64_t>());
+    t->setChanged(true);
     LOOP_END;
 }
 l_KCopyToElement : {
     LOOP_PLAIN_ELEMENT
-    assignSlot(v, pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
     LOOP_END;
 }
 l_KConstantToElement : {
     LOOP_PLAIN_ELEMENT
-    assignSlot(v, ip->k.u);
+    v->storePlainScalar(ip->k.u);
+    v->setChanged(true);
     LOOP_END;
 }
 l_KElementFixed : {
@@ -2231,10 +2243,7 @@ l_KRunWriteBack : {
         LOOP_RUN_ELEMENT_SIZED(*ip->element, sizeof(S))                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
-        last = loadAs<S, f != 0>(s);                                                                                   \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        LOOP_GIVE;                                                                                                     \
+        LOOP_LOADED(S, f, s, LOOP_NEXT);                                                                               \
     }                                                                                                                  \
     /* The same at an int32 slot's index or a register's, as the */                                                    \
     /* operation holds them, a slot's index a stride apart, or a */                                                    \
@@ -2258,12 +2267,7 @@ l_KRunWriteBack : {
             goto leave;                                                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
-        last = loadAs<S, f != 0>(s);                                                                                   \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        then;                                                                                                          \
+        LOOP_LOADED(S, f, s, then);                                                                                    \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
@@ -2297,7 +2301,9 @@ l_KRunWriteBack : {
 #define LOOP_FROM_RUN(label, find)                                                                                     \
     label : {                                                                                                          \
         find                                                                                                           \
-        assignSlot(pointers[ip->k.u], runBits(raw, b.width));                                                          \
+        ScriptVariant *t = pointers[ip->k.u];                                                                          \
+        t->storePlainScalar(runBits(raw, b.width));                                                                    \
+        t->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
@@ -2387,10 +2393,7 @@ l_KConstant:
     LOOP_GIVE;
 #define LOOP_LOAD(t, S) LOOP_LOAD_AS(t, S, 0) LOOP_LOAD_AS(t, S, 1)
 #define LOOP_LOAD_AS(t, S, f)                                                                                          \
-    load_##t##_##f : last = loadAs<S, f != 0>(*pointers[ip->slot]);                                                    \
-    if (f != 0)                                                                                                        \
-        lastD = last.d;                                                                                                \
-    LOOP_GIVE;
+    load_##t##_##f : LOOP_LOADED(S, f, *pointers[ip->slot], LOOP_NEXT);
     LOOP_TAGS(LOOP_LOAD)
 #undef LOOP_LOAD_AS
 #undef LOOP_LOAD
@@ -2425,7 +2428,9 @@ l_KConstant:
     r[ip->reg] = v;
     // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
-    assignSlot(pointers[ip->other], std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                          \
+    ScriptVariant *t = pointers[ip->other];                                                                            \
+    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
+    t->setChanged(true);                                                                                               \
     left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to, K)                                                       \
     label : {                                                                                                          \
@@ -2503,6 +2508,7 @@ l_KConstant:
 #undef LOOP_TEST_IN
 #undef LOOP_BRANCH
 #undef LOOP_LAST
+#undef LOOP_LOADED
 #undef LOOP_GIVE
 #undef LOOP_END
 #undef LOOP_NEXT
