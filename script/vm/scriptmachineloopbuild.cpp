@@ -715,6 +715,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
+        // The next register holds a value of `as`, a truth or not, a bool
+        // operand's (`only`) or not.
+        auto pushed = [&](std::int32_t as, bool isTruth, bool only) {
+            held[depth] = static_cast<ScriptVariantType>(as);
+            truthOnly[depth] = only;
+            truth[depth++] = isTruth;
+        };
         // The operand at k into the next register.
         auto operand = [&](std::int32_t k) {
             const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
@@ -723,9 +730,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
                 return false;
             // A bool operand is a truth: only and, or and not take it.
-            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
-            truthOnly[depth] = boolean;
-            truth[depth++] = boolean;
+            pushed(boolean ? SVT_INT32 : readAs, boolean, boolean);
             return true;
         };
         // A slot compared with a value computed after it (c >= w[i], j <=
@@ -847,17 +852,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 if (depth >= LoopCode::maxRegisters - 2 || !buildCompared(region, pc + k, failure, depth, temporary, as) ||
                     !code.binary(depth, (in[compared].a & 4) != 0 ? OpNotEqual : OpEqual, as, failure))
                     return false;
-                held[depth] = SVT_INT32;
-                truthOnly[depth] = false;
-                truth[depth++] = true;
+                pushed(SVT_INT32, true, false);
                 k = compared + 1;
                 continue;
             }
             // The kept limit, read by the comparison itself.
             if (k == 1 && pc == region.keptTest && !inlining_ && depth == 0 && turnAt == 4) {
-                held[depth] = static_cast<ScriptVariantType>(type);
-                truthOnly[depth] = false;
-                truth[depth++] = false;
+                pushed(type, false, false);
                 k = 4;
                 continue;
             }
