@@ -161,11 +161,6 @@ bool registersOnly(std::uint16_t kind)
     return kind == KConstant || kind == KTake || (kind >= KWidenSigned && kind <= KTruthOfDouble);
 }
 
-bool isTruthOperator(std::int32_t op)
-{
-    return op == OpLogicalAnd || op == OpLogicalOr || (op >= OpLess && op <= OpNotEqual);
-}
-
 bool isSigned(ScriptVariantType tag)
 {
     return tag == SVT_INT8 || tag == SVT_INT16 || tag == SVT_INT32 || tag == SVT_INT64;
@@ -676,7 +671,7 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     // slot. The last operation naming the register must be that load
     // (another may have written it since). A comparison keeps its load,
     // which a branch after it reads itself.
-    for (std::size_t at = ops_.size(); !isTruthOperator(op) && at-- > 0;) {
+    for (std::size_t at = ops_.size(); !truthOperator(op) && at-- > 0;) {
         if (ops_[at].reg != reg)
             continue;
         // A constant on the left of a slot it may change places with: the
@@ -2524,7 +2519,7 @@ leave:
 
 bool LoopCode::truthOperator(std::int32_t op)
 {
-    return isTruthOperator(op);
+    return op == OpLogicalAnd || op == OpLogicalOr || (op >= OpLess && op <= OpNotEqual);
 }
 
 #undef LOOP_EACH_COMPARISON
