@@ -22,26 +22,35 @@ namespace {
 
 using Reg = LoopCode::Reg;
 
-// The BINOP operators the code holds, in kind order.
-#define LOOP_OPERATORS(X)                                                                                              \
-    X(0, OpAdd) X(1, OpSub) X(2, OpMod) X(3, OpMul) X(4, OpIntDiv) X(5, OpDiv) X(6, OpBitAnd) X(7, OpShl)              \
-    X(8, OpShr) X(9, OpBitOr) X(10, OpBitXor) X(11, OpLogicalAnd) X(12, OpLogicalOr) X(13, OpLess)                    \
-    X(14, OpGreater) X(15, OpLessEqual) X(16, OpGreaterEqual) X(17, OpEqual) X(18, OpNotEqual)
+// The BINOP operators the code holds, in kind order, the comparisons last
+// in OpLess's order. Any arguments after X go first to each X, with their
+// comma (as do those of the lists below).
+#define LOOP_OPERATORS(X, ...)                                                                                         \
+    X(__VA_ARGS__ 0, OpAdd) X(__VA_ARGS__ 1, OpSub) X(__VA_ARGS__ 2, OpMod) X(__VA_ARGS__ 3, OpMul)                    \
+    X(__VA_ARGS__ 4, OpIntDiv) X(__VA_ARGS__ 5, OpDiv) X(__VA_ARGS__ 6, OpBitAnd) X(__VA_ARGS__ 7, OpShl)              \
+    X(__VA_ARGS__ 8, OpShr) X(__VA_ARGS__ 9, OpBitOr) X(__VA_ARGS__ 10, OpBitXor) X(__VA_ARGS__ 11, OpLogicalAnd)      \
+    X(__VA_ARGS__ 12, OpLogicalOr) X(__VA_ARGS__ 13, OpLess) X(__VA_ARGS__ 14, OpGreater)                              \
+    X(__VA_ARGS__ 15, OpLessEqual) X(__VA_ARGS__ 16, OpGreaterEqual) X(__VA_ARGS__ 17, OpEqual)                        \
+    X(__VA_ARGS__ 18, OpNotEqual)
 constexpr std::int32_t operatorCount = 19;
 
-// The operation types, in kind order. Any arguments after X go first to
-// each X, with their comma (as do those of the lists below).
-#define LOOP_TYPES(X, ...)                                                                                             \
+// The operation types, in kind order, the integer ones first.
+#define LOOP_INT_TYPES(X, ...)                                                                                         \
     X(__VA_ARGS__ 0, std::int32_t) X(__VA_ARGS__ 1, std::uint32_t) X(__VA_ARGS__ 2, std::int64_t)                      \
-    X(__VA_ARGS__ 3, std::uint64_t) X(__VA_ARGS__ 4, double)
+    X(__VA_ARGS__ 3, std::uint64_t)
+#define LOOP_TYPES(X, ...) LOOP_INT_TYPES(X, __VA_ARGS__) X(__VA_ARGS__ 4, double)
+// The int64 operators with forms by the kind of their left slot.
+#define LOOP_BY_LEFT(X, ...)                                                                                           \
+    X(__VA_ARGS__ 0, OpAdd) X(__VA_ARGS__ 1, OpSub) X(__VA_ARGS__ 2, OpMod) X(__VA_ARGS__ 3, OpMul)                    \
+    X(__VA_ARGS__ 4, OpIntDiv)
 constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
 #define LOOP_TAGS(X, ...)                                                                                              \
-    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                \
+    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                 \
     X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
-    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                   \
-    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                   \
+    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                    \
+    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                    \
     X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
 constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 
@@ -72,15 +81,15 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 // KTake: the register's value as the operand the next operation takes.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8)      \
-    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)         \
+    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)                                                     \
     X(KStoreConstant) X(KStepI32Up) X(KStepI32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                  \
     X(KStepI32UpJump) X(KStepI32DownJump) X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump)            \
     X(KStepI32UpTest) X(KStepI32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test)            \
     X(KJumpTest) X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement)                 \
-    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)   \
+    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)    \
     X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
     X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
-    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)           \
+    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)                                                    \
     X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
@@ -135,9 +144,21 @@ bool inFamily(std::uint16_t kind, std::int32_t family, std::int32_t size)
     return kind >= family && kind < family + size;
 }
 
-bool isTruthOperator(std::int32_t op)
+// The family of a BINOP's kind (KBinary, KBinaryConstant or KBinarySlot,
+// each + type * operatorCount + operator); 0 for another kind.
+constexpr std::int32_t binaryKinds = typeCount * operatorCount;
+std::int32_t binaryFamily(std::uint16_t kind)
 {
-    return op == OpLogicalAnd || op == OpLogicalOr || (op >= OpLess && op <= OpNotEqual);
+    return inFamily(kind, KBinary, 2 * binaryKinds) ? (kind < KBinaryConstant ? KBinary : KBinaryConstant)
+           : inFamily(kind, KBinarySlot, binaryKinds) ? KBinarySlot
+                                                       : 0;
+}
+
+// Operations that only compute in registers: they read no slot and never
+// leave.
+bool registersOnly(std::uint16_t kind)
+{
+    return kind == KConstant || kind == KTake || (kind >= KWidenSigned && kind <= KTruthOfDouble);
 }
 
 bool isSigned(ScriptVariantType tag)
@@ -454,17 +475,13 @@ void LoopCode::backTo(const Mark &mark)
 
 bool LoopCode::mayLeaveSince(const Mark &mark) const
 {
-    const std::int32_t binaries = typeCount * operatorCount;
     return std::any_of(ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), ops_.end(), [&](const Op &op) {
-        for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot}) {
-            if (!inFamily(op.kind, family, binaries))
-                continue;
+        if (const std::int32_t family = binaryFamily(op.kind)) {
             const std::int32_t o = (op.kind - family) % operatorCount;
             return (op.kind - family) / operatorCount < 4 &&
                    (o == operatorIndex(OpMod) || o == operatorIndex(OpIntDiv) || o == operatorIndex(OpDiv));
         }
-        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && op.kind != KConstant && op.kind != KTake &&
-               (op.kind < KWidenSigned || op.kind > KTruthOfDouble);
+        return !inFamily(op.kind, KLoad, KElementLoad - KLoad) && !registersOnly(op.kind);
     });
 }
 
@@ -477,9 +494,7 @@ bool LoopCode::writeBack(std::int32_t slot)
     // A result stored as it stands goes into the run's scalar itself; the
     // element is then staged only where the statement reads it.
     Op &store = ops_.back();
-    const std::int32_t binaries = typeCount * operatorCount;
-    const bool result = store.stores && store.other == slot &&
-                        (inFamily(store.kind, KBinary, 2 * binaries) || inFamily(store.kind, KBinarySlot, binaries));
+    const bool result = store.stores && store.other == slot && binaryFamily(store.kind);
     const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
                                               store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
     // x := x + k on the element just found: added in the run itself.
@@ -498,10 +513,7 @@ bool LoopCode::writeBack(std::int32_t slot)
     }
     if (result) {
         store.stores = false;
-        Op &put = addOp(KStoreRun);
-        put.reg = ops_[ops_.size() - 2].reg;
-        put.count = std::exchange(ops_[ops_.size() - 2].count, 0);
-        put.slot = slot;
+        addOp(KStoreRun, store.reg, slot, 0, std::exchange(store.count, 0));
     } else {
         store.kind = KStoreRun;
     }
@@ -516,10 +528,9 @@ bool LoopCode::writeBack(std::int32_t slot)
                     (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
                      (elements_[static_cast<std::size_t>(op.other)].indexInt32 == int32Pair &&
                       elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
-        if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries))
-            return op.left == slot || (inFamily(op.kind, KBinarySlot, binaries) && op.slot == slot);
-        return op.left == slot ||
-               !(op.kind == KConstant || op.kind == KTake || (op.kind >= KWidenSigned && op.kind <= KTruthOfDouble));
+        if (const std::int32_t family = binaryFamily(op.kind))
+            return op.left == slot || (family == KBinarySlot && op.slot == slot);
+        return op.left == slot || !registersOnly(op.kind);
     };
     for (std::size_t i = ops_.size() - 1; i-- > 0;) {
         if (ops_[i].kind != KRunWrite || ops_[i].slot != slot)
@@ -533,9 +544,9 @@ bool LoopCode::writeBack(std::int32_t slot)
         // Read only as a BINOP's left operand (x[e] := x[e] op y): the
         // element found is loaded into that BINOP's register, which no
         // operation in between writes, rather than staged as a value.
-        const bool left = reader->left == slot && !reader->stores &&
-                          (inFamily(reader->kind, KBinary, 2 * binaries) ||
-                           (inFamily(reader->kind, KBinarySlot, binaries) && reader->slot != slot));
+        const std::int32_t family = binaryFamily(reader->kind);
+        const bool left = reader->left == slot && !reader->stores && family &&
+                          (family != KBinarySlot || reader->slot != slot);
         if (left && std::none_of(reader + 1, ops_.end() - 1, reads) &&
             std::none_of(from, reader, [&](const Op &op) { return givesLast(op) == reader->reg; })) {
             ops_[i].kind = KRunPlaceLoad;
@@ -548,7 +559,8 @@ bool LoopCode::writeBack(std::int32_t slot)
     return true;
 }
 
-LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
+LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t slot, std::int32_t other,
+                              std::int32_t count, std::int32_t pc)
 {
     threaded_ = false;
     // Past the room reserved for it the code grows a quarter at a time: its
@@ -556,8 +568,14 @@ LoopCode::Op &LoopCode::addOp(std::uint16_t kind)
     if (ops_.size() == ops_.capacity())
         ops_.reserve(ops_.size() + ops_.size() / 4 + 4);
     ops_.emplace_back();
-    ops_.back().kind = kind;
-    return ops_.back();
+    Op &op = ops_.back();
+    op.kind = kind;
+    op.reg = static_cast<std::uint8_t>(reg);
+    op.slot = slot;
+    op.other = other;
+    op.count = count;
+    op.pc = pc;
+    return op;
 }
 
 bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type)
@@ -577,9 +595,7 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
         ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
     }
-    Op &op = addOp(static_cast<std::uint16_t>(KLoad + loaded));
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
+    addOp(static_cast<std::uint16_t>(KLoad + loaded), reg, slot);
     return true;
 }
 
@@ -588,9 +604,7 @@ bool LoopCode::constant(std::int32_t reg, const ScriptVariant &value, ScriptVari
     Reg k;
     if (typeIndex(type) < 0 || reg >= maxRegisters || !constantAs(value, type, k))
         return false;
-    Op &op = addOp(KConstant);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.k = k;
+    addOp(KConstant, reg).k = k;
     return true;
 }
 
@@ -611,9 +625,7 @@ bool LoopCode::compareConstant(std::int32_t reg, const ScriptVariant &value, Scr
     }
     if (reg >= maxRegisters)
         return false;
-    Op &op = addOp(KConstant);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.k = k;
+    addOp(KConstant, reg).k = k;
     return true;
 }
 
@@ -659,7 +671,7 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     // slot. The last operation naming the register must be that load
     // (another may have written it since). A comparison keeps its load,
     // which a branch after it reads itself.
-    for (std::size_t at = ops_.size(); !isTruthOperator(op) && at-- > 0;) {
+    for (std::size_t at = ops_.size(); !truthOperator(op) && at-- > 0;) {
         if (ops_[at].reg != reg)
             continue;
         // A constant on the left of a slot it may change places with: the
@@ -681,13 +693,9 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
         }
         break;
     }
-    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o));
-    code.slot = slot;
+    Op &code = addOp(static_cast<std::uint16_t>(family + t * operatorCount + o), reg, slot, op, 0, pc);
     code.left = static_cast<std::int16_t>(left);
     code.leftRead = static_cast<std::uint8_t>(leftRead);
-    code.reg = static_cast<std::uint8_t>(reg);
-    code.pc = pc;
-    code.other = op;
     code.k = k;
     return true;
 }
@@ -733,10 +741,7 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     }
     if (storeResult(slot, kind, reg, type, count))
         return writeBack(slot);
-    Op &op = addOp(kind);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.count = count;
+    addOp(kind, reg, slot, 0, count);
     return writeBack(slot);
 }
 
@@ -752,9 +757,8 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
     // A constant is stored as the store would leave it.
     const bool constant = last.kind == KConstant;
     std::int32_t t = constant ? typeIndex(type) : -1;
-    for (const std::uint16_t family : {KBinary, KBinaryConstant, KBinarySlot})
-        if (last.kind >= family && last.kind < family + typeCount * operatorCount)
-            t = (last.kind - family) / operatorCount;
+    if (const std::int32_t family = binaryFamily(last.kind))
+        t = (last.kind - family) / operatorCount;
     if (last.kind == KNegateF64)
         t = 4;
     if (t < 0)
@@ -821,10 +825,7 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
         }
     }
     if (targetTag == sourceTag) {
-        Op &op = addOp(KCopySame);
-        op.slot = target;
-        op.other = source;
-        op.count = count;
+        addOp(KCopySame, 0, target, source, count);
         return writeBack(target);
     }
     return convertingCopy(target, targetTag, sourceTag, count, nullptr, source);
@@ -847,10 +848,7 @@ bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, co
             staged_.erase(std::remove(staged_.begin(), staged_.end(), target), staged_.end());
             return true;
         }
-        Op &op = addOp(KStoreConstant);
-        op.slot = target;
-        op.k.u = value.plainScalar<std::uint64_t>();
-        op.count = count;
+        addOp(KStoreConstant, 0, target, 0, count).k.u = value.plainScalar<std::uint64_t>();
         return writeBack(target);
     }
     return convertingCopy(target, targetTag, value.type(), count, &value, 0);
@@ -880,36 +878,29 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
     case SVT_INT64: kind = up ? KStepI64Up : KStepI64Down; break;
     default: return false;
     }
-    Op &op = addOp(kind);
-    op.slot = slot;
-    op.count = count;
+    addOp(kind, 0, slot, 0, count);
     return writeBack(slot);
 }
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
-    Op &op = addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead);
+    addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead, 0, slot,
+          static_cast<std::int32_t>(elements_.size()), 0, pc);
     // A register found again holds another element from here on.
     staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
     if (element.run && write)
         staged_.push_back(slot);
     if (element.run)
         stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    op.slot = slot;
-    op.other = static_cast<std::int32_t>(elements_.size());
-    op.pc = pc;
     elements_.push_back(element);
 }
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(element.run ? KRunFixed : KElementFixed);
+    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, static_cast<std::int32_t>(elements_.size()), 0, pc).k.u =
+        static_cast<std::uint64_t>(guard);
     if (element.run)
         stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    op.slot = slot;
-    op.other = static_cast<std::int32_t>(elements_.size());
-    op.pc = pc;
-    op.k.u = static_cast<std::uint64_t>(guard);
     elements_.push_back(element);
 }
 
@@ -921,12 +912,8 @@ std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<
 
 void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, std::int32_t guard)
 {
-    Op &op = addOp(KKeepLimit);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.pc = pc;
-    op.other = -1; // no transfer tests the limit itself (joinTests)
-    op.k.u = static_cast<std::uint64_t>(guard);
+    // No transfer tests the limit itself until joinTests finds one.
+    addOp(KKeepLimit, reg, slot, -1, 0, pc).k.u = static_cast<std::uint64_t>(guard);
 }
 
 bool LoopCode::readKept(std::int32_t at)
@@ -943,30 +930,25 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
     // A comparison just before, into the same register, branches itself.
     if (!ops_.empty()) {
         Op &last = ops_.back();
+        auto branches = [&](std::int32_t kind) {
+            last.kind = static_cast<std::uint16_t>(kind);
+            last.other = when ? 1 : 0;
+            last.count = count;
+            return size() - 1;
+        };
         // So does the and of two truths in registers.
-        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores) {
-            last.kind = KBranchBoth;
-            last.other = when ? 1 : 0;
-            last.count = count;
-            return size() - 1;
-        }
+        if (last.kind == KBinary + operatorIndex(OpLogicalAnd) && last.reg == reg && last.left < 0 && !last.stores)
+            return branches(KBranchBoth);
         if (last.kind >= KBinarySlot && last.kind < KCompareBranchSlot && last.reg == reg && last.other >= OpLess &&
-            last.other <= OpNotEqual) {
-            const std::int32_t t = (last.kind - KBinarySlot) / operatorCount;
-            last.kind = static_cast<std::uint16_t>(KCompareBranchSlot + t * comparisonCount + last.other - OpLess);
-            last.other = when ? 1 : 0;
-            last.count = count;
-            return size() - 1;
-        }
+            last.other <= OpNotEqual)
+            return branches(KCompareBranchSlot + (last.kind - KBinarySlot) / operatorCount * comparisonCount +
+                            last.other - OpLess);
         const bool constantRight = last.kind >= KBinaryConstant && last.kind < KCompareBranch;
         if ((constantRight || (last.kind >= KBinary && last.kind < KBinaryConstant)) && last.reg == reg &&
             last.other >= OpLess && last.other <= OpNotEqual) {
             const std::int32_t t = (last.kind - (constantRight ? KBinaryConstant : KBinary)) / operatorCount;
             const std::int32_t c = last.other - OpLess;
-            last.kind = static_cast<std::uint16_t>((constantRight ? KCompareBranchConstant : KCompareBranch) +
-                                                   t * comparisonCount + c);
-            last.other = when ? 1 : 0;
-            last.count = count;
+            branches((constantRight ? KCompareBranchConstant : KCompareBranch) + t * comparisonCount + c);
             // An int32 or int64 slot read just before it for an integer
             // comparison with a constant is read by the comparison itself.
             if (constantRight && t < 4 && ops_.size() >= 2) {
@@ -990,9 +972,7 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
         ops_.back().count = count;
         return size() - 1;
     }
-    Op &op = addOp(when ? KBranchTrue : KBranchFalse);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.count = count;
+    addOp(when ? KBranchTrue : KBranchFalse, reg, 0, 0, count);
     return size() - 1;
 }
 
@@ -1021,20 +1001,18 @@ std::int32_t LoopCode::jump(std::int32_t count)
         ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
-    addOp(KJump).count = count;
+    addOp(KJump, 0, 0, 0, count);
     return size() - 1;
 }
 
 void LoopCode::exit(std::int32_t pc)
 {
-    addOp(KExit).pc = pc;
+    addOp(KExit, 0, 0, 0, 0, pc);
 }
 
 std::int32_t LoopCode::call(std::int32_t call, std::int32_t pc)
 {
-    Op &op = addOp(KCall);
-    op.other = call;
-    op.pc = pc;
+    addOp(KCall, 0, 0, call, 0, pc);
     return size() - 1;
 }
 
@@ -1047,14 +1025,12 @@ void LoopCode::enterInline(std::int32_t at, std::int32_t steps)
 
 void LoopCode::returnInline(std::int32_t pc)
 {
-    Op &op = addOp(KReturnInline);
-    op.count = 1;
-    op.pc = pc;
+    addOp(KReturnInline, 0, 0, 0, 1, pc);
 }
 
 void LoopCode::form(std::int32_t pc)
 {
-    addOp(KForm).pc = pc;
+    addOp(KForm, 0, 0, 0, 0, pc);
 }
 
 void LoopCode::restoreTop()
@@ -1064,41 +1040,30 @@ void LoopCode::restoreTop()
 
 void LoopCode::textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc)
 {
-    Op &op = addOp(KTextChar);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.pc = pc;
+    addOp(KTextChar, reg, slot, 0, 0, pc);
 }
 
 void LoopCode::textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc)
 {
-    Op &op = addOp(KTextLength);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
-    op.other = function;
-    op.pc = pc;
+    addOp(KTextLength, reg, slot, function, 0, pc);
 }
 
 void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
 {
-    Op &op = addOp(KReal);
-    op.reg = static_cast<std::uint8_t>(reg);
-    op.other = function;
-    op.pc = pc;
+    addOp(KReal, reg, 0, function, 0, pc);
 }
 
 bool LoopCode::widen(std::int32_t reg, ScriptVariantType type)
 {
     if (typeIndex(type) < 0 || type == SVT_FLOAT64)
         return false;
-    Op &op = addOp(isSigned(type) ? KWidenSigned : KWidenUnsigned);
-    op.reg = static_cast<std::uint8_t>(reg);
+    addOp(isSigned(type) ? KWidenSigned : KWidenUnsigned, reg);
     return true;
 }
 
 void LoopCode::truthOfDouble(std::int32_t reg)
 {
-    addOp(KTruthOfDouble).reg = static_cast<std::uint8_t>(reg);
+    addOp(KTruthOfDouble, reg);
 }
 
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
@@ -1123,8 +1088,7 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
         op.slot = 0;
         return true;
     }
-    Op &op = addOp(KNegateF64);
-    op.reg = static_cast<std::uint8_t>(reg);
+    addOp(KNegateF64, reg);
     return true;
 }
 
@@ -1374,11 +1338,9 @@ void LoopCode::joinCaseChains()
 // it, -1 for none.
 std::int32_t LoopCode::takesLast(const Op &op)
 {
-    const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, binaries) || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount))
+    if (binaryFamily(op.kind) == KBinary || inFamily(op.kind, KCompareBranch, typeCount * comparisonCount))
         return op.reg + 1;
-    if (inFamily(op.kind, KBinaryConstant, binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        op.kind == KNegateF64)
+    if (binaryFamily(op.kind) || op.kind == KNegateF64)
         return op.left < 0 ? op.reg : -1;
     const bool takes = op.kind == KBranchTrue || op.kind == KBranchFalse ||
                        (op.kind >= KStore8 && op.kind <= KStoreBool) || (op.kind >= KReal && op.kind <= KTextChar &&
@@ -1390,9 +1352,7 @@ std::int32_t LoopCode::takesLast(const Op &op)
 // The register an operation writes its result into, -1 for none.
 std::int32_t LoopCode::givesLast(const Op &op)
 {
-    const std::int32_t binaries = typeCount * operatorCount;
-    if (inFamily(op.kind, KBinary, 2 * binaries) || inFamily(op.kind, KBinarySlot, binaries) ||
-        op.kind == KNegateF64)
+    if (binaryFamily(op.kind) || op.kind == KNegateF64)
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        op.kind == KRunPlaceLoad ||
@@ -1476,11 +1436,6 @@ void LoopCode::passResults()
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
-#define LOOP_EACH_OPERATOR(M, ...)                                                                                     \
-    M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)            \
-    M(__VA_ARGS__ 6) M(__VA_ARGS__ 7) M(__VA_ARGS__ 8) M(__VA_ARGS__ 9) M(__VA_ARGS__ 10) M(__VA_ARGS__ 11)           \
-    M(__VA_ARGS__ 12) M(__VA_ARGS__ 13) M(__VA_ARGS__ 14) M(__VA_ARGS__ 15) M(__VA_ARGS__ 16) M(__VA_ARGS__ 17)      \
-    M(__VA_ARGS__ 18)
 #define LOOP_EACH_COMPARISON(M, ...)                                                                                   \
     M(__VA_ARGS__ 0) M(__VA_ARGS__ 1) M(__VA_ARGS__ 2) M(__VA_ARGS__ 3) M(__VA_ARGS__ 4) M(__VA_ARGS__ 5)
 
@@ -1489,20 +1444,18 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_LABEL_FIXED(k) &&l_##k,
     // The labels of a family: p_t_o (a comparison's p_t_c), by operator or
     // comparison; p_t_o_left, _store and _both; p_tag_0 and p_tag_1.
-#define LOOP_LABEL(p, t, o) &&p##_##t##_##o,
-#define LOOP_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_LABEL, p, t, )
+#define LOOP_LABEL(p, t, o, ...) &&p##_##t##_##o,
+#define LOOP_LABELS(p, t, T) LOOP_OPERATORS(LOOP_LABEL, p, t, )
 #define LOOP_COMPARE_LABELS(p, t, T) LOOP_EACH_COMPARISON(LOOP_LABEL, p, t, )
-#define LOOP_FORM_LABELS(p, t, o) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
-#define LOOP_FULL_LABELS(p, t, T) LOOP_EACH_OPERATOR(LOOP_FORM_LABELS, p, t, )
+#define LOOP_FORM_LABELS(p, t, o, Op) &&p##_##t##_##o##_left, &&p##_##t##_##o##_store, &&p##_##t##_##o##_both,
+#define LOOP_FULL_LABELS(p, t, T) LOOP_OPERATORS(LOOP_FORM_LABELS, p, t, )
 #define LOOP_PAIR_LABELS(p, t, S) &&p##_##t##_0, &&p##_##t##_1,
     static const void *const labels[] = {
         LOOP_FIXED(LOOP_LABEL_FIXED) LOOP_TAGS(LOOP_PAIR_LABELS, load, ) LOOP_TAGS(LOOP_PAIR_LABELS, eload, )
             LOOP_TAGS(LOOP_PAIR_LABELS, rload, ) LOOP_TYPES(LOOP_LABELS, binary, ) LOOP_TYPES(LOOP_LABELS, binaryk, )
                 LOOP_TYPES(LOOP_COMPARE_LABELS, compare, ) LOOP_TYPES(LOOP_COMPARE_LABELS, comparek, )
-                    LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 0, ) LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 1, )
-                        LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 2, )
-                            LOOP_EACH_COMPARISON(LOOP_LABEL, compareslot, 3, ) LOOP_TYPES(LOOP_LABELS, binarys, )
-                                LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
+                    LOOP_INT_TYPES(LOOP_COMPARE_LABELS, compareslot, ) LOOP_TYPES(LOOP_LABELS, binarys, )
+                        LOOP_TYPES(LOOP_COMPARE_LABELS, compares, )};
     static_assert(sizeof(labels) / sizeof(labels[0]) == KEnd, "a label for every kind");
     // The BINOPs that read a slot on the left, store their result or both,
     // three for each kind, in the order of their kinds: those of KBinary
@@ -1510,7 +1463,6 @@ std::int32_t LoopCode::run(State &state) const
     static const void *const fullLabels[] = {LOOP_TYPES(LOOP_FULL_LABELS, binary, )
                                                  LOOP_TYPES(LOOP_FULL_LABELS, binaryk, )
                                                      LOOP_TYPES(LOOP_FULL_LABELS, binarys, )};
-    constexpr std::int32_t binaryKinds = typeCount * operatorCount;
     static_assert(KBinaryConstant == KBinary + binaryKinds, "the BINOP kinds in one run");
     static_assert(sizeof(fullLabels) / sizeof(fullLabels[0]) == 9 * binaryKinds, "full labels for every BINOP");
     // The comparisons of an int32 or int64 slot with a constant, of the
@@ -1520,19 +1472,16 @@ std::int32_t LoopCode::run(State &state) const
     // The int64 BINOPs with a constant whose left slot is an int32, by
     // operator (add to intdiv), the result kept (_left32) or stored into
     // its slot (_both32).
-    static const void *const int32LeftLabels[] = {
-        &&binaryk_2_0_left32, &&binaryk_2_0_both32, &&binaryk_2_1_left32, &&binaryk_2_1_both32,
-        &&binaryk_2_2_left32, &&binaryk_2_2_both32, &&binaryk_2_3_left32, &&binaryk_2_3_both32,
-        &&binaryk_2_4_left32, &&binaryk_2_4_both32};
+#define LOOP_BY_LEFT_LABELS(w, o, Op) &&binaryk_2_##o##_left##w, &&binaryk_2_##o##_both##w,
+    static const void *const int32LeftLabels[] = {LOOP_BY_LEFT(LOOP_BY_LEFT_LABELS, 32, )};
     // The same with its left slot a wide one, read whole: an int64 BINOP
     // with its result stored, or with a constant, the result kept (_left64)
     // or stored (_both64).
-    static const void *const wideLeftLabels[] = {&&binary_2_0_both64, &&binary_2_1_both64, &&binary_2_2_both64,
-                                                 &&binary_2_3_both64, &&binary_2_4_both64};
-    static const void *const wideConstantLabels[] = {
-        &&binaryk_2_0_left64, &&binaryk_2_0_both64, &&binaryk_2_1_left64, &&binaryk_2_1_both64,
-        &&binaryk_2_2_left64, &&binaryk_2_2_both64, &&binaryk_2_3_left64, &&binaryk_2_3_both64,
-        &&binaryk_2_4_left64, &&binaryk_2_4_both64};
+#define LOOP_WIDE_LEFT_LABEL(o, Op) &&binary_2_##o##_both64,
+    static const void *const wideLeftLabels[] = {LOOP_BY_LEFT(LOOP_WIDE_LEFT_LABEL)};
+    static const void *const wideConstantLabels[] = {LOOP_BY_LEFT(LOOP_BY_LEFT_LABELS, 64, )};
+#undef LOOP_WIDE_LEFT_LABEL
+#undef LOOP_BY_LEFT_LABELS
     static const void *const elementLoadAtLabels[] = {LOOP_TAGS(LOOP_PAIR_LABELS, eloadi, )};
     static const void *const runLoadAtLabels[] = {
         LOOP_TAGS(LOOP_PAIR_LABELS, rloadi, ) LOOP_TAGS(LOOP_PAIR_LABELS, rloadr, )
@@ -1812,6 +1761,25 @@ std::int32_t LoopCode::run(State &state) const
     // Each operation goes on to the next through its own jump, which the
     // processor predicts far better than one shared switch.
 #define LOOP_NEXT goto *ip->label
+    // The ends of an operation: a statement's, which counts it, or one that
+    // gives `last` as its register's value.
+#define LOOP_END                                                                                                       \
+    left -= ip->count;                                                                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT
+#define LOOP_GIVE                                                                                                      \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
+    LOOP_NEXT
+    // A load's end: `value`, a scalar of type S, read for an integer
+    // operation or (f) a double one and given, then `then`.
+#define LOOP_LOADED(S, f, value, then)                                                                                 \
+    last = loadAs<S, f != 0>(value);                                                                                   \
+    if (f != 0)                                                                                                        \
+        lastD = last.d;                                                                                                \
+    r[ip->reg] = last;                                                                                                 \
+    ++ip;                                                                                                              \
+    then
     // The operand the operation before gave, for an operation of T.
 #define LOOP_LAST(T) (std::is_floating_point<T>::value ? asDouble(lastD) : last)
     // Ends a statement that branches: counts it, then goes to the target or
@@ -1821,7 +1789,7 @@ std::int32_t LoopCode::run(State &state) const
 #define LOOP_BRANCH(taken)                                                                                             \
     {                                                                                                                  \
         left -= ip->count;                                                                                             \
-        /* The way on never goes backwards: only a taken branch asks. */                                             \
+        /* The way on never goes backwards: only a taken branch asks. */                                               \
         if (!(taken)) {                                                                                                \
             ++ip;                                                                                                      \
         } else {                                                                                                       \
@@ -1847,9 +1815,9 @@ std::int32_t LoopCode::run(State &state) const
             goto leaveBeforeTest;                                                                                      \
         const SlotTest &t = *reinterpret_cast<const SlotTest *>(ip->k.u);                                              \
         const std::uint64_t key = (testBits<E>(bits, t.shift) - (low)) & t.width;                                      \
-        /* A branch, not a select: the next operation is then known before */                                        \
-        /* the slot's value is. The way on, the common one, takes its */                                             \
-        /* operation from the transfer itself: `ip` waits on one load. */                                            \
+        /* A branch, not a select: the next operation is then known before */                                          \
+        /* the slot's value is. The way on, the common one, takes its */                                               \
+        /* operation from the transfer itself: `ip` waits on one load. */                                              \
         if (key <= (span)) {                                                                                           \
             ip = t.to;                                                                                                 \
             LOOP_NEXT;                                                                                                 \
@@ -1879,9 +1847,7 @@ l_KEnterInline:
     if (!state.calls->enterInline(ip->other, state))
         goto l_KCall;
     lastD = 0.0;
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 l_KReturnInline:
     left -= ip->count;
     state.callReturned = true;
@@ -1909,9 +1875,7 @@ l_KTextChar : {
     if (!text || i < 0 || static_cast<std::size_t>(i) >= text->size())
         goto leave;
     last.i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 l_KTextLength : {
     const auto index = static_cast<std::size_t>(ip->other);
@@ -1920,9 +1884,7 @@ l_KTextLength : {
         text->size() > static_cast<std::size_t>(INT32_MAX))
         goto leave;
     last.i = static_cast<std::int64_t>(text->size());
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 l_KReal : {
     // Only while the function is still bound as a function of one real.
@@ -1932,15 +1894,11 @@ l_KReal : {
         goto leave;
     lastD = f(lastD);
     last.d = lastD;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
 #define LOOP_UNARY(kind, expression)                                                                                   \
     l_##kind : expression;                                                                                             \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
+    LOOP_GIVE;
     LOOP_UNARY(KWidenSigned, lastD = static_cast<double>(last.i); last.d = lastD)
     LOOP_UNARY(KWidenUnsigned, lastD = static_cast<double>(last.u); last.d = lastD)
     LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
@@ -1965,9 +1923,7 @@ negate_KNegateF64_store : {
     ScriptVariant *t = pointers[ip->other];
     t->storePlainScalar(lastD);
     t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 #undef LOOP_UNARY
 l_KCaseTable : {
@@ -2000,9 +1956,7 @@ l_KCopySame : {
     ScriptVariant *t = pointers[ip->slot];
     t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KCopyTwo : {
     ScriptVariant *t = pointers[ip->slot];
@@ -2011,19 +1965,15 @@ l_KCopyTwo : {
     ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
     u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
     u->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
-        ScriptVariant *t = pointers[ip->slot];                                                                         \
         [[maybe_unused]] const Reg &v = last;                                                                          \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
         t->storePlainScalar(expression);                                                                               \
         t->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
     LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
     LOOP_STORE(KStore16, static_cast<std::uint16_t>(v.u))
@@ -2033,43 +1983,33 @@ l_KCopyTwo : {
     LOOP_STORE(KStoreBool, v.u != 0)
     LOOP_STORE(KStoreConstant, ip->k.u)
 #undef LOOP_STORE
-#define LOOP_STEP(kind, T, delta)                                                                                      \
-    l_##kind:                                                                                                          \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
-    left -= ip->count;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    l_##kind##Jump:                                                                                                    \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    // A step or an add of its slot (`step`, the test's `tested`), alone,
+    // then the JMP after it, or the transfer and its test. An add's slot
+    // of 32 bits is signed or not: its test extends it as the test's shift
+    // says.
+#define LOOP_STEPPING(kind, step, tested, E)                                                                           \
+    l_##kind : step;                                                                                                   \
+    LOOP_END;                                                                                                          \
+    l_##kind##Jump : step;                                                                                             \
     LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test:                                                                                                    \
-    LOOP_TEST(stepSlot<T>(*pointers[ip->slot], delta), T);                                                             \
-    kept_##kind##Test:                                                                                                 \
-    LOOP_TEST_KEPT(stepSlot<T>(*pointers[ip->slot], delta), T);                                                        \
-    other_##kind##Test:                                                                                                \
-    stepSlot<T>(*pointers[ip->slot], delta);                                                                           \
+    l_##kind##Test : LOOP_TEST(tested, E);                                                                             \
+    kept_##kind##Test : LOOP_TEST_KEPT(tested, E);                                                                     \
+    other_##kind##Test : tested;                                                                                       \
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
+#define LOOP_STEP(kind, T, delta)                                                                                      \
+    LOOP_STEPPING(kind, stepSlot<T>(*pointers[ip->slot], delta), stepSlot<T>(*pointers[ip->slot], delta), T)
+#define LOOP_ADD(kind, U, E)                                                                                           \
+    LOOP_STEPPING(kind, addSlot<U>(*pointers[ip->slot], ip->k.u),                                                      \
+                  addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E)
     LOOP_STEP(KStepI32Up, std::int32_t, 1)
     LOOP_STEP(KStepI32Down, std::int32_t, -1)
     LOOP_STEP(KStepI64Up, std::int64_t, 1)
     LOOP_STEP(KStepI64Down, std::int64_t, -1)
-#undef LOOP_STEP
-    // An add's slot of 32 bits is signed or not: its test extends it as
-    // the test's shift says.
-#define LOOP_ADD(kind, U, E)                                                                                           \
-    l_##kind : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                               \
-    left -= ip->count;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    l_##kind##Jump : addSlot<U>(*pointers[ip->slot], ip->k.u);                                                         \
-    LOOP_BRANCH(true);                                                                                                 \
-    l_##kind##Test : LOOP_TEST(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);              \
-    kept_##kind##Test : LOOP_TEST_KEPT(addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left)), E);      \
-    other_##kind##Test : addSlot<U>(*pointers[ip->slot], static_cast<std::uint64_t>(ip->left));                        \
-    LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
     LOOP_ADD(KAdd32, std::uint32_t, void)
     LOOP_ADD(KAdd64, std::uint64_t, std::uint64_t)
 #undef LOOP_ADD
+#undef LOOP_STEP
+#undef LOOP_STEPPING
     // The element of the operation, in `v`, or the loop leaves: an index
     // below the low bound wraps to a huge unsigned offset.
 #define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(*ip->element)
@@ -2105,7 +2045,7 @@ l_KCopyTwo : {
 #define LOOP_ELEMENT_WHERE(differs)                                                                                    \
     LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
-    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                               \
+    if ((e.field && (v - e.field)->type() == SVT_POINTER) || (differs))                                                \
         goto leave;
 #define LOOP_ELEMENT LOOP_ELEMENT_WHERE(v->type() != e.tag)
     // An element written or copied: a plain scalar of its tag, the tag,
@@ -2133,23 +2073,13 @@ elementWriteAtSlot : {
     ++ip;
     LOOP_NEXT;
 }
-#define LOOP_ELEMENT_LOAD(t, S)                                                                                        \
-    eload_##t##_0 : {                                                                                                  \
-        LOOP_ELEMENT                                                                                                   \
-        last = loadAs<S, false>(*v);                                                                                   \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }                                                                                                                  \
-    eload_##t##_1 : {                                                                                                  \
-        LOOP_ELEMENT                                                                                                   \
-        last = loadAs<S, true>(*v);                                                                                    \
-        lastD = last.d;                                                                                                \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }                                                                                                                  \
+#define LOOP_ELEMENT_LOAD(t, S) LOOP_ELEMENT_LOAD_AS(t, S, 0) LOOP_ELEMENT_LOAD_AS(t, S, 1)                      \
     LOOP_ELEMENT_LOAD_AT(t, S, 0) LOOP_ELEMENT_LOAD_AT(t, S, 1)
+#define LOOP_ELEMENT_LOAD_AS(t, S, f)                                                                                  \
+    eload_##t##_##f : {                                                                                                \
+        LOOP_ELEMENT                                                                                                   \
+        LOOP_LOADED(S, f, *v, LOOP_NEXT);                                                                              \
+    }
     // The same at an int32 slot's index, as the operation holds it with
     // the low bound and the base.
 #define LOOP_ELEMENT_LOAD_AT(t, S, f)                                                                                  \
@@ -2158,22 +2088,16 @@ elementWriteAtSlot : {
         const ElementBase &b = bases[ip->left];                                                                        \
         if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
             goto leave;                                                                                                \
-        last = loadAs<S, f != 0>(b.first[at]);                                                                         \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_LOADED(S, f, b.first[at], LOOP_NEXT);                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
 #undef LOOP_ELEMENT_LOAD
+#undef LOOP_ELEMENT_LOAD_AS
 #undef LOOP_ELEMENT_LOAD_AT
 l_KElementNot : {
     LOOP_ELEMENT
     last.u = v->plainScalar<bool>() ? 0 : 1;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_GIVE;
 }
     // The same at a register's index or an int32 slot's, as the operation
     // holds them (see the labels' setting).
@@ -2190,9 +2114,7 @@ l_KElementNot : {
         if (v->type() != SVT_BOOL)                                                                                     \
             goto leave;                                                                                                \
         last.u = v->plainScalar<bool>() ? 0 : 1;                                                                       \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_GIVE;                                                                                                     \
     }
 #define LOOP_CONSTANT_TO_ELEMENT_AT(label, index)                                                                      \
     label : {                                                                                                          \
@@ -2201,9 +2123,7 @@ l_KElementNot : {
             goto leave;                                                                                                \
         v->storePlainScalar(ip->k.u);                                                                                  \
         v->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
     LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
     LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
@@ -2218,25 +2138,19 @@ l_KCopyFromElement : {
     ScriptVariant *t = pointers[ip->k.u];
     t->storePlainScalar(v->plainScalar<std::uint64_t>());
     t->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KCopyToElement : {
     LOOP_PLAIN_ELEMENT
     v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
     v->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KConstantToElement : {
     LOOP_PLAIN_ELEMENT
     v->storePlainScalar(ip->k.u);
     v->setChanged(true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KElementFixed : {
     LOOP_ELEMENT
@@ -2310,9 +2224,7 @@ l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);
     TypedRun::setChangedBit(staged.changed, staged.bit, true);
-    left -= ip->count;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 }
 l_KRunWriteBack : {
     const Staged &staged = state.staged[ip->slot];
@@ -2326,16 +2238,11 @@ l_KRunWriteBack : {
         LOOP_RUN_ELEMENT_SIZED(*ip->element, sizeof(S))                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, raw, sizeof s);                                                                                \
-        last = loadAs<S, f != 0>(s);                                                                                   \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_LOADED(S, f, s, LOOP_NEXT);                                                                               \
     }                                                                                                                  \
-    /* The same at an int32 slot's index or a register's, as the */                                                  \
-    /* operation holds them, a slot's index a stride apart, or a */                                                  \
-    /* slot's index plus its pair's times the pair's scale. */                                                       \
+    /* The same at an int32 slot's index or a register's, as the */                                                    \
+    /* operation holds them, a slot's index a stride apart, or a */                                                    \
+    /* slot's index plus its pair's times the pair's scale. */                                                         \
     LOOP_RUN_LOAD_AT(rloadi_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f, , LOOP_NEXT)             \
     LOOP_RUN_LOAD_AT(rloadr_##t##_##f, as<std::int32_t>(r[ip->slot]), S, f, , LOOP_NEXT)                               \
     LOOP_RUN_LOAD_AT(rloads_##t##_##f, pointers[ip->slot]->plainScalar<std::int32_t>(), S, f,                          \
@@ -2355,12 +2262,7 @@ l_KRunWriteBack : {
             goto leave;                                                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
-        last = loadAs<S, f != 0>(s);                                                                                   \
-        if (f != 0)                                                                                                    \
-            lastD = last.d;                                                                                            \
-        r[ip->reg] = last;                                                                                             \
-        ++ip;                                                                                                          \
-        then;                                                                                                          \
+        LOOP_LOADED(S, f, s, then);                                                                                    \
     }
 #define LOOP_RUN_LOAD(t, S) LOOP_RUN_LOAD_AS(t, S, 0) LOOP_RUN_LOAD_AS(t, S, 1)
     LOOP_TAGS(LOOP_RUN_LOAD)
@@ -2384,7 +2286,7 @@ l_KRunWriteBack : {
     // no Element.
 #define LOOP_RUN_AT(index, low, base) LOOP_RUN_AT_SIZED(index, low, base, b.width)
 #define LOOP_RUN_AT_SIZED(index, low, base, width)                                                                     \
-    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                       \
+    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                        \
     const ElementBase &b = bases[base];                                                                                \
     if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
         goto leave;                                                                                                    \
@@ -2397,9 +2299,7 @@ l_KRunWriteBack : {
         ScriptVariant *t = pointers[ip->k.u];                                                                          \
         t->storePlainScalar(runBits(raw, b.width));                                                                    \
         t->setChanged(true);                                                                                           \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
     LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
     LOOP_FROM_RUN(atSlot_KCopyFromRun, LOOP_RUN_AT_SLOT)
@@ -2412,9 +2312,7 @@ l_KRunWriteBack : {
         find                                                                                                           \
         putRunBits(raw, b.width, value);                                                                               \
         TypedRun::setChangedBit(b.changed, bit, true);                                                                 \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
 #define LOOP_TO_RUN(kind, value)                                                                                       \
     LOOP_TO_RUN_AS(l_##kind, LOOP_RUN_ELEMENT, value)                                                                  \
@@ -2441,9 +2339,7 @@ l_KRunWriteBack : {
         find                                                                                                           \
         copy;                                                                                                          \
         TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
-        left -= ip->count;                                                                                             \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
+        LOOP_END;                                                                                                      \
     }
     LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)]),
                     LOOP_RUN_ELEMENT)
@@ -2489,20 +2385,12 @@ l_KTake:
 l_KConstant:
     last = ip->k;
     lastD = ip->k.d;
-    r[ip->reg] = last;
-    ++ip;
-    LOOP_NEXT;
-#define LOOP_LOAD(t, S)                                                                                                \
-    load_##t##_0 : last = loadAs<S, false>(*pointers[ip->slot]);                                                       \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;                                                                                                         \
-    load_##t##_1 : last = loadAs<S, true>(*pointers[ip->slot]);                                                        \
-    lastD = last.d;                                                                                                    \
-    r[ip->reg] = last;                                                                                                 \
-    ++ip;                                                                                                              \
-    LOOP_NEXT;
+    LOOP_GIVE;
+#define LOOP_LOAD(t, S) LOOP_LOAD_AS(t, S, 0) LOOP_LOAD_AS(t, S, 1)
+#define LOOP_LOAD_AS(t, S, f)                                                                                          \
+    load_##t##_##f : LOOP_LOADED(S, f, *pointers[ip->slot], LOOP_NEXT);
     LOOP_TAGS(LOOP_LOAD)
+#undef LOOP_LOAD_AS
 #undef LOOP_LOAD
     // A BINOP of its left operand and its right, its result into its
     // register; the forms chosen when the code is first run read the left
@@ -2516,15 +2404,15 @@ l_KConstant:
 #define LOOP_LEFT_INT32 operandOf<std::int64_t>(*pointers[ip->left], ReadInt32)
 #define LOOP_LEFT_WIDE operandOf<std::int64_t>(*pointers[ip->left], ReadWide)
 #define LOOP_BINARY_BY_LEFT(o, Operator)                                                                               \
-    LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                           \
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
-    LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                          \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both32, LOOP_LEFT_INT32, ip->k, std::int64_t, Operator,                           \
                      LOOP_RESULT_TO_SLOT(std::int64_t), true)                                                          \
-    LOOP_RESULT_FORM(binary_2_##o##_both64, LOOP_LEFT_WIDE, LOOP_LAST(std::int64_t), std::int64_t, Operator,          \
+    LOOP_RESULT_FORM(binary_2_##o##_both64, LOOP_LEFT_WIDE, LOOP_LAST(std::int64_t), std::int64_t, Operator,           \
                      LOOP_RESULT_TO_SLOT(std::int64_t), false)                                                         \
-    LOOP_RESULT_FORM(binaryk_2_##o##_left64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+    LOOP_RESULT_FORM(binaryk_2_##o##_left64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                            \
                      LOOP_RESULT_TO_REGISTER(std::int64_t), true)                                                      \
-    LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                           \
+    LOOP_RESULT_FORM(binaryk_2_##o##_both64, LOOP_LEFT_WIDE, ip->k, std::int64_t, Operator,                            \
                      LOOP_RESULT_TO_SLOT(std::int64_t), true)
     // A double only in the floating register (passResults).
 #define LOOP_RESULT_TO_REGISTER(T)                                                                                     \
@@ -2549,28 +2437,17 @@ l_KConstant:
         LOOP_NEXT;                                                                                                     \
     }
 #define LOOP_RESULT(label, leftRegister, right, T, Operator, K)                                                        \
-    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                              \
-    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                  \
+    LOOP_RESULT_FORM(label, leftRegister, right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)                           \
+    LOOP_RESULT_FORM(label##_left, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_REGISTER(T), K)               \
     LOOP_RESULT_FORM(label##_store, leftRegister, right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)                       \
     LOOP_RESULT_FORM(label##_both, LOOP_LEFT_SLOT(T), right, T, Operator, LOOP_RESULT_TO_SLOT(T), K)
-#define LOOP_BINARY(o, Operator, t, T)                                                                                 \
+#define LOOP_BINARY(t, T, o, Operator)                                                                                 \
     LOOP_RESULT(binary_##t##_##o, r[ip->reg], LOOP_LAST(T), T, Operator, false)                                        \
     LOOP_RESULT(binaryk_##t##_##o, LOOP_LAST(T), ip->k, T, Operator, true)                                             \
     LOOP_RESULT(binarys_##t##_##o, LOOP_LAST(T), operandOf<T>(*pointers[ip->slot], ip->k.u), T, Operator, false)
-#define LOOP_BINARY_TYPE(t, T)                                                                                         \
-    LOOP_BINARY(0, OpAdd, t, T) LOOP_BINARY(1, OpSub, t, T) LOOP_BINARY(2, OpMod, t, T)                                \
-    LOOP_BINARY(3, OpMul, t, T) LOOP_BINARY(4, OpIntDiv, t, T) LOOP_BINARY(5, OpDiv, t, T)                             \
-    LOOP_BINARY(6, OpBitAnd, t, T) LOOP_BINARY(7, OpShl, t, T) LOOP_BINARY(8, OpShr, t, T)                             \
-    LOOP_BINARY(9, OpBitOr, t, T) LOOP_BINARY(10, OpBitXor, t, T) LOOP_BINARY(11, OpLogicalAnd, t, T)                  \
-    LOOP_BINARY(12, OpLogicalOr, t, T) LOOP_BINARY(13, OpLess, t, T) LOOP_BINARY(14, OpGreater, t, T)                  \
-    LOOP_BINARY(15, OpLessEqual, t, T) LOOP_BINARY(16, OpGreaterEqual, t, T) LOOP_BINARY(17, OpEqual, t, T)            \
-    LOOP_BINARY(18, OpNotEqual, t, T)
+#define LOOP_BINARY_TYPE(t, T) LOOP_OPERATORS(LOOP_BINARY, t, T, )
     LOOP_TYPES(LOOP_BINARY_TYPE)
-    LOOP_BINARY_BY_LEFT(0, OpAdd)
-    LOOP_BINARY_BY_LEFT(1, OpSub)
-    LOOP_BINARY_BY_LEFT(2, OpMod)
-    LOOP_BINARY_BY_LEFT(3, OpMul)
-    LOOP_BINARY_BY_LEFT(4, OpIntDiv)
+    LOOP_BY_LEFT(LOOP_BINARY_BY_LEFT)
 #undef LOOP_BINARY_BY_LEFT
 #undef LOOP_LEFT_INT32
 #undef LOOP_LEFT_WIDE
@@ -2585,22 +2462,20 @@ l_KConstant:
     // A comparison branches on its truth: one that branches where it is
     // false takes the inverse comparison's label, or for doubles (false
     // for a NaN either way) a label of its own, prefixed not_.
-#define LOOP_COMPARE(c, Operator, t, T) LOOP_COMPARE_AS(c, Operator, t, T, , 1)
+#define LOOP_COMPARE(t, T, c) LOOP_COMPARE_AS(c, OpLess + c, t, T, , 1)
 #define LOOP_COMPARE_AS(c, Operator, t, T, n, When)                                                                    \
     n##compare_##t##_##c : {                                                                                           \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                                   \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                    \
     }                                                                                                                  \
-    /* A test against a constant reads its register, not the result */                                              \
-    /* passed: its branch, often a hard one to predict, ran faster so. */                                             \
+    /* A test against a constant reads its register, not the result */                                                 \
+    /* passed: its branch, often a hard one to predict, ran faster so. */                                              \
     n##comparek_##t##_##c : {                                                                                          \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                                  \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                           \
     }                                                                                                                  \
     n##compares_##t##_##c : {                                                                                          \
-        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));             \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));      \
     }
-#define LOOP_COMPARE_TYPE(t, T)                                                                                        \
-    LOOP_COMPARE(0, OpLess, t, T) LOOP_COMPARE(1, OpGreater, t, T) LOOP_COMPARE(2, OpLessEqual, t, T)                  \
-    LOOP_COMPARE(3, OpGreaterEqual, t, T) LOOP_COMPARE(4, OpEqual, t, T) LOOP_COMPARE(5, OpNotEqual, t, T)
+#define LOOP_COMPARE_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE, t, T, )
     LOOP_TYPES(LOOP_COMPARE_TYPE)
 #define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
     LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4, )
@@ -2608,25 +2483,19 @@ l_KConstant:
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE_AS
 #undef LOOP_COMPARE
-#define LOOP_COMPARE_SLOT(c, Operator, t, T)                                                                           \
+#define LOOP_COMPARE_SLOT(t, T, c)                                                                                     \
     compareslot_##t##_##c : {                                                                                          \
         const ScriptVariant &x = *pointers[ip->slot];                                                                  \
         Reg v;                                                                                                         \
-        /* A 32-bit comparison reads the low half alone: no width to test. */                                       \
+        /* A 32-bit comparison reads the low half alone: no width to test. */                                          \
         if constexpr (sizeof(T) == 4)                                                                                  \
             v.u = x.plainScalar<std::uint64_t>();                                                                      \
         else                                                                                                           \
             v.i = ip->reg ? x.plainScalar<std::int64_t>() : x.plainScalar<std::int32_t>();                             \
-        LOOP_BRANCH((truthIs<T, Operator>(v, ip->k, 1, truth)));                                                              \
+        LOOP_BRANCH((truthIs<T, OpLess + c>(v, ip->k, 1, truth)));                                                     \
     }
-#define LOOP_COMPARE_SLOT_TYPE(t, T)                                                                                   \
-    LOOP_COMPARE_SLOT(0, OpLess, t, T) LOOP_COMPARE_SLOT(1, OpGreater, t, T)                                           \
-    LOOP_COMPARE_SLOT(2, OpLessEqual, t, T) LOOP_COMPARE_SLOT(3, OpGreaterEqual, t, T)                                 \
-    LOOP_COMPARE_SLOT(4, OpEqual, t, T) LOOP_COMPARE_SLOT(5, OpNotEqual, t, T)
-    LOOP_COMPARE_SLOT_TYPE(0, std::int32_t)
-    LOOP_COMPARE_SLOT_TYPE(1, std::uint32_t)
-    LOOP_COMPARE_SLOT_TYPE(2, std::int64_t)
-    LOOP_COMPARE_SLOT_TYPE(3, std::uint64_t)
+#define LOOP_COMPARE_SLOT_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE_SLOT, t, T, )
+    LOOP_INT_TYPES(LOOP_COMPARE_SLOT_TYPE)
 #undef LOOP_COMPARE_SLOT_TYPE
 #undef LOOP_COMPARE_SLOT
 #undef LOOP_TEST
@@ -2634,6 +2503,9 @@ l_KConstant:
 #undef LOOP_TEST_IN
 #undef LOOP_BRANCH
 #undef LOOP_LAST
+#undef LOOP_LOADED
+#undef LOOP_GIVE
+#undef LOOP_END
 #undef LOOP_NEXT
 
 leaveBeforeTest:
@@ -2647,12 +2519,13 @@ leave:
 
 bool LoopCode::truthOperator(std::int32_t op)
 {
-    return isTruthOperator(op);
+    return op == OpLogicalAnd || op == OpLogicalOr || (op >= OpLess && op <= OpNotEqual);
 }
 
 #undef LOOP_EACH_COMPARISON
-#undef LOOP_EACH_OPERATOR
 #undef LOOP_FIXED
 #undef LOOP_OPERATORS
 #undef LOOP_TYPES
+#undef LOOP_INT_TYPES
+#undef LOOP_BY_LEFT
 #undef LOOP_TAGS

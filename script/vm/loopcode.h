@@ -298,7 +298,8 @@ public:
 
 private:
     struct Op;
-    Op &addOp(std::uint16_t kind);
+    Op &addOp(std::uint16_t kind, std::int32_t reg = 0, std::int32_t slot = 0, std::int32_t other = 0,
+              std::int32_t count = 0, std::int32_t pc = 0);
     static std::int32_t takesLast(const Op &op);
     static std::int32_t givesLast(const Op &op);
     bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,

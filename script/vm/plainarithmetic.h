@@ -362,23 +362,19 @@ inline bool sameElementPlain(const ScriptVariant &left, const ScriptVariant &rig
 {
     const ScriptVariant *l = plainOperand(left);
     const ScriptVariant *r = plainOperand(right);
+    // The right side read as the left side's type.
+    auto compare = [&](auto a) {
+        decltype(a) b;
+        if (!readPlain(*r, b))
+            return false;
+        equal = a == b;
+        return true;
+    };
     if (!l || !r)
         return false;
     switch (l->type()) {
-    case SVT_INT32: {
-        std::int32_t b;
-        if (!readPlain(*r, b))
-            return false;
-        equal = l->plainScalar<std::int32_t>() == b;
-        return true;
-    }
-    case SVT_INT64: {
-        std::int64_t b;
-        if (!readPlain(*r, b))
-            return false;
-        equal = l->plainScalar<std::int64_t>() == b;
-        return true;
-    }
+    case SVT_INT32: return compare(l->plainScalar<std::int32_t>());
+    case SVT_INT64: return compare(l->plainScalar<std::int64_t>());
     default: return false;
     }
 }

@@ -95,6 +95,17 @@ template <typename TagOf> bool placeIndex(Affine a, std::int32_t low, TagOf tagO
     return true;
 }
 
+// The slot of the operand at `pc` of a loop's region (-1 for none), and
+// the tag a slot had on the loop's entry.
+template <typename Region> std::int32_t operandAt(const Region &region, std::int32_t pc)
+{
+    return region.operandAt[static_cast<std::size_t>(pc - region.head)];
+}
+template <typename Region> ScriptVariantType tagAt(const Region &region, std::int32_t slot)
+{
+    return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
+}
+
 // A region's calls are few and large (a few hundred bytes each): each
 // takes room for itself alone, where doubling held the old calls and twice
 // their room together.
@@ -151,8 +162,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
                          (store || d.form == FormTest || d.form == FormTruth || d.form == FormCompare ||
                           d.form == FormEqual || d.form == FormJump);
             if (store)
-                (elementOperand(pc) ? loop.storedArrays : loop.storedSlots)
-                    .push_back(region.operandAt[static_cast<std::size_t>(pc - region.head)]);
+                (elementOperand(pc) ? loop.storedArrays : loop.storedSlots).push_back(operandAt(region, pc));
         }
         for (const auto &[from, to] : jumps)
             if ((from < head || from >= loop.end) && to > head && to < loop.end)
@@ -170,8 +180,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
                            in[4].a <= OpNotEqual && !elementOperand(head) && !elementOperand(head + 1);
         // A head at the region's last instruction has no second operand in
         // it (code that does not come from the compiler).
-        const std::int32_t slot =
-            shape && head + 1 < region.end ? region.operandAt[static_cast<std::size_t>(head + 1 - region.head)] : -1;
+        const std::int32_t slot = shape && head + 1 < region.end ? operandAt(region, head + 1) : -1;
         if (!loop.plain || slot < 0 ||
             std::find(loop.storedSlots.begin(), loop.storedSlots.end(), slot) != loop.storedSlots.end() ||
             std::any_of(loops.begin(), loops.end(),
@@ -187,7 +196,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
     std::int32_t next = static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters;
     const std::int32_t room = next + LoopCode::maxFixed;
     for (std::int32_t pc = region.head; pc < region.end && next < room; ++pc) {
-        if (region.operandAt[static_cast<std::size_t>(pc - region.head)] < 0 || !elementOperand(pc))
+        if (operandAt(region, pc) < 0 || !elementOperand(pc))
             continue;
         FixedLoop *inner = nullptr;
         std::int32_t innerHead = 0;
@@ -232,7 +241,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         std::size_t calls = 0;
         for (std::int32_t pc = region.head; pc < region.end; ++pc) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-            elements += region.operandAt[static_cast<std::size_t>(pc - region.head)] >= 0 && elementOperand(pc);
+            elements += operandAt(region, pc) >= 0 && elementOperand(pc);
             calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
         }
         code.reserveFor(region.pass(), elements);
@@ -260,8 +269,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                 if (const std::int32_t slot = loop->second.limitSlot; slot >= 0) {
                     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
                     const auto type = static_cast<ScriptVariantType>(in->formType);
-                    if (!code.load(0, slot, static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]),
-                                   type) ||
+                    if (!code.load(0, slot, tagAt(region, slot), type) ||
                         !code.binary(0, in[3].a, type, pc, &*in[2].value))
                         return false;
                     code.keepLimit(0, slot, pc, guard);
@@ -363,7 +371,7 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
             if (!d.d)
                 return false;
             pointer = target;
-            tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(target)]);
+            tag = tagAt(region, target);
             return true;
         }
         pointer = inlining_->first + d.a;
@@ -374,10 +382,10 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     if (textCharOperand(pc))
         return false;
     const std::size_t slots = region.slotOperands.size();
-    const std::int32_t index = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    const std::int32_t index = operandAt(region, pc);
     if (!elementOperand(pc)) {
         pointer = index;
-        tag = static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(index)]);
+        tag = tagAt(region, index);
         return true;
     }
     LoopCode::Element e;
@@ -416,7 +424,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     const std::size_t slots = region.slotOperands.size();
-    e.base = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    e.base = operandAt(region, pc);
     const std::uint8_t key = region.tags[slots + static_cast<std::size_t>(e.base)];
     e.tag = static_cast<ScriptVariantType>(key & ~LoopCode::runElements);
     e.run = (key & LoopCode::runElements) != 0;
@@ -432,9 +440,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     e.low = idx.b;
     e.stride = idx.a;
     computed = false;
-    auto tagOf = [&](std::int32_t slot) {
-        return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
-    };
+    auto tagOf = [&](std::int32_t slot) { return tagAt(region, slot); };
     // An index that adds, subtracts and scales by constants at most two
     // slots of an integer type within int32 (a[j + 1], a[i * 80 + k]), in
     // BINOPs of one type: the element reads the slots itself and the
@@ -452,7 +458,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
         }
         for (std::int32_t k = pc + 1; k < idxPc && affine; ++k) {
             const Decoded &x = decoded_[static_cast<std::size_t>(k)];
-            const std::int32_t slot = x.op == REF ? region.operandAt[static_cast<std::size_t>(k - region.head)] : -1;
+            const std::int32_t slot = x.op == REF ? operandAt(region, k) : -1;
             Affine term;
             if (x.op == REF && x.operandLength == 1 && slot >= 0 && tagOf(slot) >= SVT_INT8 &&
                 tagOf(slot) <= SVT_INT32) {
@@ -490,7 +496,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     }
     if (at.op == PUSH)
         return at.value && plainarithmetic::readPlain(*at.value, e.index);
-    e.indexSlot = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
+    e.indexSlot = operandAt(region, pc + 1);
     const ScriptVariantType indexTag = tagOf(e.indexSlot);
     // An index of 32 or 64 bits is read as its low 32 bits, the int32 the
     // general read takes from it: the int32 slot's one compare reads it.
@@ -546,7 +552,7 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
     std::int32_t depth = reg;
     for (std::int32_t k = pc + 1; k < idxPc; ++k) {
         const Decoded &e = decoded_[static_cast<std::size_t>(k)];
-        const std::size_t slot = static_cast<std::size_t>(region.operandAt[static_cast<std::size_t>(k - region.head)]);
+        const std::int32_t slot = operandAt(region, k);
         const ScriptVariantType type = e.op == BINOP ? static_cast<ScriptVariantType>(e.b)
                                                      : takenAs[static_cast<std::size_t>(k - pc)];
         if (e.op == BINOP) {
@@ -577,8 +583,7 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
             k += e.operandLength - 1;
         } else if (depth + 1 >= LoopCode::maxRegisters || (e.op != PUSH && e.op != REF) ||
                    !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
-                                  : region.code.load(depth, static_cast<std::int32_t>(slot),
-                                                     static_cast<ScriptVariantType>(region.tags[slot]), type))) {
+                                  : region.code.load(depth, slot, tagAt(region, slot), type))) {
             return false;
         } else {
             ++depth;
@@ -594,7 +599,7 @@ bool ScriptMachine::buildTextChar(LoopRegion &region, std::int32_t pc, std::int3
 {
     if (inlining_ && (pc < region.head || pc >= region.end))
         return false;
-    const std::int32_t text = region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    const std::int32_t text = operandAt(region, pc);
     if (text < 0 || region.tags[static_cast<std::size_t>(text)] != SVT_STRING)
         return false;
     const std::int32_t idxPc = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
@@ -609,7 +614,7 @@ bool ScriptMachine::buildTextLength(LoopRegion &region, std::int32_t pc, std::in
 {
     if (inlining_ && (pc < region.head || pc >= region.end))
         return false;
-    const std::int32_t text = region.operandAt[static_cast<std::size_t>(pc + 1 - region.head)];
+    const std::int32_t text = operandAt(region, pc + 1);
     const std::int32_t function = decoded_[static_cast<std::size_t>(pc + 3)].a;
     if (text < 0 || region.tags[static_cast<std::size_t>(text)] != SVT_STRING || function < 0 ||
         static_cast<std::size_t>(function) >= functions.size() ||
@@ -650,8 +655,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             bool operands = true;
             for (const std::int32_t at : call.shape.arguments) {
                 const bool constant = decoded_[static_cast<std::size_t>(at)].op == PUSH;
-                call.argumentSlots.push_back(constant ? -1
-                                                      : region.operandAt[static_cast<std::size_t>(at - region.head)]);
+                call.argumentSlots.push_back(constant ? -1 : operandAt(region, at));
                 operands = operands && (constant || call.argumentSlots.back() >= 0);
             }
             if (operands && buildInline(region, call, returnPc, temporary, targets)) {
@@ -715,6 +719,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
+        // The next register holds a value of `as`, a truth or not, a bool
+        // operand's (`only`) or not.
+        auto pushed = [&](std::int32_t as, bool isTruth, bool only) {
+            held[depth] = static_cast<ScriptVariantType>(as);
+            truthOnly[depth] = only;
+            truth[depth++] = isTruth;
+        };
         // The operand at k into the next register.
         auto operand = [&](std::int32_t k) {
             const std::int32_t readAs = mixed ? takenAs[static_cast<std::size_t>(k)] : type;
@@ -723,9 +734,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 !buildOperand(region, pc + k, failure, depth, readAs, temporary, &boolean))
                 return false;
             // A bool operand is a truth: only and, or and not take it.
-            held[depth] = boolean ? SVT_INT32 : static_cast<ScriptVariantType>(readAs);
-            truthOnly[depth] = boolean;
-            truth[depth++] = boolean;
+            pushed(boolean ? SVT_INT32 : readAs, boolean, boolean);
             return true;
         };
         // A slot compared with a value computed after it (c >= w[i], j <=
@@ -847,17 +856,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 if (depth >= LoopCode::maxRegisters - 2 || !buildCompared(region, pc + k, failure, depth, temporary, as) ||
                     !code.binary(depth, (in[compared].a & 4) != 0 ? OpNotEqual : OpEqual, as, failure))
                     return false;
-                held[depth] = SVT_INT32;
-                truthOnly[depth] = false;
-                truth[depth++] = true;
+                pushed(SVT_INT32, true, false);
                 k = compared + 1;
                 continue;
             }
             // The kept limit, read by the comparison itself.
             if (k == 1 && pc == region.keptTest && !inlining_ && depth == 0 && turnAt == 4) {
-                held[depth] = static_cast<ScriptVariantType>(type);
-                truthOnly[depth] = false;
-                truth[depth++] = false;
+                pushed(type, false, false);
                 k = 4;
                 continue;
             }
@@ -891,6 +896,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         return true;
     };
     std::int32_t depth = 0;
+    // The slot or element the statement writes or tests, and its tag.
+    std::int32_t pointer = 0;
+    ScriptVariantType tag = SVT_UNDEFINED;
     if (textStatement(pc)) {
         // Its slots are found by the form itself, in the frame the loop
         // runs in: never that of a routine running inline. A form that
@@ -905,8 +913,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // A target or an operand the registers cannot take (a text, an
         // integer target) leaves the calls to the machine after all.
         const LoopCode::Mark mark = code.mark();
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
             evaluate(in->operandLength, valueCalls - 1, depth) && depth == 1 &&
             code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
@@ -917,8 +923,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     if (callStatement) {
         // The call first: the operands before the result are read after it,
         // as the single steps read them at the BINOP.
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         const ScriptVariant &initial = *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary) || !initial.plainScalarValue() ||
             temporary >= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
@@ -927,7 +931,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         call.statement = pc;
         call.shape = shape;
         for (const std::int32_t at : shape.pointers) {
-            call.pointerSlots.push_back(region.operandAt[static_cast<std::size_t>(at - region.head)]);
+            call.pointerSlots.push_back(operandAt(region, at));
             std::uint32_t shift = 0;
             for (std::int32_t k = 1; k < decoded_[static_cast<std::size_t>(at)].operandLength; ++k)
                 shift += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at + k)].a);
@@ -937,16 +941,11 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             const Decoded &argument = decoded_[static_cast<std::size_t>(at)];
             if (argument.op == PUSH && !argument.value->plainScalarValue())
                 return false;
-            call.argumentSlots.push_back(argument.op == PUSH
-                                             ? -1
-                                             : region.operandAt[static_cast<std::size_t>(at - region.head)]);
+            call.argumentSlots.push_back(argument.op == PUSH ? -1 : operandAt(region, at));
         }
         call.resultPointer = temporary++;
         call.resultTag = initial.type();
         const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
-        auto tagOf = [&](std::int32_t slot) {
-            return static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]);
-        };
         // Its entry in the region's calls, which the call moves into.
         const auto index = static_cast<std::int32_t>(region.calls.size());
         const std::int32_t callOp = code.call(index, pc);
@@ -954,7 +953,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         auto loadOperands = [&](ScriptVariantType t) {
             const std::vector<std::int32_t> &slots = region.calls[static_cast<std::size_t>(index)].pointerSlots;
             for (std::size_t i = 1; i < shape.pointers.size(); ++i, ++depth)
-                if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth, slots[i], tagOf(slots[i]), t))
+                if (depth >= LoopCode::maxRegisters - 1 || !code.load(depth, slots[i], tagAt(region, slots[i]), t))
                     return false;
             return depth < LoopCode::maxRegisters - 1;
         };
@@ -980,8 +979,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     }
     switch (in->form) {
     case FormAssign: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
         if (!inlining_ && elementOperand(pc)) {
@@ -995,8 +992,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                jumpAfter();
     }
     case FormCopy: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
         const Decoded &source = in[in->formSplit];
@@ -1043,8 +1038,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 return false;
             return branch(0, false, in->formSplit > 0);
         }
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         return buildTarget(region, pc, pc, false, pointer, tag, temporary) && tag == SVT_BOOL &&
                code.load(0, pointer, tag, SVT_INT32) && branch(0, false, in->formSplit > 0);
     }
@@ -1053,8 +1046,6 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     case FormEqual:
         return buildEqual(region, pc, temporary, targets);
     case FormStep: {
-        std::int32_t pointer = 0;
-        ScriptVariantType tag = SVT_UNDEFINED;
         const Decoded &unop = in[in->formSplit];
         return (unop.a == UnIncrement || unop.a == UnDecrement) &&
                buildTarget(region, pc, pc, true, pointer, tag, temporary) && tag == unop.b &&
@@ -1095,7 +1086,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
         const bool reference = i < shape.references.size() && shape.references[i];
         frame.tags.push_back(reference ? SVT_POINTER
                              : slot < 0 ? decoded_[static_cast<std::size_t>(shape.arguments[i])].value->type()
-                                        : static_cast<ScriptVariantType>(region.tags[static_cast<std::size_t>(slot)]));
+                                        : tagAt(region, slot));
         frame.targets.push_back(reference ? slot : -1);
     }
     call.calleeFirst = temporary;
