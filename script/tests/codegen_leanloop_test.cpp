@@ -281,6 +281,47 @@ TEST(LeanLoopCallDepth, ARecursionFailsAtTheCallPastTheDepth)
     }
 }
 
+// A host may change the call depth between the slices of a run: the calls
+// after the change hold to the new depth, lowered below the recursion's
+// (which fails) or raised above it from one too low (which then passes).
+TEST(LeanLoopCallDepth, ADepthChangedBetweenSlicesHoldsFromTheNextCall)
+{
+    const char *source = "program p; var s: int; procedure Warm; var w: array[0..99] of int; begin w[0] := 1 end; "
+                         "function f(n: int): int; forward; "
+                         "function g(n: int): int; begin if n < 1 then Result := 0 else Result := f(n - 1) + n end; "
+                         "function f(n: int): int; begin Result := g(n) end; begin Warm(); s := g(9); writeln(s) end.";
+    struct Change
+    {
+        std::int32_t before, after;
+    };
+    // The deepest call needs twenty frames.
+    for (const Change change : {Change{40, 6}, Change{6, 40}, Change{21, 20}, Change{20, 21}}) {
+        SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty());
+            ASSERT_TRUE(r.link(10));
+            r.machine.maxCallDepth = change.before;
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            // The first slice warms the stack and calls no deeper than the
+            // lower depth.
+            r.machine.run();
+            ASSERT_EQ(r.machine.runState(), 1);
+            EXPECT_LE(r.machine.frames().size(), 6u);
+            r.machine.maxCallDepth = change.after;
+            r.machine.instructionLimit = -1;
+            r.machine.run();
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.after < 20);
+        EXPECT_EQ(outcomes[0].output, change.after < 20 ? "" : "45 \n");
+    }
+}
+
 // A routine the loop cannot run inline runs in the machine's steps; when it
 // turns a variable of the loop into a pointer (an address move, which no
 // script statement makes, so the bytecode is patched), the loop code built

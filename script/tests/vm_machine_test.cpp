@@ -1001,6 +1001,18 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
              // T at 27
              t.add(CALL, callR).add(RET);
          }},
+        // A call's pushes of references counting the whole stack (-1) and
+        // no slot (0): their bounds are the stack's and one that wraps
+        // below the slot, which the REF's own step refuses.
+        {"call pushes of references to the whole stack and to no slot",
+         [](Machine &t) {
+             const V call{vmInt(9), vmInt(1), vmInt(0), vmInt(1)};
+             t.push(vmInt(5)).push(vmInt(7)).push(vmInt(0)).add(POP, V{vmInt(1)})
+                 .add(REF, V{vmInt(1), vmInt(0), vmInt(-1)}).add(CALL, call)
+                 .add(REF, V{vmInt(1), vmInt(0), vmInt(0)}).add(CALL, call).add(RET)
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)})
+                 .add(RET);
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))
