@@ -403,7 +403,9 @@ TEST(ScriptVariant, FreshSettersMatchTheFieldSetters)
         EXPECT_EQ(fresh.plainKey(), fields.plainKey());
         EXPECT_FALSE(fresh.changed());
         EXPECT_EQ(fresh.toText(true), fields.toText(true));
-        EXPECT_EQ(fresh.pointerOffset(), 0u);
+        EXPECT_EQ(fresh.pointer().offset, fields.pointer().offset);
+        EXPECT_EQ(fresh.pointer().maxOffset, fields.pointer().maxOffset);
+        EXPECT_EQ(fresh.pointer().area, nullptr);
         fresh = *before;
         fields = *before;
         fresh.setFreshPointer(&area, 1, 2);

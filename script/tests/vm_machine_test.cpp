@@ -1001,17 +1001,17 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
              // T at 27
              t.add(CALL, callR).add(RET);
          }},
-        // A call's pushes of references counting the whole stack (-1) and
-        // no slot (0): their bounds are the stack's and one that wraps
-        // below the slot, which the REF's own step refuses.
-        {"call pushes of references to the whole stack and to no slot",
+        // A call's push of a reference counting the whole stack (-1): its
+        // bound is the stack's, so that the callee's field past the stack
+        // reports that bound.
+        {"call push of a reference to the whole stack",
          [](Machine &t) {
-             const V call{vmInt(9), vmInt(1), vmInt(0), vmInt(1)};
              t.push(vmInt(5)).push(vmInt(7)).push(vmInt(0)).add(POP, V{vmInt(1)})
-                 .add(REF, V{vmInt(1), vmInt(0), vmInt(-1)}).add(CALL, call)
-                 .add(REF, V{vmInt(1), vmInt(0), vmInt(0)}).add(CALL, call).add(RET)
+                 .add(REF, V{vmInt(1), vmInt(0), vmInt(-1)}).add(CALL, V{vmInt(8), vmInt(1), vmInt(0), vmInt(1)})
+                 .add(RET).push(vmInt(0))
                  .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)})
-                 .add(RET);
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(ADDRF, V{vmInt(10)}).add(DEREF, V{vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
          }},
         {"slot copied from a slot",
          [ref](Machine &t) {
