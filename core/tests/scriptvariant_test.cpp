@@ -375,6 +375,51 @@ TEST(ScriptVariant, PlainKeyMatchesATagJustForPlainScalars)
     EXPECT_EQ(character.type(), SVT_STRING_CHAR);
 }
 
+// The one-word setters leave what the field setters leave, whatever the
+// value held before: no flag, no character index, no bounds or parts of a
+// pointer it was.
+TEST(ScriptVariant, FreshSettersMatchTheFieldSetters)
+{
+    std::vector<ScriptVariant> stack(3, int32Value(7));
+    TwoPartArea area(0, 4);
+    for (int i = 0; i < 4; ++i)
+        area.upper[static_cast<std::size_t>(i)] = int32Value(i);
+    ScriptVariant pointer;
+    pointer.setPointer(&stack, 1);
+    pointer.setChanged(true);
+    ScriptVariant intoArea;
+    intoArea.setPlainPointer(&area, 2, 3);
+    ScriptVariant changed = int32Value(-1);
+    changed.setChanged(true);
+    ScriptVariant wide;
+    wide.setValue(std::int64_t{-5000000000}, SVT_INT64);
+    for (const ScriptVariant *before : {&pointer, &intoArea, &changed, &wide}) {
+        SCOPED_TRACE(before->toText(true));
+        ScriptVariant fresh = *before, fields = *before;
+        fresh.setFreshLint(-7000000000);
+        fields.setPlainScalar(std::int64_t{-7000000000}, SVT_INT64);
+        fields.setChanged(false);
+        EXPECT_EQ(fresh.plainKey(), std::uint64_t{SVT_INT64});
+        EXPECT_EQ(fresh.plainKey(), fields.plainKey());
+        EXPECT_FALSE(fresh.changed());
+        EXPECT_EQ(fresh.toText(true), fields.toText(true));
+        EXPECT_EQ(fresh.pointer().offset, fields.pointer().offset);
+        EXPECT_EQ(fresh.pointer().maxOffset, fields.pointer().maxOffset);
+        EXPECT_EQ(fresh.pointer().area, nullptr);
+        fresh = *before;
+        fields = *before;
+        fresh.setFreshPointer(&area, 1, 2);
+        fields.setPlainPointer(&area, 1, 2);
+        fields.setChanged(false);
+        EXPECT_FALSE(fresh.changed());
+        EXPECT_EQ(fresh.toText(true), fields.toText(true));
+        EXPECT_EQ(fresh.pointerOffset(), 1u);
+        EXPECT_EQ(fresh.pointer().maxOffset, 2u);
+        EXPECT_EQ(&fresh.deref(), &area.upper[1]);
+        EXPECT_EQ(fresh.toInt32(), 1);
+    }
+}
+
 TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
 {
     std::vector<ScriptVariant> stack(3);

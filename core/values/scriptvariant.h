@@ -377,6 +377,24 @@ public:
         maxOffset_ = 0;
         storePlainScalar(v);
     }
+    // For a value that ownsNothing(): setPlainScalar(v, SVT_INT64) and
+    // setChanged(false) a word a store (tag, flag, parts and character
+    // index in the first), where the fields one by one take six.
+    void setFreshLint(std::int64_t v)
+    {
+        storeFirstWord(SVT_INT64, 0);
+        storePlainScalar(v);
+        clearPointerBounds();
+    }
+    // For a value that ownsNothing(): setPlainPointer(area, offset,
+    // maxOffset) and setChanged(false), the first word in one store.
+    void setFreshPointer(SlotArea *area, std::uint32_t offset, std::uint32_t maxOffset)
+    {
+        storeFirstWord(SVT_POINTER, areaPart);
+        overlay_.container = area;
+        offset_ = offset;
+        maxOffset_ = maxOffset;
+    }
     // For a value that ownsNothing(): what setPointer(values, offset, ...)
     // gives when offset <= maxOffset, offset < values->size() and the
     // target is no pointer and not this value (nothing to check or
@@ -496,6 +514,21 @@ private:
     // thread's own, good until its next such read.
     const ScriptVariant &areaRead() const;
     bool offsetAreaPointer(int n);
+    // The first word as plainKey() reads it: `tag`, `parts`, the flag, the
+    // padding and the character index clear.
+    void storeFirstWord(ScriptVariantType tag, std::uint8_t parts)
+    {
+        const std::uint64_t word = std::uint64_t{tag} | std::uint64_t{parts} << 16;
+        std::memcpy(static_cast<void *>(this), &word, sizeof word);
+    }
+    // The bounds cleared in one store.
+    void clearPointerBounds()
+    {
+        static_assert(offsetof(ScriptVariant, maxOffset_) == offsetof(ScriptVariant, offset_) + 4,
+                      "the bounds lie in one word");
+        const std::uint64_t word = 0;
+        std::memcpy(&offset_, &word, sizeof word);
+    }
     void setPlainContainer(void *container, std::uint8_t part, std::uint32_t offset, std::uint32_t maxOffset)
     {
         tag_ = SVT_POINTER;

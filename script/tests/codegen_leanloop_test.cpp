@@ -281,6 +281,46 @@ TEST(LeanLoopCallDepth, ARecursionFailsAtTheCallPastTheDepth)
     }
 }
 
+// A host function may change the call depth during a run: the calls after
+// it hold to the new depth, also where a deeper recursion before left room
+// for more frames (lowered below the second recursion's, which then fails)
+// and where the depth was just enough for the first (raised).
+TEST(LeanLoopCallDepth, ADepthAHostChangesHoldsFromTheNextCall)
+{
+    const char *source = "program p; var s: int; procedure Warm; var w: array[0..99] of int; begin w[0] := 1 end; "
+                         "function f(n: int): int; forward; "
+                         "function g(n: int): int; begin if n < 1 then Result := 0 else Result := f(n - 1) + n end; "
+                         "function f(n: int): int; begin Result := g(n) end; "
+                         "begin Warm(); s := g(12); Depth(); s := s + g(9); writeln(s) end.";
+    struct Change
+    {
+        std::int32_t before, after;
+    };
+    // g(12) needs twenty-six frames, g(9) twenty.
+    for (const Change change : {Change{40, 6}, Change{40, 19}, Change{40, 20}, Change{26, 40}}) {
+        SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            r.hostFunction(QStringLiteral("Depth"), {}, QString(),
+                           [&r, change](const ScriptSlots &, const ScriptSlots &) {
+                               r.machine.maxCallDepth = change.after;
+                           });
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty());
+            ASSERT_TRUE(r.link(-1));
+            r.machine.maxCallDepth = change.before;
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            r.machine.run();
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.after < 20);
+        EXPECT_EQ(outcomes[0].output, change.after < 20 ? "" : "123 \n");
+    }
+}
+
 // A routine the loop cannot run inline runs in the machine's steps; when it
 // turns a variable of the loop into a pointer (an address move, which no
 // script statement makes, so the bytecode is patched), the loop code built
@@ -1374,6 +1414,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin v5 := a5 + 5; L6(a5 * 2 + 5) end; begin v4 := a4 + 4; L5(a4 * 2 + 4) end; "
                  "begin v3 := a3 + 3; L4(a3 * 2 + 3) end; begin v2 := a2 + 2; L3(a2 * 2 + 2) end; "
                  "begin v1 := a1 + 1; L2(a1 * 2 + 1) end; begin g := 0; for i := 1 to 4 do L1(i); writeln(g) end."},
+        // Routines of levels past the display's called with pushes of
+        // constants and slots it holds: the call form pushes their frames
+        // without a display entry of their own level.
+        LeanCase{"CallsOfRoutinesBelowTheDisplaysLevelsFromShownSlots",
+                 "program p; var g, i: int; procedure L1(a1: int); var v1: int; "
+                 "procedure L2(a2: int); procedure L3(a3: int); procedure L4(a4: int); procedure L5(a5: int); "
+                 "procedure L6(a6: int); procedure L7(a7: int); procedure L8(a8: int); procedure L9(a9: int); "
+                 "function F(x, y: int): int; begin if x > 0 then Result := x * y + a9 else Result := a8 - y end; "
+                 "procedure P(x: int; var y: int); begin y := y + x * 3 + a9 end; "
+                 "begin g := g + F(v1, 2) + F(3, v1); P(v1, g); P(4, v1); g := g + F(v1 - 1, 5) end; "
+                 "begin L9(a8 + 1) end; begin L8(a7 + 1) end; begin L7(a6 + 1) end; begin L6(a5 + 1) end; "
+                 "begin L5(a4 + 1) end; begin L4(a3 + 1) end; begin L3(a2 + 1) end; "
+                 "begin v1 := a1 + 2; L2(a1 + 1); g := g + v1 end; "
+                 "begin g := 0; for i := 1 to 4 do L1(i); writeln(g) end."},
         // A call's pushes and copies of variables declared before an array
         // the stack holds as a typed run: their slots lie below the stack's
         // inline part, where the call's own loop and the copy's own run do

@@ -1001,6 +1001,18 @@ TEST(ScriptMachine, HandBuiltProgramsRunAlikeOnBothPaths)
              // T at 27
              t.add(CALL, callR).add(RET);
          }},
+        // A call's push of a reference counting the whole stack (-1): its
+        // bound is the stack's, so that the callee's field past the stack
+        // reports that bound.
+        {"call push of a reference to the whole stack",
+         [](Machine &t) {
+             t.push(vmInt(5)).push(vmInt(7)).push(vmInt(0)).add(POP, V{vmInt(1)})
+                 .add(REF, V{vmInt(1), vmInt(0), vmInt(-1)}).add(CALL, V{vmInt(8), vmInt(1), vmInt(0), vmInt(1)})
+                 .add(RET).push(vmInt(0))
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)})
+                 .add(REF, V{vmInt(0), vmInt(1), vmInt(1)}).add(ADDRF, V{vmInt(10)}).add(DEREF, V{vmInt(1)})
+                 .add(WRITE, V{vmInt(1), vmInt(1)}).add(RET);
+         }},
         {"slot copied from a slot",
          [ref](Machine &t) {
              t.push(vmInt(0)).push(vmValue<std::int64_t>(0, SVT_INT64))

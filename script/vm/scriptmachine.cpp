@@ -166,6 +166,7 @@ void ScriptMachine::copyFrom(const ScriptMachine &o)
     stack_.assign(o.stack_);
     statics_ = o.statics_;
     frames_ = o.frames_;
+    frameLimit_ = nullptr;
     display_ = o.display_;
     profileTotal_ = o.profileTotal_;
     profile_ = o.profile_;
@@ -194,6 +195,7 @@ void ScriptMachine::reset()
 {
     pc_ = entryPc;
     frames_.assign(1, CallFrame{0, static_cast<std::int32_t>(instructions.size()), 0, 0});
+    frameLimit_ = nullptr;
     display_.fill(0);
     executed_ = 0;
     top_ = 0;

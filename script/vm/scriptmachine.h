@@ -264,10 +264,21 @@ private:
     // a level the display holds: a plain constant; a plain slot's value
     // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
     // lone REF (a var argument, or the target the call's result goes to).
+    // PushStep adds the constant, PushStepDown subtracts it.
     // Any other push (an operation chain, a field or element, a level past
     // the display) goes the general way. The CALL that ends a call form is
-    // marked PushCall.
-    enum PushKind : std::uint8_t { PushGeneral, PushConstant, PushValue, PushStep, PushRef, PushCall };
+    // marked PushCall, PushCallOuter for a routine of a level the display
+    // does not hold.
+    enum PushKind : std::uint8_t {
+        PushGeneral,
+        PushConstant,
+        PushValue,
+        PushStep,
+        PushRef,
+        PushCall,
+        PushCallOuter,
+        PushStepDown
+    };
     // Opcodes as the decoded copy holds them: one outside the set, and an
     // instruction whose operands are not numbers.
     static constexpr std::uint8_t unknownOpcode = 0xff;
@@ -720,8 +731,8 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
-    [[gnu::noinline, gnu::cold]] std::int32_t callFrameGrown(const Decoded *in);
-    std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
+    [[gnu::noinline, gnu::cold]] std::int32_t callFrameRoom(const Decoded *in);
+    template <bool Shown> std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
@@ -853,11 +864,12 @@ private:
     }
     // pushFrame where the frames have room for one more (the call form
     // makes it before its pushes, where no value is yet held across the
-    // growth's call).
+    // growth's call). Shown: the caller knows the display holds `level`.
+    template <bool Shown = false>
     void placeFrame(std::int32_t results, std::int32_t returnPc, std::int32_t base, std::int32_t level)
     {
         std::int32_t shadowed = 0;
-        if (static_cast<std::uint32_t>(level) < displayLevels) {
+        if (Shown || static_cast<std::uint32_t>(level) < displayLevels) {
             std::int32_t &entry = display_[static_cast<std::size_t>(level)];
             shadowed = entry;
             entry = base;
@@ -877,7 +889,11 @@ private:
     // Whether another frame would pass maxCallDepth.
     bool callDepthReached() const
     {
-        return frameBytes() >= static_cast<std::ptrdiff_t>(maxCallDepth) * static_cast<std::ptrdiff_t>(sizeof(CallFrame));
+        // As addresses: where the frame past maxCallDepth would start,
+        // against the frames' end (no subtraction of their start).
+        const auto start = reinterpret_cast<std::intptr_t>(frames_.data());
+        const auto end = reinterpret_cast<std::intptr_t>(frames_.data() + frames_.size());
+        return start + std::intptr_t{maxCallDepth} * static_cast<std::intptr_t>(sizeof(CallFrame)) <= end;
     }
     // Whether a frame above the main one is under way.
     bool insideCall() const { return frameBytes() > static_cast<std::ptrdiff_t>(sizeof(CallFrame)); }
@@ -888,6 +904,7 @@ private:
     {
         const std::size_t n = frames_.size();
         frames_.reserve(n + std::max(n / 4, std::min<std::size_t>(n, 16)));
+        frameLimit_ = nullptr;
     }
     void popFrame()
     {
@@ -933,6 +950,12 @@ private:
     std::int64_t deepestStack_ = -1;
     std::vector<ScriptVariant> statics_;
     std::vector<CallFrame> frames_;
+    // Where the call form's check of the frames stops: their capacity or
+    // maxCallDepth, whichever comes first, taken as maxCallDepth stood
+    // then (frameLimitDepth_). Null takes it anew: set so wherever the
+    // frames may move.
+    const CallFrame *frameLimit_ = nullptr;
+    std::int32_t frameLimitDepth_ = 0;
     // Per scope level below displayLevels, the base of its innermost frame
     // (the main frame's while none has it), kept by pushFrame and popFrame.
     static constexpr std::size_t displayLevels = 8;

@@ -11,6 +11,9 @@
 #include "script/vm/scriptmachine.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -24,6 +27,16 @@ bool readLint(const ScriptVariant &v, std::int64_t &out)
     else
         return false;
     return true;
+}
+
+// The byte that holds a decoded entry's marks, its pushKind in the top
+// three bits (the bit-fields fill it from the lowest bit): the call form
+// jumps on the byte itself, with no shift or mask.
+template <typename Entry> std::uint8_t marksByte(const Entry *d)
+{
+    std::uint8_t b = 0;
+    std::memcpy(&b, reinterpret_cast<const unsigned char *>(d) + sizeof(Entry) - 1, 1);
+    return b;
 }
 
 } // namespace
@@ -85,7 +98,7 @@ void ScriptMachine::decodeCallForms()
                 if (plainRef(k) && shown(k) && plainPush(k + 1) &&
                     decoded_[static_cast<std::size_t>(k) + 1].value->type() == SVT_INT64 && op.b == SVT_INT64 &&
                     (op.a == OpAdd || op.a == OpSub) && !(operand(k + 3) && opAt(k + 4) == BINOP))
-                    push.pushKind = PushStep;
+                    push.pushKind = op.a == OpAdd ? PushStep : PushStepDown;
                 for (k += 1; sound && operand(k) && opAt(k + 1) == BINOP; k += 2)
                     sound = typed(decoded_[static_cast<std::size_t>(k) + 1].b);
                 peak = std::max(peak, pushes + 2);
@@ -98,7 +111,7 @@ void ScriptMachine::decodeCallForms()
                 sound = decoded_[static_cast<std::size_t>(k) + 1].a == 1;
                 k += 2;
             } else {
-                if (shown(k))
+                if (shown(k) && push.c >= 1)
                     push.pushKind = PushRef;
                 ++k;
             }
@@ -111,7 +124,9 @@ void ScriptMachine::decodeCallForms()
             static_cast<std::int64_t>(call.b) + call.c > pushes)
             continue;
         // The CALL closes the walk over the pushes: its kind enters the call.
-        decoded_[static_cast<std::size_t>(k)].pushKind = PushCall;
+        decoded_[static_cast<std::size_t>(k)].pushKind =
+            static_cast<std::uint32_t>(call.d) < displayLevels ? PushCall : PushCallOuter;
+        assert(marksByte(&decoded_[static_cast<std::size_t>(k)]) >> 5 == decoded_[static_cast<std::size_t>(k)].pushKind);
         d.direct = &ScriptMachine::callFrameForm;
         d.formLength = k + 1 - i;
         d.formDepth = peak;
@@ -122,10 +137,11 @@ void ScriptMachine::decodeCallForms()
 // The end of a call form whose pushes are written up to `frameTop`: the
 // frame of its CALL pushed above them, and the routine's first instruction
 // next.
+template <bool Shown>
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::enterCall(const Decoded *in, const Decoded &call,
                                                                     std::int32_t frameTop)
 {
-    placeFrame(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    placeFrame<Shown>(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
     top_ = frameTop;
     pc_ = call.a;
     return in->formLength;
@@ -138,46 +154,72 @@ void ScriptMachine::decodeCallForms()
 KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
-    const std::int64_t top = top_;
     // The frame's room first, made out of line: the form then calls
-    // nothing, so that the pushes keep their registers.
-    if (__builtin_expect(callDepthReached() || frames_.size() == frames_.capacity(), 0))
-        return callDepthReached() ? 0 : callFrameGrown(in);
+    // nothing, so that the pushes keep their registers. One compare for
+    // both the depth and the capacity while maxCallDepth stays as it was.
+    if (__builtin_expect(reinterpret_cast<std::uintptr_t>(frames_.data() + frames_.size()) >=
+                                 reinterpret_cast<std::uintptr_t>(frameLimit_) ||
+                             maxCallDepth != frameLimitDepth_,
+                         0))
+        return callFrameRoom(in);
+    const std::int64_t top = top_;
     // The pushes' slots, where the stack's inline part holds them all: one
     // compare for both of its ends (a top below it wraps past the end).
-    const std::uint32_t first = stack_.inlineFirst();
-    if (std::uint64_t{static_cast<std::uint32_t>(top) - first} + static_cast<std::uint32_t>(in->formDepth) >
-        stack_.size() - first)
+    const std::uint32_t live = static_cast<std::uint32_t>(top) - stack_.inlineFirst();
+    if (std::uint64_t{live} + static_cast<std::uint32_t>(in->formDepth) > stack_.size() - stack_.inlineFirst())
         return 0;
-    // What the pushes read of the machine, read once: a slot's byte stores
-    // may alias any of it.
-    const auto origin = reinterpret_cast<std::uintptr_t>(stack_.inlineAt(0));
-    const std::uint64_t live = static_cast<std::uint64_t>(top - first);
     ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
-    // The slot a push's REF designates and its key: a pointer's for one
-    // outside the inline part below the top (one compare for both ends).
-    // The decode gives the in-place kinds, the only ones that read it, no
-    // level the display does not hold.
-    std::int64_t address = 0;
+    // The slot a push's REF designates, and whether it lies in the inline
+    // part below the top (one compare for both ends). The decode gives the
+    // in-place kinds, the only ones that read it, no level the display
+    // does not hold. Its number wraps in 32 bits: a base is no less than
+    // zero and the top below 2^31, so that only a slot below zero wraps,
+    // and past the top. The stack's inline part is read anew each time,
+    // folded into the operations: held in registers, it took two more
+    // that every call saved and restored.
+    std::uint32_t address = 0;
     const ScriptVariant *source = nullptr;
     const auto designated = [&]() {
-        address = std::int64_t{display_[static_cast<std::uint32_t>(at->b)]} + at->a;
-        source = reinterpret_cast<const ScriptVariant *>(origin +
-                                                         static_cast<std::uintptr_t>(address) * sizeof(ScriptVariant));
-        return static_cast<std::uint64_t>(address - first) < live ? source->plainKey() : std::uint64_t{SVT_POINTER};
+        address = static_cast<std::uint32_t>(display_[static_cast<std::uint32_t>(at->b)]) +
+                  static_cast<std::uint32_t>(at->a);
+        source = stack_.inlineAt(address);
+        return address - stack_.inlineFirst() < live;
+    };
+    // Its key (plainKey), a pointer's for one outside.
+    const auto designatedKey = [&]() { return designated() ? source->plainKey() : std::uint64_t{SVT_POINTER}; };
+    // A slot plus or minus a lint constant, its operation told by the
+    // kind: 1 done, 0 where the slot owns parts, -1 for the general way.
+    const auto stepPush = [&](auto add) {
+        if (!slot->ownsNothing())
+            return 0;
+        const std::uint64_t key = designatedKey();
+        if (key != SVT_INT64 && key != SVT_INT32)
+            return -1;
+        // Both widths read, one kept: no branch on the type.
+        const std::int64_t wide = source->plainScalar<std::int64_t>();
+        const std::int64_t narrow = static_cast<std::int32_t>(static_cast<std::uint64_t>(wide));
+        const std::int64_t a = key == SVT_INT64 ? wide : narrow;
+        slot->setFreshLint(addOrSub(decltype(add)::value, a, at[1].value->plainScalar<std::int64_t>()));
+        return 1;
     };
     // Each push's kind picks its code, and each code goes on to the next
     // push's own: one indirect jump a push, no compares for the kind or the
     // count (the CALL's kind after the last push enters the call). Any push
-    // not done in place sends the whole form the general way. In PushKind's
-    // order, the kinds no entry has included.
-    static const void *const code[] = {&&general, &&constant, &&value, &&step, &&ref, &&call, &&general, &&general};
-    static_assert(PushCall < 8, "a kind takes three bits");
+    // not done in place sends the whole form the general way. Indexed by
+    // the marks' byte, in PushKind's order.
+#define KORVEX_4(x) x, x, x, x
+#define KORVEX_32(x) KORVEX_4(x), KORVEX_4(x), KORVEX_4(x), KORVEX_4(x), KORVEX_4(x), KORVEX_4(x), KORVEX_4(x), KORVEX_4(x)
+    static const void *const code[256] = {KORVEX_32(&&general), KORVEX_32(&&constant), KORVEX_32(&&value),
+                                          KORVEX_32(&&step),    KORVEX_32(&&ref),      KORVEX_32(&&call),
+                                          KORVEX_32(&&outer),   KORVEX_32(&&stepDown)};
+#undef KORVEX_32
+#undef KORVEX_4
+    static_assert(PushStepDown < 8, "a kind takes three bits");
 #define KORVEX_NEXT_PUSH                                                                                               \
     ++slot;                                                                                                            \
-    goto *code[at->pushKind]
-    goto *code[at->pushKind];
+    goto *code[marksByte(at)]
+    goto *code[marksByte(at)];
 constant:
     if (!slot->ownsNothing())
         return 0;
@@ -188,34 +230,29 @@ value:
     // A plain scalar's tag, bits and changed flag.
     if (!slot->ownsNothing())
         return 0;
-    if (designated() > SVT_UINT64)
+    if (designatedKey() > SVT_UINT64)
         return generalPushes(in);
     slot->setPlainCopy(*source);
     at += 2;
     KORVEX_NEXT_PUSH;
-step: {
-    if (!slot->ownsNothing())
-        return 0;
-    const std::uint64_t key = designated();
-    if (key != SVT_INT64 && key != SVT_INT32)
-        return generalPushes(in);
-    const std::int64_t a = key == SVT_INT64 ? source->plainScalar<std::int64_t>() : source->plainScalar<std::int32_t>();
-    slot->setPlainScalar(addOrSub(at[2].a == OpAdd, a, at[1].value->plainScalar<std::int64_t>()), SVT_INT64);
-    slot->setChanged(false);
+step:
+    if (const std::int32_t done = stepPush(std::true_type{}); done <= 0)
+        return done < 0 ? generalPushes(in) : 0;
     at += 3;
     KORVEX_NEXT_PUSH;
-}
+stepDown:
+    if (const std::int32_t done = stepPush(std::false_type{}); done <= 0)
+        return done < 0 ? generalPushes(in) : 0;
+    at += 3;
+    KORVEX_NEXT_PUSH;
 ref: {
+    // The decode gives this kind a count of one or more: the bound, below
+    // the top's int range plus that count, cannot wrap.
     if (!slot->ownsNothing())
         return 0;
-    if (designated() == SVT_POINTER || source->type() == SVT_POINTER)
+    if (!designated() || source->type() == SVT_POINTER)
         return generalPushes(in);
-    const auto offset = static_cast<std::uint32_t>(address);
-    const std::uint32_t maxOffset = refMaxOffset(*at, offset);
-    if (offset > maxOffset)
-        return 0;
-    slot->setPlainPointer(&stack_, offset, maxOffset);
-    slot->setChanged(false);
+    slot->setFreshPointer(&stack_, address, address + static_cast<std::uint32_t>(at->c) - 1);
     at += 1;
     KORVEX_NEXT_PUSH;
 }
@@ -223,16 +260,24 @@ ref: {
 call:
     // The top over the pushes is where the slot stands: the top read
     // before them need not stay in a register.
-    return enterCall(in, *at,
-                     static_cast<std::int32_t>(slot - reinterpret_cast<const ScriptVariant *>(origin)));
+    return enterCall<true>(in, *at, static_cast<std::int32_t>(slot - stack_.inlineAt(0)));
+outer:
+    return enterCall<false>(in, *at, static_cast<std::int32_t>(slot - stack_.inlineAt(0)));
 general:
     return generalPushes(in);
 }
 
-// The call form with room made for its frame.
-std::int32_t ScriptMachine::callFrameGrown(const Decoded *in)
+// The call form past its frame check: none where maxCallDepth is reached,
+// else with room made for the frame and the check's limit taken anew
+// (below both the depth and the capacity, so that the form passes it).
+std::int32_t ScriptMachine::callFrameRoom(const Decoded *in)
 {
-    growFrames();
+    if (callDepthReached())
+        return 0;
+    if (frames_.size() == frames_.capacity())
+        growFrames();
+    frameLimit_ = frames_.data() + std::min(frames_.capacity(), static_cast<std::size_t>(maxCallDepth));
+    frameLimitDepth_ = maxCallDepth;
     return callFrameForm(in);
 }
 
@@ -255,7 +300,7 @@ std::int32_t ScriptMachine::generalPushes(const Decoded *in)
             return 0;
         }
     }
-    return enterCall(in, *at, static_cast<std::int32_t>(top + in->formSplit));
+    return enterCall<false>(in, *at, static_cast<std::int32_t>(top + in->formSplit));
 }
 
 // A push the loop above does not do in place, out of line so that the
