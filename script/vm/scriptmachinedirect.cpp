@@ -395,11 +395,12 @@ template <bool Returns>
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::copyScalar(const Decoded *in, ScriptVariant &target,
                                                                      const ScriptVariant &value)
 {
-    if (target.type() == SVT_INT32 && value.type() == SVT_INT64) {
+    // The keys are the tags here, and the callers have just read them.
+    if (target.plainKey() == SVT_INT32 && value.plainKey() == SVT_INT64) {
         // A lint into an int, common as literals and the sums with them are
-        // lints: cut to the int's width, as MOVS does.
-        target.setPlainScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
-        target.setChanged(true);
+        // lints: cut to the int's width, as MOVS does; both being plain
+        // scalars, a retag keeps their zero parts and bounds.
+        target.retagChangedScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
     } else if (!plainarithmetic::assignPlain(target, value)) {
         return 0;
     }
