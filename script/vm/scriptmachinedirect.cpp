@@ -357,9 +357,13 @@ template <bool Constant, bool Returns>
 [[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
 {
     const std::int64_t top = top_;
+    // Each slot checked as soon as found: a miss leaves at once, with no
+    // null test where both are merged.
     ScriptVariant *target = settledSlot(in[0], top);
+    if (!target || target->plainKey() > SVT_UINT64)
+        return copyOperands(in);
     const ScriptVariant *value = Constant ? in[1].value : settledSlot(in[1], top);
-    if (!target || !value || target->plainKey() > SVT_UINT64 || (!Constant && value->plainKey() > SVT_UINT64))
+    if (!value || (!Constant && value->plainKey() > SVT_UINT64))
         return copyOperands(in);
     return copyScalar<Returns>(in, *target, *value);
 }
