@@ -420,6 +420,34 @@ TEST(ScriptVariant, FreshSettersMatchTheFieldSetters)
     }
 }
 
+// The retag of a plain scalar leaves what the field setters leave: the new
+// tag and scalar, the flag set, the parts, index and bounds still clear.
+TEST(ScriptVariant, RetagOfAPlainScalarMatchesTheFieldSetters)
+{
+    ScriptVariant unchanged = int32Value(-1);
+    ScriptVariant wide;
+    wide.setValue(std::int64_t{-5000000000}, SVT_INT64);
+    wide.setChanged(true);
+    ScriptVariant truth;
+    truth.setValue(true, SVT_BOOL);
+    ScriptVariant real;
+    real.setValue(2.5, SVT_FLOAT64);
+    for (const ScriptVariant *before : {&unchanged, &wide, &truth, &real}) {
+        SCOPED_TRACE(before->toText(true));
+        ASSERT_TRUE(before->plainScalarValue());
+        ScriptVariant retagged = *before, fields = *before;
+        retagged.retagChangedScalar(std::int32_t{-123456}, SVT_INT32);
+        fields.setPlainScalar(std::int32_t{-123456}, SVT_INT32);
+        fields.setChanged(true);
+        EXPECT_EQ(retagged.plainKey(), std::uint64_t{SVT_INT32});
+        EXPECT_TRUE(retagged.changed());
+        EXPECT_EQ(retagged.toText(true), fields.toText(true));
+        EXPECT_EQ(retagged.plainScalar<std::int64_t>(), fields.plainScalar<std::int64_t>());
+        EXPECT_EQ(retagged.pointer().offset, 0u);
+        EXPECT_EQ(retagged.pointer().maxOffset, 0u);
+    }
+}
+
 TEST(ScriptVariant, PointerToItselfIsRefusedAndChainsCollapse)
 {
     std::vector<ScriptVariant> stack(3);

@@ -386,6 +386,14 @@ public:
         storePlainScalar(v);
         clearPointerBounds();
     }
+    // For a plainScalarValue(): setPlainScalar(v, tag) and
+    // setChanged(true) in two stores, the first word and the scalar; the
+    // bounds are zero already, having no pointer part.
+    template <typename T> void retagChangedScalar(T v, ScriptVariantType tag)
+    {
+        storeFirstWord(tag, 0, true);
+        storePlainScalar(v);
+    }
     // For a value that ownsNothing(): setPlainPointer(area, offset,
     // maxOffset) and setChanged(false), the first word in one store.
     void setFreshPointer(SlotArea *area, std::uint32_t offset, std::uint32_t maxOffset)
@@ -514,11 +522,12 @@ private:
     // thread's own, good until its next such read.
     const ScriptVariant &areaRead() const;
     bool offsetAreaPointer(int n);
-    // The first word as plainKey() reads it: `tag`, `parts`, the flag, the
-    // padding and the character index clear.
-    void storeFirstWord(ScriptVariantType tag, std::uint8_t parts)
+    // The first word as plainKey() reads it: `tag`, `parts`, the changed
+    // flag, the padding and the character index clear.
+    void storeFirstWord(ScriptVariantType tag, std::uint8_t parts, bool changed = false)
     {
-        const std::uint64_t word = std::uint64_t{tag} | std::uint64_t{parts} << 16;
+        static_assert(offsetof(ScriptVariant, changed_) == 1, "the flag is the second byte");
+        const std::uint64_t word = std::uint64_t{tag} | std::uint64_t{changed} << 8 | std::uint64_t{parts} << 16;
         std::memcpy(static_cast<void *>(this), &word, sizeof word);
     }
     // The bounds cleared in one store.

@@ -357,9 +357,13 @@ template <bool Constant, bool Returns>
 [[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
 {
     const std::int64_t top = top_;
+    // Each slot checked as soon as found: a miss leaves at once, with no
+    // null test where both are merged.
     ScriptVariant *target = settledSlot(in[0], top);
+    if (!target || target->plainKey() > SVT_UINT64)
+        return copyOperands(in);
     const ScriptVariant *value = Constant ? in[1].value : settledSlot(in[1], top);
-    if (!target || !value || target->plainKey() > SVT_UINT64 || (!Constant && value->plainKey() > SVT_UINT64))
+    if (!value || (!Constant && value->plainKey() > SVT_UINT64))
         return copyOperands(in);
     return copyScalar<Returns>(in, *target, *value);
 }
@@ -395,11 +399,12 @@ template <bool Returns>
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::copyScalar(const Decoded *in, ScriptVariant &target,
                                                                      const ScriptVariant &value)
 {
-    if (target.type() == SVT_INT32 && value.type() == SVT_INT64) {
+    // The keys are the tags here, and the callers have just read them.
+    if (target.plainKey() == SVT_INT32 && value.plainKey() == SVT_INT64) {
         // A lint into an int, common as literals and the sums with them are
-        // lints: cut to the int's width, as MOVS does.
-        target.setPlainScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
-        target.setChanged(true);
+        // lints: cut to the int's width, as MOVS does; both being plain
+        // scalars, a retag keeps their zero parts and bounds.
+        target.retagChangedScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
     } else if (!plainarithmetic::assignPlain(target, value)) {
         return 0;
     }
