@@ -640,9 +640,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 54},        {"spectralnorm", 32.5}, {"hanoi", 32.5},   {"tak", 27.5},
-                          {"casedispatch", 19}, {"builtins", 15},       {"histogram", 13}, {"levenshtein", 33.5},
-                          {"mandelbrot", 17.6}, {"queens", 24.5},       {"fannkuch", 31.2}};
+    const Case cases[] = {{"nbody", 52.5},      {"spectralnorm", 31}, {"hanoi", 31},     {"tak", 26.5},
+                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 13}, {"levenshtein", 32.2},
+                          {"mandelbrot", 17.6}, {"queens", 23.5},     {"fannkuch", 31.2}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
