@@ -688,17 +688,21 @@ private:
     std::int32_t callForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.
-    std::int32_t returnForm(const Decoded *)
+    std::int32_t returnForm(const Decoded *) { return returnFrom(top_) ? 1 : 0; }
+    // The RET's step from a call whose results lie below `top`; false with
+    // nothing changed where the single step must run it.
+    bool returnFrom(std::int64_t top)
     {
         if (!insideCall())
-            return 0;
+            return false;
         const CallFrame &f = frames_.back();
-        if (static_cast<std::int64_t>(top_) < static_cast<std::int64_t>(f.base) + f.resultCount)
-            return 0;
+        const std::int64_t kept = std::int64_t{f.base} + f.resultCount;
+        if (top < kept)
+            return false;
         pc_ = f.returnPc;
-        top_ = f.base + f.resultCount;
+        top_ = static_cast<std::int32_t>(kept);
         popFrame();
-        return 1;
+        return true;
     }
     // A statement that ran `done` instructions, leaving the stack at `top`,
     // followed by its routine's RET (at retPc(), read only where it is
@@ -706,16 +710,8 @@ private:
     // and top_ written once.
     template <typename RetPc> std::int32_t leaveRoutine(std::int32_t done, std::int32_t top, RetPc retPc)
     {
-        if (insideCall()) {
-            const CallFrame &f = frames_.back();
-            const std::int64_t kept = std::int64_t{f.base} + f.resultCount;
-            if (top >= kept) {
-                pc_ = f.returnPc;
-                top_ = static_cast<std::int32_t>(kept);
-                popFrame();
-                return done + 1;
-            }
-        }
+        if (returnFrom(top))
+            return done + 1;
         pc_ = retPc();
         top_ = top;
         return done;
