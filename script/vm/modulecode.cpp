@@ -1,5 +1,7 @@
 #include "script/vm/modulecode.h"
 
+#include "script/vm/packednumbers.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -19,9 +21,7 @@ struct Writer
     }
     void number(std::uint64_t v)
     {
-        for (; v >= 0x80; v >>= 7)
-            byte(static_cast<std::uint8_t>(v | 0x80));
-        byte(static_cast<std::uint8_t>(v));
+        packednumbers::putNumber(v, [this](std::uint8_t b) { byte(b); });
     }
     // A position part of -1 and up: small ones take a byte.
     void position(std::int32_t v) { number(static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + 1)); }
@@ -34,15 +34,13 @@ struct Writer
     }
 };
 
+// The number at byte `at`, which moves past it.
 std::uint64_t readNumber(const std::uint8_t *bytes, std::size_t &at)
 {
-    std::uint64_t v = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t b = bytes[at++];
-        v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            return v;
-    }
+    const std::uint8_t *p = bytes + at;
+    const std::uint64_t v = packednumbers::readNumber(p);
+    at = static_cast<std::size_t>(p - bytes);
+    return v;
 }
 
 std::int32_t readPosition(const std::uint8_t *bytes, std::size_t &at)
@@ -70,20 +68,19 @@ std::uint64_t zigzag(std::uint8_t tag, std::uint64_t bits)
 {
     if (!signedTag(tag))
         return bits;
-    const std::uint64_t v = narrowSigned(tag, bits);
-    return (v << 1) ^ (0 - (v >> 63));
+    return packednumbers::zigzag(static_cast<std::int64_t>(narrowSigned(tag, bits)));
 }
 
 std::uint64_t unzigzag(std::uint8_t tag, std::uint64_t v)
 {
-    return signedTag(tag) ? narrowSigned(tag, (v >> 1) ^ (0 - (v & 1))) : v;
+    return signedTag(tag) ? narrowSigned(tag, static_cast<std::uint64_t>(packednumbers::unzigzag(v))) : v;
 }
 
 std::string readText(const std::uint8_t *bytes, std::size_t &at)
 {
-    const auto length = static_cast<std::size_t>(readNumber(bytes, at));
-    std::string s(reinterpret_cast<const char *>(bytes + at), length);
-    at += length;
+    const std::uint8_t *p = bytes + at;
+    std::string s = packednumbers::readText(p);
+    at = static_cast<std::size_t>(p - bytes);
     return s;
 }
 

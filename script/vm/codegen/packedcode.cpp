@@ -1,11 +1,16 @@
 #include "script/vm/codegen/packedcode.h"
 
+#include "script/vm/packednumbers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 
 namespace {
+
+using packednumbers::unzigzag;
+using packednumbers::zigzag;
 
 // The first byte of a packed instruction: what follows the opcode.
 constexpr std::uint8_t keptHead = 0xff;      // nothing: the next of the kept instructions
@@ -23,23 +28,9 @@ constexpr std::size_t maxPlainBytes = 1 + 5 + 3 * 5 + sizeof(void *) + 4 * 20;
 constexpr std::size_t firstChunkBytes = 64;
 constexpr std::size_t maxChunkBytes = 64 * 1024;
 
-std::uint64_t zigzag(std::int64_t v)
-{
-    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
-}
-
-std::int64_t unzigzag(std::uint64_t z)
-{
-    return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1);
-}
-
 std::uint8_t *putNumber(std::uint8_t *at, std::uint64_t value)
 {
-    while (value >= 0x80) {
-        *at++ = static_cast<std::uint8_t>(value | 0x80);
-        value >>= 7;
-    }
-    *at++ = static_cast<std::uint8_t>(value);
+    packednumbers::putNumber(value, [&at](std::uint8_t b) { *at++ = b; });
     return at;
 }
 
@@ -67,24 +58,9 @@ public:
     explicit Reader(const std::uint8_t *at) : m_at(at) {}
     const std::uint8_t *at() const { return m_at; }
     std::uint8_t byte() { return *m_at++; }
-    std::uint64_t number()
-    {
-        std::uint64_t value = 0;
-        for (int shift = 0;; shift += 7) {
-            const std::uint8_t b = *m_at++;
-            value |= std::uint64_t(b & 0x7f) << shift;
-            if (!(b & 0x80))
-                return value;
-        }
-    }
+    std::uint64_t number() { return packednumbers::readNumber(m_at); }
     std::int64_t signedNumber() { return unzigzag(number()); }
-    std::string text()
-    {
-        const std::size_t n = static_cast<std::size_t>(number());
-        std::string t(reinterpret_cast<const char *>(m_at), n);
-        m_at += n;
-        return t;
-    }
+    std::string text() { return packednumbers::readText(m_at); }
     void operand(InstructionOperands &operands)
     {
         const std::uint64_t first = number();
