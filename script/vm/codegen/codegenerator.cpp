@@ -70,7 +70,6 @@ void CodeGenerator::reset()
     m_partCode = PackedCode();
     m_partInit = PackedCode();
     m_partStatements = PackedCode();
-    std::vector<ScriptInstruction>().swap(m_spareRun);
     m_partsOpen = false;
 }
 
@@ -189,7 +188,6 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     PackedCode aheadCode = std::exchange(m_partCode, {});
     PackedCode aheadInit = std::exchange(m_partInit, {});
     PackedCode aheadStatements = std::exchange(m_partStatements, {});
-    std::vector<ScriptInstruction>().swap(m_spareRun);
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
@@ -275,11 +273,16 @@ void CodeGenerator::openProgramBlock()
 void CodeGenerator::compileProgramPart(const AST::decl_part &part)
 {
     openProgramBlock();
+    // A routine's parts are packed as they stand: joined first, its code
+    // would be held twice, beside the parts and beside the next routine's
+    // tree.
+    if (const auto *def = boost::get<AST::proc_def>(&part._decl_part)) {
+        compileRoutine(*def, &m_partCode);
+        return;
+    }
     DeclCode d = compileDeclPart(part);
-    m_partCode.take(d.code);
+    m_partCode.append(std::move(d.code));
     m_partInit.append(std::move(d.init));
-    if (d.code.instructions.capacity() > m_spareRun.capacity())
-        m_spareRun.swap(d.code.instructions);
 }
 
 void CodeGenerator::compileProgramStatement(const AST::statement &statement)
@@ -448,6 +451,11 @@ DeclCode CodeGenerator::compileVarDecl(const AST::var_decl &v)
 
 DeclCode CodeGenerator::compile(const AST::proc_def &definition)
 {
+    return compileRoutine(definition, nullptr);
+}
+
+DeclCode CodeGenerator::compileRoutine(const AST::proc_def &definition, PackedCode *packed)
+{
     DeclCode result;
     const AST::proc_decl &decl = definition._proc_decl;
     const bool isFunction = decl._flags & AST::ProcFunction;
@@ -525,26 +533,45 @@ DeclCode CodeGenerator::compile(const AST::proc_def &definition)
         DeclCode d = compileDeclList(definition._block._decl_part_list);
         // Nested routines go before this routine's entry, so each keeps
         // its own label.
-        result.code.append(std::move(d.code));
-        // The statements' parts go straight into the body, one run of the
-        // exact size in the room the last routine packed ahead left,
-        // rather than first into a run of their own.
+        if (packed)
+            packed->append(std::move(d.code));
+        else
+            result.code.append(std::move(d.code));
         std::vector<CodeBlock> statements;
         gatherStatements(definition._block._compoundst._sequence, statements);
-        std::size_t total = d.init.instructions.size() + 1;
-        for (const CodeBlock &part : statements)
-            total += part.instructions.size();
-        body.instructions.swap(m_spareRun);
-        body.instructions.reserve(total);
-        body.append(std::move(d.init));
-        body.appendAll(statements);
-        body.emit(RET);
+        const std::string entryLabel = f->linkName().toStdString();
+        if (packed) {
+            // The body is its parts in order, the RET last: the entry label
+            // goes on the first instruction of the first part with any.
+            body.emit(RET);
+            CodeBlock *entry = d.init.size() > 0 ? &d.init : nullptr;
+            for (auto part = statements.begin(); !entry && part != statements.end(); ++part)
+                if (part->size() > 0)
+                    entry = &*part;
+            (entry ? entry : &body)->instruction(0).setLabel(entryLabel);
+            packed->append(std::move(d.init));
+            for (CodeBlock &part : statements)
+                packed->append(std::move(part));
+        } else {
+            // The statements' parts go straight into the body, one run of
+            // the exact size, rather than first into a run of their own.
+            std::size_t total = d.init.instructions.size() + 1;
+            for (const CodeBlock &part : statements)
+                total += part.instructions.size();
+            body.instructions.reserve(total);
+            body.append(std::move(d.init));
+            body.appendAll(statements);
+            body.emit(RET);
+            body.instruction(0).setLabel(entryLabel);
+        }
         m_symbols->leaveScope();
         m_currentFunction = savedFunction;
         m_loopDepth = savedLoops;
-        body.instruction(0).setLabel(f->linkName().toStdString());
     }
     m_resolver->currentClass = nullptr;
-    result.code.append(std::move(body));
+    if (packed)
+        packed->append(std::move(body));
+    else
+        result.code.append(std::move(body));
     return result;
 }

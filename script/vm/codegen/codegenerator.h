@@ -155,6 +155,9 @@ private:
     // Opens the program block's scope for the pieces compiled ahead.
     void openProgramBlock();
     DeclCode compileDeclPart(const AST::decl_part &part);
+    // A routine's code, returned, or with packed given, packed there part by
+    // part as it stands (its nested routines first, then its body).
+    DeclCode compileRoutine(const AST::proc_def &definition, PackedCode *packed);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
@@ -194,9 +197,6 @@ private:
     PackedCode m_partInit;
     PackedCode m_partStatements;
     bool m_partsOpen = false;
-    // The room of the last routine packed ahead, which the next routine's
-    // body takes: routines of like size then allocate no run of their own.
-    std::vector<ScriptInstruction> m_spareRun;
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's
