@@ -31,6 +31,9 @@ void Parser::start()
     m_deepest = 0;
     m_abandoned = false;
     m_failed = false;
+    m_inHandedStatement = false;
+    m_loopsOpen = 0;
+    m_withsOpen = 0;
     forgetNames(); // a parse that threw may have left some
     Get();
 }

@@ -146,10 +146,18 @@ public:
     // statements of its main part; each piece then leaves the tree. The
     // compile driver generates a piece's code there, so a long program's
     // tree is never held whole. None by default.
+    //
+    // Inside such a statement, each statement of a nested sequence goes to
+    // nestedStatement as soon as it is parsed, with the number of loops
+    // around it there, unless a WITH is around it; it then stands in the
+    // tree as an empty statement at its position, flagged
+    // AST::StmtCompiledAhead. A statement nesting many then never holds
+    // the tree of all of them.
     struct PartSink
     {
         std::function<void(const AST::decl_part &)> declarationPart;
         std::function<void(const AST::statement &)> statement;
+        std::function<void(const AST::statement &, int loops)> nestedStatement;
     };
     void setPartSink(PartSink sink) { m_partSink = std::move(sink); }
 
@@ -323,6 +331,11 @@ private:
     QString m_names[8];
     unsigned m_nextName = 0;
     PartSink m_partSink;
+    // Whether the statement being parsed goes to the part sink, and the
+    // loops and WITH statements open within it (nestedStatement).
+    bool m_inHandedStatement = false;
+    int m_loopsOpen = 0;
+    int m_withsOpen = 0;
     bool m_structuredText = false;
     int m_blockIndex = 0;
 

@@ -16,19 +16,41 @@ void Parser::Compoundst(AST::compoundst &c, bool handOn)
     Expect(Tok::END_);
 }
 
+namespace {
+
+struct StatementStart : boost::static_visitor<AST::NodePos>
+{
+    AST::NodePos operator()(const boost::blank &) const { return AST::NodePos(); }
+    template <typename Node> AST::NodePos operator()(const Node &node) const { return node._pos; }
+};
+
+} // namespace
+
 void Parser::Sequence(AST::sequence &s, bool handOn)
 {
     s = AST::sequence(pos());
+    const bool nested = m_inHandedStatement;
     for (;;) {
         // Parsed in place: appending a finished statement would copy it.
         s._statements.append(AST::statement());
+        m_inHandedStatement = nested || (handOn && m_partSink.statement);
         Statement(s._statements.last());
+        m_inHandedStatement = nested;
+        AST::statement &last = s._statements.last();
         // Empty statements and a semicolon before the end leave no trace.
-        if (s._statements.last()._statement.which() == 0) {
+        if (last._statement.which() == 0) {
             s._statements.removeLast();
         } else if (handOn && m_partSink.statement && !m_failed) {
-            m_partSink.statement(s._statements.last());
+            m_partSink.statement(last);
             s._statements.removeLast();
+        } else if (nested && m_withsOpen == 0 && m_partSink.nestedStatement && !m_failed) {
+            // Known by where it starts, which its kind's node holds.
+            const AST::NodePos at = boost::apply_visitor(StatementStart(), last._statement);
+            last._pos = at;
+            m_partSink.nestedStatement(last, m_loopsOpen);
+            last = AST::statement();
+            last._pos = at;
+            last._flags = AST::StmtCompiledAhead;
         }
         if (!la(Tok::semicol))
             break;
@@ -58,7 +80,14 @@ void Parser::Statement(AST::statement &s)
         Procst(placeNode<AST::procst>(v, at));
         return;
     }
-    switch (m_la->kind) {
+    // What is parsed in a loop or a WITH is counted in it, for the part
+    // sink's nestedStatement.
+    const int loops = m_loopsOpen;
+    const int withs = m_withsOpen;
+    const int kind = m_la->kind;
+    m_loopsOpen += kind == Tok::FOR || kind == Tok::WHILE || kind == Tok::REPEAT;
+    m_withsOpen += kind == Tok::WITH;
+    switch (kind) {
     case Tok::BEGIN: Compoundst(placeNode<AST::compoundst>(v, at)); break;
     case Tok::GOTO: Gotost(placeNode<AST::gotost>(v, at)); break;
     case Tok::CASE: Switchst(placeNode<AST::switchst>(v, at)); break;
@@ -78,6 +107,8 @@ void Parser::Statement(AST::statement &s)
     case Tok::ON: Onst(placeNode<AST::onst>(v, at)); break;
     default: Internalfst(placeNode<AST::internalfst>(v, at)); break;
     }
+    m_loopsOpen = loops;
+    m_withsOpen = withs;
 }
 
 void Parser::Labelst(AST::labelst &l)

@@ -71,6 +71,24 @@ QString generatedRoutines(int count)
     return s + QStringLiteral("begin\n  total := F1(0, 2) + F2(3, 4);\n  writeln(total)\nend.\n");
 }
 
+std::string messageLines(const ScriptCompiler& compiler)
+{
+    std::string lines;
+    for (const CompilerMessage& m : compiler.messageList().messages)
+        lines += m.toString(true).toStdString() + '\n';
+    return lines;
+}
+
+// The tree dump keeps the whole tree, so nothing is compiled ahead.
+bool compileWholeTree(ScriptCompiler& compiler, const QString& text)
+{
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    compiler.setOptions(ScriptCompiler::DumpTreeOption);
+    const bool ok = compiler.compileText(text, false);
+    qInstallMessageHandler(previous);
+    return ok;
+}
+
 std::vector<Source> sources()
 {
     std::vector<Source> out;
@@ -183,15 +201,46 @@ TEST(CompilerGolden, RoutinesCompiledAheadMatchTheWholeTree)
 
     ScriptCompiler ahead;
     ASSERT_TRUE(ahead.compileText(text, false)) << qPrintable(ahead.messageList().messages.value(0).toString(true));
-    // The tree dump keeps the whole tree, so nothing is compiled ahead.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     ScriptCompiler whole;
-    whole.setOptions(ScriptCompiler::DumpTreeOption);
-    const bool wholeOk = whole.compileText(text, false);
-    qInstallMessageHandler(previous);
-    ASSERT_TRUE(wholeOk);
+    ASSERT_TRUE(compileWholeTree(whole, text));
     EXPECT_EQ(ahead.machineHexText(), whole.machineHexText());
     EXPECT_EQ(ahead.bytecode(), whole.bytecode());
+}
+
+// Statements nested in the main part's statements, compiled as the parse
+// goes on, give the module and the messages, in their order, that a
+// compile of the whole tree gives: loops around them (BREAK and CONTINUE),
+// a WITH around them, CASE (its ELSE compiled before its branches),
+// constructs that are never compiled, a body a failed FOR never reaches,
+// and a syntax error after some were compiled.
+TEST(CompilerGolden, StatementsCompiledAheadMatchTheWholeTree)
+{
+    const QString head = QStringLiteral("program p;\ntype R = record a, b: int; end;\n"
+                                        "var i, j, k: int; s: string; rec: R; f: array[0..3] of real;\nbegin\n");
+    const char* const bodies[] = {
+        "  while i < 9 do begin\n    i := i + 1;\n    if i = 3 then begin continue end;\n"
+        "    repeat j := j + 1; if j > 4 then begin break end until j > 9;\n"
+        "    for k := 0 to 2 do begin f[k] := f[k] + i; if k = j then break end\n  end;\n  writeln(i, j)\n",
+        "  if i = 0 then begin\n    i := 1;\n    begin break end;\n    s := i * 2.5\n  end\n",
+        "  for k := 1 to 3 do\n    case k of\n      1: begin i := s; j := 1 end;\n      2: begin s := 1.5; continue end\n"
+        "    else begin k := s; break end\n    end\n",
+        "  while i < 2 do begin\n    with rec do begin a := i; begin b := a; i := b + 1 end end;\n    j := s\n  end\n",
+        "  while i < 2 do begin\n    try begin i := s; j := 1 end except begin k := s end end;\n    i := i + 1\n  end\n",
+        "  for k := f to 2 do begin i := s; j := k end;\n  begin i := s; begin j := s end end\n",
+        "  while i < 2 do begin\n    i := s;\n    begin j := k + ; end\n  end\n",
+    };
+    for (const char* body : bodies) {
+        const QString text = head + QString::fromLatin1(body) + QStringLiteral("end.\n");
+        ScriptCompiler ahead;
+        ahead.compileText(text, false);
+        ScriptCompiler whole;
+        compileWholeTree(whole, text);
+        EXPECT_EQ(ahead.machineHexText(), whole.machineHexText()) << body;
+        EXPECT_EQ(ahead.bytecode(), whole.bytecode()) << body;
+        EXPECT_EQ(messageLines(ahead), messageLines(whole)) << body;
+        EXPECT_EQ(ahead.messageList().errorCount, whole.messageList().errorCount) << body;
+        EXPECT_EQ(ahead.messageList().warningCount, whole.messageList().warningCount) << body;
+    }
 }
 
 // The editor compiles on every keystroke with one compiler: whatever an

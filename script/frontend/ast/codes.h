@@ -67,6 +67,10 @@ enum InternalOp {
 // internalfst::_type.
 enum InternalStatement { StmtBreak = 0, StmtContinue = 1, StmtExit = 2 };
 
+// statement::_flags. A statement compiled while the parse went on stands
+// empty in the tree, at its position, with StmtCompiledAhead set.
+enum StatementFlags { StmtCompiledAhead = 1 };
+
 // tryst::_flags.
 enum TryFlags { TryHasExcept = 1, TryHasFinally = 2 };
 

@@ -149,6 +149,9 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
             d->generator->compileProgramStatement(statement);
             aheadEnd = d->messages.messages.size();
         };
+        sink.nestedStatement = [this](const AST::statement& statement, int loops) {
+            d->generator->compileNestedStatement(statement, loops);
+        };
         d->parser->setPartSink(std::move(sink));
     }
     const PartSinkScope sinkScope{*d->parser};

@@ -70,6 +70,7 @@ void CodeGenerator::reset()
     m_partCode = PackedCode();
     m_partInit = PackedCode();
     m_partStatements = PackedCode();
+    m_aheadStatements.reset();
     m_partsOpen = false;
 }
 
@@ -153,7 +154,10 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
     if (const auto *p = boost::get<AST::program>(&source._pascal)) {
         m_entryLabel.clear();
         m_isProgram = true;
-        return compileBlock(p->_block);
+        CodeBlock code = compileBlock(p->_block);
+        // Left by a statement the parse broke off in.
+        m_aheadStatements.reset();
+        return code;
     }
     if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
         m_entryLabel.clear();
@@ -289,6 +293,47 @@ void CodeGenerator::compileProgramStatement(const AST::statement &statement)
 {
     openProgramBlock();
     m_partStatements.append(compileStatement(statement));
+    // What the statement's compile never met (inside a construct that is
+    // not compiled) goes unseen, as it would have.
+    m_aheadStatements.reset();
+}
+
+void CodeGenerator::compileNestedStatement(const AST::statement &statement, int loops)
+{
+    openProgramBlock();
+    // The messages wait with the code, so that the list keeps the order of
+    // a compile in place; a list of their own also keeps them from being
+    // taken as repeats of themselves when they are given.
+    struct OwnMessages
+    {
+        CompilerMessages *shared;
+        CompilerMessages outer;
+        explicit OwnMessages(CompilerMessages *messages) : shared(messages)
+        {
+            if (shared)
+                std::swap(outer, *shared);
+        }
+        // Back however the compile ends: a stage that throws must not take
+        // the list with it.
+        ~OwnMessages()
+        {
+            if (shared)
+                std::swap(outer, *shared);
+        }
+    };
+    AheadStatement ahead;
+    {
+        const OwnMessages own(m_messages);
+        const int savedLoops = std::exchange(m_loopDepth, loops);
+        ahead.code.append(compileStatement(statement));
+        m_loopDepth = savedLoops;
+        if (m_messages)
+            ahead.messages = std::move(m_messages->messages);
+    }
+    const AST::NodePos &at = statement._pos;
+    if (!m_aheadStatements)
+        m_aheadStatements = std::make_unique<decltype(m_aheadStatements)::element_type>();
+    (*m_aheadStatements)[std::make_tuple(at.block, at.line, at.column)] = std::move(ahead);
 }
 
 DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compiler/compilermessage.h"
 #include "script/frontend/typeref.h"
 #include "script/vm/codeblock.h"
 #include "script/vm/codegen/codeblockprocessinterface.h"
@@ -11,8 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -89,6 +92,12 @@ public:
     // of the block's remaining pieces.
     void compileProgramPart(const AST::decl_part &part);
     void compileProgramStatement(const AST::statement &statement);
+    // A statement nested in a main part's statement still being parsed
+    // (the parser's nestedStatement sink), with `loops` loops around it
+    // there: its code and messages wait, packed, for the enclosing
+    // statement's compile to meet it, flagged AST::StmtCompiledAhead, and
+    // take them in its own order, as if compiled then.
+    void compileNestedStatement(const AST::statement &statement, int loops);
     CodeBlock compileAssignment(const AST::assignmentst &node);
     DeclCode compile(const AST::proc_def &definition) override;
     ExprCode processBlock(const AST::primary &node) override;
@@ -197,6 +206,15 @@ private:
     PackedCode m_partInit;
     PackedCode m_partStatements;
     bool m_partsOpen = false;
+    // Statements compiled ahead (compileNestedStatement), by position.
+    struct AheadStatement
+    {
+        PackedCode code;
+        QList<CompilerMessage> messages;
+    };
+    // Made on first use: most compiles have none.
+    std::unique_ptr<std::map<std::tuple<int, int, int>, AheadStatement>> m_aheadStatements;
+    CodeBlock takeAheadStatement(const AST::statement &statement);
     // Nesting depth of loops around the statement being compiled.
     int m_loopDepth = 0;
     // Value slots of the frame variables declared so far, every routine's

@@ -13,6 +13,7 @@
 #include <boost/variant/get.hpp>
 
 #include <iterator>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,9 @@ void CodeGenerator::gatherStatements(const AST::sequence &s, std::vector<CodeBlo
 {
     parts.reserve(parts.size() + static_cast<std::size_t>(s._statements.size()));
     for (int i = 0; i < s._statements.size(); ++i) {
-        parts.push_back(compileStatement(s._statements.at(i)));
+        const AST::statement &statement = s._statements.at(i);
+        parts.push_back(statement._flags & AST::StmtCompiledAhead ? takeAheadStatement(statement)
+                                                                   : compileStatement(statement));
         if (trimmed)
             parts.back().instructions.shrink_to_fit();
         // The tree is the parser's, handed over as const for the walk; the
@@ -49,6 +52,23 @@ void CodeGenerator::gatherStatements(const AST::sequence &s, std::vector<CodeBlo
         if (m_releaseStatements)
             const_cast<AST::sequence &>(s)._statements[i] = AST::statement();
     }
+}
+
+CodeBlock CodeGenerator::takeAheadStatement(const AST::statement &statement)
+{
+    CodeBlock code = block(statement);
+    const auto key = std::make_tuple(statement._pos.block, statement._pos.line, statement._pos.column);
+    const auto it = m_aheadStatements ? m_aheadStatements->find(key) : decltype(m_aheadStatements->end())();
+    if (!m_aheadStatements || it == m_aheadStatements->end()) {
+        undefinedNode();
+        return code;
+    }
+    if (m_messages)
+        for (const CompilerMessage &m : it->second.messages)
+            m_messages->add(m);
+    it->second.code.unpackInto(code.instructions);
+    m_aheadStatements->erase(it);
+    return code;
 }
 
 CodeBlock CodeGenerator::compileStatement(const AST::statement &s)
