@@ -543,9 +543,10 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
     }
 }
 
-// A main part's statement is compiled once parsed whole, so a long loop's
-// syntax tree is all held at once: its nodes are most of a small program's
-// compile peak. Each line below makes some twenty nodes (the statement,
+// A main part's statement is compiled once parsed whole, and each statement
+// nested in it once parsed, so a long loop's syntax tree is never held all
+// at once: the loop's code as its end joins it is most of the compile
+// peak, where the tree's nodes were before. Each line below makes some twenty nodes (the statement,
 // the assignment, operand expressions, their primaries, names, an index
 // list and its accessor); a node's position and flags take 16 bytes after
 // its vtable pointer, 24 when the block index and the flags each took 4.
@@ -568,8 +569,9 @@ TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
         peak = watch.peakBytes();
     }
     std::printf("a loop of %d lines: compile peak %lld bytes, %.1f a line\n", lines, peak, double(peak) / lines);
-    // 1313 a line when a node took 32 bytes, 1157 with a copy of the text.
-    EXPECT_LT(double(peak) / lines, 1150);
+    // 1313 a line when a node took 32 bytes, 1157 with a copy of the text,
+    // 1117 with the loop's statements held as a tree until its end.
+    EXPECT_LT(double(peak) / lines, 800);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -628,7 +630,10 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // built-in type descriptors made for every compile, symbols of 80 bytes, a
 // scope's index of a hash's nodes and packed code that kept whole the
 // instructions with a label or call target, wrote every tag and a negative
-// number in five or ten bytes took. A recursion's stack grows
+// number in five or ten bytes took; fannkuch's, casedispatch's, builtins'
+// and mandelbrot's below what the statements nested in the main part's
+// statements took, held as a tree until the outermost one ended. A
+// recursion's stack grows
 // a quarter at a time: in this allocator, which moves every block it grows, tak's last
 // growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
@@ -640,9 +645,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 52.5},      {"spectralnorm", 31}, {"hanoi", 31},     {"tak", 26.5},
-                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 13}, {"levenshtein", 32.2},
-                          {"mandelbrot", 17.6}, {"queens", 23.5},     {"fannkuch", 31.2}};
+    const Case cases[] = {{"nbody", 52.5},        {"spectralnorm", 31},  {"hanoi", 31},     {"tak", 26.5},
+                          {"casedispatch", 17.9}, {"builtins", 14.6},    {"histogram", 13}, {"levenshtein", 32.2},
+                          {"mandelbrot", 15.7},   {"queens", 23.5},      {"fannkuch", 29.6}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
