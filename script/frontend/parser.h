@@ -145,7 +145,8 @@ public:
     // while no error has been reported: its declaration parts, then the
     // statements of its main part; each piece then leaves the tree. The
     // compile driver generates a piece's code there, so a long program's
-    // tree is never held whole. None by default.
+    // tree is never held whole. None by default; the caller keeps the sink
+    // while the parser may call it.
     //
     // Inside such a statement, each statement of a nested sequence goes to
     // nestedStatement as soon as it is parsed, with the number of loops
@@ -159,7 +160,7 @@ public:
         std::function<void(const AST::statement &)> statement;
         std::function<void(const AST::statement &, int loops)> nestedStatement;
     };
-    void setPartSink(PartSink sink) { m_partSink = std::move(sink); }
+    void setPartSink(const PartSink *sink) { m_partSink = sink; }
 
     // True when the last parse reported an error: its tree is partial and
     // must not be compiled.
@@ -330,13 +331,13 @@ private:
     // short program more than it saves.
     QString m_names[8];
     unsigned m_nextName = 0;
-    PartSink m_partSink;
+    const PartSink *m_partSink = nullptr;
+    bool m_structuredText = false;
     // Whether the statement being parsed goes to the part sink, and the
     // loops and WITH statements open within it (nestedStatement).
     bool m_inHandedStatement = false;
     int m_loopsOpen = 0;
     int m_withsOpen = 0;
-    bool m_structuredText = false;
     int m_blockIndex = 0;
 
     // Bounds (ParserLimits): productions open now, the depth of the node

@@ -98,8 +98,8 @@ void Parser::declParts(AST::decl_part_list &l, PartFn part, bool handOn)
         (this->*part)(l._parts.last());
         // From the first error on the parts stay: that tree is only walked
         // for its symbols.
-        if (handOn && m_partSink.declarationPart && !m_failed) {
-            m_partSink.declarationPart(l._parts.last());
+        if (handOn && m_partSink && m_partSink->declarationPart && !m_failed) {
+            m_partSink->declarationPart(l._parts.last());
             l._parts.removeLast();
         }
     } while (StartOf(DeclPartStarts));

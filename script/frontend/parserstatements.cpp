@@ -33,21 +33,21 @@ void Parser::Sequence(AST::sequence &s, bool handOn)
     for (;;) {
         // Parsed in place: appending a finished statement would copy it.
         s._statements.append(AST::statement());
-        m_inHandedStatement = nested || (handOn && m_partSink.statement);
+        m_inHandedStatement = nested || (handOn && m_partSink && m_partSink->statement);
         Statement(s._statements.last());
         m_inHandedStatement = nested;
         AST::statement &last = s._statements.last();
         // Empty statements and a semicolon before the end leave no trace.
         if (last._statement.which() == 0) {
             s._statements.removeLast();
-        } else if (handOn && m_partSink.statement && !m_failed) {
-            m_partSink.statement(last);
+        } else if (handOn && m_partSink && m_partSink->statement && !m_failed) {
+            m_partSink->statement(last);
             s._statements.removeLast();
-        } else if (nested && m_withsOpen == 0 && m_partSink.nestedStatement && !m_failed) {
+        } else if (nested && m_withsOpen == 0 && m_partSink->nestedStatement && !m_failed) {
             // Known by where it starts, which its kind's node holds.
             const AST::NodePos at = boost::apply_visitor(StatementStart(), last._statement);
             last._pos = at;
-            m_partSink.nestedStatement(last, m_loopsOpen);
+            m_partSink->nestedStatement(last, m_loopsOpen);
             last = AST::statement();
             last._pos = at;
             last._flags = AST::StmtCompiledAhead;

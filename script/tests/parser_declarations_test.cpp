@@ -375,7 +375,7 @@ TEST(ParserDeclarations, TheProgramsPiecesGoToThePartSinkUntilAnError)
                 handedOn << consts->_const_defs.first()._ident._ident;
         };
         sink.statement = [&](const statement &s) { handedOn << st.arg(s._statement.which()); };
-        run.parser.setPartSink(sink);
+        run.parser.setPartSink(&sink);
         const pascalSource &s = run.parse(QString::fromUtf8(c.text));
         EXPECT_EQ(handedOn, c.handedOn);
         if (const auto *p = boost::get<program>(&s._pascal)) {

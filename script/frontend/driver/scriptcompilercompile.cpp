@@ -83,7 +83,7 @@ bool blank(const QString& text)
 struct PartSinkScope
 {
     PascalLike::Parser& parser;
-    ~PartSinkScope() { parser.setPartSink({}); }
+    ~PartSinkScope() { parser.setPartSink(nullptr); }
 };
 
 } // namespace
@@ -139,8 +139,8 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
     // the parser finishes them, so that a long program's tree is never held
     // whole; not when the tree is to be dumped.
     int aheadEnd = 0;
+    PascalLike::Parser::PartSink sink;
     if (!(d->options & DumpTreeOption)) {
-        PascalLike::Parser::PartSink sink;
         sink.declarationPart = [this, &aheadEnd](const AST::decl_part& part) {
             d->generator->compileProgramPart(part);
             aheadEnd = d->messages.messages.size();
@@ -152,7 +152,7 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         sink.nestedStatement = [this](const AST::statement& statement, int loops) {
             d->generator->compileNestedStatement(statement, loops);
         };
-        d->parser->setPartSink(std::move(sink));
+        d->parser->setPartSink(&sink);
     }
     const PartSinkScope sinkScope{*d->parser};
     for (const DataTree& entry : entries.list()) {
