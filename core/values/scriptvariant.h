@@ -366,6 +366,23 @@ public:
     // For a value that ownsNothing() and an `other` that does too: what
     // assigning `other` gives, changed flag included, without the checks.
     void setPlainCopy(const ScriptVariant &other) { copyPlain(other); }
+    // The owned parts' bits where the first word holds them: a key (see
+    // plainKey()) ORed with them passes a test for a scalar's key just
+    // where this value also ownsNothing(), so that one compare tests both.
+    std::uint64_t ownedKeyBits() const
+    {
+        std::uint32_t word = 0;
+        std::memcpy(&word, static_cast<const void *>(this), sizeof word);
+        return word & std::uint32_t{ownedParts} << 16;
+    }
+    // setPlainCopy(other) for a plainScalarValue() `other`: its bounds are
+    // zero, stored rather than read.
+    void setPlainScalarCopy(const ScriptVariant &other)
+    {
+        static_assert(offsetof(ScriptVariant, offset_) == 16, "the tag's word and the scalar come first");
+        std::memcpy(static_cast<void *>(this), &other, offsetof(ScriptVariant, offset_));
+        clearPointerBounds();
+    }
     // For a value that ownsNothing(): what setValue(v, tag) gives, with T
     // the native type of `tag` (0 to 10). The changed flag is not touched.
     template <typename T> void setPlainScalar(T v, ScriptVariantType tag)

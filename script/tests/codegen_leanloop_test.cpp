@@ -1441,6 +1441,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "begin a := 5; b := 3; c := 4; big[7] := 2; r := F(a, b); Bump(a); b := a; r := b; a := r; "
                  "r := r + F(a - 1, big[7]); "
                  "r := r + F(b - 1, a); writeln(r); writeln(a); writeln(c) end."},
+        // Calls whose pushes land on slots that a returned routine's texts
+        // still hold above the top: a push in place over one would lose
+        // its text (the leak check sees it), so the form leaves those to
+        // the single steps.
+        LeanCase{"CallPushesOverSlotsLeftHoldingTexts",
+                 "program p; var r, k: int; "
+                 "procedure T(n: int); var i: int; a, b, c, d: string; "
+                 "begin i := n; a := 'ab'; b := a + 'cd'; c := b + a; d := c + b; r := r + Len(d) + i end; "
+                 "function F(x, y, z, w: int): int; begin Result := x + y * 2 + z * 3 + w * 5 end; "
+                 "procedure P(x, y, z, w: int); begin r := r + x - y + z * w end; "
+                 "begin k := 4; r := 0; T(1); r := F(k, r, k, r); writeln(r); T(2); P(r, k, r, k); writeln(r); "
+                 "T(3); r := r + F(r - 1, k, r, k); writeln(r) end."},
         LeanCase{"RecursiveFunctions",
                  "program p; var r, k: int; g: lint; function Fib(n: int): int; forward; "
                  "function Fib2(n: int): int; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end; "

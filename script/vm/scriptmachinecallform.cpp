@@ -39,12 +39,20 @@ template <typename Entry> std::uint8_t marksByte(const Entry *d)
     return b;
 }
 
+// The number of a slot of the stack's inline part, from where slot 0
+// would lie.
+std::int32_t slotNumber(const ScriptVariant *slot, std::uintptr_t origin)
+{
+    return static_cast<std::int32_t>((reinterpret_cast<std::uintptr_t>(slot) - origin) / sizeof(ScriptVariant));
+}
+
 } // namespace
 
 // GCC packs the frame's counts into one vector store that takes twice the
-// instructions of four plain ones; other compilers store them plainly.
+// instructions of four plain ones, and merges the pushes' like ends into
+// one behind a jump each; other compilers store them plainly.
 #if defined(__GNUC__) && !defined(__clang__)
-#define KORVEX_PLAIN_STORES [[gnu::optimize("no-tree-slp-vectorize")]]
+#define KORVEX_PLAIN_STORES [[gnu::optimize("no-tree-slp-vectorize", "no-crossjumping")]]
 #else
 #define KORVEX_PLAIN_STORES
 #endif
@@ -141,10 +149,12 @@ template <bool Shown>
 [[gnu::always_inline]] inline std::int32_t ScriptMachine::enterCall(const Decoded *in, const Decoded &call,
                                                                     std::int32_t frameTop)
 {
-    placeFrame<Shown>(call.c, pc_ + in->formLength, frameTop - call.b - call.c, call.d);
+    // Read before the stores, which the compiler cannot tell from it.
+    const std::int32_t length = in->formLength;
+    placeFrame<Shown>(call.c, pc_ + length, frameTop - call.b - call.c, call.d);
     top_ = frameTop;
     pc_ = call.a;
-    return in->formLength;
+    return length;
 }
 
 // Writes each push into the slot its single step would, reading operands
@@ -163,37 +173,43 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
                          0))
         return callFrameRoom(in);
     const std::int64_t top = top_;
+    // Where the stack's inline part starts, held in a register: the slot
+    // stores below could alias its fields, which would be read again at
+    // every push.
+    const std::uint32_t first = stack_.inlineFirst();
+    const auto origin = reinterpret_cast<std::uintptr_t>(stack_.inlineAt(0));
+    const auto slotAt = [origin](std::uint32_t i) {
+        return reinterpret_cast<ScriptVariant *>(origin + std::uintptr_t{i} * sizeof(ScriptVariant));
+    };
     // The pushes' slots, where the stack's inline part holds them all: one
     // compare for both of its ends (a top below it wraps past the end).
-    const std::uint32_t live = static_cast<std::uint32_t>(top) - stack_.inlineFirst();
-    if (std::uint64_t{live} + static_cast<std::uint32_t>(in->formDepth) > stack_.size() - stack_.inlineFirst())
+    const std::uint32_t live = static_cast<std::uint32_t>(top) - first;
+    if (std::uint64_t{live} + static_cast<std::uint32_t>(in->formDepth) > stack_.size() - first)
         return 0;
-    ScriptVariant *slot = stack_.inlineAt(static_cast<std::uint32_t>(top));
+    ScriptVariant *slot = slotAt(static_cast<std::uint32_t>(top));
     const Decoded *at = in;
     // The slot a push's REF designates, and whether it lies in the inline
     // part below the top (one compare for both ends). The decode gives the
     // in-place kinds, the only ones that read it, no level the display
     // does not hold. Its number wraps in 32 bits: a base is no less than
     // zero and the top below 2^31, so that only a slot below zero wraps,
-    // and past the top. The stack's inline part is read anew each time,
-    // folded into the operations: held in registers, it took two more
-    // that every call saved and restored.
+    // and past the top.
     std::uint32_t address = 0;
     const ScriptVariant *source = nullptr;
     const auto designated = [&]() {
         address = static_cast<std::uint32_t>(display_[static_cast<std::uint32_t>(at->b)]) +
                   static_cast<std::uint32_t>(at->a);
-        source = stack_.inlineAt(address);
+        source = slotAt(address);
         return address - stack_.inlineFirst() < live;
     };
-    // Its key (plainKey), a pointer's for one outside.
-    const auto designatedKey = [&]() { return designated() ? source->plainKey() : std::uint64_t{SVT_POINTER}; };
     // A slot plus or minus a lint constant, its operation told by the
     // kind: 1 done, 0 where the slot owns parts, -1 for the general way.
     const auto stepPush = [&](auto add) {
         if (!slot->ownsNothing())
             return 0;
-        const std::uint64_t key = designatedKey();
+        if (!designated())
+            return -1;
+        const std::uint64_t key = source->plainKey();
         if (key != SVT_INT64 && key != SVT_INT32)
             return -1;
         // Both widths read, one kept: no branch on the type.
@@ -220,21 +236,24 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     ++slot;                                                                                                            \
     goto *code[marksByte(at)]
     goto *code[marksByte(at)];
-constant:
+constant: {
+    // The decode took plain scalars alone.
     if (!slot->ownsNothing())
         return 0;
-    slot->setPlainCopy(*at->value);
+    slot->setPlainScalarCopy(*at->value);
     at += 1;
     KORVEX_NEXT_PUSH;
-value:
-    // A plain scalar's tag, bits and changed flag.
-    if (!slot->ownsNothing())
-        return 0;
-    if (designatedKey() > SVT_UINT64)
-        return generalPushes(in);
-    slot->setPlainCopy(*source);
+}
+value: {
+    // A plain scalar's tag, bits and changed flag. Its key is tested with
+    // the parts the push's own slot owns, one branch for both: the general
+    // way gives up at such a slot as the form would.
+    if (!designated() || (source->plainKey() | slot->ownedKeyBits()) > SVT_UINT64)
+        goto general;
+    slot->setPlainScalarCopy(*source);
     at += 2;
     KORVEX_NEXT_PUSH;
+}
 step:
     if (const std::int32_t done = stepPush(std::true_type{}); done <= 0)
         return done < 0 ? generalPushes(in) : 0;
@@ -251,7 +270,7 @@ ref: {
     if (!slot->ownsNothing())
         return 0;
     if (!designated() || source->type() == SVT_POINTER)
-        return generalPushes(in);
+        goto general;
     slot->setFreshPointer(&stack_, address, address + static_cast<std::uint32_t>(at->c) - 1);
     at += 1;
     KORVEX_NEXT_PUSH;
@@ -260,9 +279,9 @@ ref: {
 call:
     // The top over the pushes is where the slot stands: the top read
     // before them need not stay in a register.
-    return enterCall<true>(in, *at, static_cast<std::int32_t>(slot - stack_.inlineAt(0)));
+    return enterCall<true>(in, *at, slotNumber(slot, origin));
 outer:
-    return enterCall<false>(in, *at, static_cast<std::int32_t>(slot - stack_.inlineAt(0)));
+    return enterCall<false>(in, *at, slotNumber(slot, origin));
 general:
     return generalPushes(in);
 }
