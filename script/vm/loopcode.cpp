@@ -477,6 +477,7 @@ void LoopCode::fit()
     h.tables_.shrink_to_fit();
     h.tests_.shrink_to_fit();
     h.guards_.shrink_to_fit();
+    h.staged_.shrink_to_fit(); // read only while building
 }
 
 void LoopCode::backTo(const Mark &mark)

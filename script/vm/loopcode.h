@@ -399,10 +399,6 @@ private:
         // Grown and fitted in place where the heap allows (trivialvector.h):
         // a build's growth and its fit would otherwise hold two copies.
         TrivialVector<Op> ops_;
-        // Whether the labels and the operations branched to are set: only
-        // clear() and new operations reset it, so code is built whole before
-        // its first run, never changed after.
-        bool threaded_ = false;
         std::vector<Element> elements_;
         std::vector<CaseTable> tables_; // their entries' operations set with the labels
         std::vector<SlotTest> tests_;   // their targets' operations set with the labels
@@ -412,6 +408,13 @@ private:
         std::vector<std::int32_t> staged_;
         // One past the highest pointer register an element of a run takes.
         std::int32_t stagedRegisters_ = 0;
+        // Whether the labels and the operations branched to are set: only
+        // clear() and new operations reset it, so code is built whole before
+        // its first run, never changed after.
+        bool threaded_ = false;
     };
+    // The flag beside the count in one word: a block of 152 bytes, which
+    // takes no more of the heap than its tables took in every loop's record.
+    static_assert(sizeof(Held) <= 6 * sizeof(std::vector<int>) + 8, "the code's block in 19 words");
     std::unique_ptr<Held> held_;
 };
