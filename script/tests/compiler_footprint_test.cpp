@@ -482,6 +482,35 @@ TEST(CompilerFootprint, MainPartLoopsLeaveNoCodeBehind)
 #endif
 }
 
+// The machine keeps a record for every loop of the module, but only a
+// loop that builds its code keeps that code's storage: forty routines with
+// a loop each, one of them called. Some 6 KB more when every record held
+// the code's empty tables itself.
+TEST(CompilerFootprint, LoopsNeverBuiltKeepNoCodeStorage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::string text = "program p;\nvar x: int;\n";
+    for (int k = 0; k < 40; ++k)
+        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
+                std::to_string(k + 1) + "\nend;\n";
+    text += "begin\nR7();\nwriteln(x)\nend.\n";
+    ScriptCompiler compiler;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    std::ostringstream output;
+    std::ostringstream errors;
+    HeapWatch watch; // the link makes the loops' records
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    compiler.machine()->run();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(output.str(), "24 \n");
+    std::printf("forty loops, one built: link and run hold %lld bytes more\n", watch.liveBytes());
+    EXPECT_LT(watch.liveBytes(), 9.75 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // A loop that reads elements of a typed run stages each in an entry of 64
 // bytes per pointer register it takes, which come after the loop's slots:
 // no more entries are kept than the code stages in, where one for every
@@ -632,10 +661,11 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // instructions with a label or call target, wrote every tag and a negative
 // number in five or ten bytes took; fannkuch's, casedispatch's, builtins'
 // and mandelbrot's below what the statements nested in the main part's
-// statements took, held as a tree until the outermost one ended. A
-// recursion's stack grows
-// a quarter at a time: in this allocator, which moves every block it grows, tak's last
-// growth holds its old room and the new one, a little more than the half
+// statements took, held as a tree until the outermost one ended; nbody's,
+// spectralnorm's, hanoi's, histogram's, levenshtein's and queens' below
+// what every loop's record holding its code's tables, built or not, took.
+// A recursion's stack grows a quarter at a time: in this allocator, which
+// moves every block it grows, tak's last growth holds its old room and the new one, a little more than the half
 // steps held; the benchmark's heap grows it in place and sees less.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
@@ -645,9 +675,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 52.5},        {"spectralnorm", 31},  {"hanoi", 31},     {"tak", 26.5},
-                          {"casedispatch", 17.9}, {"builtins", 14.6},    {"histogram", 13}, {"levenshtein", 32.2},
-                          {"mandelbrot", 15.7},   {"queens", 23.5},      {"fannkuch", 29.6}};
+    const Case cases[] = {{"nbody", 51.5},        {"spectralnorm", 30.5}, {"hanoi", 30.3},     {"tak", 26.5},
+                          {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 12.3}, {"levenshtein", 31.6},
+                          {"mandelbrot", 15.7},   {"queens", 23.1},       {"fannkuch", 29.6}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -447,35 +447,51 @@ bool constantAs(const ScriptVariant &value, ScriptVariantType type, Reg &out)
 
 void LoopCode::clear()
 {
-    threaded_ = false;
-    ops_.clear();
-    elements_.clear();
-    tables_.clear();
-    tests_.clear();
-    guards_.clear();
-    staged_.clear();
-    stagedRegisters_ = 0;
+    if (!held_) {
+        held_ = std::make_unique<Held>();
+        return;
+    }
+    Held &h = *held_;
+    h.threaded_ = false;
+    h.ops_.clear();
+    h.elements_.clear();
+    h.tables_.clear();
+    h.tests_.clear();
+    h.guards_.clear();
+    h.staged_.clear();
+    h.stagedRegisters_ = 0;
 }
 
 void LoopCode::fit()
 {
-    ops_.shrink_to_fit();
-    elements_.shrink_to_fit();
-    tables_.shrink_to_fit();
-    tests_.shrink_to_fit();
-    guards_.shrink_to_fit();
+    if (!held_)
+        return;
+    // Cleared, or its build failed: no block kept for no code.
+    if (held_->ops_.empty()) {
+        held_.reset();
+        return;
+    }
+    Held &h = *held_;
+    h.ops_.shrink_to_fit();
+    h.elements_.shrink_to_fit();
+    h.tables_.shrink_to_fit();
+    h.tests_.shrink_to_fit();
+    h.guards_.shrink_to_fit();
+    h.staged_.shrink_to_fit(); // read only while building
 }
 
 void LoopCode::backTo(const Mark &mark)
 {
-    ops_.resize(std::min(mark.ops, ops_.size()));
-    elements_.resize(std::min(mark.elements, elements_.size()));
-    staged_ = mark.staged;
+    Held &h = *held_;
+    h.ops_.resize(std::min(mark.ops, h.ops_.size()));
+    h.elements_.resize(std::min(mark.elements, h.elements_.size()));
+    h.staged_ = mark.staged;
 }
 
 bool LoopCode::mayLeaveSince(const Mark &mark) const
 {
-    return std::any_of(ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), ops_.end(), [&](const Op &op) {
+    const Held &h = *held_;
+    return std::any_of(h.ops_.begin() + static_cast<std::ptrdiff_t>(mark.ops), h.ops_.end(), [&](const Op &op) {
         if (const std::int32_t family = binaryFamily(op.kind)) {
             const std::int32_t o = (op.kind - family) % operatorCount;
             return (op.kind - family) / operatorCount < 4 &&
@@ -487,24 +503,25 @@ bool LoopCode::mayLeaveSince(const Mark &mark) const
 
 bool LoopCode::writeBack(std::int32_t slot)
 {
-    const auto at = std::find(staged_.begin(), staged_.end(), slot);
-    if (at == staged_.end())
+    Held &h = *held_;
+    const auto at = std::find(h.staged_.begin(), h.staged_.end(), slot);
+    if (at == h.staged_.end())
         return true;
-    staged_.erase(at);
+    h.staged_.erase(at);
     // A result stored as it stands goes into the run's scalar itself; the
     // element is then staged only where the statement reads it.
-    Op &store = ops_.back();
+    Op &store = h.ops_.back();
     const bool result = store.stores && store.other == slot && binaryFamily(store.kind);
     const bool plain = store.slot == slot && (store.kind == KStore8 || store.kind == KStore16 ||
                                               store.kind == KStore32 || store.kind == KStore64 || store.kind == KStoreF64);
     // x := x + k on the element just found: added in the run itself.
-    const std::size_t n = ops_.size();
+    const std::size_t n = h.ops_.size();
     if ((store.kind == KAdd32 || store.kind == KAdd64) && store.slot == slot && n >= 2 &&
-        ops_[n - 2].kind == KRunWrite && ops_[n - 2].slot == slot) {
-        ops_[n - 2].kind = KAddRun;
-        ops_[n - 2].k = store.k;
-        ops_[n - 2].count = store.count;
-        ops_.pop_back();
+        h.ops_[n - 2].kind == KRunWrite && h.ops_[n - 2].slot == slot) {
+        h.ops_[n - 2].kind = KAddRun;
+        h.ops_[n - 2].k = store.k;
+        h.ops_[n - 2].count = store.count;
+        h.ops_.pop_back();
         return true;
     }
     if (!result && !plain) {
@@ -525,20 +542,20 @@ bool LoopCode::writeBack(std::int32_t slot)
             op.kind == KRunWrite || op.kind == KRunPlace)
             return op.slot == slot ||
                    (!inFamily(op.kind, KLoad, KElementLoad - KLoad) &&
-                    (elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
-                     (elements_[static_cast<std::size_t>(op.other)].indexInt32 == int32Pair &&
-                      elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
+                    (h.elements_[static_cast<std::size_t>(op.other)].indexSlot == slot ||
+                     (h.elements_[static_cast<std::size_t>(op.other)].indexInt32 == int32Pair &&
+                      h.elements_[static_cast<std::size_t>(op.other)].pairSlot == slot)));
         if (const std::int32_t family = binaryFamily(op.kind))
             return op.left == slot || (family == KBinarySlot && op.slot == slot);
         return op.left == slot || !registersOnly(op.kind);
     };
-    for (std::size_t i = ops_.size() - 1; i-- > 0;) {
-        if (ops_[i].kind != KRunWrite || ops_[i].slot != slot)
+    for (std::size_t i = h.ops_.size() - 1; i-- > 0;) {
+        if (h.ops_[i].kind != KRunWrite || h.ops_[i].slot != slot)
             continue;
-        const auto from = ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1;
-        const auto reader = std::find_if(from, ops_.end() - 1, reads);
-        if (reader == ops_.end() - 1) {
-            ops_[i].kind = KRunPlace;
+        const auto from = h.ops_.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        const auto reader = std::find_if(from, h.ops_.end() - 1, reads);
+        if (reader == h.ops_.end() - 1) {
+            h.ops_[i].kind = KRunPlace;
             break;
         }
         // Read only as a BINOP's left operand (x[e] := x[e] op y): the
@@ -547,11 +564,11 @@ bool LoopCode::writeBack(std::int32_t slot)
         const std::int32_t family = binaryFamily(reader->kind);
         const bool left = reader->left == slot && !reader->stores && family &&
                           (family != KBinarySlot || reader->slot != slot);
-        if (left && std::none_of(reader + 1, ops_.end() - 1, reads) &&
+        if (left && std::none_of(reader + 1, h.ops_.end() - 1, reads) &&
             std::none_of(from, reader, [&](const Op &op) { return givesLast(op) == reader->reg; })) {
-            ops_[i].kind = KRunPlaceLoad;
-            ops_[i].reg = reader->reg;
-            ops_[i].k.u = reader->leftRead;
+            h.ops_[i].kind = KRunPlaceLoad;
+            h.ops_[i].reg = reader->reg;
+            h.ops_[i].k.u = reader->leftRead;
             reader->left = -1;
         }
         break;
@@ -562,13 +579,14 @@ bool LoopCode::writeBack(std::int32_t slot)
 LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t slot, std::int32_t other,
                               std::int32_t count, std::int32_t pc)
 {
-    threaded_ = false;
+    Held &h = *held_;
+    h.threaded_ = false;
     // Past the room reserved for it the code grows a quarter at a time: its
     // estimate is near, and a doubling would hold most of it unused.
-    if (ops_.size() == ops_.capacity())
-        ops_.reserve(ops_.size() + ops_.size() / 4 + 4);
-    ops_.emplace_back();
-    Op &op = ops_.back();
+    if (h.ops_.size() == h.ops_.capacity())
+        h.ops_.reserve(h.ops_.size() + h.ops_.size() / 4 + 4);
+    h.ops_.emplace_back();
+    Op &op = h.ops_.back();
     op.kind = kind;
     op.reg = static_cast<std::uint8_t>(reg);
     op.slot = slot;
@@ -580,6 +598,7 @@ LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t
 
 bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, ScriptVariantType type)
 {
+    Held &h = *held_;
     const bool toFloat = type == SVT_FLOAT64;
     // A float read as an integer saturates: the general path does that.
     if (tag > SVT_UINT64 || typeIndex(type) < 0 || reg >= maxRegisters ||
@@ -588,11 +607,12 @@ bool LoopCode::load(std::int32_t reg, std::int32_t slot, ScriptVariantType tag, 
     const auto loaded = static_cast<std::uint16_t>(tag * 2 + (toFloat ? 1 : 0));
     // An element just found for this read is loaded by the same operation.
     // A run's element is read at its tag's width: only of that tag.
-    if (!ops_.empty() && (ops_.back().kind == KElementRead || ops_.back().kind == KRunRead) &&
-        ops_.back().slot == slot &&
-        (ops_.back().kind == KElementRead || elements_[static_cast<std::size_t>(ops_.back().other)].tag == tag)) {
-        ops_.back().kind = static_cast<std::uint16_t>((ops_.back().kind == KRunRead ? KRunLoad : KElementLoad) + loaded);
-        ops_.back().reg = static_cast<std::uint8_t>(reg);
+    if (!h.ops_.empty() && (h.ops_.back().kind == KElementRead || h.ops_.back().kind == KRunRead) &&
+        h.ops_.back().slot == slot &&
+        (h.ops_.back().kind == KElementRead || h.elements_[static_cast<std::size_t>(h.ops_.back().other)].tag == tag)) {
+        Op &last = h.ops_.back();
+        last.kind = static_cast<std::uint16_t>((last.kind == KRunRead ? KRunLoad : KElementLoad) + loaded);
+        h.ops_.back().reg = static_cast<std::uint8_t>(reg);
         return true;
     }
     addOp(static_cast<std::uint16_t>(KLoad + loaded), reg, slot);
@@ -632,6 +652,7 @@ bool LoopCode::compareConstant(std::int32_t reg, const ScriptVariant &value, Scr
 bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type, std::int32_t pc,
                       const ScriptVariant *right)
 {
+    Held &h = *held_;
     const std::int32_t t = typeIndex(type), o = operatorIndex(op);
     if (t < 0 || o < 0 || reg + 1 >= maxRegisters)
         return false;
@@ -644,9 +665,9 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
         return constant(reg + 1, *right, type) && binary(reg, op, type, pc);
     // The not of a bool element just loaded (its truth flipped) is loaded
     // by the element operation itself.
-    if (right && op == OpBitXor && t == 0 && k.u == 1 && !ops_.empty() &&
-        ops_.back().kind == KElementLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
-        ops_.back().kind = KElementNot;
+    if (right && op == OpBitXor && t == 0 && k.u == 1 && !h.ops_.empty() &&
+        h.ops_.back().kind == KElementLoad + SVT_BOOL * 2 && h.ops_.back().reg == reg) {
+        h.ops_.back().kind = KElementNot;
         return true;
     }
     std::uint16_t family = right ? KBinaryConstant : KBinary;
@@ -654,25 +675,25 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
     std::uint64_t read = 0, leftRead = 0;
     // A signed integer just widened as the right operand of a double
     // division is widened by the operation itself.
-    if (!right && t == 4 && op == OpDiv && !ops_.empty() && ops_.back().kind == KWidenSigned &&
-        ops_.back().reg == reg + 1) {
-        ops_.pop_back();
+    if (!right && t == 4 && op == OpDiv && !h.ops_.empty() && h.ops_.back().kind == KWidenSigned &&
+        h.ops_.back().reg == reg + 1) {
+        h.ops_.pop_back();
         k.u = widenedRight;
     }
     // A slot just loaded as the right operand is read by the operation.
-    if (!right && !ops_.empty() && ops_.back().reg == reg + 1 && directRead(ops_.back().kind, read)) {
+    if (!right && !h.ops_.empty() && h.ops_.back().reg == reg + 1 && directRead(h.ops_.back().kind, read)) {
         family = KBinarySlot;
-        slot = ops_.back().slot;
+        slot = h.ops_.back().slot;
         k.u = read;
-        ops_.pop_back();
+        h.ops_.pop_back();
     }
     // So is the left operand's slot, loaded before the right operand took
     // the registers above it: nothing in a statement's value writes a
     // slot. The last operation naming the register must be that load
     // (another may have written it since). A comparison keeps its load,
     // which a branch after it reads itself.
-    for (std::size_t at = ops_.size(); !truthOperator(op) && at-- > 0;) {
-        if (ops_[at].reg != reg)
+    for (std::size_t at = h.ops_.size(); !truthOperator(op) && at-- > 0;) {
+        if (h.ops_[at].reg != reg)
             continue;
         // A constant on the left of a slot it may change places with: the
         // same result to the bit (a double constant is never a NaN).
@@ -680,16 +701,16 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
             op == OpAdd || op == OpMul || (t < 4 && (op == OpBitAnd || op == OpBitOr || op == OpBitXor));
         // The left slot must be one an operation names there (a loop has
         // far fewer).
-        if (family == KBinarySlot && ops_[at].kind == KConstant && commutes &&
-            (t < 4 || !std::isnan(ops_[at].k.d)) && slot <= INT16_MAX) {
+        if (family == KBinarySlot && h.ops_[at].kind == KConstant && commutes &&
+            (t < 4 || !std::isnan(h.ops_[at].k.d)) && slot <= INT16_MAX) {
             family = KBinaryConstant;
             left = slot;
             leftRead = k.u;
-            k = ops_[at].k;
-            ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (directRead(ops_[at].kind, leftRead) && ops_[at].slot <= INT16_MAX) {
-            left = ops_[at].slot;
-            ops_.erase(ops_.begin() + static_cast<std::ptrdiff_t>(at));
+            k = h.ops_[at].k;
+            h.ops_.erase(h.ops_.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (directRead(h.ops_[at].kind, leftRead) && h.ops_[at].slot <= INT16_MAX) {
+            left = h.ops_[at].slot;
+            h.ops_.erase(h.ops_.begin() + static_cast<std::ptrdiff_t>(at));
         }
         break;
     }
@@ -703,6 +724,7 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
 bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t reg, ScriptVariantType type,
                      bool truth, std::int32_t count)
 {
+    Held &h = *held_;
     const bool isFloat = type == SVT_FLOAT64;
     std::uint16_t kind = KEnd;
     // An integer (a truth's 0 or 1 too) into a double: widened first.
@@ -728,8 +750,8 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
     // on a 64-bit one in a 64-bit operation: one wrapping add of its own
     // width keeps the bits the operation and the store keep.
     const std::int32_t t = typeIndex(type);
-    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && !ops_.empty()) {
-        Op &binary = ops_.back();
+    if (!truth && (kind == KStore32 || (kind == KStore64 && (t == 2 || t == 3))) && !h.ops_.empty()) {
+        Op &binary = h.ops_.back();
         const std::int32_t operation = binary.kind - KBinaryConstant - t * operatorCount;
         if (t < 4 && (operation == 0 || operation == 1) && binary.reg == reg && binary.left == slot && !binary.stores) {
             binary.k.u = operation == 0 ? binary.k.u : 0u - binary.k.u;
@@ -751,9 +773,10 @@ bool LoopCode::store(std::int32_t slot, ScriptVariantType target, std::int32_t r
 bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
                            std::int32_t count)
 {
-    if (ops_.empty() || ops_.back().reg != reg || ops_.back().stores)
+    Held &h = *held_;
+    if (h.ops_.empty() || h.ops_.back().reg != reg || h.ops_.back().stores)
         return false;
-    Op &last = ops_.back();
+    Op &last = h.ops_.back();
     // A constant is stored as the store would leave it.
     const bool constant = last.kind == KConstant;
     std::int32_t t = constant ? typeIndex(type) : -1;
@@ -792,27 +815,28 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
 bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32_t source,
                     ScriptVariantType sourceTag, std::int32_t count)
 {
+    Held &h = *held_;
     if (sourceTag > SVT_UINT64)
         return false;
-    if (targetTag == sourceTag && !ops_.empty()) {
+    if (targetTag == sourceTag && !h.ops_.empty()) {
         // An element found just before, as the source or the target, is
         // copied by the same operation.
-        Op &last = ops_.back();
+        Op &last = h.ops_.back();
         const bool run = last.kind == KRunRead || last.kind == KRunWrite;
         const bool write = last.kind == KElementWrite || last.kind == KRunWrite;
         if ((run || write || last.kind == KElementRead) && (last.slot == source || (write && last.slot == target))) {
             const bool from = last.slot == source;
             // Between elements of runs, one operation finds both.
-            const std::size_t n = ops_.size();
-            if (from && run && n >= 2 && ops_[n - 2].kind == KRunWrite && ops_[n - 2].slot == target) {
-                Op &both = ops_[n - 2];
+            const std::size_t n = h.ops_.size();
+            if (from && run && n >= 2 && h.ops_[n - 2].kind == KRunWrite && h.ops_[n - 2].slot == target) {
+                Op &both = h.ops_[n - 2];
                 both.kind = KCopyRunToRun;
                 both.k.u = static_cast<std::uint64_t>(both.other);
                 both.other = last.other;
                 both.count = count;
-                ops_.pop_back();
+                h.ops_.pop_back();
                 for (const std::int32_t slot : {source, target})
-                    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+                    h.staged_.erase(std::remove(h.staged_.begin(), h.staged_.end(), slot), h.staged_.end());
                 return true;
             }
             last.kind = from ? (run ? KCopyFromRun : KCopyFromElement) : (run ? KCopyToRun : KCopyToElement);
@@ -820,7 +844,7 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
             last.count = count;
             // The copy reads or writes the run's element itself: nothing
             // is staged for it.
-            staged_.erase(std::remove(staged_.begin(), staged_.end(), last.slot), staged_.end());
+            h.staged_.erase(std::remove(h.staged_.begin(), h.staged_.end(), last.slot), h.staged_.end());
             return writeBack(target);
         }
     }
@@ -834,18 +858,19 @@ bool LoopCode::copy(std::int32_t target, ScriptVariantType targetTag, std::int32
 bool LoopCode::copyConstant(std::int32_t target, ScriptVariantType targetTag, const ScriptVariant &value,
                             std::int32_t count)
 {
+    Held &h = *held_;
     if (!value.plainScalarValue())
         return false;
     if (targetTag == value.type()) {
         // The constant's bits as they stand, in one operation: the one that
         // found the element just before, when it is the target (of a run:
         // nothing is staged for it then).
-        const bool run = !ops_.empty() && ops_.back().kind == KRunWrite;
-        if (!ops_.empty() && (run || ops_.back().kind == KElementWrite) && ops_.back().slot == target) {
-            ops_.back().kind = run ? KConstantToRun : KConstantToElement;
-            ops_.back().k.u = value.plainScalar<std::uint64_t>();
-            ops_.back().count = count;
-            staged_.erase(std::remove(staged_.begin(), staged_.end(), target), staged_.end());
+        const bool run = !h.ops_.empty() && h.ops_.back().kind == KRunWrite;
+        if (!h.ops_.empty() && (run || h.ops_.back().kind == KElementWrite) && h.ops_.back().slot == target) {
+            h.ops_.back().kind = run ? KConstantToRun : KConstantToElement;
+            h.ops_.back().k.u = value.plainScalar<std::uint64_t>();
+            h.ops_.back().count = count;
+            h.staged_.erase(std::remove(h.staged_.begin(), h.staged_.end(), target), h.staged_.end());
             return true;
         }
         addOp(KStoreConstant, 0, target, 0, count).k.u = value.plainScalar<std::uint64_t>();
@@ -884,30 +909,33 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
 
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
+    Held &h = *held_;
     addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead, 0, slot,
-          static_cast<std::int32_t>(elements_.size()), 0, pc);
+          static_cast<std::int32_t>(h.elements_.size()), 0, pc);
     // A register found again holds another element from here on.
-    staged_.erase(std::remove(staged_.begin(), staged_.end(), slot), staged_.end());
+    h.staged_.erase(std::remove(h.staged_.begin(), h.staged_.end(), slot), h.staged_.end());
     if (element.run && write)
-        staged_.push_back(slot);
+        h.staged_.push_back(slot);
     if (element.run)
-        stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    elements_.push_back(element);
+        h.stagedRegisters_ = std::max(h.stagedRegisters_, slot + 1);
+    h.elements_.push_back(element);
 }
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
-    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, static_cast<std::int32_t>(elements_.size()), 0, pc).k.u =
+    Held &h = *held_;
+    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, static_cast<std::int32_t>(h.elements_.size()), 0, pc).k.u =
         static_cast<std::uint64_t>(guard);
     if (element.run)
-        stagedRegisters_ = std::max(stagedRegisters_, slot + 1);
-    elements_.push_back(element);
+        h.stagedRegisters_ = std::max(h.stagedRegisters_, slot + 1);
+    h.elements_.push_back(element);
 }
 
 std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)
 {
-    guards_.push_back({std::move(storedSlots), std::move(storedArrays)});
-    return static_cast<std::int32_t>(guards_.size()) - 1;
+    Held &h = *held_;
+    h.guards_.push_back({std::move(storedSlots), std::move(storedArrays)});
+    return static_cast<std::int32_t>(h.guards_.size()) - 1;
 }
 
 void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, std::int32_t guard)
@@ -918,7 +946,7 @@ void LoopCode::keepLimit(std::int32_t reg, std::int32_t slot, std::int32_t pc, s
 
 bool LoopCode::readKept(std::int32_t at)
 {
-    Op &op = ops_[static_cast<std::size_t>(at)];
+    Op &op = held_->ops_[static_cast<std::size_t>(at)];
     if (op.kind < KCompareBranchSlot || op.kind >= KEnd || op.reg != 0)
         return false;
     op.reg = maxRegisters;
@@ -927,9 +955,10 @@ bool LoopCode::readKept(std::int32_t at)
 
 std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 {
+    Held &h = *held_;
     // A comparison just before, into the same register, branches itself.
-    if (!ops_.empty()) {
-        Op &last = ops_.back();
+    if (!h.ops_.empty()) {
+        Op &last = h.ops_.back();
         auto branches = [&](std::int32_t kind) {
             last.kind = static_cast<std::uint16_t>(kind);
             last.other = when ? 1 : 0;
@@ -951,8 +980,8 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
             branches((constantRight ? KCompareBranchConstant : KCompareBranch) + t * comparisonCount + c);
             // An int32 or int64 slot read just before it for an integer
             // comparison with a constant is read by the comparison itself.
-            if (constantRight && t < 4 && ops_.size() >= 2) {
-                Op &load = ops_[ops_.size() - 2];
+            if (constantRight && t < 4 && h.ops_.size() >= 2) {
+                Op &load = h.ops_[h.ops_.size() - 2];
                 if (load.reg == reg && (load.kind == KLoad + SVT_INT32 * 2 || load.kind == KLoad + SVT_INT64 * 2)) {
                     const bool wide = load.kind == KLoad + SVT_INT64 * 2;
                     load.kind = static_cast<std::uint16_t>(KCompareSlotBranch + t * comparisonCount + c);
@@ -960,16 +989,16 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
                     load.k = last.k;
                     load.other = last.other;
                     load.count = count;
-                    ops_.pop_back();
+                    h.ops_.pop_back();
                 }
             }
             return size() - 1;
         }
     }
     // A bool slot loaded for the branch alone is read by the branch.
-    if (!ops_.empty() && ops_.back().kind == KLoad + SVT_BOOL * 2 && ops_.back().reg == reg) {
-        ops_.back().kind = when ? KBranchSlotTrue : KBranchSlotFalse;
-        ops_.back().count = count;
+    if (!h.ops_.empty() && h.ops_.back().kind == KLoad + SVT_BOOL * 2 && h.ops_.back().reg == reg) {
+        h.ops_.back().kind = when ? KBranchSlotTrue : KBranchSlotFalse;
+        h.ops_.back().count = count;
         return size() - 1;
     }
     addOp(when ? KBranchTrue : KBranchFalse, reg, 0, 0, count);
@@ -978,12 +1007,13 @@ std::int32_t LoopCode::branch(std::int32_t reg, bool when, std::int32_t count)
 
 std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, bool when, std::int32_t count)
 {
+    Held &h = *held_;
     // The comparison for equality, which branches itself; against a
     // constant just loaded, the one with a constant right operand.
     if (type != SVT_INT32 && type != SVT_INT64)
         return -1;
-    if (!ops_.empty() && ops_.back().kind == KConstant && ops_.back().reg == reg + 1) {
-        Op &last = ops_.back();
+    if (!h.ops_.empty() && h.ops_.back().kind == KConstant && h.ops_.back().reg == reg + 1) {
+        Op &last = h.ops_.back();
         last.kind =
             static_cast<std::uint16_t>(KBinaryConstant + typeIndex(type) * operatorCount + operatorIndex(OpEqual));
         last.reg = static_cast<std::uint8_t>(reg);
@@ -996,9 +1026,10 @@ std::int32_t LoopCode::branchEqual(std::int32_t reg, ScriptVariantType type, boo
 
 std::int32_t LoopCode::jump(std::int32_t count)
 {
+    Held &h = *held_;
     // The JMP a step takes after it (counted with the step) goes with it.
-    if (count == 0 && !ops_.empty() && ops_.back().kind >= KStepI32Up && ops_.back().kind <= KAdd64) {
-        ops_.back().kind = static_cast<std::uint16_t>(ops_.back().kind + stepJumpShift);
+    if (count == 0 && !h.ops_.empty() && h.ops_.back().kind >= KStepI32Up && h.ops_.back().kind <= KAdd64) {
+        h.ops_.back().kind = static_cast<std::uint16_t>(h.ops_.back().kind + stepJumpShift);
         return size() - 1;
     }
     addOp(KJump, 0, 0, 0, count);
@@ -1018,7 +1049,7 @@ std::int32_t LoopCode::call(std::int32_t call, std::int32_t pc)
 
 void LoopCode::enterInline(std::int32_t at, std::int32_t steps)
 {
-    Op &op = ops_[static_cast<std::size_t>(at)];
+    Op &op = held_->ops_[static_cast<std::size_t>(at)];
     op.kind = KEnterInline;
     op.count = steps;
 }
@@ -1068,6 +1099,7 @@ void LoopCode::truthOfDouble(std::int32_t reg)
 
 bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
 {
+    Held &h = *held_;
     // An integer's negation wraps as its product with -1 does.
     if (type != SVT_FLOAT64) {
         static const ScriptVariant minusOne = [] {
@@ -1079,9 +1111,9 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
     }
     // A slot just loaded for it is read by the negation itself.
     std::uint64_t read = 0;
-    if (!ops_.empty() && ops_.back().reg == reg && directRead(ops_.back().kind, read) &&
-        (ops_.back().kind - KLoad) % 2 != 0 && ops_.back().slot <= INT16_MAX) {
-        Op &op = ops_.back();
+    if (!h.ops_.empty() && h.ops_.back().reg == reg && directRead(h.ops_.back().kind, read) &&
+        (h.ops_.back().kind - KLoad) % 2 != 0 && h.ops_.back().slot <= INT16_MAX) {
+        Op &op = h.ops_.back();
         op.left = static_cast<std::int16_t>(op.slot);
         op.leftRead = static_cast<std::uint8_t>(read);
         op.kind = KNegateF64;
@@ -1094,16 +1126,17 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
 
 void LoopCode::setTarget(std::int32_t at, std::int32_t target, std::int32_t targetPc)
 {
-    Op &op = ops_[static_cast<std::size_t>(at)];
+    Op &op = held_->ops_[static_cast<std::size_t>(at)];
     op.target = target;
     op.pc = targetPc;
 }
 
 void LoopCode::joinTests()
 {
+    Held &h = *held_;
     std::int32_t keptAt = -1; // a test of the kept limit
-    for (std::size_t at = 0; at < ops_.size(); ++at) {
-        Op &op = ops_[at];
+    for (std::size_t at = 0; at < h.ops_.size(); ++at) {
+        Op &op = h.ops_[at];
         const bool step = op.kind >= KStepI32UpJump && op.kind <= KAdd64Jump;
         const auto to = static_cast<std::size_t>(op.target);
         if ((!step && op.kind != KJump) || to > at)
@@ -1111,7 +1144,7 @@ void LoopCode::joinTests()
         // A test of a slot against a constant whose branches both go ahead,
         // as a loop's head test does: the one check of the budget at the
         // transfer backwards covers it.
-        const Op &test = ops_[to];
+        const Op &test = h.ops_[to];
         // Or a test of an integer slot against the kept limit (limit < x,
         // limit > x, limit <= x, limit >= x): a step's or add's of its own
         // slot, whose bits it gives as the test reads them; a jump's reads
@@ -1160,7 +1193,7 @@ void LoopCode::joinTests()
             const bool inside = comparison == OpLessEqual || comparison == OpGreaterEqual;
             if (inside != (test.other != 0))
                 std::swap(t.taken, op.target);
-            keptAt = static_cast<std::int32_t>(tests_.size());
+            keptAt = static_cast<std::int32_t>(h.tests_.size());
         } else {
             // x < k is x outside k..width, x > k outside 0..k.
             const bool outside = comparison == OpLess || comparison == OpGreater || comparison == OpNotEqual;
@@ -1186,18 +1219,18 @@ void LoopCode::joinTests()
             op.left = static_cast<std::int16_t>(delta);
         op.kind = static_cast<std::uint16_t>(step ? op.kind + stepTestShift : KJumpTest);
         op.count += static_cast<std::int32_t>(t.count);
-        op.other = static_cast<std::int32_t>(tests_.size());
-        tests_.push_back(t);
+        op.other = static_cast<std::int32_t>(h.tests_.size());
+        h.tests_.push_back(t);
     }
-    for (Op &op : ops_)
+    for (Op &op : h.ops_)
         if (op.kind == KKeepLimit)
             op.other = keptAt;
     // A jump ahead to such a transfer (from the end of an if's branch to a
     // loop's step) makes that transfer itself, checking the budget where
     // that transfer checks it.
-    for (std::size_t at = 0; at < ops_.size(); ++at) {
-        Op &op = ops_[at];
-        const Op &to = ops_[static_cast<std::size_t>(op.target)];
+    for (std::size_t at = 0; at < h.ops_.size(); ++at) {
+        Op &op = h.ops_[at];
+        const Op &to = h.ops_[static_cast<std::size_t>(op.target)];
         if (op.kind == KJump && static_cast<std::size_t>(op.target) > at && to.kind >= KStepI32UpTest &&
             to.kind <= KJumpTest) {
             const std::int32_t count = op.count;
@@ -1209,36 +1242,38 @@ void LoopCode::joinTests()
 
 void LoopCode::joinCopies()
 {
+    Held &h = *held_;
     // Nothing between two copies in a row can leave, so where nothing
     // branches to the second they run as one operation.
-    std::vector<bool> target(ops_.size() + 1, false);
-    for (const Op &op : ops_)
+    std::vector<bool> target(h.ops_.size() + 1, false);
+    for (const Op &op : h.ops_)
         target[static_cast<std::size_t>(op.target)] = true;
-    std::vector<std::int32_t> moved(ops_.size() + 1);
+    std::vector<std::int32_t> moved(h.ops_.size() + 1);
     std::size_t to = 0;
-    for (std::size_t at = 0; at < ops_.size(); ++at) {
-        const Op op = ops_[at];
-        if (op.kind == KCopySame && !target[at] && to > 0 && ops_[to - 1].kind == KCopySame) {
-            Op &first = ops_[to - 1];
+    for (std::size_t at = 0; at < h.ops_.size(); ++at) {
+        const Op op = h.ops_[at];
+        if (op.kind == KCopySame && !target[at] && to > 0 && h.ops_[to - 1].kind == KCopySame) {
+            Op &first = h.ops_[to - 1];
             first.kind = KCopyTwo;
             first.k.u = static_cast<std::uint32_t>(op.slot) | std::uint64_t{static_cast<std::uint32_t>(op.other)} << 32;
             first.count += op.count;
             continue;
         }
         moved[at] = static_cast<std::int32_t>(to);
-        ops_[to++] = op;
+        h.ops_[to++] = op;
     }
-    if (to == ops_.size())
+    if (to == h.ops_.size())
         return;
-    moved[ops_.size()] = static_cast<std::int32_t>(to);
-    ops_.resize(to);
-    for (Op &op : ops_)
+    moved[h.ops_.size()] = static_cast<std::int32_t>(to);
+    h.ops_.resize(to);
+    for (Op &op : h.ops_)
         op.target = moved[static_cast<std::size_t>(op.target)];
-    threaded_ = false;
+    h.threaded_ = false;
 }
 
 void LoopCode::joinCaseChains()
 {
+    Held &h = *held_;
     // A link tests an integer slot for equality with a constant and, where
     // they differ, branches to the next link: one operation reading an
     // int32 or int64 slot, or a load of the slot of any integer tag and a
@@ -1261,13 +1296,13 @@ void LoopCode::joinCaseChains()
                                                                                                : -1;
     };
     auto linkAt = [&](std::size_t at, Link &link) {
-        const Op &op = ops_[at];
+        const Op &op = h.ops_[at];
         std::int32_t t = equalIn(KCompareSlotBranch, op.kind), bits = op.reg ? 64 : 32;
         bool signedTag = true;
         link.test = at;
-        if (t < 0 && at + 1 < ops_.size() && inFamily(op.kind, KLoad, tagCount * 2) && (op.kind - KLoad) % 2 == 0) {
+        if (t < 0 && at + 1 < h.ops_.size() && inFamily(op.kind, KLoad, tagCount * 2) && (op.kind - KLoad) % 2 == 0) {
             const auto tag = static_cast<ScriptVariantType>((op.kind - KLoad) / 2);
-            const Op &test = ops_[at + 1];
+            const Op &test = h.ops_[at + 1];
             if (tag < SVT_INT8 || test.reg != op.reg)
                 return false;
             t = equalIn(KCompareBranchConstant, test.kind);
@@ -1275,7 +1310,7 @@ void LoopCode::joinCaseChains()
             signedTag = isSigned(tag);
             link.test = at + 1;
         }
-        const Op &test = ops_[link.test];
+        const Op &test = h.ops_[link.test];
         if (t < 0 || test.other != 0)
             return false;
         // A comparison narrower than the slot compares the slot's low bits.
@@ -1290,17 +1325,17 @@ void LoopCode::joinCaseChains()
         const std::uint64_t compared = width == 64 ? ~std::uint64_t{0} : 0xffffffffu;
         return (static_cast<std::uint64_t>(link.value) & compared) == (test.k.u & compared);
     };
-    std::vector<bool> joined(ops_.size(), false);
-    for (std::size_t head = 0; head < ops_.size(); ++head) {
+    std::vector<bool> joined(h.ops_.size(), false);
+    for (std::size_t head = 0; head < h.ops_.size(); ++head) {
         Link first;
         if (joined[head] || !linkAt(head, first))
             continue;
         std::vector<Link> chain{first};
         std::int64_t low = first.value, high = low;
         for (;;) {
-            const auto next = static_cast<std::size_t>(ops_[chain.back().test].target);
+            const auto next = static_cast<std::size_t>(h.ops_[chain.back().test].target);
             Link link;
-            if (next <= chain.back().test || next >= ops_.size() || !linkAt(next, link) || link.slot != first.slot ||
+            if (next <= chain.back().test || next >= h.ops_.size() || !linkAt(next, link) || link.slot != first.slot ||
                 link.mask != first.mask || chain.size() >= 256)
                 break;
             chain.push_back(link);
@@ -1326,11 +1361,11 @@ void LoopCode::joinCaseChains()
             if (entry.target < 0)
                 entry = {static_cast<std::int32_t>(link.test + 1), count};
         }
-        table.miss = {ops_[chain.back().test].target, count};
-        ops_[head].kind = KCaseTable;
-        ops_[head].slot = first.slot;
-        ops_[head].other = static_cast<std::int32_t>(tables_.size());
-        tables_.push_back(std::move(table));
+        table.miss = {h.ops_[chain.back().test].target, count};
+        h.ops_[head].kind = KCaseTable;
+        h.ops_[head].slot = first.slot;
+        h.ops_[head].other = static_cast<std::int32_t>(h.tables_.size());
+        h.tables_.push_back(std::move(table));
     }
 }
 
@@ -1362,14 +1397,15 @@ std::int32_t LoopCode::givesLast(const Op &op)
 
 void LoopCode::passResults()
 {
+    Held &h = *held_;
     // An operation branched to may follow any other.
-    std::vector<bool> target(ops_.size() + 1, false);
+    std::vector<bool> target(h.ops_.size() + 1, false);
     target[0] = true;
-    for (const Op &op : ops_)
+    for (const Op &op : h.ops_)
         target[static_cast<std::size_t>(op.target)] = true;
-    for (const SlotTest &test : tests_)
+    for (const SlotTest &test : h.tests_)
         target[static_cast<std::size_t>(test.taken)] = true;
-    for (const CaseTable &table : tables_) {
+    for (const CaseTable &table : h.tables_) {
         for (const CaseEntry &entry : table.entries)
             if (entry.target >= 0)
                 target[static_cast<std::size_t>(entry.target)] = true;
@@ -1394,14 +1430,14 @@ void LoopCode::passResults()
                ofDoubles(op, KBinarySlot) || inFamily(op.kind, KCompareBranch + 4 * comparisonCount, comparisonCount) ||
                op.kind == KNegateF64 || op.kind == KStoreF64 || op.kind == KReal || op.kind == KTruthOfDouble;
     };
-    const std::size_t n = ops_.size();
+    const std::size_t n = h.ops_.size();
     std::vector<std::int32_t> moved(n + 1);
     std::int32_t next = 0;
     for (std::size_t at = 0; at < n; ++at) {
         moved[at] = next;
-        const std::int32_t taken = takesLast(ops_[at]);
-        next += taken >= 0 && (target[at] || givesLast(ops_[at - 1]) != taken ||
-                               (givesDoubleOnly(ops_[at - 1]) && !takesDouble(ops_[at])))
+        const std::int32_t taken = takesLast(h.ops_[at]);
+        next += taken >= 0 && (target[at] || givesLast(h.ops_[at - 1]) != taken ||
+                               (givesDoubleOnly(h.ops_[at - 1]) && !takesDouble(h.ops_[at])))
                     ? 2
                     : 1;
     }
@@ -1411,28 +1447,28 @@ void LoopCode::passResults()
     // Spread in place from the back, so that the build holds no second
     // copy of the code: an operation moves only to an index at or past its
     // own, which no operation before it still needs.
-    ops_.reserve(static_cast<std::size_t>(next));
-    ops_.resize(static_cast<std::size_t>(next));
+    h.ops_.reserve(static_cast<std::size_t>(next));
+    h.ops_.resize(static_cast<std::size_t>(next));
     for (std::size_t at = n; at-- > 0;) {
         const auto to = static_cast<std::size_t>(moved[at + 1] - 1);
-        ops_[to] = ops_[at];
+        h.ops_[to] = h.ops_[at];
         if (to > static_cast<std::size_t>(moved[at])) {
-            ops_[to - 1] = Op{};
-            ops_[to - 1].kind = KTake;
-            ops_[to - 1].reg = static_cast<std::uint8_t>(takesLast(ops_[to]));
+            h.ops_[to - 1] = Op{};
+            h.ops_[to - 1].kind = KTake;
+            h.ops_[to - 1].reg = static_cast<std::uint8_t>(takesLast(h.ops_[to]));
         }
     }
-    for (Op &op : ops_)
+    for (Op &op : h.ops_)
         op.target = moved[static_cast<std::size_t>(op.target)];
-    for (SlotTest &test : tests_)
+    for (SlotTest &test : h.tests_)
         test.taken = moved[static_cast<std::size_t>(test.taken)];
-    for (CaseTable &table : tables_) {
+    for (CaseTable &table : h.tables_) {
         for (CaseEntry &entry : table.entries)
             if (entry.target >= 0)
                 entry.target = moved[static_cast<std::size_t>(entry.target)];
         table.miss.target = moved[static_cast<std::size_t>(table.miss.target)];
     }
-    threaded_ = false;
+    h.threaded_ = false;
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
@@ -1441,6 +1477,7 @@ void LoopCode::passResults()
 
 std::int32_t LoopCode::run(State &state) const
 {
+    Held &h = *held_;
 #define LOOP_LABEL_FIXED(k) &&l_##k,
     // The labels of a family: p_t_o (a comparison's p_t_c), by operator or
     // comparison; p_t_o_left, _store and _both; p_tag_0 and p_tag_1.
@@ -1544,15 +1581,15 @@ std::int32_t LoopCode::run(State &state) const
         }
         return false;
     };
-    if (!threaded_) {
+    if (!h.threaded_) {
         // Which form a BINOP takes is known here, so no operation asks at
         // run time where its operand comes from or its result goes.
-        for (Op &op : ops_) {
+        for (Op &op : h.ops_) {
             op.label = labels[op.kind];
-            op.to = ops_.data() + op.target;
+            op.to = h.ops_.data() + op.target;
             if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
-                static_cast<std::size_t>(op.other) < elements_.size())
-                op.element = &elements_[static_cast<std::size_t>(op.other)];
+                static_cast<std::size_t>(op.other) < h.elements_.size())
+                op.element = &h.elements_[static_cast<std::size_t>(op.other)];
             // A run's element at an int32 slot's index or a register's,
             // one after another, or at a slot's index a stride apart (a
             // field of records): the operation holds the slot or register,
@@ -1632,11 +1669,11 @@ std::int32_t LoopCode::run(State &state) const
             static_assert(KAddRun - KCopyFromRun == 3, "the run copies and the add in a row");
             const bool runCopy = op.kind == KConstantToRun || (op.kind >= KCopyFromRun && op.kind <= KAddRun);
             if (runCopy && runAtSlot(*op.element) &&
-                (op.kind != KCopyRunToRun || (runAtSlot(elements_[static_cast<std::size_t>(op.k.u)]) &&
+                (op.kind != KCopyRunToRun || (runAtSlot(h.elements_[static_cast<std::size_t>(op.k.u)]) &&
                                               TypedRun::elementSize(op.element->tag) >= 4))) {
                 const Element &e = *op.element;
                 if (op.kind == KCopyRunToRun) {
-                    const Element &target = elements_[static_cast<std::size_t>(op.k.u)];
+                    const Element &target = h.elements_[static_cast<std::size_t>(op.k.u)];
                     op.k.u = static_cast<std::uint32_t>(target.indexSlot) |
                              std::uint64_t{static_cast<std::uint32_t>(target.low)} << 32;
                     op.keep = static_cast<std::uint64_t>(target.base);
@@ -1702,39 +1739,39 @@ std::int32_t LoopCode::run(State &state) const
             &&kept_KJumpTest};
         static_assert(sizeof(keptTestLabels) / sizeof(keptTestLabels[0]) == KJumpTest + 1 - KStepI32UpTest,
                       "a label for every transfer's test");
-        for (Op &op : ops_) {
+        for (Op &op : h.ops_) {
             if (op.kind < KStepI32UpTest || op.kind > KJumpTest)
                 continue;
-            SlotTest &t = tests_[static_cast<std::size_t>(op.other)];
+            SlotTest &t = h.tests_[static_cast<std::size_t>(op.other)];
             if (t.kept)
                 op.label = keptTestLabels[op.kind - KStepI32UpTest];
             else if (op.kind != KJumpTest && t.slot != op.slot)
                 op.label = otherTestLabels[op.kind - KStepI32UpTest];
-            t.to = ops_.data() + t.taken;
+            t.to = h.ops_.data() + t.taken;
             op.k.u = reinterpret_cast<std::uintptr_t>(&t);
         }
-        for (CaseTable &table : tables_) {
-            table.miss.to = ops_.data() + table.miss.target;
+        for (CaseTable &table : h.tables_) {
+            table.miss.to = h.ops_.data() + table.miss.target;
             table.miss.label = table.miss.to->label;
             for (CaseEntry &entry : table.entries)
-                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, ops_.data() + entry.target,
-                                                      ops_[static_cast<std::size_t>(entry.target)].label}
+                entry = entry.target >= 0 ? CaseEntry{entry.target, entry.count, h.ops_.data() + entry.target,
+                                                      h.ops_[static_cast<std::size_t>(entry.target)].label}
                                           : table.miss;
             table.size = table.entries.size();
             table.first = table.entries.data();
         }
-        for (Op &op : ops_)
+        for (Op &op : h.ops_)
             if (op.kind == KCaseTable)
-                op.k.u = reinterpret_cast<std::uintptr_t>(&tables_[static_cast<std::size_t>(op.other)]);
+                op.k.u = reinterpret_cast<std::uintptr_t>(&h.tables_[static_cast<std::size_t>(op.other)]);
         // A run's int32 element at a slot's index loaded for the int32
         // comparison just after it: the load goes on into the comparison
         // without a dispatch of its own. The comparison stays, for the
         // branches to it: the load leaves its register and `last` as they
         // would be. The comparison with a slot must read the element's
         // register.
-        for (std::size_t at = 0; at + 1 < ops_.size(); ++at) {
-            Op &load = ops_[at];
-            const Op &compare = ops_[at + 1];
+        for (std::size_t at = 0; at + 1 < h.ops_.size(); ++at) {
+            Op &load = h.ops_[at];
+            const Op &compare = h.ops_[at + 1];
             const bool slot = inFamily(compare.kind, KCompareBranchSlot, comparisonCount);
             if (load.label != runLoadAtLabels[SVT_INT32 * 2] ||
                 !(slot ? compare.reg == load.reg : inFamily(compare.kind, KCompareBranch, comparisonCount)))
@@ -1743,9 +1780,9 @@ std::int32_t LoopCode::run(State &state) const
             const std::int32_t taken = compare.other != 0 ? c : c < 4 ? 3 - c : 9 - c;
             load.label = loadCompareLabels[2 * taken + (slot ? 0 : 1)];
         }
-        threaded_ = true;
+        h.threaded_ = true;
     }
-    const Op *ip = ops_.data();
+    const Op *ip = h.ops_.data();
     // The instructions the run may complete before another pass might not
     // fit in the budget, counted down by every statement from `room` (set
     // again after each call): a transfer backwards finding it below zero
@@ -2157,9 +2194,9 @@ l_KElementFixed : {
     if (!v->plainScalarValue())
         goto leave;
     // No store of the loop may reach the index slot.
-    if (e.indexSlot >= 0 && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
+    if (e.indexSlot >= 0 && reached(h.guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))
         goto leave;
-    if (e.indexInt32 == int32Pair && reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
+    if (e.indexInt32 == int32Pair && reached(h.guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.pairSlot]))
         goto leave;
     pointers[ip->slot] = v;
     ++ip;
@@ -2173,7 +2210,7 @@ l_KRunFixed : {
     // A copy read for as long as the loop runs: no store of the loop may
     // reach the index slot, nor any element of the run (an array passed
     // by var may be the one the loop stores into).
-    const Guard &guard = guards_[static_cast<std::size_t>(ip->k.u)];
+    const Guard &guard = h.guards_[static_cast<std::size_t>(ip->k.u)];
     if ((e.indexSlot >= 0 && reached(guard, pointers[e.indexSlot])) ||
         (e.indexInt32 == int32Pair && reached(guard, pointers[e.pairSlot])))
         goto leave;
@@ -2341,7 +2378,7 @@ l_KRunWriteBack : {
         TypedRun::setChangedBit(toBase->changed, toBit, true);                                                         \
         LOOP_END;                                                                                                      \
     }
-    LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(elements_[static_cast<std::size_t>(ip->k.u)]),
+    LOOP_RUN_TO_RUN(l_KCopyRunToRun, LOOP_RUN_ELEMENT_OF(h.elements_[static_cast<std::size_t>(ip->k.u)]),
                     LOOP_RUN_ELEMENT)
     // The target's index slot in k's low half, its low bound in the high
     // half, its base in `keep`.
@@ -2366,11 +2403,11 @@ l_KRunWriteBack : {
 #undef LOOP_ELEMENT_OF
 l_KKeepLimit:
     // Nor the slot the limit is computed from.
-    if (reached(guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
+    if (reached(h.guards_[static_cast<std::size_t>(ip->k.u)], pointers[ip->slot]))
         goto leave;
     r[maxRegisters] = last;
     if (ip->other >= 0) {
-        const SlotTest &t = tests_[static_cast<std::size_t>(ip->other)];
+        const SlotTest &t = h.tests_[static_cast<std::size_t>(ip->other)];
         const std::uint64_t key = (last.u & t.width) ^ t.base;
         r[maxRegisters + 1].u = t.fromLimit ? key ^ t.base : t.base;
         r[maxRegisters + 2].u = t.fromLimit ? t.width - key : key;
@@ -2529,3 +2566,4 @@ bool LoopCode::truthOperator(std::int32_t op)
 #undef LOOP_INT_TYPES
 #undef LOOP_BY_LEFT
 #undef LOOP_TAGS
+

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A hot loop of the script machine translated for the types its slots had on
@@ -100,16 +101,17 @@ public:
     // True for the BINOP operators whose result is a truth.
     static bool truthOperator(std::int32_t op);
 
+    // Starts a build (its storage made on the first) or drops the code.
     void clear();
-    std::int32_t size() const { return static_cast<std::int32_t>(ops_.size()); }
+    std::int32_t size() const { return held_ ? static_cast<std::int32_t>(held_->ops_.size()) : 0; }
     // Room for what a build of that many instructions takes, about an
     // operation for three and a few over, and for that many elements:
     // growing by doubling would hold the old ones and twice their room at
     // once. Called again as the build finds routines to run inline.
     void reserveFor(std::int32_t instructions, std::size_t elements = 0)
     {
-        ops_.reserve(static_cast<std::size_t>(instructions / 3 + 4));
-        elements_.reserve(elements);
+        held_->ops_.reserve(static_cast<std::size_t>(instructions / 3 + 4));
+        held_->elements_.reserve(elements);
     }
     // The code as it stands, to go back to when a statement built one way
     // turns out to need another.
@@ -119,7 +121,7 @@ public:
         std::size_t elements = 0;
         std::vector<std::int32_t> staged;
     };
-    Mark mark() const { return {ops_.size(), elements_.size(), staged_}; }
+    Mark mark() const { return {held_->ops_.size(), held_->elements_.size(), held_->staged_}; }
     void backTo(const Mark &mark);
     // Whether an operation built since `mark` may leave the loop: anything
     // but reading slots and constants and computing in registers, an
@@ -152,7 +154,7 @@ public:
     bool step(std::int32_t slot, ScriptVariantType tag, bool up, std::int32_t count);
     // The staged entries the code reads (State::staged): one per pointer
     // register up to the highest an element of a run takes, none without.
-    std::int32_t stagedRegisters() const { return stagedRegisters_; }
+    std::int32_t stagedRegisters() const { return held_ ? held_->stagedRegisters_ : 0; }
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
     // The pointer register `slot` := the element, found on entry to the
@@ -234,7 +236,7 @@ public:
     // first.
     void passResults();
     // The code is complete (or dropped, when cleared first): its storage
-    // gives back the room its growth left.
+    // gives back the room its growth left, all of it for no code.
     void fit();
 
     struct State;
@@ -389,20 +391,30 @@ private:
         std::vector<std::int32_t> storedSlots;
         std::vector<std::int32_t> storedArrays;
     };
-    // Grown and fitted in place where the heap allows (trivialvector.h):
-    // a build's growth and its fit would otherwise hold two copies.
-    mutable TrivialVector<Op> ops_;
-    // Whether the labels and the operations branched to are set: only
-    // clear() and new operations reset it, so code is built whole before
-    // its first run, never changed after.
-    mutable bool threaded_ = false;
-    std::vector<Element> elements_;
-    mutable std::vector<CaseTable> tables_; // their entries' operations set with the labels
-    mutable std::vector<SlotTest> tests_; // their targets' operations set with the labels
-    std::vector<Guard> guards_;
-    // The pointer registers of elements of runs found for writing whose
-    // stores are still to be built.
-    std::vector<std::int32_t> staged_;
-    // One past the highest pointer register an element of a run takes.
-    std::int32_t stagedRegisters_ = 0;
+    // What the code holds, in a block of its own made by the first build:
+    // the machine keeps a LoopCode for each loop and straight run, most
+    // never built or dropped again, and those keep one pointer.
+    struct Held
+    {
+        // Grown and fitted in place where the heap allows (trivialvector.h):
+        // a build's growth and its fit would otherwise hold two copies.
+        TrivialVector<Op> ops_;
+        std::vector<Element> elements_;
+        std::vector<CaseTable> tables_; // their entries' operations set with the labels
+        std::vector<SlotTest> tests_;   // their targets' operations set with the labels
+        std::vector<Guard> guards_;
+        // The pointer registers of elements of runs found for writing whose
+        // stores are still to be built.
+        std::vector<std::int32_t> staged_;
+        // One past the highest pointer register an element of a run takes.
+        std::int32_t stagedRegisters_ = 0;
+        // Whether the labels and the operations branched to are set: only
+        // clear() and new operations reset it, so code is built whole before
+        // its first run, never changed after.
+        bool threaded_ = false;
+    };
+    // The flag beside the count in one word: a block of 152 bytes, which
+    // takes no more of the heap than its tables took in every loop's record.
+    static_assert(sizeof(Held) <= 6 * sizeof(std::vector<int>) + 8, "the code's block in 19 words");
+    std::unique_ptr<Held> held_;
 };

@@ -164,6 +164,13 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             if (store)
                 (elementOperand(pc) ? loop.storedArrays : loop.storedSlots).push_back(operandAt(region, pc));
         }
+        // Each slot and array once: the code's guard keeps these lists for
+        // the run, whose entries check every item.
+        for (std::vector<std::int32_t> *stored : {&loop.storedSlots, &loop.storedArrays}) {
+            std::sort(stored->begin(), stored->end());
+            stored->erase(std::unique(stored->begin(), stored->end()), stored->end());
+            stored->shrink_to_fit();
+        }
         for (const auto &[from, to] : jumps)
             if ((from < head || from >= loop.end) && to > head && to < loop.end)
                 loop.plain = false;
@@ -220,6 +227,10 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
         region.fixed[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int8_t>(next++);
         inner->elements.push_back(pc);
     }
+    // The build reads only the loops whose entries find something: the
+    // others' records would stay beside the code it builds.
+    for (auto at = loops.begin(); at != loops.end();)
+        at = at->second.elements.empty() && at->second.limitSlot < 0 ? loops.erase(at) : std::next(at);
     return loops;
 }
 
@@ -249,7 +260,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
         region.calls.clear();
-        const std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
+        std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
         // The operations that find a loop's fixed elements, by its head:
         // where it is entered, while a jump back from inside it goes to its
         // head.
@@ -258,7 +269,9 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             const auto loop = loops.find(pc);
             if (loop != loops.end() && (!loop->second.elements.empty() || loop->second.limitSlot >= 0)) {
                 entryAt.emplace(pc, code.size());
-                const std::int32_t guard = code.guard(loop->second.storedSlots, loop->second.storedArrays);
+                // The plan's lists go to the guard rather than being held twice.
+                const std::int32_t guard =
+                    code.guard(std::move(loop->second.storedSlots), std::move(loop->second.storedArrays));
                 for (const std::int32_t at : loop->second.elements) {
                     LoopCode::Element e;
                     bool computed = false;
