@@ -665,8 +665,9 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // spectralnorm's, hanoi's, histogram's, levenshtein's and queens' below
 // what every loop's record holding its code's tables, built or not, took.
 // A recursion's stack grows a quarter at a time: in this allocator, which
-// moves every block it grows, tak's last growth holds its old room and the new one, a little more than the half
-// steps held; the benchmark's heap grows it in place and sees less.
+// moves every block it grows, tak's last growth holds its old room and the
+// new one, a little more than the half steps held; the benchmark's heap
+// grows it in place and sees less.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
