@@ -624,7 +624,9 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // levenshtein's and queens' below what the instructions held unpacked
 // beside the decoded copy through the run took; nbody's, fannkuch's,
 // casedispatch's and mandelbrot's below what the smaller nodes or the
-// packed instructions alone left; all of them below what the thirteen
+// packed instructions alone left; nbody's, spectralnorm's, hanoi's, tak's,
+// histogram's, levenshtein's and queens' below what a decoded entry of 28
+// bytes took; all of them below what the thirteen
 // built-in type descriptors made for every compile, symbols of 80 bytes, a
 // scope's index of a hash's nodes and packed code that kept whole the
 // instructions with a label or call target, wrote every tag and a negative
@@ -640,9 +642,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 52.5},      {"spectralnorm", 31}, {"hanoi", 31},     {"tak", 26.5},
-                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 13}, {"levenshtein", 32.2},
-                          {"mandelbrot", 17.6}, {"queens", 23.5},     {"fannkuch", 31.2}};
+    const Case cases[] = {{"nbody", 51.2},      {"spectralnorm", 30.3}, {"hanoi", 30.2},     {"tak", 26},
+                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 12.3}, {"levenshtein", 31.2},
+                          {"mandelbrot", 17.6}, {"queens", 23},     {"fannkuch", 31.2}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
