@@ -626,7 +626,8 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 // casedispatch's and mandelbrot's below what the smaller nodes or the
 // packed instructions alone left; nbody's, spectralnorm's, hanoi's, tak's,
 // histogram's, levenshtein's and queens' below what a decoded entry of 28
-// bytes took; all of them below what the thirteen
+// bytes took; spectralnorm's, histogram's and levenshtein's below what a
+// loop region's operand tables in std::vectors took; all of them below what the thirteen
 // built-in type descriptors made for every compile, symbols of 80 bytes, a
 // scope's index of a hash's nodes and packed code that kept whole the
 // instructions with a label or call target, wrote every tag and a negative
@@ -642,8 +643,8 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 51.2},      {"spectralnorm", 30.3}, {"hanoi", 30.2},     {"tak", 26},
-                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 12.3}, {"levenshtein", 31.2},
+    const Case cases[] = {{"nbody", 51.2},      {"spectralnorm", 29.6}, {"hanoi", 30.2},     {"tak", 26},
+                          {"casedispatch", 19}, {"builtins", 15},     {"histogram", 12}, {"levenshtein", 30.5},
                           {"mandelbrot", 17.6}, {"queens", 23},     {"fannkuch", 31.2}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {

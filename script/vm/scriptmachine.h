@@ -11,6 +11,7 @@
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 #include "script/vm/slotstack.h"
+#include "script/vm/trivialvector.h"
 
 #include <algorithm>
 #include <array>
@@ -438,14 +439,16 @@ private:
         bool straight = false;
         std::uint8_t entries = 0;
         std::uint8_t rebuilds = 0; // builds for tags that changed since the last
-        std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
-        std::vector<std::uint32_t> elementFields;  // the offset of each one's field
-        std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
+        // The operands' tables in TrivialVectors, 16 bytes each where a
+        // std::vector takes 24: every region holds them from the decode on.
+        TrivialVector<std::int32_t> slotOperands;    // the first instruction of each slot operand
+        TrivialVector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
+        TrivialVector<std::uint32_t> elementFields;  // the offset of each one's field
+        TrivialVector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         // Per instruction from head: its slot or element. A byte each, as
         // the code is built only for loops of at most maxLoopOperands: in a
         // larger one the numbers past a byte are kept but never read.
-        std::vector<std::int8_t> operandAt;
+        TrivialVector<std::int8_t> operandAt;
         // Per instruction from head, for an element read: the pointer
         // register it is found in on entry to its loop, -1 where each
         // statement finds it; a byte each as well.
@@ -459,7 +462,7 @@ private:
             std::uint32_t level;
             std::int32_t address;
         };
-        std::vector<Place> places;
+        TrivialVector<Place> places;
         std::vector<LoopCall> calls;
         LoopCode code;
         // The most instructions a pass runs.

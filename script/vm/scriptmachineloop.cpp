@@ -348,7 +348,8 @@ void ScriptMachine::dropCode(LoopRegion &region)
     region.code.clear();
     region.code.fit();
     std::vector<std::uint8_t>().swap(region.tags);
-    std::vector<LoopRegion::Place>().swap(region.places);
+    region.places.clear();
+    region.places.shrink_to_fit();
     std::vector<LoopCall>().swap(region.calls);
     region.elementsPlaced = false;
     region.built = false;
