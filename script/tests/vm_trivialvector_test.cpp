@@ -77,8 +77,10 @@ TEST(TrivialVector, DoesWhatAVectorDoes)
         v.resize(n);
         same("resize");
     }
-    // Copies of one of its own records, read before the block moves.
+    // Copies of one of its own records, read before the block moves: a
+    // block fitted first has no room for more.
     for (const std::size_t n : {std::size_t(5), std::size_t(400), std::size_t(2), std::size_t(50)}) {
+        t.shrink_to_fit();
         t[1].a = static_cast<std::int32_t>(n);
         v[1].a = static_cast<std::int32_t>(n);
         t.assign(n, t[1]);
