@@ -632,42 +632,15 @@ TEST(CompilerFootprint, CompileReadsAPlainTextWithoutACopy)
 
 // Small benchmark programs from a new compiler to the end of their run, as
 // the benchmark builds them: compiler, declarations, compile, link, run. The
-// peak is mostly the module's instructions and the link's decoded copy
-// beside them, one entry per instruction, and a stack of the slots the code
-// needs (spectralnorm, histogram and levenshtein declare arrays; a margin
-// past them would show); each bound is at most a few per cent above what
-// the program takes now, levenshtein's close enough that its loop's code
-// kept beside the straight run that holds it would show, and the lowered
-// ones below what a decoded entry of 40 bytes took, most of them below what
-// an instruction of 40 bytes took; spectralnorm's, histogram's and
-// levenshtein's below what staging run elements for every pointer register
-// of a loop took; nbody's, spectralnorm's, hanoi's, tak's, casedispatch's,
-// histogram's, queens' and fannkuch's below what keeping the scanner and
-// the parser after the compile, the code of the main part's loops it has
-// passed and call frames grown by doubling took; nbody's, spectralnorm's
-// and hanoi's below what a decoded entry of 32 bytes took; spectralnorm's,
-// histogram's and levenshtein's below what a loop's elements and calls
-// grown by doubling, and its build's tables kept through the joins, took;
-// casedispatch's, builtins', mandelbrot's and fannkuch's below what syntax
-// tree nodes of 32 bytes and a copy of the text took (builtins' and
-// mandelbrot's below what the nodes alone took: their peak falls in the
-// compile); nbody's, spectralnorm's, hanoi's, tak's, histogram's,
-// levenshtein's and queens' below what the instructions held unpacked
-// beside the decoded copy through the run took; nbody's, fannkuch's,
-// casedispatch's and mandelbrot's below what the smaller nodes or the
-// packed instructions alone left; all of them below what the thirteen
-// built-in type descriptors made for every compile, symbols of 80 bytes, a
-// scope's index of a hash's nodes and packed code that kept whole the
-// instructions with a label or call target, wrote every tag and a negative
-// number in five or ten bytes took; fannkuch's, casedispatch's, builtins'
-// and mandelbrot's below what the statements nested in the main part's
-// statements took, held as a tree until the outermost one ended; nbody's,
-// spectralnorm's, hanoi's, histogram's, levenshtein's and queens' below
-// what every loop's record holding its code's tables, built or not, took.
-// A recursion's stack grows a quarter at a time: in this allocator, which
-// moves every block it grows, tak's last growth holds its old room and the
-// new one, a little more than the half steps held; the benchmark's heap
-// grows it in place and sees less.
+// peak is the syntax tree while compiling, or the module's packed
+// instructions, their decoded copy, the loop code and the stack while
+// running. Each bound sits a few per cent above what the program takes now,
+// so that any of the cuts that brought it there undone shows (the decoded
+// entry's size, the loop records, the tree nodes, the packing); the commits
+// that lowered a bound say which cut it pins. A recursion's stack grows a
+// quarter at a time: in this allocator, which moves every block it grows,
+// tak's last growth holds its old room and the new one, a little more than
+// the half steps held; the benchmark's heap grows it in place and sees less.
 TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -676,9 +649,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 51.5},        {"spectralnorm", 30.5}, {"hanoi", 30.3},     {"tak", 26.5},
-                          {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 12.3}, {"levenshtein", 31.6},
-                          {"mandelbrot", 15.7},   {"queens", 23.1},       {"fannkuch", 29.6}};
+    const Case cases[] = {{"nbody", 51.2},        {"spectralnorm", 29.6}, {"hanoi", 30.2},   {"tak", 26},
+                          {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 12}, {"levenshtein", 30.5},
+                          {"mandelbrot", 15.7},   {"queens", 23},         {"fannkuch", 29.6}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -257,6 +257,37 @@ TEST(ScriptMachine, LinkReportsEveryProblem)
     EXPECT_EQ(t.err.str(), "Unsound code, instruction 0: target 2 lies outside the program\n");
 }
 
+// A CALL's level is held in a byte of the decoded entry: the last one it
+// holds runs, one past it on either side is refused at the link, and
+// unlinked code fails at the CALL instead of calling with a cut level.
+TEST(ScriptMachine, ACallLevelPastAByteIsRefused)
+{
+    const struct
+    {
+        std::int32_t level;
+        const char *linkError;
+        const char *runError;
+    } cases[] = {{127, "", ""},
+                 {-128, "", ""},
+                 {128, "Unsound code, instruction 0: call level 128 is out of range\n",
+                  "[pc=0] Runtime error:instruction operands are not numbers or out of range\n"},
+                 {-129, "Unsound code, instruction 0: call level -129 is out of range\n",
+                  "[pc=0] Runtime error:instruction operands are not numbers or out of range\n"},
+                 {256, "Unsound code, instruction 0: call level 256 is out of range\n",
+                  "[pc=0] Runtime error:instruction operands are not numbers or out of range\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        Machine t;
+        t.add(CALL, V{vmInt(2), vmInt(0), vmInt(0), vmInt(c.level)}).add(EXIT).add(RET);
+        EXPECT_EQ(t.m.link(), *c.linkError == '\0');
+        EXPECT_EQ(t.err.str(), c.linkError);
+        t.err.str("");
+        t.m.run();
+        EXPECT_EQ(t.err.str(), c.runError);
+        EXPECT_EQ(t.m.executedCount(), *c.runError ? 1u : 2u) << "the failing CALL counts; EXIT does not";
+    }
+}
+
 TEST(ScriptMachine, StaticsMovesAndIndexing)
 {
     Machine t;

@@ -31,8 +31,9 @@ template <class V> std::vector<Record> contents(const V &v)
 // The same steps on the container and on a std::vector give the same
 // records after each step: growth, a push of one of its own records (read
 // before the block moves), erasures at the front, middle and back, resizes
-// both ways (new records as Record{} makes them), clear, fit, and copies and
-// moves that leave the source as the standard's do.
+// both ways (new records as Record{} makes them), assigns of copies of its
+// own record, clear, fit, and copies and moves that leave the source as the
+// standard's do.
 TEST(TrivialVector, DoesWhatAVectorDoes)
 {
     TrivialVector<Record> t;
@@ -75,6 +76,17 @@ TEST(TrivialVector, DoesWhatAVectorDoes)
         t.resize(n);
         v.resize(n);
         same("resize");
+    }
+    // Copies of one of its own records, read before the block moves: a
+    // block fitted first has no room for more.
+    for (const std::size_t n : {std::size_t(5), std::size_t(400), std::size_t(2), std::size_t(50)}) {
+        t.shrink_to_fit();
+        t[1].a = static_cast<std::int32_t>(n);
+        v[1].a = static_cast<std::int32_t>(n);
+        t.assign(n, t[1]);
+        const Record kept = v[1];
+        v.assign(n, kept);
+        same("assign");
     }
     t.shrink_to_fit();
     same("shrink_to_fit");

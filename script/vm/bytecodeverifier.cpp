@@ -59,7 +59,12 @@ bool checkInstruction(const ScriptInstruction &in, std::int64_t pc, std::int64_t
             return false;
         }
         return true;
-    case CALL: return target(op[0]) && count(1, "argument count") && count(2, "result count");
+    case CALL:
+        if (op[3] < BytecodeVerifier::minCallLevel || op[3] > BytecodeVerifier::maxCallLevel) {
+            why = "call level " + std::to_string(op[3]) + " is out of range";
+            return false;
+        }
+        return target(op[0]) && count(1, "argument count") && count(2, "result count");
     case CALLX:
         if (op[0] < 0 || static_cast<std::uint64_t>(op[0]) >= functions) {
             why = "function index " + std::to_string(op[0]) + " is past the function table";

@@ -19,6 +19,10 @@ public:
     // Largest count an instruction may carry (copies pushed, values
     // written); the machine's stack cap bounds them again at run time.
     static constexpr std::int64_t maxCount = 1 << 20;
+    // A CALL's level (the callee's nesting) as the machine holds it, in a
+    // byte; the parser's nesting bound keeps real ones far inside.
+    static constexpr std::int64_t minCallLevel = -128;
+    static constexpr std::int64_t maxCallLevel = 127;
 
     // True when the module is sound; otherwise `error` says where and why.
     static bool check(const std::vector<ScriptInstruction> &code, std::size_t variableCount,

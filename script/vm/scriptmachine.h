@@ -11,6 +11,7 @@
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
 #include "script/vm/slotstack.h"
+#include "script/vm/trivialvector.h"
 
 #include <algorithm>
 #include <array>
@@ -210,53 +211,58 @@ private:
         std::uint8_t index_ = 0;
     };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 28
-    // bytes, a PUSH's value in the place of c and d (no PUSH has them), the
-    // loop's number in two bytes (maxLoopRegions), the counts of forms
-    // (bounded by maxFormLength), the form's type and its run in a byte
-    // each and the marks in bits. Four-byte aligned: the value's address
-    // is read unaligned (packed), which costs nothing on the targets built
-    // for, and an entry then takes no padding after its 28 bytes.
+    // run reads one per instruction beside the module's own: kept to 24
+    // bytes. A PUSH's value takes the place of a and c (a PUSH reads
+    // neither), d is a byte (a REF's flag, a CALL's level: the decode
+    // refuses a level past it), the counts of forms (bounded by
+    // maxFormLength) and the form's run are a byte each, and the loop's
+    // number (maxLoopRegions), the form's kind and type and the marks,
+    // which the run reads seldom or never, share one word of bits.
+    // Four-byte aligned: the value's address is read unaligned (packed),
+    // which costs nothing on the targets built for.
     struct Decoded
     {
-        std::int32_t a = 0;
-        std::int32_t b = 0;
         union __attribute__((packed)) {
             struct
             {
+                std::int32_t a;
                 std::int32_t c;
-                std::int32_t d;
             };
-            // PUSH's operand 0; read only where op is PUSH (elsewhere c and d)
+            // PUSH's operand 0; read only where op is PUSH (elsewhere a and c)
             const ScriptVariant *value;
         };
-        std::int16_t loop = -1; // the loop this instruction heads (loops_)
+        std::int32_t b = 0;
+        std::int8_t d = 1;
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
         std::uint8_t span = 0;   // the most instructions the direct form executes
         // The direct form's instructions, the most slots its single steps
-        // stack, its BINOPs' type, and where its value starts (assignment)
-        // or its CMPS stands (comparison).
+        // stack, and where its value starts (assignment) or its CMPS
+        // stands (comparison).
         std::uint8_t formLength = 0;
         std::uint8_t formDepth = 0;
-        std::int8_t formType = -1; // a value type's tag; -1 for none
         std::uint8_t formSplit = 0;
         // For a REF: the instructions of the operand it starts (a slot, a
         // field through ADDRFs, an element through an index and IDX).
         std::uint8_t operandLength = 1;
-        std::uint8_t form = 0;   // the kind of the direct form (DirectForm)
         // The direct form starting here, if any (scriptmachinedirect.cpp).
         DirectRef direct;
+        // Each byte of bits filled whole: a field does not cross its
+        // type's unit. The last byte ends with pushKind, which the call
+        // form jumps on as the byte (scriptmachinecallform.cpp).
+        std::int16_t loop : 14;  // the loop this instruction heads (loops_), -1 for none
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
-        bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
-        bool mixed : 1;          // its BINOPs are of formType (an integer type) and of double
-        bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
+        std::int8_t formType : 6; // its BINOPs' type: a value type's tag; -1 for none
+        bool mixed : 1;           // its BINOPs are of formType (an integer type) and of double
+        bool callResult : 1;      // a PUSH of the result slot of a call a FormRealCalls makes in registers
+        std::uint8_t form : 4;    // the kind of the direct form (DirectForm)
+        bool returnAfter : 1;     // the statement form also runs the RET after it or its jump
         // The kind of a call form's push starting here (PushKind), told
         // apart once at the decode.
         std::uint8_t pushKind : 3;
         Decoded()
-            : c(0), d(1), plainSlot(false), jumpAfter(false), returnAfter(false), mixed(false), callResult(false),
-              pushKind(0)
+            : a(0), c(0), loop(-1), plainSlot(false), jumpAfter(false), formType(-1), mixed(false), callResult(false),
+              form(0), returnAfter(false), pushKind(0)
         {
         }
     };
@@ -280,7 +286,7 @@ private:
         PushStepDown
     };
     // Opcodes as the decoded copy holds them: one outside the set, and an
-    // instruction whose operands are not numbers.
+    // instruction whose operands are not numbers or do not fit the entry.
     static constexpr std::uint8_t unknownOpcode = 0xff;
     static constexpr std::uint8_t badOperands = 0xfe;
     enum DirectForm : std::int32_t {
@@ -298,6 +304,8 @@ private:
         FormAppend,
         FormRealCalls
     };
+    static_assert(sizeof(Decoded) == 24 && FormRealCalls < 16 && PushStepDown < 8,
+                  "a decoded entry's kinds fit its bits, and the entry its 24 bytes");
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
     // A decoded entry's counts are bytes.
@@ -307,8 +315,8 @@ private:
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The most loops and straight runs a module translates: their number
-    // fits a decoded entry's two bytes. Code past them runs untranslated.
-    static constexpr std::size_t maxLoopRegions = INT16_MAX;
+    // fits a decoded entry's fourteen bits. Code past them runs untranslated.
+    static constexpr std::size_t maxLoopRegions = (1 << 13) - 1;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
     // The most times a straight run is built again for new tags.
@@ -431,14 +439,16 @@ private:
         bool straight = false;
         std::uint8_t entries = 0;
         std::uint8_t rebuilds = 0; // builds for tags that changed since the last
-        std::vector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        std::vector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
-        std::vector<std::uint32_t> elementFields;  // the offset of each one's field
-        std::vector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
+        // The operands' tables in TrivialVectors, 16 bytes each where a
+        // std::vector takes 24: every region holds them from the decode on.
+        TrivialVector<std::int32_t> slotOperands;    // the first instruction of each slot operand
+        TrivialVector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
+        TrivialVector<std::uint32_t> elementFields;  // the offset of each one's field
+        TrivialVector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
         // Per instruction from head: its slot or element. A byte each, as
         // the code is built only for loops of at most maxLoopOperands: in a
         // larger one the numbers past a byte are kept but never read.
-        std::vector<std::int8_t> operandAt;
+        TrivialVector<std::int8_t> operandAt;
         // Per instruction from head, for an element read: the pointer
         // register it is found in on entry to its loop, -1 where each
         // statement finds it; a byte each as well.
@@ -452,7 +462,7 @@ private:
             std::uint32_t level;
             std::int32_t address;
         };
-        std::vector<Place> places;
+        TrivialVector<Place> places;
         std::vector<LoopCall> calls;
         LoopCode code;
         // The most instructions a pass runs.

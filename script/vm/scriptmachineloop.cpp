@@ -149,8 +149,13 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     auto slotOperand = [&](std::int32_t pc) {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
         std::vector<std::int32_t> key{r.a, r.b, r.c, r.operandLength};
-        for (std::int32_t k = 1; k < r.operandLength; ++k)
-            key.push_back(decoded_[static_cast<std::size_t>(pc + k)].a);
+        // A PUSH's a is part of its value's address: a constant index keys
+        // as 0, so that a text's characters at constant places share one
+        // operand.
+        for (std::int32_t k = 1; k < r.operandLength; ++k) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(pc + k)];
+            key.push_back(e.op == PUSH ? 0 : e.a);
+        }
         auto found = std::find(slotKeys.begin(), slotKeys.end(), key);
         if (found == slotKeys.end()) {
             slotKeys.push_back(key);
@@ -343,7 +348,8 @@ void ScriptMachine::dropCode(LoopRegion &region)
     region.code.clear();
     region.code.fit();
     std::vector<std::uint8_t>().swap(region.tags);
-    std::vector<LoopRegion::Place>().swap(region.places);
+    region.places.clear();
+    region.places.shrink_to_fit();
     std::vector<LoopCall>().swap(region.calls);
     region.elementsPlaced = false;
     region.built = false;

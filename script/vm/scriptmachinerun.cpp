@@ -59,11 +59,17 @@ void ScriptMachine::readInstructions()
             }
             if (ops.size() > 1)
                 d.b = ops.toInt32(1);
-            // A PUSH's value takes the place of c and d.
+            // A PUSH's value takes the place of a and c.
             if (ops.size() > 2 && in.opcode != PUSH)
                 d.c = ops.toInt32(2);
-            if (ops.size() > 3 && in.opcode != PUSH)
-                d.d = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops.toInt32(3);
+            if (ops.size() > 3 && in.opcode != PUSH) {
+                // A CALL's level past the entry's byte is refused (the
+                // verifier names it); no other opcode but REF reads it.
+                const std::int32_t flagOrLevel = in.opcode == REF ? (ops[3].toBool() ? 1 : 0) : ops.toInt32(3);
+                d.d = static_cast<std::int8_t>(flagOrLevel);
+                if (in.opcode == CALL && d.d != flagOrLevel)
+                    d.op = badOperands;
+            }
         } catch (const std::exception &) {
             d.op = badOperands;
         }
@@ -87,14 +93,13 @@ void ScriptMachine::readInstructions()
                 std::lower_bound(plainValues.begin(), plainValues.end(), keys[static_cast<std::size_t>(d.a)]) -
                 plainValues.begin());
         d.value = &pushValues_[at];
-        d.a = 0;
     }
 }
 
 void ScriptMachine::decode()
 {
     // One entry per instruction, made while the instructions are held packed.
-    static_assert(sizeof(Decoded) <= 28, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 24, "the decoded entry stays compact");
     ++decodeCount_;
     // Code that stayed packed since the last decode has not changed: its
     // entries keep what the read of the instructions gave them.
@@ -103,9 +108,9 @@ void ScriptMachine::decode()
         for (Decoded &d : decoded_) {
             Decoded read;
             read.op = d.op;
-            read.a = d.a;
+            read.a = d.a; // with c, a PUSH's value
             read.b = d.b;
-            read.c = d.c; // with d, a PUSH's value
+            read.c = d.c;
             read.d = d.d;
             d = read;
         }
@@ -1043,7 +1048,7 @@ bool ScriptMachine::execute(const Decoded &in)
         --top_;
         break;
     }
-    case badOperands: return fail("instruction operands are not numbers");
+    case badOperands: return fail("instruction operands are not numbers or out of range");
     default:
         return fail("unknown opcode " + std::to_string(instructions[static_cast<std::size_t>(pc_)].opcode));
     }

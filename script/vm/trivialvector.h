@@ -3,6 +3,7 @@
 #include "script/vm/reallocblock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,7 +15,9 @@
 // the old block and the new one together at each change. The loop code's
 // operations live in one: its build grows them past the room it reserved
 // and then gives back what is left. The interface is the part of
-// std::vector's that such code uses; iterators are plain pointers.
+// std::vector's that such code uses; iterators are plain pointers. Its
+// size and room are 32-bit counts: it takes 16 bytes where a std::vector
+// takes 24, which counts in records that hold several (a loop region).
 template <class T> class TrivialVector
 {
     static_assert(std::is_trivially_copyable<T>::value, "records moved as bytes");
@@ -25,7 +28,7 @@ public:
     using const_iterator = const T *;
 
     TrivialVector() = default;
-    TrivialVector(const TrivialVector &other) { assign(other); }
+    TrivialVector(const TrivialVector &other) { copyFrom(other); }
     TrivialVector(TrivialVector &&other) noexcept
         : data_(other.data_), size_(other.size_), capacity_(other.capacity_)
     {
@@ -35,7 +38,7 @@ public:
     TrivialVector &operator=(const TrivialVector &other)
     {
         if (this != &other)
-            assign(other);
+            copyFrom(other);
         return *this;
     }
     TrivialVector &operator=(TrivialVector &&other) noexcept
@@ -66,6 +69,15 @@ public:
     T &back() { return data_[size_ - 1]; }
     const T &back() const { return data_[size_ - 1]; }
 
+    // n copies of value in place of the records.
+    void assign(std::size_t n, const T &value)
+    {
+        const T copy = value; // it may lie in this block
+        clear();
+        reserve(n);
+        for (; size_ < n; ++size_)
+            new (data_ + size_) T(copy);
+    }
     // Room for n records exactly, when it holds fewer.
     void reserve(std::size_t n)
     {
@@ -76,16 +88,16 @@ public:
     void resize(std::size_t n)
     {
         if (n > capacity_)
-            reallocate(n > 2 * size_ ? n : 2 * size_);
+            reallocate(n > 2 * std::size_t{size_} ? n : 2 * std::size_t{size_});
         for (; size_ < n; ++size_)
             new (data_ + size_) T();
-        size_ = n;
+        size_ = static_cast<std::uint32_t>(n);
     }
     // A new record at the end; a full block doubles, as a vector's does.
     T &emplace_back()
     {
         if (size_ == capacity_)
-            reallocate(capacity_ ? 2 * capacity_ : 1);
+            reallocate(capacity_ ? 2 * std::size_t{capacity_} : 1);
         return *new (data_ + size_++) T();
     }
     void push_back(const T &value)
@@ -108,7 +120,7 @@ public:
     }
 
 private:
-    void assign(const TrivialVector &other)
+    void copyFrom(const TrivialVector &other)
     {
         clear();
         reserve(other.size_);
@@ -118,11 +130,13 @@ private:
     }
     void reallocate(std::size_t n)
     {
+        if (n > UINT32_MAX)
+            throw std::bad_alloc();
         data_ = reallocBlock(data_, n);
-        capacity_ = n;
+        capacity_ = static_cast<std::uint32_t>(n);
     }
 
     T *data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
 };
