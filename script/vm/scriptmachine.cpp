@@ -90,7 +90,6 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
 
 const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::chainCalls_ = [] {
     std::array<DirectCall, maxDirectRuns> calls = directCalls_;
-    calls[0] = &ScriptMachine::chainEnd;
     calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
     return calls;
 }();

@@ -187,12 +187,8 @@ private:
     // a loop's form there gives its count negated when a call inside it
     // broke the chain (loopBreak_), so that the chain reads no flag after
     // every other form.
-    // Its entry 0, no form, gives 0 and ends the chain.
     static const std::array<DirectCall, maxDirectRuns> chainCalls_;
     static std::int32_t chainLoop(ScriptMachine &m, const Decoded *in);
-    static std::int32_t chainEnd(ScriptMachine &, const Decoded *) { return 0; }
-    // The most slots any form's single steps stack (formDepth is a byte).
-    static constexpr std::int32_t maxChainDepth = UINT8_MAX;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as

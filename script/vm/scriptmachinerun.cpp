@@ -677,14 +677,8 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
             // limit (run() reads them no further), and a loop's form tells
             // a broken chain by its count (chainCalls_), so the chain
             // keeps neither.
-            // An entry with no form ends the chain by its run's 0
-            // (chainCalls_), with no test of its own; the room is checked
-            // against the deepest form, the form's own depth only near the
-            // cap.
             if (!loopBreak_) {
-                static_assert(maxChainDepth >= std::numeric_limits<decltype(Decoded::formDepth)>::max(),
-                              "every form's depth is within the chain's");
-                while ((std::int64_t{maxStackSlots} - top_ >= maxChainDepth || top_ + next->formDepth <= maxStackSlots) &&
+                while (next->direct && top_ + next->formDepth <= maxStackSlots &&
                        (done = next->direct.chained(*this, next)) > 0) {
                     executed_ += static_cast<std::uint32_t>(done);
                     next = code + pc_;
