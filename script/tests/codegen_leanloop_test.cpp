@@ -579,6 +579,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "function R(n: int; m: lint; var v: int): int; begin Result := T(n, m, v) end; "
                  "begin s := 0; k := 9; writeln(R(12, -3, k)); writeln(s); writeln(k); "
                  "writeln(R(30, 2147483640, k)); writeln(s); writeln(k) end."},
+        // A routine's copies into an int from slots of every integer width
+        // and its tests of int slots holding lints, as an int parameter
+        // given n + 1 holds one: lints and unsigned values cut to the int,
+        // narrower values widened by their signedness, past the int's range
+        // too.
+        LeanCase{"RoutineCopiesAndTestsOfIntsFromOtherWidths",
+                 "program p; var s: lint; lim: int; function R(n: int; m: lint): int; forward; "
+                 "function T(n: int; m: lint): int; var a, k: int; b: int8; c: uint8; d: int16; u: uint32; w: lint; "
+                 "begin b := -5; c := 250; d := -30000; u := 4294967295; w := m; k := n; "
+                 "if n < lim then Result := 0 else Result := R(n + 1, m + 1); "
+                 "if n < 5 then s := s + 1; if k < n then s := s + 2; if n >= k then s := s + 4; "
+                 "a := b; s := s + a; a := c; s := s + a; a := d; s := s + a; a := u; s := s + a; "
+                 "a := w; s := s + a; a := n; s := s + a; Result := Result + a end; "
+                 "function R(n: int; m: lint): int; begin Result := T(n, m) end; "
+                 "begin s := 0; lim := 2147483000; writeln(R(2147483630, 2147483640)); writeln(s); "
+                 "writeln(R(-7, -5)); writeln(s) end."},
         // A routine's last statement on its calls' results and its return
         // in one form: sums and differences of int and lint that wrap, a
         // result alone, at the end of a branch (its jump to the RET) or

@@ -285,6 +285,29 @@ template <typename T> constexpr ScriptVariantType tagOf()
         return SVT_FLOAT64;
 }
 
+// readPlainAs for an integer operation's common operands, integers of 32
+// and 64 bits; false for any other value, which the caller's general form
+// reads. A 32-bit T takes them all in one test and with no branch on which
+// it is: the conversions cut to T's width, the scalar's low half whatever
+// its tag. A 64-bit T takes its own tag, then int.
+template <typename T> [[gnu::always_inline]] inline bool readIntegerAs(const ScriptVariant &v, T &out)
+{
+    static_assert(std::is_integral<T>::value && (sizeof(T) == 4 || sizeof(T) == 8), "a typed integer operation");
+    if constexpr (sizeof(T) == 4) {
+        // INT32, UINT32, INT64, UINT64 as 0 to 3
+        const unsigned width = static_cast<unsigned>(v.type()) - static_cast<unsigned>(SVT_INT32);
+        out = v.plainScalar<T>();
+        return width <= static_cast<unsigned>(SVT_UINT64 - SVT_INT32);
+    } else {
+        if (v.type() == tagOf<T>()) {
+            out = v.plainScalar<T>();
+            return true;
+        }
+        out = static_cast<T>(v.plainScalar<std::int32_t>());
+        return v.type() == SVT_INT32;
+    }
+}
+
 // A value of type T (a truth held as 0 or 1) into a scalar slot, converted
 // to the slot's type as MOVS converts; false, nothing written, where the
 // general form must run.

@@ -584,12 +584,40 @@ private:
     // The settled form for the decoded statement or test at `in`; none
     // where its operands are not settled.
     DirectEntry settledRun(const Decoded *in) const;
-    // shownSlot for a REF the decode found shown (plainSlot, a level the
-    // display holds).
-    ScriptVariant *settledSlot(const Decoded &ref, std::int64_t top) const
+    // The stack address of a REF the decode found shown (plainSlot, a level
+    // the display holds); where SettledBound holds it, its slot is
+    // settledAt(it), as shownSlot() finds it.
+    std::int64_t settledAddress(const Decoded &ref) const
     {
-        return inlineSlotBelow(std::int64_t{display_[static_cast<std::uint32_t>(ref.b) & (displayLevels - 1)]} + ref.a,
-                               top);
+        return std::int64_t{display_[static_cast<std::uint32_t>(ref.b) & (displayLevels - 1)]} + ref.a;
+    }
+    // The settled forms' bound: the slots of the stack's inline part below
+    // the top. With Span, for forms of more than one slot, their count from
+    // the part's first slot (0 where the top lies below it) is taken once,
+    // and each slot is then checked against both ends in one unsigned
+    // compare; a form of one slot compares it with each end.
+    template <bool Span> struct SettledBound
+    {
+        std::int64_t first;
+        std::int64_t top;
+        std::uint64_t span = 0;
+        explicit SettledBound(const ScriptMachine &m) : first(m.stack_.inlineFirst()), top(m.top_)
+        {
+            if (Span) {
+                const std::int64_t count = top - first;
+                span = count > 0 ? static_cast<std::uint64_t>(count) : 0;
+            }
+        }
+        bool holds(std::int64_t address) const
+        {
+            if constexpr (Span)
+                return static_cast<std::uint64_t>(address - first) < span;
+            return address >= first && address < top;
+        }
+    };
+    ScriptVariant &settledAt(std::int64_t address) const
+    {
+        return *stack_.inlineAt(static_cast<std::uint32_t>(address));
     }
     ScriptVariant *directSlot(const Decoded *in, std::int64_t top);
     ScriptVariant *directElement(const Decoded *in, std::int64_t top, ScriptVariant *slot);
@@ -681,7 +709,8 @@ private:
     template <typename T, std::int32_t Op = -1> std::int32_t testBinaryForm(const Decoded *in);
     template <typename T, std::int32_t Op> [[gnu::noinline]] std::int32_t testOperands(const Decoded *in);
     template <typename T, std::int32_t Op, bool Constant> std::int32_t testSettledForm(const Decoded *in);
-    template <typename T, bool Constant> bool settledRead(const Decoded &operand, std::int64_t top, T &out);
+    template <typename T, bool Constant, bool Span>
+    bool settledRead(const Decoded &operand, const SettledBound<Span> &bound, T &out);
     template <typename T, std::int32_t Op, bool Own, bool Constant> std::int32_t assignSettledForm(const Decoded *in);
     // Returns: the decode found the RET after it (returnAfter).
     template <bool Constant, bool Returns = false> std::int32_t copySettledForm(const Decoded *in);
@@ -727,11 +756,12 @@ private:
         return done;
     }
     // finish() for a form the decode marked returnAfter.
+    // Its span, the form with its jump and the RET, is what a return
+    // executes: the jump is read only where the return is not taken.
     std::int32_t finishReturn(const Decoded *in)
     {
-        const std::int32_t jump = in->jumpAfter ? 1 : 0;
-        return leaveRoutine(in->formLength + jump, top_,
-                            [&] { return pc_ + in->formLength + (jump ? in[in->formLength].a : 0); });
+        return leaveRoutine(in->span - 1, top_,
+                            [&] { return pc_ + in->formLength + (in->jumpAfter ? in[in->formLength].a : 0); });
     }
     // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
     // formSplit is the number of pushes.

@@ -288,18 +288,31 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 }
 
 // A settled operand read as T: a plain constant of T's own tag (Constant)
-// or a shown slot holding a number; false where the slot holds anything
-// else.
-template <typename T, bool Constant>
-[[gnu::always_inline]] inline bool ScriptMachine::settledRead(const Decoded &operand, std::int64_t top, T &out)
+// or a shown slot inside `bound` holding an integer; false where the slot
+// holds anything else.
+template <typename T, bool Constant, bool Span>
+[[gnu::always_inline]] inline bool ScriptMachine::settledRead(const Decoded &operand, const SettledBound<Span> &bound,
+                                                              T &out)
 {
     if constexpr (Constant) {
         out = operand.value->plainScalar<T>();
         return true;
     }
-    const ScriptVariant *v = settledSlot(operand, top);
-    return v && plainarithmetic::readPlainAs(*v, plainarithmetic::tagOf<T>(), out);
+    const std::int64_t address = settledAddress(operand);
+    return bound.holds(address) && plainarithmetic::readIntegerAs(settledAt(address), out);
 }
+
+namespace {
+
+// The outcome of a comparison alone, for the forms that branch on it.
+struct HeldTruth
+{
+    bool holds = false;
+    template <typename U> void value(U) {}
+    void truth(bool v) { holds = v; }
+};
+
+} // namespace
 
 // testBinaryForm where the decode settled the operands: a slot of a level
 // the display holds, then such a slot or a plain constant of the
@@ -309,17 +322,16 @@ template <typename T, bool Constant>
 template <typename T, std::int32_t Op, bool Constant>
 [[gnu::flatten]] std::int32_t ScriptMachine::testSettledForm(const Decoded *in)
 {
-    using namespace plainarithmetic;
-    const std::int64_t top = top_;
+    const SettledBound<!Constant> bound(*this);
     T a, b;
-    if (!settledRead<T, false>(in[0], top, a) || !settledRead<T, Constant>(in[1], top, b))
+    if (!settledRead<T, false>(in[0], bound, a) || !settledRead<T, Constant>(in[1], bound, b))
         return testOperands<T, Op>(in);
-    HeldValue<T> value;
-    HeldStore<T> store{value};
-    truthOperation(Op, a, b, store);
+    HeldTruth outcome;
+    plainarithmetic::truthOperation(Op, a, b, outcome);
     // REF, operand, BINOP, FJMP: the decode took only a jump that lands
-    // inside the program.
-    pc_ += value.value != 0 ? 4 : 3 + in[3].a;
+    // inside the program. A branch on the outcome, not a select: the next
+    // form's dispatch then need not wait for the operands' loads.
+    pc_ += outcome.holds ? 4 : 3 + in[3].a;
     return 4;
 }
 
@@ -332,19 +344,22 @@ template <typename T, std::int32_t Op, bool Own, bool Constant>
 [[gnu::flatten]] std::int32_t ScriptMachine::assignSettledForm(const Decoded *in)
 {
     using namespace plainarithmetic;
-    const std::int64_t top = top_;
+    const SettledBound<!(Own && Constant)> bound(*this);
     // REF x, REF y, operand, BINOP, MOVS.
-    ScriptVariant *target = settledSlot(in[0], top);
-    const ScriptVariant *l = Own ? target : settledSlot(in[1], top);
+    const std::int64_t to = settledAddress(in[0]);
+    if (!bound.holds(to))
+        return assignOperands<T, Op>(in);
+    ScriptVariant &target = settledAt(to);
     T a, b;
-    if (!target || !l || !readPlainAs(*l, tagOf<T>(), a) || !settledRead<T, Constant>(in[2], top, b))
+    if (!(Own ? readIntegerAs(target, a) : settledRead<T, false>(in[1], bound, a)) ||
+        !settledRead<T, Constant>(in[2], bound, b))
         return assignOperands<T, Op>(in);
     const T value = addOrSub(Op == OpAdd, a, b);
-    if (target->plainKey() == tagOf<T>()) {
+    if (target.plainKey() == tagOf<T>()) {
         // A plain scalar of the value's own tag differs in its scalar alone.
-        target->storePlainScalar(value);
-        target->setChanged(true);
-    } else if (!assignHeld(*target, HeldValue<T>{value, false})) {
+        target.storePlainScalar(value);
+        target.setChanged(true);
+    } else if (!assignHeld(target, HeldValue<T>{value, false})) {
         return assignOperands<T, Op>(in);
     }
     return finish(in);
@@ -356,16 +371,22 @@ template <typename T, std::int32_t Op, bool Own, bool Constant>
 template <bool Constant, bool Returns>
 [[gnu::flatten]] std::int32_t ScriptMachine::copySettledForm(const Decoded *in)
 {
-    const std::int64_t top = top_;
-    // Each slot checked as soon as found: a miss leaves at once, with no
-    // null test where both are merged.
-    ScriptVariant *target = settledSlot(in[0], top);
-    if (!target || target->plainKey() > SVT_UINT64)
+    const SettledBound<!Constant> bound(*this);
+    // Each slot checked as soon as found: a miss leaves at once.
+    const std::int64_t to = settledAddress(in[0]);
+    if (!bound.holds(to))
         return copyOperands(in);
-    const ScriptVariant *value = Constant ? in[1].value : settledSlot(in[1], top);
-    if (!value || (!Constant && value->plainKey() > SVT_UINT64))
+    ScriptVariant &target = settledAt(to);
+    if (target.plainKey() > SVT_UINT64)
         return copyOperands(in);
-    return copyScalar<Returns>(in, *target, *value);
+    const ScriptVariant *value = in[1].value;
+    if constexpr (!Constant) {
+        const std::int64_t from = settledAddress(in[1]);
+        if (!bound.holds(from) || settledAt(from).plainKey() > SVT_UINT64)
+            return copyOperands(in);
+        value = &settledAt(from);
+    }
+    return copyScalar<Returns>(in, target, *value);
 }
 
 // testBinaryForm on the operands the direct forms find (a var parameter's
@@ -400,11 +421,13 @@ template <bool Returns>
                                                                      const ScriptVariant &value)
 {
     // The keys are the tags here, and the callers have just read them.
-    if (target.plainKey() == SVT_INT32 && value.plainKey() == SVT_INT64) {
-        // A lint into an int, common as literals and the sums with them are
-        // lints: cut to the int's width, as MOVS does; both being plain
-        // scalars, a retag keeps their zero parts and bounds.
-        target.retagChangedScalar(static_cast<std::int32_t>(value.plainScalar<std::int64_t>()), SVT_INT32);
+    const std::uint64_t width = value.plainKey() - SVT_INT32; // INT32, UINT32, INT64, UINT64 as 0 to 3
+    if (target.plainKey() == SVT_INT32 && width <= SVT_UINT64 - SVT_INT32) {
+        // An int or lint into an int, common as literals and the sums with
+        // them are lints, and with no branch on which it is: cut to the
+        // int's width, as MOVS does; both being plain scalars, a retag keeps
+        // their zero parts and bounds.
+        target.retagChangedScalar(value.plainScalar<std::int32_t>(), SVT_INT32);
     } else if (!plainarithmetic::assignPlain(target, value)) {
         return 0;
     }

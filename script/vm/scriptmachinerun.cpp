@@ -480,13 +480,23 @@ template <bool Jump, typename T, std::int32_t Op> std::int32_t ScriptMachine::re
 {
     constexpr bool binary = !std::is_void<T>::value;
     constexpr std::int32_t k = binary ? 2 : 1; // the BINOP and MOVS
-    ScriptVariant *slots = topSlots(k + 1);
-    // The result slot of a frame on the stack; a target elsewhere takes
-    // the lean steps, so that no call here holds registers.
-    ScriptVariant *target =
-        slots && slots[0].pointsInto(&stack_) ? stack_.inlineHeld(slots[0].pointerOffset()) : nullptr;
-    if (!target)
+    // The top read once: the stores below could be to it, as the compiler
+    // sees them.
+    const std::int32_t top = top_;
+    const std::int64_t below = std::int64_t{top} - (k + 1);
+    const std::uint32_t first = stack_.inlineFirst();
+    if (below < std::int64_t{first})
         return resultSteps<Jump>(in);
+    ScriptVariant *slots = stack_.inlineAt(static_cast<std::uint32_t>(below));
+    // The result slot of a frame on the stack, in the inline part; a
+    // target elsewhere takes the lean steps, so that no call here holds
+    // registers. The bounds are compared here, with no null to test.
+    if (!slots[0].pointsInto(&stack_))
+        return resultSteps<Jump>(in);
+    const std::uint32_t at = slots[0].pointerOffset();
+    if (at - first >= stack_.size() - first)
+        return resultSteps<Jump>(in);
+    ScriptVariant *target = stack_.inlineAt(at);
     // The target's and the value's tag where both are plain scalars.
     const std::uint64_t key = target->plainKey();
     ScriptVariant &value = slots[1];
@@ -508,7 +518,7 @@ template <bool Jump, typename T, std::int32_t Op> std::int32_t ScriptMachine::re
     }
     target->setChanged(true);
     // The decode took only a jump to the RET.
-    return leaveRoutine(k + (Jump ? 1 : 0), top_ - (k + 1), [&] { return pc_ + k + (Jump ? in[k].a : 0); });
+    return leaveRoutine(k + (Jump ? 1 : 0), top - (k + 1), [&] { return pc_ + k + (Jump ? in[k].a : 0); });
 }
 
 // resultForm by the lean steps, each doing what its own step does.
