@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -268,9 +269,12 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
             jumps += d.op == JMP || d.op == FJMP || d.op == TJMP;
         }
-        code.reserveFor(region.pass(), elements);
+        code.reserveFor(region.pass(), elements, loops.size()); // a guard for each loop planned
         region.calls.reserve(calls);
-        std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+        // The first operation of each statement, two bytes per instruction:
+        // code past what they number is not built (a loop of thousands of
+        // statements runs as its forms).
+        std::vector<std::int16_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
         targets.reserve(jumps);
         region.calls.clear();
@@ -301,7 +305,9 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                     code.keepLimit(0, slot, pc, guard);
                 }
             }
-            opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+            if (code.size() > std::numeric_limits<std::int16_t>::max())
+                return false;
+            opAt[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int16_t>(code.size());
             if (!buildForm(region, pc, targets))
                 return false;
             pc += loopTile(pc);
