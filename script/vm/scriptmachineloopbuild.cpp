@@ -8,6 +8,8 @@
 #include "script/vm/scriptmachine.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -24,6 +26,10 @@ std::int32_t turnedRound(std::int32_t op)
     default: return op;
     }
 }
+
+// The most terms an index's expression leaves on the stack at once that
+// the build follows (a[i * 80 + j * 9 + k] takes three).
+constexpr std::size_t maxIndexTerms = 8;
 
 // An index as at most two slots, each times a constant, plus a constant,
 // all within int32, so that their sum is exact in 64 bits.
@@ -244,23 +250,34 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
     const bool built = [&] {
         code.clear();
         region.inlined = 0;
+        // The plan first: its scratch is given back before the code's
+        // room and the tables by instruction are taken.
+        std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
         // An element operation for each element operand at most (an
         // element found on entry to its loop takes only that one).
         // A call entry for each call but those of functions of one real,
         // which mostly run in registers; the routines run inline add theirs.
+        // A branch for each jump (a test of two halves takes two, and
+        // routines run inline add theirs): a list grown by doubling would
+        // hold its old copy beside the new one as the build peaks.
         std::size_t elements = 0;
         std::size_t calls = 0;
+        std::size_t jumps = 0;
         for (std::int32_t pc = region.head; pc < region.end; ++pc) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
             elements += operandAt(region, pc) >= 0 && elementOperand(pc);
             calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
+            jumps += d.op == JMP || d.op == FJMP || d.op == TJMP;
         }
-        code.reserveFor(region.pass(), elements);
+        code.reserveFor(region.pass(), elements, loops.size()); // a guard for each loop planned
         region.calls.reserve(calls);
-        std::vector<std::int32_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
+        // The first operation of each statement, two bytes per instruction:
+        // code past what they number is not built (a loop of thousands of
+        // statements runs as its forms).
+        std::vector<std::int16_t> opAt(static_cast<std::size_t>(region.end - region.head), -1);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
+        targets.reserve(jumps);
         region.calls.clear();
-        std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
         // The operations that find a loop's fixed elements, by its head:
         // where it is entered, while a jump back from inside it goes to its
         // head.
@@ -288,7 +305,9 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                     code.keepLimit(0, slot, pc, guard);
                 }
             }
-            opAt[static_cast<std::size_t>(pc - region.head)] = code.size();
+            if (code.size() > std::numeric_limits<std::int16_t>::max())
+                return false;
+            opAt[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int16_t>(code.size());
             if (!buildForm(region, pc, targets))
                 return false;
             pc += loopTile(pc);
@@ -461,7 +480,10 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     // pair (x + x * (m - 1)).
     if (idxPc > pc + 2) {
         std::int32_t type = -1;
-        std::vector<Affine> stack;
+        // The terms on the stack the BINOPs leave, held on the machine's
+        // own stack: an index deeper than this is computed instead.
+        std::array<Affine, maxIndexTerms> stack;
+        std::size_t depth = 0;
         bool affine = true;
         for (std::int32_t k = pc + 1; k < idxPc && affine; ++k) {
             const Decoded &x = decoded_[static_cast<std::size_t>(k)];
@@ -477,17 +499,20 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
                 tagOf(slot) <= SVT_INT32) {
                 term.slot[0] = slot;
                 term.scale[0] = 1;
-                stack.push_back(term);
+                affine = depth < stack.size();
+                if (affine)
+                    stack[depth++] = term;
             } else if (x.op == PUSH && !textLengthOperand(k) && x.value && x.value->type() >= SVT_INT8 && x.value->type() <= SVT_UINT64 &&
                        plainarithmetic::readPlain(*x.value, term.constant)) {
                 // As the BINOP reads it.
                 if (type == SVT_INT32)
                     term.constant = static_cast<std::int32_t>(term.constant);
-                stack.push_back(term);
-            } else if (x.op == BINOP && (x.a == OpAdd || x.a == OpSub || x.a == OpMul) && stack.size() >= 2) {
-                const Affine right = stack.back();
-                stack.pop_back();
-                Affine &left = stack.back();
+                affine = depth < stack.size();
+                if (affine)
+                    stack[depth++] = term;
+            } else if (x.op == BINOP && (x.a == OpAdd || x.a == OpSub || x.a == OpMul) && depth >= 2) {
+                const Affine right = stack[--depth];
+                Affine &left = stack[depth - 1];
                 if (x.a != OpMul)
                     affine = addInto(left, right, x.a == OpSub ? -1 : 1);
                 else if (right.slot[0] < 0)
@@ -500,7 +525,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
                 affine = false;
             }
         }
-        if (affine && stack.size() == 1 && placeIndex(stack.back(), e.low, tagOf, e))
+        if (affine && depth == 1 && placeIndex(stack[0], e.low, tagOf, e))
             return true;
     }
     if (idxPc > pc + 2) {
