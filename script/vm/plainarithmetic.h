@@ -285,6 +285,16 @@ template <typename T> constexpr ScriptVariantType tagOf()
         return SVT_FLOAT64;
 }
 
+// Whether a tag (or a plainKey(), whose other bits make it fail) is an
+// integer of 32 or 64 bits: INT32, UINT32, INT64 and UINT64 stand in a row,
+// so that one compare tests all four.
+constexpr bool wideInteger(std::uint64_t key)
+{
+    static_assert(SVT_UINT32 == SVT_INT32 + 1 && SVT_INT64 == SVT_INT32 + 2 && SVT_UINT64 == SVT_INT32 + 3,
+                  "the wide integers in a row");
+    return key - SVT_INT32 <= SVT_UINT64 - SVT_INT32;
+}
+
 // readPlainAs for an integer operation's common operands, integers of 32
 // and 64 bits; false for any other value, which the caller's general form
 // reads. A 32-bit T takes them all in one test and with no branch on which
@@ -294,10 +304,8 @@ template <typename T> [[gnu::always_inline]] inline bool readIntegerAs(const Scr
 {
     static_assert(std::is_integral<T>::value && (sizeof(T) == 4 || sizeof(T) == 8), "a typed integer operation");
     if constexpr (sizeof(T) == 4) {
-        // INT32, UINT32, INT64, UINT64 as 0 to 3
-        const unsigned width = static_cast<unsigned>(v.type()) - static_cast<unsigned>(SVT_INT32);
         out = v.plainScalar<T>();
-        return width <= static_cast<unsigned>(SVT_UINT64 - SVT_INT32);
+        return wideInteger(v.type());
     } else {
         if (v.type() == tagOf<T>()) {
             out = v.plainScalar<T>();

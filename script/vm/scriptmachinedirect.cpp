@@ -421,8 +421,7 @@ template <bool Returns>
                                                                      const ScriptVariant &value)
 {
     // The keys are the tags here, and the callers have just read them.
-    const std::uint64_t width = value.plainKey() - SVT_INT32; // INT32, UINT32, INT64, UINT64 as 0 to 3
-    if (target.plainKey() == SVT_INT32 && width <= SVT_UINT64 - SVT_INT32) {
+    if (target.plainKey() == SVT_INT32 && plainarithmetic::wideInteger(value.plainKey())) {
         // An int or lint into an int, common as literals and the sums with
         // them are lints, and with no branch on which it is: cut to the
         // int's width, as MOVS does; both being plain scalars, a retag keeps
