@@ -105,15 +105,16 @@ public:
     void clear();
     std::int32_t size() const { return held_ ? static_cast<std::int32_t>(held_->ops_.size()) : 0; }
     // Room for what a build of that many instructions takes, about an
-    // operation for three and a few over, and for that many elements and
-    // guards: growing by doubling would hold the old ones and twice their
-    // room at once. Called again as the build finds routines to run inline.
-    void reserveFor(std::int32_t instructions, std::size_t elements = 0, std::size_t guards = 0)
+    // operation for three and a few over, and for that many elements:
+    // growing by doubling would hold the old ones and twice their room at
+    // once. Called again as the build finds routines to run inline.
+    void reserveFor(std::int32_t instructions, std::size_t elements = 0)
     {
         held_->ops_.reserve(static_cast<std::size_t>(instructions / 3 + 4));
         held_->elements_.reserve(elements);
-        held_->guards_.reserve(guards);
     }
+    // Room for that many guards, taken before the first.
+    void reserveGuards(std::size_t guards) { held_->guards_.reserve(guards); }
     // The code as it stands, to go back to when a statement built one way
     // turns out to need another.
     struct Mark

@@ -449,10 +449,10 @@ private:
         // the code is built only for loops of at most maxLoopOperands: in a
         // larger one the numbers past a byte are kept but never read.
         TrivialVector<std::int8_t> operandAt;
-        // Per instruction from head, for an element read: the pointer
-        // register it is found in on entry to its loop, -1 where each
-        // statement finds it; a byte each as well.
-        std::vector<std::int8_t> fixed;
+        // The element reads found on entry to their loops, by their pcs
+        // (at most LoopCode::maxFixed): the nth takes the nth pointer
+        // register past the temporaries. Read only while building.
+        TrivialVector<std::int32_t> fixed;
         std::vector<std::uint8_t> tags;      // the tags the code was built for
         // Where each slot operand lies, for an entry that finds them all
         // from the display (places found at the build; empty where some
@@ -828,7 +828,8 @@ private:
     bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
     bool sameOperand(std::int32_t pc, std::int32_t other) const;
     struct FixedLoop;
-    std::map<std::int32_t, FixedLoop> planFixedElements(LoopRegion &region) const;
+    std::vector<FixedLoop> planFixedElements(LoopRegion &region) const;
+    static std::int32_t fixedRegister(const LoopRegion &region, std::int32_t pc);
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);
     // Whether the REF at `pc` starts an array element: base, index, IDX.

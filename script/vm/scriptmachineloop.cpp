@@ -25,8 +25,11 @@
 
 void ScriptMachine::decodeLoops()
 {
-    // A region's scalars packed in 40 bytes beside its vectors and its code.
-    static_assert(sizeof(LoopRegion) <= 40 + 9 * sizeof(std::vector<std::int32_t>) + sizeof(LoopCode),
+    // A region's scalars packed in 40 bytes beside its tables and its code:
+    // two vectors and seven of 16 bytes (its fixed elements a short list
+    // read while building, where a byte per instruction took a vector).
+    static_assert(sizeof(LoopRegion) <= 40 + 2 * sizeof(std::vector<std::int32_t>) +
+                                            7 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopCode),
                   "a region per loop and straight run stays compact");
     loops_.clear();
     // The last backward jump to each instruction closes the widest loop

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace {
@@ -122,18 +121,31 @@ template <class Calls, class Call> void appendCall(Calls &calls, Call &&call)
     calls.push_back(std::forward<Call>(call));
 }
 
-} // namespace
-
-// A loop inside the region (or the region's own) and what its statements
-// store into.
-struct ScriptMachine::FixedLoop
+// A loop inside the region (or the region's own) as its plan finds it:
+// what its statements store into and which elements its entry finds.
+struct LoopScan
 {
+    std::int32_t head = 0; // its first statement, where jumps back go
     std::int32_t end = 0;  // one past its last statement
     bool plain = true;     // plain statements and tests only, entered only at its head
+    std::uint8_t elements = 0; // bit n: the nth of region.fixed is found on its entry
+    static_assert(LoopCode::maxFixed <= 8, "a bit for each fixed element");
+    std::int32_t limitSlot = -1; // the slot of the limit its entry keeps
     std::vector<std::int32_t> storedSlots;  // the slots it stores into
     std::vector<std::int32_t> storedArrays; // the element operands it stores into
-    std::vector<std::int32_t> elements; // the element reads (their REFs) found on its entry
-    std::int32_t limitSlot = -1;        // the slot of the limit its entry keeps
+};
+
+} // namespace
+
+// A loop whose entry finds elements or keeps a limit: what the build reads
+// of its plan, in a few words, its stored lists already in the code's guard.
+struct ScriptMachine::FixedLoop
+{
+    std::int32_t head = 0;
+    std::int32_t end = 0;
+    std::int32_t limitSlot = -1;
+    std::int32_t guard = 0;
+    std::uint8_t elements = 0; // as LoopScan's
 };
 
 // Elements found once on each entry to the innermost loop holding them,
@@ -143,11 +155,11 @@ struct ScriptMachine::FixedLoop
 // statements and tests (no call, nothing the machine runs) that nothing
 // enters past its head. Stores keep tags, so such an element stays where
 // it was found, of its tag, for as long as the loop runs. Gives the loops
-// by their heads and fills in region.fixed.
-std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegion &region) const
+// in the order of their heads, their guards made, and fills in region.fixed.
+std::vector<ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegion &region) const
 {
-    std::map<std::int32_t, FixedLoop> loops;
     std::vector<std::pair<std::int32_t, std::int32_t>> jumps; // statement, target
+    std::size_t backwards = 0;
     for (std::int32_t pc = region.head; pc < region.end; pc += loopTile(pc)) {
         const std::int32_t last = pc + loopTile(pc) - 1;
         const Decoded &jump = decoded_[static_cast<std::size_t>(last)];
@@ -155,12 +167,28 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             continue;
         const std::int32_t target = last + jump.a;
         jumps.emplace_back(pc, target);
-        if (target >= region.head && target <= pc) {
-            FixedLoop &loop = loops[target];
-            loop.end = std::max(loop.end, last + 1);
-        }
+        backwards += target >= region.head && target <= pc;
     }
-    for (auto &[head, loop] : loops) {
+    // A sorted list in place of a tree: a loop's record then takes no
+    // node of its own, and the list no more room than its loops.
+    std::vector<LoopScan> loops;
+    loops.reserve(backwards);
+    for (const auto &[pc, target] : jumps)
+        if (target >= region.head && target <= pc) {
+            LoopScan loop;
+            loop.head = target;
+            loop.end = pc + loopTile(pc);
+            loops.push_back(std::move(loop));
+        }
+    std::sort(loops.begin(), loops.end(), [](const LoopScan &a, const LoopScan &b) {
+        return a.head < b.head || (a.head == b.head && a.end > b.end);
+    });
+    // One record per head, with its farthest end (sorted first).
+    loops.erase(std::unique(loops.begin(), loops.end(),
+                            [](const LoopScan &a, const LoopScan &b) { return a.head == b.head; }),
+                loops.end());
+    for (LoopScan &loop : loops) {
+        const std::int32_t head = loop.head;
         for (std::int32_t pc = head; pc < loop.end; pc += loopTile(pc)) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
             const bool store = d.form == FormAssign || d.form == FormCopy || d.form == FormStep;
@@ -185,7 +213,8 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
     // entry, in the innermost plain loop whose limit is a slot it never
     // stores into and a constant: the last register keeps it.
     region.keptTest = -1;
-    for (auto &[head, loop] : loops) {
+    for (LoopScan &loop : loops) {
+        const std::int32_t head = loop.head;
         const Decoded *in = &decoded_[static_cast<std::size_t>(head)];
         const bool shape = in->form == FormTest && in->formLength == 6 && !in->mixed && in[0].op == REF &&
                            in[1].op == REF && in[2].op == PUSH && in[2].value && in[3].op == BINOP &&
@@ -197,7 +226,7 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
         if (!loop.plain || slot < 0 ||
             std::find(loop.storedSlots.begin(), loop.storedSlots.end(), slot) != loop.storedSlots.end() ||
             std::any_of(loops.begin(), loops.end(),
-                        [&, h = head, e = loop.end](const auto &other) { return other.first > h && other.first < e; }))
+                        [h = head, e = loop.end](const LoopScan &other) { return other.head > h && other.head < e; }))
             continue;
         loop.limitSlot = slot;
         region.keptTest = head;
@@ -205,19 +234,14 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
     }
     // Per element read, not per array: elements of one array share only
     // their base.
-    region.fixed.assign(static_cast<std::size_t>(region.end - region.head), -1);
-    std::int32_t next = static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters;
-    const std::int32_t room = next + LoopCode::maxFixed;
-    for (std::int32_t pc = region.head; pc < region.end && next < room; ++pc) {
+    region.fixed.clear();
+    for (std::int32_t pc = region.head; pc < region.end && region.fixed.size() < LoopCode::maxFixed; ++pc) {
         if (operandAt(region, pc) < 0 || !elementOperand(pc))
             continue;
-        FixedLoop *inner = nullptr;
-        std::int32_t innerHead = 0;
-        for (auto &[head, loop] : loops)
-            if (head <= pc && pc < loop.end && (!inner || loop.end - head < inner->end - innerHead)) {
+        LoopScan *inner = nullptr;
+        for (LoopScan &loop : loops)
+            if (loop.head <= pc && pc < loop.end && (!inner || loop.end - loop.head < inner->end - inner->head))
                 inner = &loop;
-                innerHead = head;
-            }
         LoopCode::Element e;
         bool computed = true;
         // A run's element is held as a copy, so only where the loop never
@@ -230,14 +254,31 @@ std::map<std::int32_t, ScriptMachine::FixedLoop> ScriptMachine::planFixedElement
             (e.indexSlot >= 0 && stores(inner->storedSlots, e.indexSlot)) ||
             (e.indexInt32 == LoopCode::int32Pair && stores(inner->storedSlots, e.pairSlot)))
             continue;
-        region.fixed[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int8_t>(next++);
-        inner->elements.push_back(pc);
+        inner->elements |= static_cast<std::uint8_t>(1u << region.fixed.size());
+        region.fixed.push_back(pc);
     }
-    // The build reads only the loops whose entries find something: the
-    // others' records would stay beside the code it builds.
-    for (auto at = loops.begin(); at != loops.end();)
-        at = at->second.elements.empty() && at->second.limitSlot < 0 ? loops.erase(at) : std::next(at);
-    return loops;
+    // The build reads only the loops whose entries find something, and of
+    // those only a few words: the scan's lists go to the code's guards.
+    auto finds = [](const LoopScan &loop) { return loop.elements != 0 || loop.limitSlot >= 0; };
+    std::vector<FixedLoop> planned;
+    planned.reserve(static_cast<std::size_t>(std::count_if(loops.begin(), loops.end(), finds)));
+    region.code.reserveGuards(planned.capacity());
+    for (LoopScan &loop : loops)
+        if (finds(loop))
+            planned.push_back({loop.head, loop.end, loop.limitSlot,
+                               region.code.guard(std::move(loop.storedSlots), std::move(loop.storedArrays)),
+                               loop.elements});
+    return planned;
+}
+
+// The pointer register an element read at `pc` is found in on entry to its
+// loop, -1 where each statement finds it.
+std::int32_t ScriptMachine::fixedRegister(const LoopRegion &region, std::int32_t pc)
+{
+    const auto at = std::find(region.fixed.begin(), region.fixed.end(), pc);
+    return at == region.fixed.end() ? -1
+                                    : static_cast<std::int32_t>(region.slotOperands.size()) +
+                                          LoopCode::maxRegisters + static_cast<std::int32_t>(at - region.fixed.begin());
 }
 
 // Translates the loop for the tags in region.tags; false where some form
@@ -252,7 +293,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         region.inlined = 0;
         // The plan first: its scratch is given back before the code's
         // room and the tables by instruction are taken.
-        std::map<std::int32_t, FixedLoop> loops = planFixedElements(region);
+        std::vector<FixedLoop> loops = planFixedElements(region);
         // An element operation for each element operand at most (an
         // element found on entry to its loop takes only that one).
         // A call entry for each call but those of functions of one real,
@@ -269,7 +310,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
             jumps += d.op == JMP || d.op == FJMP || d.op == TJMP;
         }
-        code.reserveFor(region.pass(), elements, loops.size()); // a guard for each loop planned
+        code.reserveFor(region.pass(), elements);
         region.calls.reserve(calls);
         // The first operation of each statement, two bytes per instruction:
         // code past what they number is not built (a loop of thousands of
@@ -278,31 +319,42 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         std::vector<std::pair<std::int32_t, std::int32_t>> targets; // operation, pc it branches to
         targets.reserve(jumps);
         region.calls.clear();
-        // The operations that find a loop's fixed elements, by its head:
-        // where it is entered, while a jump back from inside it goes to its
-        // head.
-        std::map<std::int32_t, std::int32_t> entryAt;
+        // The operations that find a loop's fixed elements, in the order of
+        // the loops' heads: where it is entered, while a jump back from
+        // inside it goes to its head. The plan's record of a loop is done
+        // with once its entry is built.
+        struct Entry
+        {
+            std::int32_t head;
+            std::int32_t end;
+            std::int32_t at;
+        };
+        std::vector<Entry> entryAt;
+        entryAt.reserve(loops.size());
+        auto loop = loops.begin();
         for (std::int32_t pc = region.head; pc < region.end;) {
-            const auto loop = loops.find(pc);
-            if (loop != loops.end() && (!loop->second.elements.empty() || loop->second.limitSlot >= 0)) {
-                entryAt.emplace(pc, code.size());
-                // The plan's lists go to the guard rather than being held twice.
-                const std::int32_t guard =
-                    code.guard(std::move(loop->second.storedSlots), std::move(loop->second.storedArrays));
-                for (const std::int32_t at : loop->second.elements) {
+            while (loop != loops.end() && loop->head < pc)
+                ++loop; // a head inside a statement is never entered
+            if (loop != loops.end() && loop->head == pc) {
+                const FixedLoop &plan = *loop++;
+                entryAt.push_back({pc, plan.end, code.size()});
+                for (std::size_t n = 0; n < region.fixed.size(); ++n) {
+                    if (!(plan.elements >> n & 1u))
+                        continue;
+                    const std::int32_t at = region.fixed[n];
                     LoopCode::Element e;
                     bool computed = false;
                     elementShape(region, at, e, computed);
-                    code.fixedElement(region.fixed[static_cast<std::size_t>(at - region.head)], e, pc, guard);
+                    code.fixedElement(fixedRegister(region, at), e, pc, plan.guard);
                 }
                 // An overflow leaves for the head test, which meets it too.
-                if (const std::int32_t slot = loop->second.limitSlot; slot >= 0) {
+                if (const std::int32_t slot = plan.limitSlot; slot >= 0) {
                     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
                     const auto type = static_cast<ScriptVariantType>(in->formType);
                     if (!code.load(0, slot, tagAt(region, slot), type) ||
                         !code.binary(0, in[3].a, type, pc, &*in[2].value))
                         return false;
-                    code.keepLimit(0, slot, pc, guard);
+                    code.keepLimit(0, slot, pc, plan.guard);
                 }
             }
             if (code.size() > std::numeric_limits<std::int16_t>::max())
@@ -312,22 +364,29 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                 return false;
             pc += loopTile(pc);
         }
+        std::vector<FixedLoop>().swap(loops);
         const std::int32_t formsEnd = code.size();
+        auto entryOf = [&](std::int32_t pc) {
+            const auto entry = std::lower_bound(entryAt.begin(), entryAt.end(), pc,
+                                                [](const Entry &e, std::int32_t head) { return e.head < head; });
+            return entry != entryAt.end() && entry->head == pc ? &*entry : nullptr;
+        };
         // The first operation at or past `pc`, its loop's entry included.
         auto firstAt = [&](std::int32_t pc) {
             if (pc >= region.end)
                 return formsEnd;
-            const auto entry = entryAt.find(pc);
-            return entry != entryAt.end() ? entry->second : opAt[static_cast<std::size_t>(pc - region.head)];
+            const Entry *entry = entryOf(pc);
+            return entry ? entry->at : std::int32_t{opAt[static_cast<std::size_t>(pc - region.head)]};
         };
-        std::map<std::int32_t, std::int32_t> exits;
+        // The exits by the pc they leave at: a few, looked up in a row.
+        std::vector<std::pair<std::int32_t, std::int32_t>> exits;
         auto exitTo = [&](std::int32_t pc) {
-            auto found = exits.find(pc);
-            if (found != exits.end())
-                return found->second;
+            for (const auto &[left, at] : exits)
+                if (left == pc)
+                    return at;
             const std::int32_t at = code.size();
             code.exit(pc);
-            exits.emplace(pc, at);
+            exits.emplace_back(pc, at);
             return at;
         };
         exitTo(region.end);
@@ -337,9 +396,9 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                 to = opAt[static_cast<std::size_t>(pc - region.head)];
                 if (to < 0)
                     return false; // into the middle of a form
-                const auto entry = entryAt.find(pc);
-                if (entry != entryAt.end() && (op < entry->second || op >= firstAt(loops.at(pc).end)))
-                    to = entry->second;
+                const Entry *entry = entryOf(pc);
+                if (entry && (op < entry->at || op >= firstAt(entry->end)))
+                    to = entry->at;
             } else {
                 to = exitTo(pc);
             }
@@ -347,7 +406,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         return true;
     }();
-    std::vector<std::int8_t>().swap(region.fixed); // read only while building
+    region.fixed = TrivialVector<std::int32_t>(); // read only while building
     if (built) {
         code.joinCopies();
         code.joinTests();
@@ -432,8 +491,8 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         return true;
     }
     // Found on entry to its loop, where it stays.
-    if (region.fixed[static_cast<std::size_t>(pc - region.head)] >= 0) {
-        pointer = region.fixed[static_cast<std::size_t>(pc - region.head)];
+    if (const std::int32_t fixed = fixedRegister(region, pc); fixed >= 0) {
+        pointer = fixed;
         return true;
     }
     if (temporary >= static_cast<std::int32_t>(slots) + LoopCode::maxRegisters)
