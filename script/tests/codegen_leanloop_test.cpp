@@ -449,6 +449,25 @@ TEST(LeanLoopOperands, ALoopOfMoreOperandsThanItsCodeTakesRunsInSteps)
     }
 }
 
+// The build numbers each statement's first operation in two bytes: a loop
+// whose code would take more operations than they number runs in steps,
+// where a branch past them would land on an operation a wrapped number
+// names (one of the increments, which would then run again) where the
+// test skips the statement after it.
+TEST(LeanLoopOperands, ALoopOfMoreOperationsThanItsStatementsNumberRunsInSteps)
+{
+    std::string source = "program p; var a, b, i: int; begin a := 0; b := 0; for i := 1 to 20 do begin ";
+    for (int n = 0; n < 66000; ++n)
+        source += "a := a + 1; ";
+    source += "if i > 10 then b := b + 2; b := b + 3 end; writeln(a); writeln(b) end.";
+    CodegenRun r;
+    r.compile(QString::fromStdString(source));
+    ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    // A limit far past the run's own count: a wrong branch would loop.
+    EXPECT_TRUE(r.run(20000000));
+    EXPECT_EQ(r.output.str(), "1320000 \n80 \n");
+}
+
 // Under the debugger the fast path runs wherever no breakpoint falls inside
 // what it translated: every run() must stop at the same breakpoint after the
 // same count, with the same stack and statics, alone and under a limit.
