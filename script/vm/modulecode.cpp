@@ -3,6 +3,7 @@
 #include "script/vm/packednumbers.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -189,15 +190,29 @@ void InstructionPack::pack(std::vector<ScriptInstruction> &code)
     Writer out;
     out.at = made->bytes.get();
     write(out);
-    made->count = code.size();
-    if (keptCount)
-        made->kept.reset(new ScriptInstruction[keptCount]);
-    std::size_t k = 0;
-    for (ScriptInstruction &in : code)
-        if (!packable(in))
-            made->kept[k++] = std::move(in);
+    made->count = static_cast<std::uint32_t>(code.size());
+    made->keep(code, keptCount);
     std::vector<ScriptInstruction>().swap(code);
     block_ = std::move(made);
+}
+
+void InstructionPack::Block::keep(std::vector<ScriptInstruction> &code, std::size_t n)
+{
+    if (!n)
+        return;
+    kept = std::allocator<ScriptInstruction>().allocate(n);
+    for (ScriptInstruction &in : code)
+        if (!packable(in))
+            new (kept + keptCount++) ScriptInstruction(std::move(in));
+}
+
+InstructionPack::Block::~Block()
+{
+    if (!kept)
+        return;
+    for (std::uint32_t i = 0; i < keptCount; ++i)
+        kept[i].~ScriptInstruction();
+    std::allocator<ScriptInstruction>().deallocate(kept, keptCount);
 }
 
 void InstructionPack::clear()

@@ -108,15 +108,27 @@ private:
     static bool packable(const ScriptInstruction &in);
 
     // Out of line, one address in the machine: held only while it runs.
+    // Five words, as many as the three a vector of the kept instructions
+    // took beside the count and bytes: the source takes the room of the
+    // vector's two.
     struct Block
     {
-        std::size_t count = 0;
+        Block() = default;
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
+        ~Block();
+        // Moves the instructions of `code` that are not packable into `kept`.
+        void keep(std::vector<ScriptInstruction> &code, std::size_t count);
+
+        std::uint32_t count = 0; // the byte form counts them in 32 bits
+        std::uint32_t keptCount = 0;
         std::unique_ptr<std::uint8_t[]> bytes;
-        // The instructions kept whole, in order: an array, as their number
-        // stays, and the source in the room a vector's two more words took.
-        std::unique_ptr<ScriptInstruction[]> kept;
+        // The instructions kept whole, in order, at their exact size with
+        // no array header.
+        ScriptInstruction *kept = nullptr;
         Source source; // set by thin()
     };
+    static_assert(sizeof(Block) == 5 * sizeof(void *), "the block takes no more room for its source");
     std::unique_ptr<Block> block_;
 };
 
