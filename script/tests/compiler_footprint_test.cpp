@@ -649,9 +649,9 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 48},          {"spectralnorm", 29.6}, {"hanoi", 30.2},   {"tak", 26},
-                          {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 12}, {"levenshtein", 30.5},
-                          {"mandelbrot", 15.7},   {"queens", 23},         {"fannkuch", 27.8}};
+    const Case cases[] = {{"nbody", 46.9},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+                          {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
+                          {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 26.2}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,9 @@ ScriptInstruction made(std::int32_t opcode, const V &operands, std::int32_t line
     return in;
 }
 
-TEST(ModuleCode, PackedInstructionsReadBackExactly)
+// Instructions of every kind the packing tells apart: operands of many
+// tags, held whole or more than four, positions at their ends, texts.
+std::vector<ScriptInstruction> variedCode()
 {
     const Scope *a = fakeScope(0x7f12345670);
     const Scope *b = fakeScope(0x10);
@@ -91,6 +93,12 @@ TEST(ModuleCode, PackedInstructionsReadBackExactly)
     code[11].setCallTarget("Half");
     code[12].setLabel("__end");
     code[13].setCallTarget(std::string(200, 'n'));
+    return code;
+}
+
+TEST(ModuleCode, PackedInstructionsReadBackExactly)
+{
+    const std::vector<ScriptInstruction> code = variedCode();
     ScriptMachine m;
     m.instructions = code;
     std::vector<std::string> before;
@@ -143,6 +151,126 @@ TEST(ModuleCode, PackedCodeIsCompact)
     for (const ScriptInstruction &in : code)
         before.push_back(described(in));
     EXPECT_EQ(describedAll(*packed), before);
+}
+
+// A source that gives the operands of a table of instructions as int32
+// numbers, every second instruction none and every fourth its numbers off
+// by one: those it gives as packed are left out of the bytes, the others
+// kept.
+struct TableSource
+{
+    const std::vector<ScriptInstruction> *code = nullptr;
+    static std::size_t read(const void *owner, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                            std::uint64_t *bits)
+    {
+        const auto &in = (*static_cast<const TableSource *>(owner)->code)[i];
+        if (i % 2)
+            return 0;
+        opcode = in.opcode;
+        for (std::size_t k = 0; k < InstructionOperands::inlineCount; ++k) {
+            tags[k] = SVT_INT32;
+            bits[k] = k < in.operands.size() ? static_cast<std::uint32_t>(in.operands[k].toInt32()) : 0;
+            bits[k] += i % 4 == 2 ? 1 : 0;
+        }
+        return InstructionOperands::inlineCount;
+    }
+};
+
+// Thinned code reads back exactly, whichever instructions the source
+// gives: their counts and tags come back as packed, and the instructions
+// after them that repeat their tags still read those.
+TEST(ModuleCode, ThinnedCodeReadsBackExactly)
+{
+    std::vector<ScriptInstruction> code = variedCode();
+    // Counts that change between sourced instructions of one opcode.
+    code.push_back(made(CALL, V{vmInt(3), vmInt(4)}, 8, 1, 0, nullptr));
+    code.push_back(made(RET, V{}, 8, 1, 0, nullptr));
+    code.push_back(made(CALL, V{vmInt(-3)}, 8, 2, 0, nullptr));
+    code.push_back(made(CALL, V{vmInt(-4)}, 8, 2, 0, nullptr));
+    code.push_back(made(CALL, V{vmInt(-5)}, 8, 2, 0, nullptr));
+    std::vector<std::string> before;
+    for (const ScriptInstruction in : code) // a copy: reading an operand may hold it whole
+        before.push_back(described(in));
+    // Each instruction given by the source, at odd places none: both kinds
+    // side by side.
+    for (const std::size_t shift : {0, 1}) {
+        SCOPED_TRACE(shift);
+        std::vector<ScriptInstruction> table(code.begin() + static_cast<std::ptrdiff_t>(shift), code.end());
+        table.insert(table.begin(), code.begin(), code.begin() + static_cast<std::ptrdiff_t>(shift));
+        std::vector<std::string> expected(before.begin() + static_cast<std::ptrdiff_t>(shift), before.end());
+        expected.insert(expected.begin(), before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shift));
+        TableSource source{&table};
+        ModuleCode packed(table);
+        packed.pack();
+        packed.thin({&TableSource::read, &source});
+        ASSERT_TRUE(packed.thinned());
+        EXPECT_EQ(describedAll(packed), expected);
+        const ModuleCode copy = packed;
+        EXPECT_EQ(describedAll(copy), expected);
+        // Packed again whole before its source changes.
+        packed.pack();
+        EXPECT_FALSE(packed.thinned());
+        table.clear();
+        EXPECT_EQ(describedAll(packed), expected);
+    }
+}
+
+// The machine's decoded entries stand in for the opcodes and operands of
+// its packed code: what is left is a byte or two an instruction (its
+// kind, a column), where the whole packing took some eight. The listing,
+// the byte form and a copy read the code as it was.
+TEST(ModuleCode, DecodedCodeIsHeldOnce)
+{
+    std::vector<ScriptInstruction> code;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        ScriptVariant real = vmValue<double>(i * 0.1, SVT_FLOAT64);
+        real.setChanged(false); // a constant as the generator makes it, packed as its bits
+        code.push_back(made(REF, V{vmInt(i % 50 + 1000), vmInt(1), vmInt(-1)}, i, 3, 0, nullptr));
+        code.push_back(made(PUSH, V{real, vmInt(1)}, i, 10, 0, nullptr));
+        code.push_back(made(MOVS, V{vmInt(1), vmInt(1)}, i, 3, 0, nullptr));
+    }
+    // An opcode outside the set, which the entries do not hold.
+    code.push_back(made(-1, V{}, 100, 1, 0, nullptr));
+    code.push_back(made(EXIT, V{}, 100, 1, 0, nullptr));
+    code[7].setLabel("L7");
+    std::vector<std::string> before;
+    for (const ScriptInstruction in : code)
+        before.push_back(described(in));
+    ScriptMachine m;
+    m.instructions = code;
+    const std::string hex = m.toHexText();
+    long long whole = 0;
+    {
+        HeapWatch watch;
+        ModuleCode packed(code);
+        packed.pack();
+        whole = watch.liveBytes();
+    }
+    m.reset();
+    EXPECT_TRUE(m.instructions.thinned());
+    EXPECT_EQ(describedAll(m.instructions), before);
+    // Packed whole again (as a decode that reads the code anew does first),
+    // then thinned by the next reset.
+    long long thinned = 0;
+    {
+        HeapWatch watch;
+        m.instructions.pack();
+        thinned = whole - watch.liveBytes();
+    }
+    EXPECT_FALSE(m.instructions.thinned());
+    m.reset();
+    EXPECT_TRUE(m.instructions.thinned());
+    if (HeapWatch::available) {
+        std::printf("packed: %lld bytes whole, %lld thinned, for %zu instructions\n", whole, thinned, code.size());
+        EXPECT_LT(thinned, 3 * static_cast<long long>(code.size()));
+    }
+    EXPECT_EQ(describedAll(m.instructions), before);
+    const ScriptMachine copy = m;
+    EXPECT_EQ(describedAll(copy.instructions), before);
+    EXPECT_TRUE(copy.instructions.thinned());
+    EXPECT_EQ(m.toHexText(), hex);
+    EXPECT_FALSE(m.instructions.packed());
+    EXPECT_EQ(describedAll(m.instructions), before);
 }
 
 // A run packs the code; a change to it afterwards takes effect at the next

@@ -3,6 +3,7 @@
 #include "script/vm/packednumbers.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -76,6 +77,18 @@ std::uint64_t unzigzag(std::uint8_t tag, std::uint64_t v)
     return signedTag(tag) ? narrowSigned(tag, static_cast<std::uint64_t>(packednumbers::unzigzag(v))) : v;
 }
 
+// The bytes [from, to) moved down to `out`, which moves past them: a few
+// at a time, most often none (nothing left out before them).
+void moveBytes(std::uint8_t *bytes, std::size_t from, std::size_t to, std::size_t &out)
+{
+    if (out == from) {
+        out = to;
+        return;
+    }
+    while (from < to)
+        bytes[out++] = bytes[from++];
+}
+
 std::string readText(const std::uint8_t *bytes, std::size_t &at)
 {
     const std::uint8_t *p = bytes + at;
@@ -109,7 +122,6 @@ void InstructionPack::pack(std::vector<ScriptInstruction> &code)
         const Scope *scope = nullptr;
         Tags lastTags{};
         for (const ScriptInstruction &in : code) {
-            w.byte(static_cast<std::uint8_t>(in.opcode));
             if (!packable(in)) {
                 w.byte(keptWhole << countShift);
                 if (!w.at)
@@ -155,14 +167,17 @@ void InstructionPack::pack(std::vector<ScriptInstruction> &code)
                 scope = in.scope();
                 w.number(reinterpret_cast<std::uintptr_t>(scope));
             }
+            if (named) {
+                w.text(in.label());
+                w.text(in.callTarget());
+            }
+            // The opcode and operands last: thin() leaves them out by
+            // cutting the instruction short.
+            w.byte(static_cast<std::uint8_t>(in.opcode));
             for (std::size_t i = 0; i < count; ++i) {
                 if (!sameTags)
                     w.byte(tags[i]);
                 w.number(zigzag(tags[i], bits[i]));
-            }
-            if (named) {
-                w.text(in.label());
-                w.text(in.callTarget());
             }
         }
     };
@@ -175,18 +190,103 @@ void InstructionPack::pack(std::vector<ScriptInstruction> &code)
     Writer out;
     out.at = made->bytes.get();
     write(out);
-    made->count = code.size();
-    made->kept.reserve(keptCount);
-    for (ScriptInstruction &in : code)
-        if (!packable(in))
-            made->kept.push_back(std::move(in));
+    made->count = static_cast<std::uint32_t>(code.size());
+    made->keep(code, keptCount);
     std::vector<ScriptInstruction>().swap(code);
     block_ = std::move(made);
+}
+
+void InstructionPack::Block::keep(std::vector<ScriptInstruction> &code, std::size_t n)
+{
+    if (!n)
+        return;
+    kept = std::allocator<ScriptInstruction>().allocate(n);
+    for (ScriptInstruction &in : code)
+        if (!packable(in))
+            new (kept + keptCount++) ScriptInstruction(std::move(in));
+}
+
+InstructionPack::Block::~Block()
+{
+    if (!kept)
+        return;
+    for (std::uint32_t i = 0; i < keptCount; ++i)
+        kept[i].~ScriptInstruction();
+    std::allocator<ScriptInstruction>().deallocate(kept, keptCount);
 }
 
 void InstructionPack::clear()
 {
     block_.reset();
+}
+
+void InstructionPack::thin(Source source)
+{
+    if (!block_ || block_->source.read)
+        return;
+    // In place: no instruction grows, so the bytes written never pass
+    // those still to be read.
+    std::uint8_t *bytes = block_->bytes.get();
+    std::size_t at = 0;
+    std::size_t out = 0;
+    Tags lastTags{};
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t i = 0; i < block_->count; ++i) {
+        const std::size_t start = at;
+        const std::uint8_t flags = bytes[at++];
+        const std::size_t count = flags >> countShift & countMask;
+        if (count == keptWhole) {
+            bytes[out++] = flags;
+            continue;
+        }
+        if (flags & lineMoved) {
+            if (readNumber(bytes, at) & 1)
+                readNumber(bytes, at);
+        }
+        if (flags & columnMoved)
+            readNumber(bytes, at);
+        if (flags & newScope)
+            readNumber(bytes, at);
+        if (flags & withTexts)
+            for (int t = 0; t < 2; ++t) {
+                const auto length = static_cast<std::size_t>(readNumber(bytes, at));
+                at += length;
+            }
+        const std::size_t opcodeAt = at;
+        const std::int32_t opcode = static_cast<std::int8_t>(bytes[at++]);
+        std::int32_t given = 0;
+        std::uint8_t givenTags[InstructionOperands::inlineCount];
+        std::uint64_t givenBits[InstructionOperands::inlineCount];
+        // None given leaves `given` unset, whatever the opcode.
+        const std::size_t n = source.instructionAt(i, given, givenTags, givenBits);
+        bool same = n > 0 && n >= count && given == opcode;
+        auto &tags = lastTags[static_cast<std::uint8_t>(opcode)];
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!(flags & tagsAsBefore))
+                tags[k] = bytes[at++];
+            const std::uint64_t number = readNumber(bytes, at);
+            same = same && tags[k] == givenTags[k] && unzigzag(tags[k], number) == givenBits[k];
+        }
+        if (!same) {
+            moveBytes(bytes, start, at, out);
+            continue;
+        }
+        std::uint8_t &last = counts[static_cast<std::uint8_t>(opcode)];
+        const bool counted = last != count;
+        last = static_cast<std::uint8_t>(count);
+        const std::uint8_t moved = flags & (columnMoved | newScope | lineMoved | withTexts);
+        bytes[out++] = static_cast<std::uint8_t>(moved | (counted ? sourcedCounted : sourcedAsBefore) << countShift);
+        moveBytes(bytes, start + 1, opcodeAt, out);
+        // In the opcode's place, which is read.
+        if (counted)
+            bytes[out++] = static_cast<std::uint8_t>(count);
+    }
+    if (out == at)
+        return; // nothing the source gives
+    std::unique_ptr<std::uint8_t[]> fitted(new std::uint8_t[out]);
+    std::copy(bytes, bytes + out, fitted.get());
+    block_->bytes = std::move(fitted);
+    block_->source = source;
 }
 
 void InstructionPack::unpackInto(std::vector<ScriptInstruction> &out) const
@@ -204,13 +304,18 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
         return false;
     ++read_;
     const std::uint8_t *bytes = pack_.block_->bytes.get();
-    const std::int32_t opcode = static_cast<std::int8_t>(bytes[at_++]);
     const std::uint8_t flags = bytes[at_++];
-    const std::size_t count = flags >> countShift & countMask;
+    std::size_t count = flags >> countShift & countMask;
     if (count == keptWhole) {
         out = pack_.block_->kept[kept_++];
         return true;
     }
+    std::int32_t opcode = 0;
+    std::uint8_t givenTags[InstructionOperands::inlineCount] = {};
+    std::uint64_t givenBits[InstructionOperands::inlineCount] = {};
+    const bool sourced = count == sourcedAsBefore || count == sourcedCounted;
+    if (sourced)
+        pack_.block_->source.instructionAt(read_ - 1, opcode, givenTags, givenBits);
     if (flags & lineMoved) {
         const std::uint64_t v = readNumber(bytes, at_);
         const std::uint64_t steps = v >> 1;
@@ -223,20 +328,34 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
     if (flags & newScope)
         scope_ = reinterpret_cast<const Scope *>(static_cast<std::uintptr_t>(readNumber(bytes, at_)));
     out = ScriptInstruction();
-    out.opcode = opcode;
     out.line = line_;
     out.column = column_;
     out.block = block_;
     out.setScope(scope_);
-    std::array<std::uint8_t, InstructionOperands::inlineCount> &tags = tags_[static_cast<std::uint8_t>(opcode)];
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!(flags & tagsAsBefore))
-            tags[i] = bytes[at_++];
-        out.operands.pushPlain(tags[i], unzigzag(tags[i], readNumber(bytes, at_)));
-    }
     if (flags & withTexts) {
         out.setLabel(readText(bytes, at_));
         out.setCallTarget(readText(bytes, at_));
+    }
+    if (sourced) {
+        std::uint8_t &last = counts_[static_cast<std::uint8_t>(opcode)];
+        if (count == sourcedCounted)
+            last = bytes[at_++];
+        count = last;
+    } else {
+        opcode = static_cast<std::int8_t>(bytes[at_++]);
+    }
+    out.opcode = opcode;
+    std::array<std::uint8_t, InstructionOperands::inlineCount> &tags = tags_[static_cast<std::uint8_t>(opcode)];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sourced) {
+            // The tags stay the last of the opcode, as they were packed.
+            tags[i] = givenTags[i];
+            out.operands.pushPlain(tags[i], givenBits[i]);
+            continue;
+        }
+        if (!(flags & tagsAsBefore))
+            tags[i] = bytes[at_++];
+        out.operands.pushPlain(tags[i], unzigzag(tags[i], readNumber(bytes, at_)));
     }
     return true;
 }
@@ -273,6 +392,8 @@ ModuleCode &ModuleCode::operator=(std::initializer_list<ScriptInstruction> code)
 
 void ModuleCode::pack()
 {
+    if (thinned())
+        unpack();
     // No code takes no room: a new machine allocates nothing for it.
     if (packed() || list_.empty())
         return;

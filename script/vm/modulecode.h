@@ -20,11 +20,18 @@
 // more than four) are kept as they are, in order. Reading gives back exactly the
 // instructions that were packed, so the byte form and the listing do not
 // change.
+// Once the machine has decoded the code, its entries hold the opcodes and
+// most operands again: thin() then leaves those out and reads them from
+// the entries, so that the run holds the code's operands once.
 class InstructionPack
 {
-    // The byte after an instruction's opcode: what changed since the
-    // instruction before, and its operand count (keptWhole for one kept as
-    // it is).
+    // An instruction's first byte: what changed since the instruction
+    // before, and its operand count. In the count's place keptWhole marks
+    // one kept as it is, and the two sourced kinds one whose opcode and
+    // operands the Source gives: their count as the last such instruction
+    // of that opcode had it, or in a byte after the texts. The changed parts
+    // of the position, the texts, the opcode and the operands follow, in
+    // order.
     enum : std::uint8_t {
         columnMoved = 1,
         newScope = 2,
@@ -32,14 +39,34 @@ class InstructionPack
         withTexts = 8,
         countShift = 4,
         countMask = 7,
+        sourcedAsBefore = 5,
+        sourcedCounted = 6,
         keptWhole = 7,
         tagsAsBefore = 0x80
     };
-    static_assert(InstructionOperands::inlineCount < keptWhole, "a packed count is told from keptWhole");
+    static_assert(InstructionOperands::inlineCount < sourcedAsBefore, "a packed count is told from the other kinds");
     // Per opcode, the tags of the last instruction of that opcode.
     using Tags = std::array<std::array<std::uint8_t, InstructionOperands::inlineCount>, 256>;
 
 public:
+    // What holds an instruction's opcode and plain operands beside the pack
+    // (the machine's decoded entries): a function and its owner, no object
+    // with a table of its own in the machine.
+    struct Source
+    {
+        // Instruction i's opcode and its first operands, as plainAt gives
+        // them, into `tags` and `bits` (room for inlineCount); the number
+        // it gives, 0 where it holds none.
+        using Read = std::size_t (*)(const void *owner, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                                     std::uint64_t *bits);
+        Read read = nullptr;
+        const void *owner = nullptr;
+        std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags, std::uint64_t *bits) const
+        {
+            return read(owner, i, opcode, tags, bits);
+        }
+    };
+
     // Packs `code` at its exact size and empties it, its storage freed.
     void pack(std::vector<ScriptInstruction> &code);
     // Whether this holds packed code (none before pack() or after clear()).
@@ -48,6 +75,12 @@ public:
     // Appends the instructions to `out` in order; this stays as it is.
     void unpackInto(std::vector<ScriptInstruction> &out) const;
     void clear();
+    // Leaves out the opcode and operands of each instruction that `source`
+    // gives exactly as packed, the bytes at their new size; reading then
+    // takes them from `source`, which must stay as it is until clear() or
+    // the next pack().
+    void thin(Source source);
+    bool thinned() const { return block_ && block_->source.read; }
 
     // Reads the instructions one after another without unpacking them all.
     class Reader
@@ -67,18 +100,35 @@ public:
         std::int32_t block_ = -1;
         const Scope *scope_ = nullptr;
         Tags tags_{};
+        // Per opcode, the count of the last sourced instruction.
+        std::array<std::uint8_t, 256> counts_{};
     };
 
 private:
     static bool packable(const ScriptInstruction &in);
 
     // Out of line, one address in the machine: held only while it runs.
+    // Five words, as many as the three a vector of the kept instructions
+    // took beside the count and bytes: the source takes the room of the
+    // vector's two.
     struct Block
     {
-        std::size_t count = 0;
+        Block() = default;
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
+        ~Block();
+        // Moves the instructions of `code` that are not packable into `kept`.
+        void keep(std::vector<ScriptInstruction> &code, std::size_t count);
+
+        std::uint32_t count = 0; // the byte form counts them in 32 bits
+        std::uint32_t keptCount = 0;
         std::unique_ptr<std::uint8_t[]> bytes;
-        std::vector<ScriptInstruction> kept;
+        // The instructions kept whole, in order, at their exact size with
+        // no array header.
+        ScriptInstruction *kept = nullptr;
+        Source source; // set by thin()
     };
+    static_assert(sizeof(Block) == 5 * sizeof(void *), "the block takes no more room for its source");
     std::unique_ptr<Block> block_;
 };
 
@@ -110,8 +160,16 @@ public:
     std::size_t capacity() const { return packed() ? pack_.size() : list_.capacity(); }
     bool packed() const { return pack_.holds(); }
     // Packs the instructions; unchanged when they are packed already or
-    // there are none.
+    // there are none. Thinned code is packed again whole, its source not
+    // read afterwards: the call that rebuilds the source comes first.
     void pack();
+    // InstructionPack::thin() where the instructions are packed.
+    void thin(InstructionPack::Source source)
+    {
+        if (packed())
+            pack_.thin(source);
+    }
+    bool thinned() const { return pack_.thinned(); }
 
     const std::vector<ScriptInstruction> &list() const
     {

@@ -180,6 +180,7 @@ void ScriptMachine::copyFrom(const ScriptMachine &o)
     for (auto &v : statics_)
         repointBoth(v);
     decode();
+    thinCode();
 }
 
 void ScriptMachine::clear()
@@ -201,6 +202,42 @@ void ScriptMachine::reset()
     top_ = 0;
     runState_ = 1;
     decode();
+    thinCode();
+}
+
+std::size_t ScriptMachine::instructionAt(const void *machine, std::size_t i, std::int32_t &opcode,
+                                         std::uint8_t *tags, std::uint64_t *bits)
+{
+    const ScriptMachine &m = *static_cast<const ScriptMachine *>(machine);
+    if (i >= static_cast<std::size_t>(m.codeSize_) || i >= m.decoded_.size())
+        return 0;
+    const Decoded &d = m.decoded_[i];
+    if (d.op >= opcodeCount)
+        return 0; // unknown, or operands the entry does not hold
+    opcode = d.op;
+    const auto int32At = [&](std::size_t k, std::int32_t v) {
+        tags[k] = SVT_INT32;
+        bits[k] = static_cast<std::uint32_t>(v);
+    };
+    if (d.op == PUSH) {
+        if (!d.value->plainScalarValue())
+            return 0;
+        tags[0] = static_cast<std::uint8_t>(d.value->type());
+        bits[0] = d.value->plainScalar<std::uint64_t>();
+        int32At(1, d.b);
+        return 2;
+    }
+    // As the generator writes them: int32 numbers, a REF's flag as a bool.
+    int32At(0, d.a);
+    int32At(1, d.b);
+    int32At(2, d.c);
+    if (d.op == REF) {
+        tags[3] = SVT_BOOL;
+        bits[3] = d.d ? 1 : 0;
+    } else {
+        int32At(3, d.d);
+    }
+    return 4;
 }
 
 std::int32_t ScriptMachine::addVariable(const std::string &name, std::int32_t size, std::uint32_t external)
@@ -381,6 +418,7 @@ bool ScriptMachine::link()
         ok = false;
     }
     decode();
+    thinCode();
     return ok;
 }
 

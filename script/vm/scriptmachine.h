@@ -476,6 +476,11 @@ private:
 
     void decode();
     void readInstructions();
+    // The decoded entries as the packed code's source: the run holds the
+    // opcodes and operands they took once (ModuleCode::thin()).
+    static std::size_t instructionAt(const void *machine, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                                     std::uint64_t *bits);
+    void thinCode() { instructions.thin({&ScriptMachine::instructionAt, this}); }
     // The function of that name no bind has taken yet.
     ExternalFunction *unboundFunction(const std::string &name);
     bool stepChecked();
