@@ -154,11 +154,21 @@ public:
     // tree as an empty statement at its position, flagged
     // AST::StmtCompiledAhead. A statement nesting many then never holds
     // the tree of all of them.
+    //
+    // A routine with a body among those parts goes to routineBegin once its
+    // heading is read (the body not yet parsed), and its own declaration
+    // parts and statements then go to declarationPart and statement, as
+    // the block's do, until routineEnd gets it, the remains of its tree
+    // with it, and whether the parse failed on the way: from then on its
+    // pieces were no longer handed on. The routine then leaves the tree
+    // whole, even after an error.
     struct PartSink
     {
         std::function<void(const AST::decl_part &)> declarationPart;
         std::function<void(const AST::statement &)> statement;
         std::function<void(const AST::statement &, int loops)> nestedStatement;
+        std::function<void(const AST::proc_def &)> routineBegin;
+        std::function<void(const AST::proc_def &, bool failed)> routineEnd;
     };
     void setPartSink(const PartSink *sink) { m_partSink = sink; }
 
@@ -338,6 +348,10 @@ private:
     bool m_inHandedStatement = false;
     int m_loopsOpen = 0;
     int m_withsOpen = 0;
+    // Whether the declaration part being parsed goes to the part sink, and
+    // whether the routine just parsed went to it piece by piece.
+    bool m_handingParts = false;
+    bool m_routineHanded = false;
     int m_blockIndex = 0;
 
     // Bounds (ParserLimits): productions open now, the depth of the node

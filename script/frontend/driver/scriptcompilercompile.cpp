@@ -152,6 +152,16 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         sink.nestedStatement = [this](const AST::statement& statement, int loops) {
             d->generator->compileNestedStatement(statement, loops);
         };
+        sink.routineBegin = [this, &aheadEnd](const AST::proc_def& definition) {
+            d->generator->openRoutine(definition);
+            aheadEnd = d->messages.messages.size();
+        };
+        // After an error the messages are left as they were.
+        sink.routineEnd = [this, &aheadEnd](const AST::proc_def& definition, bool failed) {
+            d->generator->closeRoutine(definition, failed);
+            if (!failed)
+                aheadEnd = d->messages.messages.size();
+        };
         d->parser->setPartSink(&sink);
     }
     const PartSinkScope sinkScope{*d->parser};

@@ -98,6 +98,17 @@ public:
     // statement's compile to meet it, flagged AST::StmtCompiledAhead, and
     // take them in its own order, as if compiled then.
     void compileNestedStatement(const AST::statement &statement, int loops);
+    // A routine of the program's block compiled as it is parsed (the
+    // parser's routineBegin and routineEnd): its heading declared at once,
+    // its scope entered with its parameters and Result; then, until it is
+    // closed, compileProgramPart and compileProgramStatement take its
+    // declaration parts and statements, each compiled and packed as it
+    // comes. The close adds the return, packs what waited and leaves the
+    // scope; after a failed parse it only walks what is left of the tree
+    // for its symbols, with no messages. The code is that of a compile of
+    // the whole routine.
+    void openRoutine(const AST::proc_def &definition);
+    void closeRoutine(const AST::proc_def &definition, bool failed);
     CodeBlock compileAssignment(const AST::assignmentst &node);
     DeclCode compile(const AST::proc_def &definition) override;
     ExprCode processBlock(const AST::primary &node) override;
@@ -167,6 +178,39 @@ private:
     // A routine's code, returned, or with packed given, packed there part by
     // part as it stands (its nested routines first, then its body).
     DeclCode compileRoutine(const AST::proc_def &definition, PackedCode *packed);
+    // What a routine's compile changes from its heading to its end.
+    struct RoutineFrame
+    {
+        // Null when the heading was refused: nothing of the routine is
+        // compiled then, its nested routines included.
+        FuncObj *function = nullptr;
+        FuncObj *savedFunction = nullptr;
+        int savedLoops = 0;
+    };
+    // Declares the routine; with a body, enters its scope with Result and
+    // the parameters declared. False, with the error given, when refused.
+    bool beginRoutine(const AST::proc_def &definition, RoutineFrame &frame);
+    void endRoutine(const RoutineFrame &frame);
+    // A routine open (openRoutine) while its parts and statements come.
+    struct OpenRoutine
+    {
+        RoutineFrame frame;
+        // The variables' initial values wait for the end of the
+        // declarations: nested routines' code goes before them.
+        CodeBlock init;
+        // The entry label goes on the first instruction of the body.
+        bool entryPlaced = false;
+    };
+    std::vector<OpenRoutine> m_openRoutines;
+    // Puts the routine's entry label on code's first instruction if it is
+    // the body's first.
+    void placeEntry(OpenRoutine &routine, CodeBlock &code);
+    // The initial values' code, its entry placed, packed once the
+    // declarations end.
+    void packInit(OpenRoutine &routine);
+    // The routine's parts (compileProgramPart) and statements.
+    void compileRoutinePart(const AST::decl_part &part);
+    void compileRoutineStatement(const AST::statement &statement);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
