@@ -75,6 +75,13 @@ void CodeGenerator::reset()
     m_partsOpen = false;
 }
 
+const std::string &CodeGenerator::entryLabel() const
+{
+    static const std::string start = "__start";
+    static const std::string none;
+    return m_hasEntry ? start : none;
+}
+
 void CodeGenerator::error(const AST::_node &node, const QString &text)
 {
     if (m_messages)
@@ -153,7 +160,7 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
 {
     if (const auto *p = boost::get<AST::program>(&source._pascal)) {
-        m_entryLabel.clear();
+        m_hasEntry = false;
         m_isProgram = true;
         CodeBlock code = compileBlock(p->_block);
         // Left by a statement the parse broke off in.
@@ -161,7 +168,7 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
         return code;
     }
     if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
-        m_entryLabel.clear();
+        m_hasEntry = false;
         DeclCode d = compileDeclList(st->_decl_part_list);
         CodeBlock result = std::move(d.code);
         if (st->_hasProgram) {
@@ -171,7 +178,7 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
             q.append(std::move(program.init));
             if (q.size() > 0) {
                 q.instruction(0).setLabel("__start");
-                m_entryLabel = "__start";
+                m_hasEntry = true;
             }
             result.append(std::move(q));
         }
@@ -220,7 +227,7 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     result.appendAll(statements);
     if (wasProgram && mainPart < result.size()) {
         result.instruction(mainPart).setLabel("__start");
-        m_entryLabel = "__start";
+        m_hasEntry = true;
     }
     m_symbols->leaveScope();
     return result;

@@ -134,7 +134,7 @@ public:
     // For a caller that does not read the tree after the compile.
     void setReleaseStatements(bool on) { m_releaseStatements = on; }
     // "__start" once a main part has been compiled, else empty.
-    const std::string &entryLabel() const { return m_entryLabel; }
+    const std::string &entryLabel() const;
     SymbolTable *symbolTable() const { return m_symbols.get(); }
     TypeResolver *resolver() const { return m_resolver.get(); }
     ScriptMachine *machine() const { return m_machine; }
@@ -235,11 +235,13 @@ private:
     ScriptMachine *m_machine;
     bool m_isProgram = false;
     bool m_releaseStatements = false;
+    // Whether entryLabel() names the main part's start: the one label it
+    // ever holds, kept in a byte rather than in a string's 32.
+    bool m_hasEntry = false;
     FuncObj *m_currentFunction = nullptr;
     CompilerMessages *m_messages;
     std::unique_ptr<SymbolTable> m_symbols;
     std::unique_ptr<TypeResolver> m_resolver;
-    std::string m_entryLabel;
     std::uint32_t m_options = 0;
     // The default expression of each parameter, by function, "self" included.
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
