@@ -155,20 +155,19 @@ public:
     // AST::StmtCompiledAhead. A statement nesting many then never holds
     // the tree of all of them.
     //
-    // A routine with a body among those parts goes to routineBegin once its
-    // heading is read (the body not yet parsed), and its own declaration
-    // parts and statements then go to declarationPart and statement, as
-    // the block's do, until routineEnd gets it, the remains of its tree
-    // with it, and whether the parse failed on the way: from then on its
-    // pieces were no longer handed on. The routine then leaves the tree
-    // whole, even after an error.
+    // A routine with a body among those parts goes to routine once its
+    // heading is read, with the parse of the rest of it (its body and the
+    // semicolon after), which the sink runs once and which tells whether
+    // the parse has failed by then. Its own declaration parts and
+    // statements meanwhile go to declarationPart and statement, as the
+    // block's do, until an error. The routine then leaves the tree whole,
+    // even after an error.
     struct PartSink
     {
         std::function<void(const AST::decl_part &)> declarationPart;
         std::function<void(const AST::statement &)> statement;
         std::function<void(const AST::statement &, int loops)> nestedStatement;
-        std::function<void(const AST::proc_def &)> routineBegin;
-        std::function<void(const AST::proc_def &, bool failed)> routineEnd;
+        std::function<void(const AST::proc_def &, const std::function<bool()> &parseRest)> routine;
     };
     void setPartSink(const PartSink *sink) { m_partSink = sink; }
 

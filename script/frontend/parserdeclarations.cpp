@@ -263,15 +263,17 @@ void Parser::Proc_def(AST::proc_def &p)
         Get();
         Expect(Tok::semicol);
     } else if (StartOf(BlockStarts)) {
-        const bool handOn = m_handingParts && m_partSink && m_partSink->routineBegin && !m_failed;
         p._isForward = false;
-        if (handOn)
-            m_partSink->routineBegin(p);
-        Block(p._block, handOn);
-        Expect(Tok::semicol);
-        if (handOn) {
-            m_partSink->routineEnd(p, m_failed);
+        if (m_handingParts && m_partSink && m_partSink->routine && !m_failed) {
+            m_partSink->routine(p, [this, &p] {
+                Block(p._block, true);
+                Expect(Tok::semicol);
+                return m_failed;
+            });
             m_routineHanded = true;
+        } else {
+            Block(p._block);
+            Expect(Tok::semicol);
         }
     } else {
         SynErr(197);

@@ -634,6 +634,34 @@ TEST(CompilerFootprint, ARoutinesSyntaxTreeIsNeverHeldWhole)
 #endif
 }
 
+// nbody's routines hold most of its lines, Init's body alone forty
+// statements: from a new compiler to the end of its compile, as the
+// benchmark builds it, the peak is the declarations and the packed code,
+// with at most one statement's tree beside them.
+TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QFile file(QString::fromLocal8Bit(qgetenv("KORVEX_SOURCE_ROOT")) + "/bench/scripts/nbody.pas");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "KORVEX_SOURCE_ROOT must name the source tree";
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList signatures = builtinSignatures();
+    long long peak = 0;
+    for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
+        HeapWatch watch;
+        auto compiler = std::make_unique<ScriptCompiler>();
+        compiler->addFunctionDeclarations(signatures, QString());
+        ASSERT_TRUE(compiler->compileText(text, false))
+            << compiler->messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("nbody: compile peak %lld bytes\n", peak);
+    // 47362 with each routine's tree held until its end.
+    EXPECT_LT(peak, 45 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // A text the preprocessor would only end the lines of (LF ends here, which
 // it makes CR LF) is parsed where the host holds it: the compile takes no
 // copy of its 120,000 characters, which cost 240 KB.

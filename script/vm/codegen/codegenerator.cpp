@@ -67,11 +67,8 @@ void CodeGenerator::reset()
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
     m_frameSlots = 0;
-    m_partCode = PackedCode();
-    m_partInit = PackedCode();
-    m_partStatements = PackedCode();
+    m_parts.reset();
     m_aheadStatements.reset();
-    m_openRoutines.clear();
     m_partsOpen = false;
 }
 
@@ -197,9 +194,11 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
     // Only a program's block has parts compiled ahead.
-    PackedCode aheadCode = std::exchange(m_partCode, {});
-    PackedCode aheadInit = std::exchange(m_partInit, {});
-    PackedCode aheadStatements = std::exchange(m_partStatements, {});
+    ProgramParts ahead;
+    if (m_parts) {
+        ahead = std::move(*m_parts);
+        m_parts.reset();
+    }
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
@@ -211,19 +210,19 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     // The routines, the variables' initial values and the statements are
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.
-    std::size_t total = aheadCode.size() + aheadInit.size() + aheadStatements.size();
+    std::size_t total = ahead.code.size() + ahead.init.size() + ahead.statements.size();
     for (const std::vector<CodeBlock> *parts : {&code, &init, &statements})
         for (const CodeBlock &part : *parts)
             total += part.instructions.size();
     CodeBlock result;
     result.instructions.reserve(total);
     preferLargePages(result.instructions.data(), total * sizeof(ScriptInstruction));
-    aheadCode.unpackInto(result.instructions);
+    ahead.code.unpackInto(result.instructions);
     result.appendAll(code);
     const int mainPart = result.size();
-    aheadInit.unpackInto(result.instructions);
+    ahead.init.unpackInto(result.instructions);
     result.appendAll(init);
-    aheadStatements.unpackInto(result.instructions);
+    ahead.statements.unpackInto(result.instructions);
     result.appendAll(statements);
     if (wasProgram && mainPart < result.size()) {
         result.instruction(mainPart).setLabel("__start");
@@ -280,12 +279,14 @@ void CodeGenerator::openProgramBlock()
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = true;
+    if (!m_parts)
+        m_parts = std::make_unique<ProgramParts>();
 }
 
 void CodeGenerator::compileProgramPart(const AST::decl_part &part)
 {
     openProgramBlock();
-    if (!m_openRoutines.empty()) {
+    if (routineOpen()) {
         compileRoutinePart(part);
         return;
     }
@@ -293,21 +294,21 @@ void CodeGenerator::compileProgramPart(const AST::decl_part &part)
     // would be held twice, beside the parts and beside the next routine's
     // tree.
     if (const auto *def = boost::get<AST::proc_def>(&part._decl_part)) {
-        compileRoutine(*def, &m_partCode);
+        compileRoutine(*def, &m_parts->code);
         return;
     }
     DeclCode d = compileDeclPart(part);
-    m_partCode.append(std::move(d.code));
-    m_partInit.append(std::move(d.init));
+    m_parts->code.append(std::move(d.code));
+    m_parts->init.append(std::move(d.init));
 }
 
 void CodeGenerator::compileProgramStatement(const AST::statement &statement)
 {
     openProgramBlock();
-    if (!m_openRoutines.empty())
+    if (routineOpen())
         compileRoutineStatement(statement);
     else
-        m_partStatements.append(compileStatement(statement));
+        m_parts->statements.append(compileStatement(statement));
     // What the statement's compile never met (inside a construct that is
     // not compiled) goes unseen, as it would have.
     m_aheadStatements.reset();
@@ -317,7 +318,7 @@ void CodeGenerator::compileNestedStatement(const AST::statement &statement, int 
 {
     openProgramBlock();
     // A refused routine's body is never compiled.
-    if (!m_openRoutines.empty() && !m_openRoutines.back().frame.function)
+    if (routineOpen() && !openedRoutine().frame.function)
         return;
     // The messages wait with the code, so that the list keeps the order of
     // a compile in place; a list of their own also keeps them from being

@@ -161,13 +161,14 @@ DeclCode CodeGenerator::compileRoutine(const AST::proc_def &definition, PackedCo
     return result;
 }
 
-void CodeGenerator::openRoutine(const AST::proc_def &definition)
+void CodeGenerator::openRoutine(const AST::proc_def &definition, OpenRoutine &routine)
 {
     openProgramBlock();
-    const bool refused = !m_openRoutines.empty() && !m_openRoutines.back().frame.function;
-    m_openRoutines.emplace_back();
+    const bool refused = routineOpen() && !openedRoutine().frame.function;
+    routine.outer = m_parts->routine;
+    m_parts->routine = &routine;
     if (!refused)
-        beginRoutine(definition, m_openRoutines.back().frame);
+        beginRoutine(definition, routine.frame);
 }
 
 void CodeGenerator::placeEntry(OpenRoutine &routine, CodeBlock &code)
@@ -183,40 +184,36 @@ void CodeGenerator::packInit(OpenRoutine &routine)
     if (routine.init.size() == 0)
         return;
     placeEntry(routine, routine.init);
-    m_partCode.append(std::move(routine.init));
+    m_parts->code.append(std::move(routine.init));
     routine.init = CodeBlock();
 }
 
 void CodeGenerator::compileRoutinePart(const AST::decl_part &part)
 {
-    OpenRoutine &routine = m_openRoutines.back();
+    OpenRoutine &routine = openedRoutine();
     if (!routine.frame.function)
         return;
     DeclCode d = compileDeclPart(part);
-    m_partCode.append(std::move(d.code));
+    m_parts->code.append(std::move(d.code));
     routine.init.append(std::move(d.init));
 }
 
 void CodeGenerator::compileRoutineStatement(const AST::statement &statement)
 {
-    OpenRoutine &routine = m_openRoutines.back();
+    OpenRoutine &routine = openedRoutine();
     if (!routine.frame.function)
         return;
     packInit(routine);
     CodeBlock code = compileStatement(statement);
     placeEntry(routine, code);
-    m_partCode.append(std::move(code));
+    m_parts->code.append(std::move(code));
 }
 
-void CodeGenerator::closeRoutine(const AST::proc_def &definition, bool failed)
+void CodeGenerator::closeRoutine(const AST::proc_def &definition, OpenRoutine &routine, bool failed)
 {
-    if (m_openRoutines.empty())
+    if (!m_parts || m_parts->routine != &routine)
         return;
-    OpenRoutine routine = std::move(m_openRoutines.back());
-    m_openRoutines.pop_back();
-    // The list's room is not kept through the run.
-    if (m_openRoutines.empty())
-        std::vector<OpenRoutine>().swap(m_openRoutines);
+    m_parts->routine = routine.outer;
     if (!routine.frame.function)
         return;
     if (failed) {
@@ -240,5 +237,5 @@ void CodeGenerator::closeRoutine(const AST::proc_def &definition, bool failed)
     placeEntry(routine, body);
     endRoutine(routine.frame);
     m_resolver->currentClass = nullptr;
-    m_partCode.append(std::move(body));
+    m_parts->code.append(std::move(body));
 }
