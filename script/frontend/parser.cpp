@@ -34,6 +34,8 @@ void Parser::start()
     m_inHandedStatement = false;
     m_loopsOpen = 0;
     m_withsOpen = 0;
+    m_handingParts = false;
+    m_routineHanded = false;
     forgetNames(); // a parse that threw may have left some
     Get();
 }

@@ -154,11 +154,20 @@ public:
     // tree as an empty statement at its position, flagged
     // AST::StmtCompiledAhead. A statement nesting many then never holds
     // the tree of all of them.
+    //
+    // A routine with a body among those parts goes to routine once its
+    // heading is read, with the parse of the rest of it (its body and the
+    // semicolon after), which the sink runs once and which tells whether
+    // the parse has failed by then. Its own declaration parts and
+    // statements meanwhile go to declarationPart and statement, as the
+    // block's do, until an error. The routine then leaves the tree whole,
+    // even after an error.
     struct PartSink
     {
         std::function<void(const AST::decl_part &)> declarationPart;
         std::function<void(const AST::statement &)> statement;
         std::function<void(const AST::statement &, int loops)> nestedStatement;
+        std::function<void(const AST::proc_def &, const std::function<bool()> &parseRest)> routine;
     };
     void setPartSink(const PartSink *sink) { m_partSink = sink; }
 
@@ -338,6 +347,10 @@ private:
     bool m_inHandedStatement = false;
     int m_loopsOpen = 0;
     int m_withsOpen = 0;
+    // Whether the declaration part being parsed goes to the part sink, and
+    // whether the routine just parsed went to it piece by piece.
+    bool m_handingParts = false;
+    bool m_routineHanded = false;
     int m_blockIndex = 0;
 
     // Bounds (ParserLimits): productions open now, the depth of the node

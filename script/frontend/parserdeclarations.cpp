@@ -93,12 +93,20 @@ void Parser::Decl_part_list_forward(AST::decl_part_list &l)
 void Parser::declParts(AST::decl_part_list &l, PartFn part, bool handOn)
 {
     l = AST::decl_part_list(pos());
+    const bool outer = m_handingParts;
     do {
         l._parts.append(AST::decl_part());
+        m_handingParts = handOn;
+        m_routineHanded = false;
         (this->*part)(l._parts.last());
+        m_handingParts = outer;
         // From the first error on the parts stay: that tree is only walked
-        // for its symbols.
-        if (handOn && m_partSink && m_partSink->declarationPart && !m_failed) {
+        // for its symbols. A routine handed piece by piece has been
+        // compiled, even after an error.
+        if (m_routineHanded) {
+            m_routineHanded = false;
+            l._parts.removeLast();
+        } else if (handOn && m_partSink && m_partSink->declarationPart && !m_failed) {
             m_partSink->declarationPart(l._parts.last());
             l._parts.removeLast();
         }
@@ -255,9 +263,18 @@ void Parser::Proc_def(AST::proc_def &p)
         Get();
         Expect(Tok::semicol);
     } else if (StartOf(BlockStarts)) {
-        Block(p._block);
-        Expect(Tok::semicol);
         p._isForward = false;
+        if (m_handingParts && m_partSink && m_partSink->routine && !m_failed) {
+            m_partSink->routine(p, [this, &p] {
+                Block(p._block, true);
+                Expect(Tok::semicol);
+                return m_failed;
+            });
+            m_routineHanded = true;
+        } else {
+            Block(p._block);
+            Expect(Tok::semicol);
+        }
     } else {
         SynErr(197);
     }

@@ -572,6 +572,25 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The compile peak of a text of the lines given, a line, from a second
+// compile: the first pays for what a process sets up on first use.
+double compilePeakALine(const std::string& text, int lines, const char* what)
+{
+    const QString source = QString::fromStdString(text);
+    long long peak = 0;
+    for (int round = 0; round < 2; ++round) {
+        ScriptCompiler compiler;
+        HeapWatch watch;
+        EXPECT_TRUE(compiler.compileText(source, false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("%s of %d lines: compile peak %lld bytes, %.1f a line\n", what, lines, peak, double(peak) / lines);
+    return double(peak) / lines;
+}
+#endif
+
 // A main part's statement is compiled once parsed whole, and each statement
 // nested in it once parsed, so a long loop's syntax tree is never held all
 // at once: the loop's code as its end joins it is most of the compile
@@ -588,19 +607,56 @@ TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
     for (int n = 0; n < lines; ++n)
         text += n % 2 ? "a[i] := a[j] + k;\n" : "k := k - a[i + 1];\n";
     text += "end;\nwriteln(k)\nend.\n";
-    const QString source = QString::fromStdString(text);
-    long long peak = 0;
-    for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
-        ScriptCompiler compiler;
-        HeapWatch watch;
-        ASSERT_TRUE(compiler.compileText(source, false))
-            << compiler.messageList().messages.value(0).toString(true).toStdString();
-        peak = watch.peakBytes();
-    }
-    std::printf("a loop of %d lines: compile peak %lld bytes, %.1f a line\n", lines, peak, double(peak) / lines);
     // 1313 a line when a node took 32 bytes, 1157 with a copy of the text,
     // 1117 with the loop's statements held as a tree until its end.
-    EXPECT_LT(double(peak) / lines, 800);
+    EXPECT_LT(compilePeakALine(text, lines, "a loop"), 800);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// A routine's locals are declared as its sections are read and each of its
+// body's statements is compiled once parsed, so a long routine's syntax
+// tree is never held whole either: its packed code, a few bytes an
+// instruction, is what grows with its lines.
+TEST(CompilerFootprint, ARoutinesSyntaxTreeIsNeverHeldWhole)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const int lines = 200;
+    std::string text = "program p;\nvar a: array[0..9] of real;\nprocedure Init;\nvar i, j: int; x: real;\nbegin\n";
+    for (int n = 0; n < lines; ++n)
+        text += n % 2 ? "a[i] := a[j] * 2.5 + x;\n" : "x := x - a[i + 1];\n";
+    text += "i := j\nend;\nbegin\nInit()\nend.\n";
+    // 1219 a line with the routine's tree held until its end.
+    EXPECT_LT(compilePeakALine(text, lines, "a routine"), 500);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// nbody's routines hold most of its lines, Init's body alone forty
+// statements: from a new compiler to the end of its compile, as the
+// benchmark builds it, the peak is the declarations and the packed code,
+// with at most one statement's tree beside them.
+TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QFile file(QString::fromLocal8Bit(qgetenv("KORVEX_SOURCE_ROOT")) + "/bench/scripts/nbody.pas");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "KORVEX_SOURCE_ROOT must name the source tree";
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList signatures = builtinSignatures();
+    long long peak = 0;
+    for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
+        HeapWatch watch;
+        auto compiler = std::make_unique<ScriptCompiler>();
+        compiler->addFunctionDeclarations(signatures, QString());
+        ASSERT_TRUE(compiler->compileText(text, false))
+            << compiler->messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("nbody: compile peak %lld bytes\n", peak);
+    // 47362 with each routine's tree held until its end.
+    EXPECT_LT(peak, 45 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

@@ -8,6 +8,7 @@
 
 #include "builtinsignatures.h"
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/frontend/symboltable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QMap>
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +89,20 @@ bool compileWholeTree(ScriptCompiler& compiler, const QString& text)
     const bool ok = compiler.compileText(text, false);
     qInstallMessageHandler(previous);
     return ok;
+}
+
+// A compile that handed pieces on as parsed gives the module, the messages
+// in their order and the symbols that a compile of the whole tree gives.
+void expectTheWholeTreesOutput(const ScriptCompiler& ahead, const QString& text, const char* what)
+{
+    ScriptCompiler whole;
+    compileWholeTree(whole, text);
+    EXPECT_EQ(ahead.machineHexText(), whole.machineHexText()) << what;
+    EXPECT_EQ(ahead.bytecode(), whole.bytecode()) << what;
+    EXPECT_EQ(messageLines(ahead), messageLines(whole)) << what;
+    EXPECT_EQ(ahead.messageList().errorCount, whole.messageList().errorCount) << what;
+    EXPECT_EQ(ahead.messageList().warningCount, whole.messageList().warningCount) << what;
+    EXPECT_EQ(ahead.symbolTable()->dumpText(), whole.symbolTable()->dumpText()) << what;
 }
 
 std::vector<Source> sources()
@@ -233,13 +249,55 @@ TEST(CompilerGolden, StatementsCompiledAheadMatchTheWholeTree)
         const QString text = head + QString::fromLatin1(body) + QStringLiteral("end.\n");
         ScriptCompiler ahead;
         ahead.compileText(text, false);
-        ScriptCompiler whole;
-        compileWholeTree(whole, text);
-        EXPECT_EQ(ahead.machineHexText(), whole.machineHexText()) << body;
-        EXPECT_EQ(ahead.bytecode(), whole.bytecode()) << body;
-        EXPECT_EQ(messageLines(ahead), messageLines(whole)) << body;
-        EXPECT_EQ(ahead.messageList().errorCount, whole.messageList().errorCount) << body;
-        EXPECT_EQ(ahead.messageList().warningCount, whole.messageList().warningCount) << body;
+        expectTheWholeTreesOutput(ahead, text, body);
+    }
+}
+
+// Routine bodies compiled as the parse goes on (locals declared as their
+// section is read, each statement compiled as it is parsed) give the
+// module, the messages in their order and the symbols a compile of the
+// whole tree gives: nested routines between variable sections, a local
+// shadowing a global, Result, initial values, empty statements before the
+// first code, forward declarations, a refused routine, methods, WITH,
+// errors in the middle of a body and syntax errors inside routines.
+TEST(CompilerGolden, RoutineBodiesCompiledAsParsedMatchTheWholeTree)
+{
+    const QString head = QStringLiteral("program p;\ntype R = record a, b: int; end;\n"
+                                        "C = class v: int; procedure setv(m: int); end;\n"
+                                        "var x, n: int; s: string; rec: R;\n");
+    // Each with whether it compiles cleanly, so that code is compared too.
+    const std::pair<const char*, bool> routines[] = {
+        {"function F(a: int): int;\nvar y: int = 3;\n  procedure Inner(b: int);\n  var t: int;\n"
+         "  begin t := b; n := t + y end;\nvar k: int;\nbegin\n  begin end;\n  for k := 0 to a do begin\n"
+         "    if k = 2 then continue;\n    y := y + k; Inner(k);\n"
+         "    while y > 10 do begin y := y - 1; if y = 5 then break end\n  end;\n  Result := y\nend;\n",
+         true},
+        {"procedure Q(a: int); forward;\nprocedure E; begin end;\nprocedure G; begin begin end; n := 1 end;\n"
+         "procedure Q(a: int);\nvar t: int = 2;\nbegin if a > t then G() else E() end;\n",
+         true},
+        {"procedure C.setv(m: int); begin v := m; with rec do begin a := m; b := a + v end end;\n"
+         "function W: int; begin if x > 0 then exit; Result := 2 end;\n",
+         true},
+        {"procedure Q(a: int);\nvar x: int;\nbegin x := s; y := a; begin x := missing end; if a > 0 then Q(x) end;\n",
+         false},
+        {"procedure E; begin n := 1 end;\nprocedure E;\nvar z: int;\n  procedure Deep; begin z := s end;\n"
+         "begin if z > 0 then begin z := s end; Deep end;\nprocedure H; var w: int; begin w := s end;\n",
+         false},
+        {"procedure A;\nvar t: int;\nbegin t := s; t := t + ; t := 2 end;\nprocedure B; var u: int; begin u := s end;\n",
+         false},
+        {"procedure A;\nvar t: int;\n  procedure In1; var q: int; begin q := s end;\nvar t2: int\n"
+         "  procedure In2; var r: int; begin r := 1 end;\nbegin t := s end;\n",
+         false},
+        {"procedure A;\nvar t: int;\n  procedure In1; var q: int; begin q := s; q := ( end;\n"
+         "var t2: int;\nbegin t2 := s end;\n",
+         false},
+    };
+    for (const auto& [routine, clean] : routines) {
+        const QString text =
+            head + QString::fromLatin1(routine) + QStringLiteral("begin\n  n := 1;\n  writeln(n, x)\nend.\n");
+        ScriptCompiler ahead;
+        EXPECT_EQ(ahead.compileText(text, false), clean) << routine << messageLines(ahead);
+        expectTheWholeTreesOutput(ahead, text, routine);
     }
 }
 

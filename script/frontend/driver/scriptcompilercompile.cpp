@@ -152,6 +152,16 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
         sink.nestedStatement = [this](const AST::statement& statement, int loops) {
             d->generator->compileNestedStatement(statement, loops);
         };
+        sink.routine = [this, &aheadEnd](const AST::proc_def& definition, const std::function<bool()>& parseRest) {
+            CodeGenerator::OpenRoutine routine;
+            d->generator->openRoutine(definition, routine);
+            aheadEnd = d->messages.messages.size();
+            const bool failed = parseRest();
+            d->generator->closeRoutine(definition, routine, failed);
+            // After an error the messages are left as they were.
+            if (!failed)
+                aheadEnd = d->messages.messages.size();
+        };
         d->parser->setPartSink(&sink);
     }
     const PartSinkScope sinkScope{*d->parser};

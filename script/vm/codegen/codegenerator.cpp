@@ -67,11 +67,16 @@ void CodeGenerator::reset()
     m_resolver->methodCode = CodeBlock();
     m_loopDepth = 0;
     m_frameSlots = 0;
-    m_partCode = PackedCode();
-    m_partInit = PackedCode();
-    m_partStatements = PackedCode();
+    m_parts.reset();
     m_aheadStatements.reset();
     m_partsOpen = false;
+}
+
+const std::string &CodeGenerator::entryLabel() const
+{
+    static const std::string start = "__start";
+    static const std::string none;
+    return m_hasEntry ? start : none;
 }
 
 void CodeGenerator::error(const AST::_node &node, const QString &text)
@@ -152,7 +157,7 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
 {
     if (const auto *p = boost::get<AST::program>(&source._pascal)) {
-        m_entryLabel.clear();
+        m_hasEntry = false;
         m_isProgram = true;
         CodeBlock code = compileBlock(p->_block);
         // Left by a statement the parse broke off in.
@@ -160,7 +165,7 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
         return code;
     }
     if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
-        m_entryLabel.clear();
+        m_hasEntry = false;
         DeclCode d = compileDeclList(st->_decl_part_list);
         CodeBlock result = std::move(d.code);
         if (st->_hasProgram) {
@@ -170,7 +175,7 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
             q.append(std::move(program.init));
             if (q.size() > 0) {
                 q.instruction(0).setLabel("__start");
-                m_entryLabel = "__start";
+                m_hasEntry = true;
             }
             result.append(std::move(q));
         }
@@ -189,9 +194,11 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
     // Only a program's block has parts compiled ahead.
-    PackedCode aheadCode = std::exchange(m_partCode, {});
-    PackedCode aheadInit = std::exchange(m_partInit, {});
-    PackedCode aheadStatements = std::exchange(m_partStatements, {});
+    ProgramParts ahead;
+    if (m_parts) {
+        ahead = std::move(*m_parts);
+        m_parts.reset();
+    }
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = false;
@@ -203,23 +210,23 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     // The routines, the variables' initial values and the statements are
     // joined once, at the exact size: each run grown by the next would be
     // copied into twice its size.
-    std::size_t total = aheadCode.size() + aheadInit.size() + aheadStatements.size();
+    std::size_t total = ahead.code.size() + ahead.init.size() + ahead.statements.size();
     for (const std::vector<CodeBlock> *parts : {&code, &init, &statements})
         for (const CodeBlock &part : *parts)
             total += part.instructions.size();
     CodeBlock result;
     result.instructions.reserve(total);
     preferLargePages(result.instructions.data(), total * sizeof(ScriptInstruction));
-    aheadCode.unpackInto(result.instructions);
+    ahead.code.unpackInto(result.instructions);
     result.appendAll(code);
     const int mainPart = result.size();
-    aheadInit.unpackInto(result.instructions);
+    ahead.init.unpackInto(result.instructions);
     result.appendAll(init);
-    aheadStatements.unpackInto(result.instructions);
+    ahead.statements.unpackInto(result.instructions);
     result.appendAll(statements);
     if (wasProgram && mainPart < result.size()) {
         result.instruction(mainPart).setLabel("__start");
-        m_entryLabel = "__start";
+        m_hasEntry = true;
     }
     m_symbols->leaveScope();
     return result;
@@ -272,27 +279,36 @@ void CodeGenerator::openProgramBlock()
     if (!m_partsOpen)
         m_symbols->enterScope();
     m_partsOpen = true;
+    if (!m_parts)
+        m_parts = std::make_unique<ProgramParts>();
 }
 
 void CodeGenerator::compileProgramPart(const AST::decl_part &part)
 {
     openProgramBlock();
+    if (routineOpen()) {
+        compileRoutinePart(part);
+        return;
+    }
     // A routine's parts are packed as they stand: joined first, its code
     // would be held twice, beside the parts and beside the next routine's
     // tree.
     if (const auto *def = boost::get<AST::proc_def>(&part._decl_part)) {
-        compileRoutine(*def, &m_partCode);
+        compileRoutine(*def, &m_parts->code);
         return;
     }
     DeclCode d = compileDeclPart(part);
-    m_partCode.append(std::move(d.code));
-    m_partInit.append(std::move(d.init));
+    m_parts->code.append(std::move(d.code));
+    m_parts->init.append(std::move(d.init));
 }
 
 void CodeGenerator::compileProgramStatement(const AST::statement &statement)
 {
     openProgramBlock();
-    m_partStatements.append(compileStatement(statement));
+    if (routineOpen())
+        compileRoutineStatement(statement);
+    else
+        m_parts->statements.append(compileStatement(statement));
     // What the statement's compile never met (inside a construct that is
     // not compiled) goes unseen, as it would have.
     m_aheadStatements.reset();
@@ -301,6 +317,9 @@ void CodeGenerator::compileProgramStatement(const AST::statement &statement)
 void CodeGenerator::compileNestedStatement(const AST::statement &statement, int loops)
 {
     openProgramBlock();
+    // A refused routine's body is never compiled.
+    if (routineOpen() && !openedRoutine().frame.function)
+        return;
     // The messages wait with the code, so that the list keeps the order of
     // a compile in place; a list of their own also keeps them from being
     // taken as repeats of themselves when they are given.
@@ -491,132 +510,5 @@ DeclCode CodeGenerator::compileVarDecl(const AST::var_decl &v)
             result.init.append(init);
         m_symbols->declareVariable(name, type, constant);
     }
-    return result;
-}
-
-DeclCode CodeGenerator::compile(const AST::proc_def &definition)
-{
-    return compileRoutine(definition, nullptr);
-}
-
-DeclCode CodeGenerator::compileRoutine(const AST::proc_def &definition, PackedCode *packed)
-{
-    DeclCode result;
-    const AST::proc_decl &decl = definition._proc_decl;
-    const bool isFunction = decl._flags & AST::ProcFunction;
-    FuncDecl fd;
-    fd.name = decl._ident._ident;
-    if (isFunction)
-        fd.resultType = m_resolver->typeOfType(decl._type);
-    QList<AST::expr> defaults;
-    const QString className = decl._class._ident;
-    if (!className.isEmpty()) {
-        ParamDecl self;
-        self.name = QStringLiteral("self");
-        self.type = TypeRef(m_symbols->typeByName(className));
-        self.typeName = className;
-        self.byReference = true;
-        fd.params.append(self);
-        defaults.append(AST::expr());
-    }
-    for (const AST::formal_param &fp : decl._formal_params) {
-        if (const auto *v = boost::get<AST::var_decl>(&fp._formal_param)) {
-            TypeRef t = m_resolver->typeOfType(v->_type);
-            const bool byRef = fp._flags & AST::ParamByRef;
-            for (const AST::ident &id : v->_idents) {
-                ParamDecl p;
-                p.name = id._ident;
-                p.type = t;
-                p.typeName = t.type() ? t.type()->name() : QString();
-                p.byReference = byRef;
-                // A structured value travels as one reference: the machine
-                // copies single slots only, and both sides must agree on
-                // the frame layout.
-                if (!byRef && t.type() && t.type()->size() > 1)
-                    p.type.setReference(true);
-                fd.params.append(p);
-                defaults.append(v->_initializer);
-            }
-        } else {
-            error(fp, QStringLiteral("Params only var type supported."));
-        }
-    }
-    ClassObj *cls = nullptr;
-    if (!className.isEmpty()) {
-        cls = m_symbols->findClass(className);
-        if (!cls)
-            error(decl, QStringLiteral("Class does not exist: ") + className);
-    }
-    m_resolver->currentClass = cls;
-    FuncObj *f = m_symbols->declareFunction(cls, fd, definition._isForward, false, false);
-    if (!f) {
-        error(decl, QStringLiteral("Function exists:") + fd.name);
-        m_resolver->currentClass = nullptr;
-        return result;
-    }
-    // The first declaration's defaults stand. A routine without defaults
-    // takes no entry, as a call reads none either way, unless it is a
-    // forward declaration, whose empty entry its body must not replace.
-    const bool anyDefault =
-        std::any_of(defaults.cbegin(), defaults.cend(), [](const AST::expr &e) { return e._expr.which() != 0; });
-    if ((anyDefault || definition._isForward) && !m_paramDefaults.contains(f))
-        m_paramDefaults.insert(f, anyDefault ? defaults : QList<AST::expr>());
-    CodeBlock body;
-    if (!definition._isForward) {
-        FuncObj *savedFunction = m_currentFunction;
-        const int savedLoops = m_loopDepth;
-        m_currentFunction = f;
-        m_loopDepth = 0;
-        m_symbols->enterScope(f->localScope());
-        body = block(definition._block._compoundst);
-        if (isFunction) {
-            takeFrameSlots(decl, QStringLiteral("Result"), f->typeRef().size());
-            m_symbols->declareVariable(QStringLiteral("Result"), f->typeRef(), false);
-        }
-        for (const ParamDecl &p : f->params())
-            m_symbols->declareVariable(p.name, p.type, false);
-        DeclCode d = compileDeclList(definition._block._decl_part_list);
-        // Nested routines go before this routine's entry, so each keeps
-        // its own label.
-        if (packed)
-            packed->append(std::move(d.code));
-        else
-            result.code.append(std::move(d.code));
-        std::vector<CodeBlock> statements;
-        gatherStatements(definition._block._compoundst._sequence, statements);
-        const std::string entryLabel = f->linkName().toStdString();
-        if (packed) {
-            // The body is its parts in order, the RET last: the entry label
-            // goes on the first instruction of the first part with any.
-            body.emit(RET);
-            CodeBlock *entry = d.init.size() > 0 ? &d.init : nullptr;
-            for (auto part = statements.begin(); !entry && part != statements.end(); ++part)
-                if (part->size() > 0)
-                    entry = &*part;
-            (entry ? entry : &body)->instruction(0).setLabel(entryLabel);
-            packed->append(std::move(d.init));
-            for (CodeBlock &part : statements)
-                packed->append(std::move(part));
-        } else {
-            // The statements' parts go straight into the body, one run of
-            // the exact size, rather than first into a run of their own.
-            std::size_t total = d.init.instructions.size() + 1;
-            for (const CodeBlock &part : statements)
-                total += part.instructions.size();
-            body.instructions.reserve(total);
-            body.append(std::move(d.init));
-            body.appendAll(statements);
-            body.emit(RET);
-            body.instruction(0).setLabel(entryLabel);
-        }
-        m_symbols->leaveScope();
-        m_currentFunction = savedFunction;
-        m_loopDepth = savedLoops;
-    }
-    m_resolver->currentClass = nullptr;
-    if (packed)
-        packed->append(std::move(body));
-    else
-        result.code.append(std::move(body));
     return result;
 }

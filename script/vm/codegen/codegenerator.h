@@ -98,6 +98,37 @@ public:
     // statement's compile to meet it, flagged AST::StmtCompiledAhead, and
     // take them in its own order, as if compiled then.
     void compileNestedStatement(const AST::statement &statement, int loops);
+    // What a routine's compile changes from its heading to its end.
+    struct RoutineFrame
+    {
+        // Null when the heading was refused: nothing of the routine is
+        // compiled then, its nested routines included.
+        FuncObj *function = nullptr;
+        FuncObj *savedFunction = nullptr;
+        int savedLoops = 0;
+    };
+    // A routine open (openRoutine) while its parts and statements come:
+    // the caller keeps it, on its stack, from the open to the close.
+    struct OpenRoutine
+    {
+        RoutineFrame frame;
+        // The variables' initial values wait for the end of the
+        // declarations: nested routines' code goes before them.
+        CodeBlock init;
+        // The entry label goes on the first instruction of the body.
+        bool entryPlaced = false;
+        OpenRoutine *outer = nullptr;
+    };
+    // A routine of the program's block compiled as it is parsed (the
+    // parser's routine sink): its heading declared at once, its scope
+    // entered with its parameters and Result; then, until it is closed,
+    // compileProgramPart and compileProgramStatement take its declaration
+    // parts and statements, each compiled and packed as it comes. The close
+    // adds the return, packs what waited and leaves the scope; after a
+    // failed parse it only walks what is left of the tree for its symbols,
+    // with no messages. The code is that of a compile of the whole routine.
+    void openRoutine(const AST::proc_def &definition, OpenRoutine &routine);
+    void closeRoutine(const AST::proc_def &definition, OpenRoutine &routine, bool failed);
     CodeBlock compileAssignment(const AST::assignmentst &node);
     DeclCode compile(const AST::proc_def &definition) override;
     ExprCode processBlock(const AST::primary &node) override;
@@ -123,7 +154,7 @@ public:
     // For a caller that does not read the tree after the compile.
     void setReleaseStatements(bool on) { m_releaseStatements = on; }
     // "__start" once a main part has been compiled, else empty.
-    const std::string &entryLabel() const { return m_entryLabel; }
+    const std::string &entryLabel() const;
     SymbolTable *symbolTable() const { return m_symbols.get(); }
     TypeResolver *resolver() const { return m_resolver.get(); }
     ScriptMachine *machine() const { return m_machine; }
@@ -167,6 +198,22 @@ private:
     // A routine's code, returned, or with packed given, packed there part by
     // part as it stands (its nested routines first, then its body).
     DeclCode compileRoutine(const AST::proc_def &definition, PackedCode *packed);
+    // Declares the routine; with a body, enters its scope with Result and
+    // the parameters declared. False, with the error given, when refused.
+    bool beginRoutine(const AST::proc_def &definition, RoutineFrame &frame);
+    void endRoutine(const RoutineFrame &frame);
+    // Whether a routine is open, and the innermost one.
+    bool routineOpen() const { return m_parts && m_parts->routine; }
+    OpenRoutine &openedRoutine() { return *m_parts->routine; }
+    // Puts the routine's entry label on code's first instruction if it is
+    // the body's first.
+    void placeEntry(OpenRoutine &routine, CodeBlock &code);
+    // The initial values' code, its entry placed, packed once the
+    // declarations end.
+    void packInit(OpenRoutine &routine);
+    // The routine's parts (compileProgramPart) and statements.
+    void compileRoutinePart(const AST::decl_part &part);
+    void compileRoutineStatement(const AST::statement &statement);
     DeclCode compileVarDecl(const AST::var_decl &decl);
 
     CodeBlock compileStatement(const AST::statement &s);
@@ -191,20 +238,29 @@ private:
     ScriptMachine *m_machine;
     bool m_isProgram = false;
     bool m_releaseStatements = false;
+    // Whether entryLabel() names the main part's start: the one label it
+    // ever holds, kept in a byte rather than in a string's 32.
+    bool m_hasEntry = false;
     FuncObj *m_currentFunction = nullptr;
     CompilerMessages *m_messages;
     std::unique_ptr<SymbolTable> m_symbols;
     std::unique_ptr<TypeResolver> m_resolver;
-    std::string m_entryLabel;
     std::uint32_t m_options = 0;
     // The default expression of each parameter, by function, "self" included.
     QHash<const FuncObj *, QList<AST::expr>> m_paramDefaults;
     // The program block's pieces compiled ahead (compileProgramPart and
-    // compileProgramStatement), packed until the block's join, and whether
-    // its scope is open.
-    PackedCode m_partCode;
-    PackedCode m_partInit;
-    PackedCode m_partStatements;
+    // compileProgramStatement), packed until the block's join, made as the
+    // block opens and given back at the join: the run has no use for their
+    // room. Then whether the block's scope is open.
+    struct ProgramParts
+    {
+        PackedCode code;
+        PackedCode init;
+        PackedCode statements;
+        // The innermost routine open, its callers' kept by their callers.
+        OpenRoutine *routine = nullptr;
+    };
+    std::unique_ptr<ProgramParts> m_parts;
     bool m_partsOpen = false;
     // Statements compiled ahead (compileNestedStatement), by position.
     struct AheadStatement
