@@ -724,7 +724,6 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t callForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.
     std::int32_t returnForm(const Decoded *) { return returnFrom(top_) ? 1 : 0; }
@@ -767,7 +766,19 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
+    // A lone CALL, its arguments left by other forms or steps.
+    std::int32_t callForm(const Decoded *in);
     [[gnu::noinline, gnu::cold]] std::int32_t callFrameRoom(const Decoded *in);
+    // The frame check of the call forms: the frames have room for one
+    // more below maxCallDepth. One compare for both the depth and the
+    // capacity while maxCallDepth stays as it was.
+    bool frameRoomKept() const
+    {
+        return reinterpret_cast<std::uintptr_t>(frames_.data() + frames_.size()) <
+                   reinterpret_cast<std::uintptr_t>(frameLimit_) &&
+               maxCallDepth == frameLimitDepth_;
+    }
+    [[gnu::noinline, gnu::cold]] bool makeFrameRoom();
     template <bool Shown> std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
