@@ -728,11 +728,10 @@ private:
     // step.
     std::int32_t returnForm(const Decoded *) { return returnFrom(top_) ? 1 : 0; }
     // The RET's step from a call whose results lie below `top`; false with
-    // nothing changed where the single step must run it.
+    // nothing changed where the single step must run it, the main frame's
+    // RET included (its results lie above any top: CallFrame::mainResults).
     bool returnFrom(std::int64_t top)
     {
-        if (!insideCall())
-            return false;
         const CallFrame &f = frames_.back();
         const std::int64_t kept = std::int64_t{f.base} + f.resultCount;
         if (top < kept)
@@ -926,13 +925,6 @@ private:
             __builtin_unreachable();
         frames_.push_back(CallFrame{results, returnPc, base, level, shadowed});
     }
-    // The frames' extent in bytes: the depth checks compare it with no
-    // division for the frame count.
-    std::ptrdiff_t frameBytes() const
-    {
-        return reinterpret_cast<const char *>(frames_.data() + frames_.size()) -
-               reinterpret_cast<const char *>(frames_.data());
-    }
     // Whether another frame would pass maxCallDepth.
     bool callDepthReached() const
     {
@@ -942,8 +934,6 @@ private:
         const auto end = reinterpret_cast<std::intptr_t>(frames_.data() + frames_.size());
         return start + std::intptr_t{maxCallDepth} * static_cast<std::intptr_t>(sizeof(CallFrame)) <= end;
     }
-    // Whether a frame above the main one is under way.
-    bool insideCall() const { return frameBytes() > static_cast<std::ptrdiff_t>(sizeof(CallFrame)); }
     // Past 64 frames a quarter more, as the stack grows (before, up to 16
     // more): a deep recursion's frames end near its deepest, where doubling
     // left up to half of them unused.
