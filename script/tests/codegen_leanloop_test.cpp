@@ -101,6 +101,24 @@ Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, st
     return outcomeOf(r);
 }
 
+// The program run whole in the lean loop or the general interpreter, the
+// machine bounded to `before` frames until the host function Depth sets
+// the bound to `after`.
+Outcome runWithDepthChange(const char *source, std::int32_t before, std::int32_t after, bool checked)
+{
+    CodegenRun r;
+    r.hostFunction(QStringLiteral("Depth"), {}, QString(),
+                   [&r, after](const ScriptSlots &, const ScriptSlots &) { r.machine.maxCallDepth = after; });
+    r.compile(QString::fromUtf8(source));
+    EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.link(-1));
+    r.machine.maxCallDepth = before;
+    if (checked)
+        r.machine.traceFlags = ScriptMachine::TraceGeneral;
+    r.machine.run();
+    return outcomeOf(r);
+}
+
 // The program run whole in the lean loop or the general interpreter, its
 // output and errors in `output`: the calls that reach Len's callback, which
 // only the loop code does not make (it reads Len itself while it stays
@@ -299,25 +317,43 @@ TEST(LeanLoopCallDepth, ADepthAHostChangesHoldsFromTheNextCall)
     // g(12) needs twenty-six frames, g(9) twenty.
     for (const Change change : {Change{40, 6}, Change{40, 19}, Change{40, 20}, Change{26, 40}}) {
         SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
-        Outcome outcomes[2];
-        for (const bool checked : {false, true}) {
-            CodegenRun r;
-            r.hostFunction(QStringLiteral("Depth"), {}, QString(),
-                           [&r, change](const ScriptSlots &, const ScriptSlots &) {
-                               r.machine.maxCallDepth = change.after;
-                           });
-            r.compile(QString::fromUtf8(source));
-            ASSERT_TRUE(r.errorTexts().isEmpty());
-            ASSERT_TRUE(r.link(-1));
-            r.machine.maxCallDepth = change.before;
-            if (checked)
-                r.machine.traceFlags = ScriptMachine::TraceGeneral;
-            r.machine.run();
-            outcomes[checked ? 1 : 0] = outcomeOf(r);
-        }
+        const Outcome outcomes[2] = {runWithDepthChange(source, change.before, change.after, false),
+                                     runWithDepthChange(source, change.before, change.after, true)};
         expectSame(outcomes[0], outcomes[1]);
         EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.after < 20);
         EXPECT_EQ(outcomes[0].output, change.after < 20 ? "" : "123 \n");
+    }
+}
+
+// A recursion through twins whose argument is an array element has its
+// CALL alone in a form of its own: it fails at the call past the depth,
+// also where a host function lowered or raised the depth after a deeper
+// recursion.
+TEST(LeanLoopCallDepth, ALoneCallHoldsToTheDepthAsItStands)
+{
+    const char *source = "program p; var s: int; vals: array[0..20] of int; "
+                         "procedure Warm; var w: array[0..99] of int; begin w[0] := 1 end; "
+                         "function f(n: int): int; forward; "
+                         "function g(n: int): int; "
+                         "begin if n < 1 then Result := 0 else Result := f(vals[n - 1]) + n end; "
+                         "function f(n: int): int; "
+                         "begin if n < 1 then Result := 0 else Result := g(vals[n - 1]) + n end; "
+                         "begin Warm(); for s := 0 to 20 do vals[s] := s; "
+                         "s := g(vals[12]); Depth(); s := s + g(vals[9]); writeln(s) end.";
+    // g(12) needs fourteen frames, g(9) eleven.
+    struct Change
+    {
+        std::int32_t before, after;
+        bool fails;
+    };
+    for (const Change change : {Change{13, 40, true}, Change{14, 10, true}, Change{40, 10, true},
+                                Change{40, 11, false}, Change{14, 14, false}, Change{14, 40, false}}) {
+        SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
+        const Outcome outcomes[2] = {runWithDepthChange(source, change.before, change.after, false),
+                                     runWithDepthChange(source, change.before, change.after, true)};
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.fails);
+        EXPECT_EQ(outcomes[0].output, change.fails ? "" : "123 \n");
     }
 }
 

@@ -195,7 +195,7 @@ void ScriptMachine::clear()
 void ScriptMachine::reset()
 {
     pc_ = entryPc;
-    frames_.assign(1, CallFrame{0, static_cast<std::int32_t>(instructions.size()), 0, 0});
+    frames_.assign(1, CallFrame{CallFrame::mainResults, static_cast<std::int32_t>(instructions.size()), 0, 0});
     frameLimit_ = nullptr;
     display_.fill(0);
     executed_ = 0;

@@ -729,16 +729,14 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
-    std::int32_t callForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.
     std::int32_t returnForm(const Decoded *) { return returnFrom(top_) ? 1 : 0; }
     // The RET's step from a call whose results lie below `top`; false with
-    // nothing changed where the single step must run it.
+    // nothing changed where the single step must run it, the main frame's
+    // RET included (its results lie above any top: CallFrame::mainResults).
     bool returnFrom(std::int64_t top)
     {
-        if (!insideCall())
-            return false;
         const CallFrame &f = frames_.back();
         const std::int64_t kept = std::int64_t{f.base} + f.resultCount;
         if (top < kept)
@@ -772,7 +770,19 @@ private:
     // formSplit is the number of pushes.
     void decodeCallForms();
     std::int32_t callFrameForm(const Decoded *in);
+    // A lone CALL, its arguments left by other forms or steps.
+    std::int32_t callForm(const Decoded *in);
     [[gnu::noinline, gnu::cold]] std::int32_t callFrameRoom(const Decoded *in);
+    // The frame check of the call forms: the frames have room for one
+    // more below maxCallDepth. One compare for both the depth and the
+    // capacity while maxCallDepth stays as it was.
+    bool frameRoomKept() const
+    {
+        return reinterpret_cast<std::uintptr_t>(frames_.data() + frames_.size()) <
+                   reinterpret_cast<std::uintptr_t>(frameLimit_) &&
+               maxCallDepth == frameLimitDepth_;
+    }
+    [[gnu::noinline, gnu::cold]] bool makeFrameRoom();
     template <bool Shown> std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
@@ -921,13 +931,6 @@ private:
             __builtin_unreachable();
         frames_.push_back(CallFrame{results, returnPc, base, level, shadowed});
     }
-    // The frames' extent in bytes: the depth checks compare it with no
-    // division for the frame count.
-    std::ptrdiff_t frameBytes() const
-    {
-        return reinterpret_cast<const char *>(frames_.data() + frames_.size()) -
-               reinterpret_cast<const char *>(frames_.data());
-    }
     // Whether another frame would pass maxCallDepth.
     bool callDepthReached() const
     {
@@ -937,8 +940,6 @@ private:
         const auto end = reinterpret_cast<std::intptr_t>(frames_.data() + frames_.size());
         return start + std::intptr_t{maxCallDepth} * static_cast<std::intptr_t>(sizeof(CallFrame)) <= end;
     }
-    // Whether a frame above the main one is under way.
-    bool insideCall() const { return frameBytes() > static_cast<std::ptrdiff_t>(sizeof(CallFrame)); }
     // Past 64 frames a quarter more, as the stack grows (before, up to 16
     // more): a deep recursion's frames end near its deepest, where doubling
     // left up to half of them unused.

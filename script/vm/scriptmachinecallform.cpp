@@ -167,10 +167,7 @@ KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
     // The frame's room first, made out of line: the form then calls
     // nothing, so that the pushes keep their registers. One compare for
     // both the depth and the capacity while maxCallDepth stays as it was.
-    if (__builtin_expect(reinterpret_cast<std::uintptr_t>(frames_.data() + frames_.size()) >=
-                                 reinterpret_cast<std::uintptr_t>(frameLimit_) ||
-                             maxCallDepth != frameLimitDepth_,
-                         0))
+    if (__builtin_expect(!frameRoomKept(), 0))
         return callFrameRoom(in);
     const std::int64_t top = top_;
     // Where the stack's inline part starts, held in a register: the slot
@@ -286,18 +283,44 @@ general:
     return generalPushes(in);
 }
 
-// The call form past its frame check: none where maxCallDepth is reached,
-// else with room made for the frame and the check's limit taken anew
-// (below both the depth and the capacity, so that the form passes it).
-std::int32_t ScriptMachine::callFrameRoom(const Decoded *in)
+// The frame check's slow way: false where maxCallDepth is reached, else
+// room made for a frame and the check's limit taken anew (below both the
+// depth and the capacity, so that the check then passes).
+bool ScriptMachine::makeFrameRoom()
 {
     if (callDepthReached())
-        return 0;
+        return false;
     if (frames_.size() == frames_.capacity())
         growFrames();
     frameLimit_ = frames_.data() + std::min(frames_.capacity(), static_cast<std::size_t>(maxCallDepth));
     frameLimitDepth_ = maxCallDepth;
-    return callFrameForm(in);
+    return true;
+}
+
+// A call form past its frame check: none where maxCallDepth is reached.
+// The form of a lone CALL starts at it, the other at the first push.
+std::int32_t ScriptMachine::callFrameRoom(const Decoded *in)
+{
+    if (!makeFrameRoom())
+        return 0;
+    return in->op == CALL ? callForm(in) : callFrameForm(in);
+}
+
+// CALL where nothing can fail, so that a call whose arguments other forms
+// left stays in the chain of direct forms. The decode gives the form only
+// to a CALL with counts that are not negative and a target inside the
+// code. The frame check as the call form's, its slow way out of line: the
+// form then saves no registers.
+KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callForm(const Decoded *in)
+{
+    if (__builtin_expect(!frameRoomKept(), 0))
+        return callFrameRoom(in);
+    const std::int32_t args = in->b, results = in->c;
+    if (static_cast<std::int64_t>(args) + results > top_)
+        return 0;
+    placeFrame(results, pc_ + 1, top_ - args - results, in->d);
+    pc_ = in->a;
+    return 1;
 }
 
 // The call form where a push is not one the loop above does in place:

@@ -516,19 +516,6 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], equal, in->formLength);
 }
 
-// CALL and RET where nothing can fail, so that a call stays in the chain of
-// direct forms. The decode gives the form only to a CALL with counts that
-// are not negative and a target inside the code.
-std::int32_t ScriptMachine::callForm(const Decoded *in)
-{
-    const std::int32_t args = in->b, results = in->c;
-    if (static_cast<std::int64_t>(args) + results > top_ || callDepthReached())
-        return 0;
-    pushFrame(results, pc_ + 1, top_ - args - results, in->d);
-    pc_ = in->a;
-    return 1;
-}
-
 namespace {
 
 // pick(std::integral_constant<Op>) for the comparison `op`; `none` for an
