@@ -89,8 +89,12 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
 }();
 
 const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::chainCalls_ = [] {
-    std::array<DirectCall, maxDirectRuns> calls = directCalls_;
+    std::array<DirectCall, maxDirectRuns> calls{};
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        calls[i] = directRuns_[i].chain;
     calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
+    // No form: the chain ends there, without a test of its own.
+    calls[0] = [](ScriptMachine &, const Decoded *) { return 1; };
     return calls;
 }();
 
@@ -107,7 +111,8 @@ const std::uint8_t ScriptMachine::resultIndex_ = [] {
 std::int32_t ScriptMachine::chainLoop(ScriptMachine &m, const Decoded *in)
 {
     const std::int32_t done = m.loopForm(in);
-    return m.loopBreak_ ? -done : done;
+    m.executed_ += static_cast<std::uint32_t>(done);
+    return done == 0 || m.loopBreak_ ? 0 : m.handOver();
 }
 
 std::uint8_t ScriptMachine::directIndex(DirectRun run)

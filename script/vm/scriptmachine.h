@@ -171,12 +171,21 @@ private:
     // pointer's adjustment and virtual test on every statement.
     using DirectCall = std::int32_t (*)(ScriptMachine &, const Decoded *);
     template <DirectRun Run> static std::int32_t callRun(ScriptMachine &m, const Decoded *in) { return (m.*Run)(in); }
+    // A run in the chain of a run with no limit and no breakpoint: it hands
+    // over to the next form itself (handOver), so that each form ends in an
+    // indirect jump of its own, which the predictor learns per form. Gives
+    // 0 when a form declined or a loop broke the chain (loopBreak_), else a
+    // positive number. It keeps nothing of its own past its form (executed_
+    // counts as before), so that a form's way out to a helper needs no
+    // registers saved on its fast way.
+    template <DirectRun Run> static std::int32_t chainRun(ScriptMachine &m, const Decoded *in);
     struct DirectEntry
     {
         DirectRun run = nullptr;
         DirectCall call = nullptr;
+        DirectCall chain = nullptr;
     };
-    template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>}; }
+    template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>, &chainRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
     static constexpr std::size_t maxDirectRuns = 128;
@@ -184,12 +193,27 @@ private:
     // Their plain functions alone, one word each: the lean loop's call
     // reads one scaled slot.
     static const std::array<DirectCall, maxDirectRuns> directCalls_;
-    // The same for the lean loop of a run with no limit and no breakpoint:
-    // a loop's form there gives its count negated when a call inside it
-    // broke the chain (loopBreak_), so that the chain reads no flag after
+    // The chain's runs (chainRun); a loop's form there ends the chain when
+    // a call inside it broke it, so that the chain reads no flag after
     // every other form.
     static const std::array<DirectCall, maxDirectRuns> chainCalls_;
     static std::int32_t chainLoop(ScriptMachine &m, const Decoded *in);
+    // Runs the form at pc_ next if the chain takes it, else gives 1 (an
+    // entry without a form runs chainCalls_[0], which does that). GCC
+    // makes each hand-over a jump from -O2 on, so an optimised build's
+    // chain runs unbounded. The sanitizer builds (-O1, instrumented
+    // frames) and unoptimised ones nest a native frame per hand-over
+    // instead: there a chain returns to the lean loop once executed_
+    // passes chainEnd_ (chainReach past where it started), which bounds
+    // the nesting. A plain -O1 build is not told apart: it is not one of
+    // the builds made.
+    std::int32_t handOver();
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    static constexpr bool chainUnbounded = true;
+#else
+    static constexpr bool chainUnbounded = false;
+#endif
+    static constexpr std::uint32_t chainReach = 256;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
     // where the member pointer takes sixteen. Reads, tests and compares as
@@ -1031,6 +1055,8 @@ private:
     // A call made by a loop may end the run, halt it or relink the code:
     // the lean loop then leaves its chain of forms.
     bool loopBreak_ = false;
+    // Where the lean loop's chain of forms returns to it (handOver).
+    std::uint32_t chainEnd_ = 0;
     LoopRegion *runningLoop_ = nullptr;
     const InlineFrame *inlining_ = nullptr;
     // While an assignment to an element is built: the element's REF and
@@ -1047,3 +1073,23 @@ private:
     std::uint64_t profileTotal_ = 0;
     std::map<std::int32_t, ProfileEntry> profile_;
 };
+
+inline std::int32_t ScriptMachine::handOver()
+{
+    const Decoded *next = decoded_.data() + pc_;
+    // A form runs only with room for every slot its single steps would
+    // push, so that a stack overflow is reported by the step at fault.
+    if ((chainUnbounded || static_cast<std::int32_t>(executed_ - chainEnd_) < 0) &&
+        top_ + next->formDepth <= maxStackSlots)
+        return next->direct.chained(*this, next);
+    return 1;
+}
+
+template <ScriptMachine::DirectRun Run> std::int32_t ScriptMachine::chainRun(ScriptMachine &m, const Decoded *in)
+{
+    const std::int32_t done = (m.*Run)(in);
+    if (done == 0)
+        return 0;
+    m.executed_ += static_cast<std::uint32_t>(done);
+    return m.handOver();
+}

@@ -679,17 +679,15 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
         // code that decode replaced.
         if (!Stops && !limited) {
             // No limit and no breakpoint: the steps count only under a
-            // limit (run() reads them no further), and a loop's form tells
-            // a broken chain by its count (chainCalls_), so the chain
-            // keeps neither.
+            // limit (run() reads them no further), and the forms hand over
+            // to each other (chainRun), a stretch at a time. A form that
+            // declined may stand past the one the chain started at.
             if (!loopBreak_) {
                 while (next->direct && top_ + next->formDepth <= maxStackSlots &&
-                       (done = next->direct.chained(*this, next)) > 0) {
-                    executed_ += static_cast<std::uint32_t>(done);
+                       (chainEnd_ = executed_ + chainReach, next->direct.chained(*this, next)) > 0)
                     next = code + pc_;
-                }
-                if (done < 0)
-                    executed_ += static_cast<std::uint32_t>(-done);
+                if (!loopBreak_)
+                    next = code + pc_;
             }
         } else {
             while (!loopBreak_ && next->direct && (!Stops || !formPassesStop(pc_)) &&
