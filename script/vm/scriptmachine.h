@@ -199,20 +199,28 @@ private:
     static const std::array<DirectCall, maxDirectRuns> chainCalls_;
     static std::int32_t chainLoop(ScriptMachine &m, const Decoded *in);
     // Runs the form at pc_ next if the chain takes it, else gives 1 (an
-    // entry without a form runs chainCalls_[0], which does that). GCC
-    // makes each hand-over a jump from -O2 on, so an optimised build's
-    // chain runs unbounded. The sanitizer builds (-O1, instrumented
-    // frames) and unoptimised ones nest a native frame per hand-over
-    // instead: there a chain returns to the lean loop once executed_
-    // passes chainEnd_ (chainReach past where it started), which bounds
-    // the nesting. A plain -O1 build is not told apart: it is not one of
-    // the builds made.
+    // entry without a form runs chainCalls_[0], which does that). An
+    // optimised build makes each hand-over a jump (the machine's library
+    // asks for sibling calls outside the sanitizer builds, -O1 included),
+    // so its chain runs unbounded. The sanitizer builds (instrumented
+    // frames, GCC's and clang's) and unoptimised ones nest a native frame
+    // per hand-over instead: there a chain returns to the lean loop once
+    // executed_ passes chainEnd_ (chainReach past where it started), which
+    // bounds the nesting.
     std::int32_t handOver();
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVEX_CHAIN_NESTS_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVEX_CHAIN_NESTS_FRAMES 1
+#endif
+#endif
+#if defined(__OPTIMIZE__) && !defined(KORVEX_CHAIN_NESTS_FRAMES)
     static constexpr bool chainUnbounded = true;
 #else
     static constexpr bool chainUnbounded = false;
 #endif
+#undef KORVEX_CHAIN_NESTS_FRAMES
     static constexpr std::uint32_t chainReach = 256;
     static std::uint8_t directIndex(DirectRun run);
     // A decoded entry's direct form as its place in directRuns_: a byte
