@@ -157,13 +157,14 @@ TEST(ModuleCode, PackedCodeIsCompact)
 // numbers, every second instruction none and every fourth its numbers off
 // by one: those it gives as packed are left out of the bytes, the others
 // kept.
-struct TableSource
+struct TableSource final : InstructionPack::Source
 {
+    explicit TableSource(const std::vector<ScriptInstruction> *code) : code(code) {}
     const std::vector<ScriptInstruction> *code = nullptr;
-    static std::size_t read(const void *owner, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
-                            std::uint64_t *bits)
+    std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                              std::uint64_t *bits) const override
     {
-        const auto &in = (*static_cast<const TableSource *>(owner)->code)[i];
+        const auto &in = (*code)[i];
         if (i % 2)
             return 0;
         opcode = in.opcode;
@@ -189,7 +190,7 @@ TEST(ModuleCode, ThinnedCodeReadsBackExactly)
     code.push_back(made(CALL, V{vmInt(-4)}, 8, 2, 0, nullptr));
     code.push_back(made(CALL, V{vmInt(-5)}, 8, 2, 0, nullptr));
     std::vector<std::string> before;
-    for (const ScriptInstruction in : code) // a copy: reading an operand may hold it whole
+    for (ScriptInstruction in : code) // a copy: reading an operand may hold it whole
         before.push_back(described(in));
     // Each instruction given by the source, at odd places none: both kinds
     // side by side.
@@ -202,7 +203,7 @@ TEST(ModuleCode, ThinnedCodeReadsBackExactly)
         TableSource source{&table};
         ModuleCode packed(table);
         packed.pack();
-        packed.thin({&TableSource::read, &source});
+        packed.thin(source);
         ASSERT_TRUE(packed.thinned());
         EXPECT_EQ(describedAll(packed), expected);
         const ModuleCode copy = packed;
@@ -234,7 +235,7 @@ TEST(ModuleCode, DecodedCodeIsHeldOnce)
     code.push_back(made(EXIT, V{}, 100, 1, 0, nullptr));
     code[7].setLabel("L7");
     std::vector<std::string> before;
-    for (const ScriptInstruction in : code)
+    for (ScriptInstruction in : code)
         before.push_back(described(in));
     ScriptMachine m;
     m.instructions = code;

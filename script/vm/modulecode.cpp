@@ -220,9 +220,9 @@ void InstructionPack::clear()
     block_.reset();
 }
 
-void InstructionPack::thin(Source source)
+void InstructionPack::thin(const Source &source)
 {
-    if (!block_ || block_->source.read)
+    if (!block_ || block_->source)
         return;
     // In place: no instruction grows, so the bytes written never pass
     // those still to be read.
@@ -286,7 +286,7 @@ void InstructionPack::thin(Source source)
     std::unique_ptr<std::uint8_t[]> fitted(new std::uint8_t[out]);
     std::copy(bytes, bytes + out, fitted.get());
     block_->bytes = std::move(fitted);
-    block_->source = source;
+    block_->source = &source;
 }
 
 void InstructionPack::unpackInto(std::vector<ScriptInstruction> &out) const
@@ -315,7 +315,7 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
     std::uint64_t givenBits[InstructionOperands::inlineCount] = {};
     const bool sourced = count == sourcedAsBefore || count == sourcedCounted;
     if (sourced)
-        pack_.block_->source.instructionAt(read_ - 1, opcode, givenTags, givenBits);
+        pack_.block_->source->instructionAt(read_ - 1, opcode, givenTags, givenBits);
     if (flags & lineMoved) {
         const std::uint64_t v = readNumber(bytes, at_);
         const std::uint64_t steps = v >> 1;

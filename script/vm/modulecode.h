@@ -50,21 +50,18 @@ class InstructionPack
 
 public:
     // What holds an instruction's opcode and plain operands beside the pack
-    // (the machine's decoded entries): a function and its owner, no object
-    // with a table of its own in the machine.
-    struct Source
+    // (the machine's decoded entries).
+    class Source
     {
+    public:
         // Instruction i's opcode and its first operands, as plainAt gives
         // them, into `tags` and `bits` (room for inlineCount); the number
         // it gives, 0 where it holds none.
-        using Read = std::size_t (*)(const void *owner, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
-                                     std::uint64_t *bits);
-        Read read = nullptr;
-        const void *owner = nullptr;
-        std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags, std::uint64_t *bits) const
-        {
-            return read(owner, i, opcode, tags, bits);
-        }
+        virtual std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                                          std::uint64_t *bits) const = 0;
+
+    protected:
+        ~Source() = default;
     };
 
     // Packs `code` at its exact size and empties it, its storage freed.
@@ -79,8 +76,8 @@ public:
     // gives exactly as packed, the bytes at their new size; reading then
     // takes them from `source`, which must stay as it is until clear() or
     // the next pack().
-    void thin(Source source);
-    bool thinned() const { return block_ && block_->source.read; }
+    void thin(const Source &source);
+    bool thinned() const { return block_ && block_->source; }
 
     // Reads the instructions one after another without unpacking them all.
     class Reader
@@ -108,9 +105,8 @@ private:
     static bool packable(const ScriptInstruction &in);
 
     // Out of line, one address in the machine: held only while it runs.
-    // Five words, as many as the three a vector of the kept instructions
-    // took beside the count and bytes: the source takes the room of the
-    // vector's two.
+    // Four words: the counts, the bytes, the kept instructions and the
+    // source.
     struct Block
     {
         Block() = default;
@@ -126,9 +122,9 @@ private:
         // The instructions kept whole, in order, at their exact size with
         // no array header.
         ScriptInstruction *kept = nullptr;
-        Source source; // set by thin()
+        const Source *source = nullptr; // set by thin()
     };
-    static_assert(sizeof(Block) == 5 * sizeof(void *), "the block takes no more room for its source");
+    static_assert(sizeof(Block) == 4 * sizeof(void *), "the block takes no more room for its source");
     std::unique_ptr<Block> block_;
 };
 
@@ -164,7 +160,7 @@ public:
     // read afterwards: the call that rebuilds the source comes first.
     void pack();
     // InstructionPack::thin() where the instructions are packed.
-    void thin(InstructionPack::Source source)
+    void thin(const InstructionPack::Source &source)
     {
         if (packed())
             pack_.thin(source);

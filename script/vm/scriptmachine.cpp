@@ -210,13 +210,12 @@ void ScriptMachine::reset()
     thinCode();
 }
 
-std::size_t ScriptMachine::instructionAt(const void *machine, std::size_t i, std::int32_t &opcode,
-                                         std::uint8_t *tags, std::uint64_t *bits)
+std::size_t ScriptMachine::instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                                         std::uint64_t *bits) const
 {
-    const ScriptMachine &m = *static_cast<const ScriptMachine *>(machine);
-    if (i >= static_cast<std::size_t>(m.codeSize_) || i >= m.decoded_.size())
+    if (i >= static_cast<std::size_t>(codeSize_) || i >= decoded_.size())
         return 0;
-    const Decoded &d = m.decoded_[i];
+    const Decoded &d = decoded_[i];
     if (d.op >= opcodeCount)
         return 0; // unknown, or operands the entry does not hold
     opcode = d.op;

@@ -39,7 +39,7 @@ class ScriptHostObject;
 // stream and end the run; nothing the module does throws out of run() or
 // step(). Copies are independent: bindings into the static area and pointers
 // into the stack follow the copy.
-class ScriptMachine final : private LoopCode::Calls
+class ScriptMachine final : private LoopCode::Calls, private InstructionPack::Source
 {
 public:
     // Caps that keep a damaged or runaway module bounded.
@@ -510,9 +510,9 @@ private:
     void readInstructions();
     // The decoded entries as the packed code's source: the run holds the
     // opcodes and operands they took once (ModuleCode::thin()).
-    static std::size_t instructionAt(const void *machine, std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
-                                     std::uint64_t *bits);
-    void thinCode() { instructions.thin({&ScriptMachine::instructionAt, this}); }
+    std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags,
+                              std::uint64_t *bits) const override;
+    void thinCode() { instructions.thin(*this); }
     // The function of that name no bind has taken yet.
     ExternalFunction *unboundFunction(const std::string &name);
     bool stepChecked();
