@@ -656,8 +656,9 @@ TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
     }
     std::printf("nbody: compile peak %lld bytes\n", peak);
     // 47362 with each routine's tree held until its end, 44454 with
-    // variables of 72 bytes.
-    EXPECT_LT(peak, 43.2 * 1024);
+    // variables of 72 bytes, 43878 with a heap block for each one-letter
+    // name.
+    EXPECT_LT(peak, 42.7 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -706,7 +707,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 43.2},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+    const Case cases[] = {{"nbody", 42.7},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
                           {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 26.2}};
     const QStringList signatures = builtinSignatures();
