@@ -3,12 +3,66 @@
 #include "script/frontend/scope.h"
 #include "script/frontend/typedesc.h"
 
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+// The comments hosts give their symbols, by symbol. Compilers may live in
+// several threads; a node's value stays in place while others come and go,
+// so a reference to it holds until its symbol drops it.
+struct Comments
+{
+    std::mutex lock;
+    std::unordered_map<const NamedObj *, QString> bySymbol;
+};
+
+Comments &comments()
+{
+    static Comments held;
+    return held;
+}
+} // namespace
+
 NamedObj::NamedObj(const QString &name, const TypeRef &type, int kind, std::uint32_t flags)
-    : m_name(name.toLower()), m_declaredName(name), m_typeRef(type), m_flags(flags), m_kind(kind)
+    : m_name(name.toLower()),
+      m_declaredName(name),
+      m_type(type.type()),
+      m_flags(flags),
+      m_kind(kind),
+      m_typeBits((type.isConst() ? ConstBit : 0) | (type.isReference() ? ReferenceBit : 0) |
+                 (type.isLiteral() ? LiteralBit : 0)),
+      m_commented(0)
 {
 }
 
-NamedObj::~NamedObj() = default;
+NamedObj::~NamedObj()
+{
+    if (m_commented) {
+        Comments &held = comments();
+        const std::lock_guard<std::mutex> guard(held.lock);
+        held.bySymbol.erase(this);
+    }
+}
+
+const QString &NamedObj::comment() const
+{
+    static const QString none;
+    if (!m_commented)
+        return none;
+    Comments &held = comments();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    return held.bySymbol[this];
+}
+
+void NamedObj::setComment(const QString &comment)
+{
+    if (comment.isEmpty() && !m_commented)
+        return;
+    Comments &held = comments();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    held.bySymbol[this] = comment;
+    m_commented = 1;
+}
 
 void NamedObj::setForward(bool on)
 {
@@ -45,15 +99,15 @@ int NamedObj::scopeLevel() const
 
 QString NamedObj::typeName() const
 {
-    return m_typeRef.type() ? m_typeRef.type()->name() : QString();
+    return m_type ? m_type->name() : QString();
 }
 
 int NamedObj::fieldOffset(const QString &name) const
 {
-    return m_typeRef.type() ? m_typeRef.fieldOffset(name.toLower()) : -1;
+    return m_type ? m_type->fieldOffset(name.toLower()) : -1;
 }
 
 const TypeDesc *NamedObj::fieldType(const QString &name) const
 {
-    return m_typeRef.type() ? m_typeRef.type()->fieldType(name.toLower()) : TypeDesc::undefined();
+    return m_type ? m_type->fieldType(name.toLower()) : TypeDesc::undefined();
 }

@@ -30,11 +30,23 @@ public:
 
     const QString &name() const { return m_name; }
     const QString &declaredName() const { return m_declaredName; }
-    const QString &comment() const { return m_comment; }
-    void setComment(const QString &comment) { m_comment = comment; }
-    TypeRef typeRef() const { return m_typeRef; }
+    // Empty unless the host gave one.
+    const QString &comment() const;
+    void setComment(const QString &comment);
+    TypeRef typeRef() const
+    {
+        TypeRef type(m_type);
+        type.setConst(m_typeBits & ConstBit);
+        type.setReference(m_typeBits & ReferenceBit);
+        type.setLiteral(m_typeBits & LiteralBit);
+        return type;
+    }
     // Points the symbol at type with all reference flags cleared.
-    void setType(const TypeDesc *type) { m_typeRef = TypeRef(type); }
+    void setType(const TypeDesc *type)
+    {
+        m_type = type;
+        m_typeBits = 0;
+    }
     int kind() const { return m_kind; }
     int group() const { return m_group; }
     void setGroup(int group) { m_group = static_cast<std::int16_t>(group); }
@@ -56,23 +68,29 @@ public:
     // the frame its code runs in).
     int scopeLevel() const;
 
-    int size() const { return m_typeRef.size(); }
+    int size() const { return typeRef().size(); }
     QString typeName() const;
-    int baseType() const { return m_typeRef.baseType(); }
+    int baseType() const { return typeRef().baseType(); }
     int fieldOffset(const QString &name) const;
     const TypeDesc *fieldType(const QString &name) const;
 
 private:
+    // The type reference's three flags.
+    enum TypeBit : std::uint8_t { ConstBit = 1, ReferenceBit = 2, LiteralBit = 4 };
+
     QString m_name;
     QString m_declaredName;
-    QString m_comment;
-    TypeRef m_typeRef;
+    // The type reference is kept as its descriptor here and its flags in
+    // the byte the numbers below leave over, and a host's comment, which
+    // few symbols have, is kept aside: 56 bytes a variable, where 72 held
+    // one before (the heap's blocks grow in steps of 16).
+    const TypeDesc *m_type;
     Scope *m_scope = nullptr;
-    // The flags, group and kind share eight bytes, so that a variable's
-    // own two numbers follow in the room a derived class may take: 72
-    // bytes a variable, where 80 held one before. A group is a small
-    // number (completion lists), a kind one of Kind.
+    // A group is a small number (completion lists), a kind one of Kind.
     std::uint32_t m_flags;
     std::int16_t m_group = 1;
     std::uint8_t m_kind;
+    std::uint8_t m_typeBits : 3;
+    // A comment waits aside for this symbol.
+    std::uint8_t m_commented : 1;
 };

@@ -1,6 +1,7 @@
 #include "script/frontend/parser.h"
 
 #include "core/compiler/compilermessages.h"
+#include "script/frontend/letternames.h"
 #include "script/frontend/parsererrors.h"
 #include "script/frontend/parsernodes.h"
 #include "script/frontend/scanner.h"
@@ -123,6 +124,11 @@ QString Parser::name(const Token *t)
         return tokenText(t, 0, false);
     // Compared in place, without a copy of the token's characters.
     const QStringView spelled(reinterpret_cast<const QChar *>(t->val), t->valLen);
+    if (t->valLen == 1) {
+        QString letter = letterName(spelled);
+        if (!letter.isNull())
+            return letter;
+    }
     for (const QString &known : m_names)
         if (known.size() == spelled.size() && QStringView(known) == spelled)
             return known;

@@ -197,9 +197,9 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
     }
     const double perSymbol = double(held) / count;
     std::printf("scope: %.1f bytes a symbol\n", perSymbol);
-    // 72 for the variable, 8 for its place in the list, 16 here for the
+    // 56 for the variable, 8 for its place in the list, 16 here for the
     // index; some 136 with a hash's nodes.
-    EXPECT_LT(perSymbol, 112);
+    EXPECT_LT(perSymbol, 92);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(scope.lookup(names[i].toUpper()), made[std::size_t(i)]) << names[i].toStdString();
     EXPECT_EQ(scope.lookup(QStringLiteral("value256")), nullptr);
@@ -655,8 +655,10 @@ TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
         peak = watch.peakBytes();
     }
     std::printf("nbody: compile peak %lld bytes\n", peak);
-    // 47362 with each routine's tree held until its end.
-    EXPECT_LT(peak, 45 * 1024);
+    // 47362 with each routine's tree held until its end, 44454 with
+    // variables of 72 bytes, 43878 with a heap block for each one-letter
+    // name.
+    EXPECT_LT(peak, 42.7 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -705,7 +707,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 46.9},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+    const Case cases[] = {{"nbody", 42.7},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
                           {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 26.2}};
     const QStringList signatures = builtinSignatures();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -43,6 +44,56 @@ TEST(Symbols, NamesFlagsAndExternalMark)
     EXPECT_FALSE(speed->typeRef().isReference());
     EXPECT_EQ(speed->typeName(), QString());
     EXPECT_EQ(speed->baseType(), 7);
+}
+
+// A symbol gives back its type's reference flags in every combination, and
+// setType() clears them all.
+TEST(Symbols, KeepTheTypesFlags)
+{
+    TypeDesc int32(7, TypeDesc::Scalar);
+    for (int bits = 0; bits < 8; ++bits) {
+        SCOPED_TRACE(bits);
+        TypeRef type(&int32);
+        type.setConst(bits & 1);
+        type.setReference(bits & 2);
+        type.setLiteral(bits & 4);
+        std::unique_ptr<VarObj> v(VarObj::frame(QStringLiteral("v"), type, 0, 1, false));
+        EXPECT_EQ(v->typeRef().type(), &int32);
+        EXPECT_EQ(v->typeRef().isConst(), bool(bits & 1));
+        EXPECT_EQ(v->typeRef().isReference(), bool(bits & 2));
+        EXPECT_EQ(v->typeRef().isLiteral(), bool(bits & 4));
+        EXPECT_EQ(v->size(), bits & 2 ? 1 : int32.size());
+        EXPECT_EQ(v->flags(), 0u);
+        v->setType(&int32);
+        EXPECT_FALSE(v->typeRef().isConst() || v->typeRef().isReference() || v->typeRef().isLiteral());
+    }
+}
+
+// Comments belong to their own symbol: none by default, a later one
+// replaces an earlier, and a symbol made where a commented one was (as the
+// heap may well place it) starts without one.
+TEST(Symbols, CommentsStayWithTheirSymbol)
+{
+    TypeDesc int32(7, TypeDesc::Scalar);
+    std::unique_ptr<VarObj> a(VarObj::external(QStringLiteral("A"), TypeRef(&int32), false));
+    std::unique_ptr<VarObj> b(VarObj::external(QStringLiteral("B"), TypeRef(&int32), false));
+    EXPECT_TRUE(a->comment().isEmpty());
+    a->setComment(QStringLiteral("first"));
+    b->setComment(QStringLiteral("second"));
+    a->setComment(QStringLiteral("again"));
+    EXPECT_EQ(a->comment(), QStringLiteral("again"));
+    EXPECT_EQ(b->comment(), QStringLiteral("second"));
+    b.reset();
+    EXPECT_EQ(a->comment(), QStringLiteral("again"));
+
+    alignas(VarObj) unsigned char room[sizeof(VarObj)];
+    for (int i = 0; i < 2; ++i) {
+        auto *c = new (room) VarObj(QStringLiteral("C"), TypeRef(&int32), -1, 0, NamedObj::ExternalFlag);
+        EXPECT_TRUE(c->comment().isEmpty()) << i;
+        c->setComment(QStringLiteral("third"));
+        EXPECT_EQ(c->comment(), QStringLiteral("third"));
+        c->~VarObj();
+    }
 }
 
 TEST(Symbols, ParamsSizeAndTexts)
