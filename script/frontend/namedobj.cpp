@@ -16,10 +16,12 @@ struct Comments
     std::unordered_map<const NamedObj *, QString> bySymbol;
 };
 
+// Never destroyed: a symbol a static owner keeps may drop its comment after
+// the statics are gone.
 Comments &comments()
 {
-    static Comments held;
-    return held;
+    static Comments *held = new Comments;
+    return *held;
 }
 } // namespace
 
