@@ -102,17 +102,18 @@ Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, st
 }
 
 // The program run whole in the lean loop or the general interpreter, the
-// machine bounded to `before` frames until the host function Depth sets
-// the bound to `after`.
-Outcome runWithDepthChange(const char *source, std::int32_t before, std::int32_t after, bool checked)
+// machine's `bound` (frames or stack slots) `before` until the host
+// function Depth sets it to `after`.
+Outcome runWithBoundChange(const char *source, std::int32_t ScriptMachine::*bound, std::int32_t before,
+                           std::int32_t after, bool checked)
 {
     CodegenRun r;
     r.hostFunction(QStringLiteral("Depth"), {}, QString(),
-                   [&r, after](const ScriptSlots &, const ScriptSlots &) { r.machine.maxCallDepth = after; });
+                   [&r, bound, after](const ScriptSlots &, const ScriptSlots &) { r.machine.*bound = after; });
     r.compile(QString::fromUtf8(source));
     EXPECT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(r.link(-1));
-    r.machine.maxCallDepth = before;
+    r.machine.*bound = before;
     if (checked)
         r.machine.traceFlags = ScriptMachine::TraceGeneral;
     r.machine.run();
@@ -317,8 +318,8 @@ TEST(LeanLoopCallDepth, ADepthAHostChangesHoldsFromTheNextCall)
     // g(12) needs twenty-six frames, g(9) twenty.
     for (const Change change : {Change{40, 6}, Change{40, 19}, Change{40, 20}, Change{26, 40}}) {
         SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
-        const Outcome outcomes[2] = {runWithDepthChange(source, change.before, change.after, false),
-                                     runWithDepthChange(source, change.before, change.after, true)};
+        const Outcome outcomes[2] = {runWithBoundChange(source, &ScriptMachine::maxCallDepth, change.before, change.after, false),
+                                     runWithBoundChange(source, &ScriptMachine::maxCallDepth, change.before, change.after, true)};
         expectSame(outcomes[0], outcomes[1]);
         EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.after < 20);
         EXPECT_EQ(outcomes[0].output, change.after < 20 ? "" : "123 \n");
@@ -349,12 +350,82 @@ TEST(LeanLoopCallDepth, ALoneCallHoldsToTheDepthAsItStands)
     for (const Change change : {Change{13, 40, true}, Change{14, 10, true}, Change{40, 10, true},
                                 Change{40, 11, false}, Change{14, 14, false}, Change{14, 40, false}}) {
         SCOPED_TRACE(std::to_string(change.before) + " then " + std::to_string(change.after));
-        const Outcome outcomes[2] = {runWithDepthChange(source, change.before, change.after, false),
-                                     runWithDepthChange(source, change.before, change.after, true)};
+        const Outcome outcomes[2] = {runWithBoundChange(source, &ScriptMachine::maxCallDepth, change.before, change.after, false),
+                                     runWithBoundChange(source, &ScriptMachine::maxCallDepth, change.before, change.after, true)};
         expectSame(outcomes[0], outcomes[1]);
         EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, change.fails);
         EXPECT_EQ(outcomes[0].output, change.fails ? "" : "123 \n");
     }
+}
+
+// A host function may lower the stack's cap during a run, called
+// by a loop's routine or by a statement of its own: the recursion after it
+// overflows at the push the general interpreter overflows at, the forms
+// keeping no room worked out under the cap before.
+TEST(LeanLoopStackCap, ACapAHostChangesHoldsFromTheNextForm)
+{
+    const std::string routines = "program p; var s, i: int; procedure Warm; var w: array[0..9] of int; "
+                                 "begin w[0] := 1 end; procedure Tick(n: int); begin if n = 3 then Depth() end; "
+                                 "function f(n: int): int; forward; "
+                                 "function g(n: int): int; begin if n < 1 then Result := 0 else Result := f(n - 1) + n end; "
+                                 "function f(n: int): int; begin Result := g(n) end; begin Warm(); s := 0; ";
+    struct Change
+    {
+        const char *statements, *output;
+    };
+    for (const Change change :
+         {Change{"for i := 1 to 4 do Tick(i); ", "45 \n"}, Change{"for i := 1 to 4 do s := s + i; Depth(); ", "55 \n"}}) {
+        const std::string source = routines + change.statements + "s := s + g(9); writeln(s) end.";
+        bool failed = false, passed = false;
+        // From 4: a cap under the slots the loop already holds (2 or 3
+        // here) is not yet re-checked by the loop code, which finishes the
+        // loop where the single steps overflow at once.
+        for (std::int32_t after = 4; after <= 100; ++after) {
+            SCOPED_TRACE(std::string(change.statements) + "cap " + std::to_string(after));
+            const Outcome outcomes[2] = {
+                runWithBoundChange(source.c_str(), &ScriptMachine::maxStackSlots, 1000, after, false),
+                runWithBoundChange(source.c_str(), &ScriptMachine::maxStackSlots, 1000, after, true)};
+            expectSame(outcomes[0], outcomes[1]);
+            const bool overflow = outcomes[1].errors.find("stack overflow") != std::string::npos;
+            failed = failed || overflow;
+            passed = passed || outcomes[1].output == change.output;
+        }
+        EXPECT_TRUE(failed && passed);
+    }
+}
+
+// A host may lower the stack's cap between two runs, a slice under a
+// limit (a host function called in it) and the rest without: the rest
+// holds to the new cap.
+TEST(LeanLoopStackCap, ACapLoweredBetweenRunsHoldsForTheNextRun)
+{
+    const char *source = "program p; var s, i: int; function f(n: int): int; forward; "
+                         "function g(n: int): int; begin if n < 1 then Result := 0 else Result := f(n - 1) + n end; "
+                         "function f(n: int): int; begin Result := g(n) end; "
+                         "begin Mark(); s := 0; for i := 1 to 4 do s := s + i; s := s + g(9); writeln(s) end.";
+    bool failed = false, passed = false;
+    for (std::int32_t cap = 2; cap <= 100; ++cap) {
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            r.hostFunction(QStringLiteral("Mark"), {}, QString(), [](const ScriptSlots &, const ScriptSlots &) {});
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty());
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            r.run(4);
+            ASSERT_EQ(r.machine.runState(), 1);
+            r.machine.maxStackSlots = cap;
+            r.machine.instructionLimit = -1;
+            r.machine.run();
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+        failed = failed || outcomes[1].errors.find("stack overflow") != std::string::npos;
+        passed = passed || outcomes[1].output == "55 \n";
+    }
+    EXPECT_TRUE(failed && passed);
 }
 
 // A routine the loop cannot run inline runs in the machine's steps; when it
