@@ -377,10 +377,8 @@ TEST(LeanLoopStackCap, ACapAHostChangesHoldsFromTheNextForm)
          {Change{"for i := 1 to 4 do Tick(i); ", "45 \n"}, Change{"for i := 1 to 4 do s := s + i; Depth(); ", "55 \n"}}) {
         const std::string source = routines + change.statements + "s := s + g(9); writeln(s) end.";
         bool failed = false, passed = false;
-        // From 4: a cap under the slots the loop already holds (2 or 3
-        // here) is not yet re-checked by the loop code, which finishes the
-        // loop where the single steps overflow at once.
-        for (std::int32_t after = 4; after <= 100; ++after) {
+        // From 2: a cap under the slots the loop already holds too.
+        for (std::int32_t after = 2; after <= 100; ++after) {
             SCOPED_TRACE(std::string(change.statements) + "cap " + std::to_string(after));
             const Outcome outcomes[2] = {
                 runWithBoundChange(source.c_str(), &ScriptMachine::maxStackSlots, 1000, after, false),

@@ -215,7 +215,11 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
         loopBreak_ = loopFailed_ = true;
         return false;
     }
-    if (decodeCount_ != decodes || halted || pc_ != back || frames_.size() != frames) {
+    // A host function may have lowered the stack's cap under the room the
+    // loop took on entry: the steps go on from here, and overflow where
+    // they overflow.
+    if (decodeCount_ != decodes || halted || pc_ != back || frames_.size() != frames ||
+        static_cast<std::int64_t>(state.top) + runningLoop_->depth > maxStackSlots) {
         loopBreak_ = true;
         return false;
     }
