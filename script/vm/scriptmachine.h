@@ -208,6 +208,13 @@ private:
     // executed_ passes chainEnd_ (chainReach past where it started), which
     // bounds the nesting.
     std::int32_t handOver();
+    // Sets where a chain starting now returns to the lean loop; a build
+    // whose hand-overs are jumps reads no end and stores none.
+    void startChain()
+    {
+        if (!chainUnbounded)
+            chainEnd_ = executed_ + chainReach;
+    }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KORVEX_CHAIN_NESTS_FRAMES 1
 #elif defined(__has_feature)

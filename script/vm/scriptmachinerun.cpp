@@ -684,7 +684,7 @@ template <bool Stops> bool ScriptMachine::runPlain(std::int64_t &steps)
             // declined may stand past the one the chain started at.
             if (!loopBreak_) {
                 while (next->direct && top_ + next->formDepth <= maxStackSlots &&
-                       (chainEnd_ = executed_ + chainReach, next->direct.chained(*this, next)) > 0)
+                       (startChain(), next->direct.chained(*this, next)) > 0)
                     next = code + pc_;
                 if (!loopBreak_)
                     next = code + pc_;
