@@ -542,6 +542,40 @@ TEST(CompilerFootprint, LoopStagesRunElementsOnlyWhereItReadsThem)
 #endif
 }
 
+// A loop's operations on one element share that element's record in the
+// code: a loop of 48 statements on a[i] and b[i], of values and of typed
+// runs, holds a few records where one per operation took some 2.2 KB more.
+TEST(CompilerFootprint, LoopSharesTheRecordsOfItsElements)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    struct Case
+    {
+        const char* name;
+        int high; // the arrays' last index: 99 makes typed runs
+        const char* output;
+        long long boundBytes;
+    };
+    const Case cases[] = {{"values", 4, "113 \n", 7600}, {"typed runs", 99, "208 \n", 8600}};
+    std::string body;
+    for (int k = 0; k < 24; ++k)
+        body += "a[i] := b[i] - a[i];\nb[i] := b[i] + 1;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string high = std::to_string(c.high);
+        const std::string text = "program p;\nvar a, b: array[0.." + high + "] of int; i, n: int;\nbegin\n"
+                                 "for n := 1 to 3 do\nfor i := 0 to " + high + " do begin\n" + body +
+                                 "end;\nwriteln(a[" + high + "] + b[" + high + "] + i)\nend.\n";
+        const RunHeap r = runHeap(text);
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.output, c.output);
+        std::printf("%s: the run holds %lld bytes more, %lld at its peak\n", c.name, r.held, r.peak);
+        EXPECT_LT(r.held, c.boundBytes);
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 // A recursion's stack and its call frames grow a quarter at a time: after
 // a deep one they hold at most a quarter more slots and frames than the
 // deepest call took, where growing by half left up to half of the slots

@@ -907,28 +907,45 @@ bool LoopCode::step(std::int32_t slot, ScriptVariantType tag, bool up, std::int3
     return writeBack(slot);
 }
 
+std::int32_t LoopCode::elementNumber(const Element &element)
+{
+    // Operations name their element by number and only read it, so that
+    // those of one shape share a record: a loop reads and writes the same
+    // few elements in statement after statement.
+    Held &h = *held_;
+    auto same = [&element](const Element &e) {
+        return e.base == element.base && e.indexSlot == element.indexSlot && e.index == element.index &&
+               e.low == element.low && e.stride == element.stride && e.indexRegister == element.indexRegister &&
+               e.field == element.field && e.tag == element.tag && e.indexInt32 == element.indexInt32 &&
+               e.run == element.run;
+    };
+    const auto found = std::find_if(h.elements_.begin(), h.elements_.end(), same);
+    if (found != h.elements_.end())
+        return static_cast<std::int32_t>(found - h.elements_.begin());
+    h.elements_.push_back(element);
+    return static_cast<std::int32_t>(h.elements_.size()) - 1;
+}
+
 void LoopCode::element(std::int32_t slot, const Element &element, bool write, std::int32_t pc)
 {
     Held &h = *held_;
     addOp(element.run ? (write ? KRunWrite : KRunRead) : write ? KElementWrite : KElementRead, 0, slot,
-          static_cast<std::int32_t>(h.elements_.size()), 0, pc);
+          elementNumber(element), 0, pc);
     // A register found again holds another element from here on.
     h.staged_.erase(std::remove(h.staged_.begin(), h.staged_.end(), slot), h.staged_.end());
     if (element.run && write)
         h.staged_.push_back(slot);
     if (element.run)
         h.stagedRegisters_ = std::max(h.stagedRegisters_, slot + 1);
-    h.elements_.push_back(element);
 }
 
 void LoopCode::fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard)
 {
     Held &h = *held_;
-    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, static_cast<std::int32_t>(h.elements_.size()), 0, pc).k.u =
+    addOp(element.run ? KRunFixed : KElementFixed, 0, slot, elementNumber(element), 0, pc).k.u =
         static_cast<std::uint64_t>(guard);
     if (element.run)
         h.stagedRegisters_ = std::max(h.stagedRegisters_, slot + 1);
-    h.elements_.push_back(element);
 }
 
 std::int32_t LoopCode::guard(std::vector<std::int32_t> storedSlots, std::vector<std::int32_t> storedArrays)

@@ -311,6 +311,9 @@ private:
     // After a store into pointer register `slot`: an element of a run
     // staged there goes back to the run. Gives true.
     bool writeBack(std::int32_t slot);
+    // The number of the element record equal to `element`, a new one where
+    // none is.
+    std::int32_t elementNumber(const Element &element);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
     struct Op
@@ -401,7 +404,7 @@ private:
         // Grown and fitted in place where the heap allows (trivialvector.h):
         // a build's growth and its fit would otherwise hold two copies.
         TrivialVector<Op> ops_;
-        std::vector<Element> elements_;
+        TrivialVector<Element> elements_;
         std::vector<CaseTable> tables_; // their entries' operations set with the labels
         std::vector<SlotTest> tests_;   // their targets' operations set with the labels
         std::vector<Guard> guards_;

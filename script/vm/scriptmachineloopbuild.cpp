@@ -294,23 +294,27 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         // The plan first: its scratch is given back before the code's
         // room and the tables by instruction are taken.
         std::vector<FixedLoop> loops = planFixedElements(region);
-        // An element operation for each element operand at most (an
-        // element found on entry to its loop takes only that one).
+        // An element record for each distinct element operand, about (an
+        // element's operations share its record; one whose index is
+        // computed takes one per register it lands in).
         // A call entry for each call but those of functions of one real,
         // which mostly run in registers; the routines run inline add theirs.
         // A branch for each jump (a test of two halves takes two, and
         // routines run inline add theirs): a list grown by doubling would
         // hold its old copy beside the new one as the build peaks.
-        std::size_t elements = 0;
+        std::vector<std::int32_t> elements;
         std::size_t calls = 0;
         std::size_t jumps = 0;
         for (std::int32_t pc = region.head; pc < region.end; ++pc) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-            elements += operandAt(region, pc) >= 0 && elementOperand(pc);
+            if (operandAt(region, pc) >= 0 && elementOperand(pc) &&
+                std::none_of(elements.begin(), elements.end(), [&](std::int32_t at) { return sameOperand(at, pc); }))
+                elements.push_back(pc);
             calls += d.op == CALL || (d.op == CALLX && !realFunction(d.a));
             jumps += d.op == JMP || d.op == FJMP || d.op == TJMP;
         }
-        code.reserveFor(region.pass(), elements);
+        code.reserveFor(region.pass(), elements.size());
+        std::vector<std::int32_t>().swap(elements);
         region.calls.reserve(calls);
         // The first operation of each statement, two bytes per instruction:
         // code past what they number is not built (a loop of thousands of
