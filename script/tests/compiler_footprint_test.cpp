@@ -743,7 +743,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
     };
     const Case cases[] = {{"nbody", 42.7},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
-                          {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 26.2}};
+                          {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 24.35}};
     const QStringList signatures = builtinSignatures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

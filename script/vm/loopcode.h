@@ -237,6 +237,8 @@ public:
     // before it, an operation taking the operand from its register comes
     // first.
     void passResults();
+    // The operations at their exact room, given back in place.
+    void fitOperations() { held_->ops_.shrink_to_fit(); }
     // The code is complete (or dropped, when cleared first): its storage
     // gives back the room its growth left, all of it for no code.
     void fit();

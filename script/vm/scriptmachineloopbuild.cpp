@@ -412,6 +412,9 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
     }();
     region.fixed = TrivialVector<std::int32_t>(); // read only while building
     if (built) {
+        // The room the forms' growth left goes back before the joins, which
+        // the build peaks through: they mostly take operations away.
+        code.fitOperations();
         code.joinCopies();
         code.joinTests();
         code.joinCaseChains();
