@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 using fixture::CodegenRun;
@@ -456,6 +457,73 @@ TEST(LeanLoopCalls, ARoutineChangingALoopVariablesKindStopsTheLoopCode)
     expectSame(outcomes[0], outcomes[1]);
     // t follows i from the third call on.
     EXPECT_EQ(outcomes[1].output, "117 \n11 \n");
+}
+
+// A recursion through a loop (the loop calls a routine that enters the
+// loop again) whose routine calls a host procedure on some entries: the
+// routine's forms run as one chain from the loop's call back to it. What
+// the host does on one of its calls (halt, report an error, throw, lower
+// the call depth or the stack's cap) must leave the machine as the
+// general interpreter leaves it, the loop's variables and arrays too.
+TEST(LeanLoopCalls, ARecursionThroughALoopMeetsWhatItsHostDoes)
+{
+    const char *source = "program p; var col: array[0..7] of bool; hits, k: int; "
+                         "procedure Place(row: int); forward; "
+                         "procedure TryRow(row: int); var c: int; begin if row = 3 then Visit(row); "
+                         "if row = 5 then hits := hits + 1 else for c := 0 to 4 do if not col[c] then begin "
+                         "col[c] := true; Place(row + 1); col[c] := false end end; "
+                         "procedure Place(row: int); begin TryRow(row) end; "
+                         "begin for k := 0 to 7 do col[k] := false; hits := 0; Place(0); writeln(hits) end.";
+    enum class Host { Nothing, Halts, Reports, Throws, LowersDepth, LowersCap };
+    struct Case
+    {
+        const char *name;
+        Host host;
+        int visits;
+        const char *output, *error;
+    };
+    // An error the host reports leaves the run going.
+    const Case cases[] = {{"nothing", Host::Nothing, 60, "120 \n", ""},
+                          {"halts", Host::Halts, 7, "", ""},
+                          {"reports", Host::Reports, 60, "120 \n", "visit complains"},
+                          {"throws", Host::Throws, 7, "", "visit failed"},
+                          {"lowers the depth", Host::LowersDepth, 7, "", "call depth exceeded"},
+                          {"lowers the cap", Host::LowersCap, 7, "", "stack overflow"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcomes[2];
+        for (const bool checked : {false, true}) {
+            CodegenRun r;
+            int visits = 0;
+            r.hostFunction(QStringLiteral("Visit"), {QStringLiteral("n:int")}, QString(),
+                           [&](const ScriptSlots &, const ScriptSlots &) {
+                               // The seventh visit: deep in the recursion, after
+                               // whole calls of it ran as chains.
+                               if (++visits != 7)
+                                   return;
+                               ScriptMachine &m = r.machine;
+                               switch (c.host) {
+                               case Host::Halts: m.halted = true; break;
+                               case Host::Reports: m.runtimeError("visit complains"); break;
+                               case Host::Throws: throw std::runtime_error("visit failed");
+                               case Host::LowersDepth: m.maxCallDepth = static_cast<std::int32_t>(m.frames().size()) + 1; break;
+                               case Host::LowersCap: m.maxStackSlots = m.stackTop() + 4; break;
+                               case Host::Nothing: break;
+                               }
+                           });
+            r.compile(QString::fromUtf8(source));
+            ASSERT_TRUE(r.errorTexts().isEmpty()) << r.errorTexts().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(r.link(-1));
+            if (checked)
+                r.machine.traceFlags = ScriptMachine::TraceGeneral;
+            r.machine.run();
+            outcomes[checked ? 1 : 0] = outcomeOf(r);
+            EXPECT_EQ(visits, c.visits);
+        }
+        expectSame(outcomes[0], outcomes[1]);
+        EXPECT_EQ(outcomes[1].output, c.output);
+        EXPECT_NE(outcomes[1].errors.find(c.error), std::string::npos) << outcomes[1].errors;
+    }
 }
 
 // The loop code reads Len itself only while the function stays bound as

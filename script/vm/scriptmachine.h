@@ -836,7 +836,8 @@ private:
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;
     std::int32_t inlineProcedure(std::int32_t pc, CallShape &shape) const;
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
-    bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore);
+    bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore, bool chained = false);
+    void chainRoutine(std::int32_t back, std::uint32_t &steps);
     bool loopSlotsKept(const LoopCode::State &state);
     std::int32_t findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes = nullptr) const;
     std::int32_t loopCall(std::int32_t index, LoopCode::State &state);

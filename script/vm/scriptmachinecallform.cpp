@@ -161,7 +161,10 @@ template <bool Shown>
 // below the top as the direct forms do, then pushes the frame. Slots above
 // the top are scratch: one written before a later push declines is pushed
 // over by the single steps that then run.
-KORVEX_PLAIN_STORES std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
+//
+// Its start on a cache line of its own: the recursions' hottest form, whose
+// time otherwise moves by a tenth with where the linker happens to put it.
+KORVEX_PLAIN_STORES [[gnu::aligned(64)]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
     // The frame's room first, made out of line: the form then calls

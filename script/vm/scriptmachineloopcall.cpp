@@ -181,16 +181,52 @@ std::int32_t ScriptMachine::procedureCall(std::int32_t index, LoopCode::State &s
     top_ = static_cast<std::int32_t>(state.top);
     pc_ = call.statement;
     bool anyStore = false;
-    if (!callFromLoop(call.shape.callPc + 1, state, anyStore) || stack_.layout() != state.layout ||
+    if (!callFromLoop(call.shape.callPc + 1, state, anyStore, true) || stack_.layout() != state.layout ||
         top_ != state.top || !loopSlotsKept(state))
         return pc_;
     return -1;
 }
 
+// The forms of a routine a loop's statement calls, from pc_ on as one
+// chain that ends where the routine returns to `back`: the entry there
+// has no form meanwhile, which ends a chain as any entry without one
+// does. Counts what ran in `steps`, not in executed_ (the loop counts it).
+// The chain stops short where a form declines, a loop broke off or the
+// machine stopped; the steps go on from there.
+void ScriptMachine::chainRoutine(std::int32_t back, std::uint32_t &steps)
+{
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc_)];
+    if (!in->direct || top_ + in->formDepth > maxStackSlots)
+        return;
+    struct Stop
+    {
+        ScriptMachine &m;
+        const std::int32_t at;
+        const DirectRef form;
+        const std::uint32_t decodes, chainEnd;
+        ~Stop()
+        {
+            // Code decoded again holds its own forms.
+            if (m.decodeCount_ == decodes)
+                m.decoded_[static_cast<std::size_t>(at)].direct = form;
+            m.chainEnd_ = chainEnd;
+        }
+    } stop{*this, back, decoded_[static_cast<std::size_t>(back)].direct, decodeCount_, chainEnd_};
+    decoded_[static_cast<std::size_t>(back)].direct = DirectRef();
+    const std::uint32_t before = executed_;
+    startChain();
+    in->direct.chained(*this, in);
+    const std::uint32_t ran = executed_ - before;
+    executed_ = before;
+    steps += ran;
+}
+
 // Runs what a loop's call statement calls, from pc_ (its CALLX, or its
 // first step) to `back`, and counts it. False when the loop must leave at
 // pc_: the call failed, decoded the code again, halted or went elsewhere.
-bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore)
+// A `chained` call runs the routine's forms as a chain first: what it
+// stored is not told in anyStore.
+bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore, bool chained)
 {
     const std::uint32_t decodes = decodeCount_;
     const std::size_t frames = frames_.size();
@@ -204,7 +240,15 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
             if (ok)
                 ++pc_;
         } else {
-            ok = runRoutine(back, frames, state.budget - std::min(state.budget, state.executed), steps, anyStore);
+            if (chained && back < codeSize_ && instructionLimit < 0)
+                chainRoutine(back, steps);
+            // The steps take over where the chain stopped short.
+            if (loopBreak_)
+                ok = !loopFailed_;
+            else if (pc_ == back && frames_.size() == frames)
+                ok = true;
+            else
+                ok = runRoutine(back, frames, state.budget - std::min(state.budget, state.executed), steps, anyStore);
         }
     } catch (...) {
         executed_ += state.executed + steps;
@@ -234,7 +278,17 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
 {
     const LoopRegion &region = *runningLoop_;
     const std::uint8_t *tags = region.tags.data();
-    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
+    const std::size_t slots = region.slotOperands.size();
+    // Slots at kept places are plain scalars of their frames' own slots:
+    // no decoded REF is read for them.
+    if (!region.places.empty()) {
+        std::uint64_t differs = 0;
+        for (std::size_t i = 0; i < slots; ++i)
+            differs |= state.pointers[i]->plainKey() ^ tags[i];
+        if (differs != 0)
+            return false;
+    }
+    for (std::size_t i = 0; i < slots && region.places.empty(); ++i) {
         // A plain scalar's key is its tag.
         const ScriptVariant &v = *state.pointers[i];
         if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
