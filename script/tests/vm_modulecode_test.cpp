@@ -422,4 +422,40 @@ TEST(ModuleCode, PackedCodeIsCheckedAsTheList)
     }
 }
 
+// A call's callee set in the packed code once known (a call ahead of its
+// routine) reads back as that packed with it, at either end of the int32
+// range, beside instructions of every kind.
+TEST(ModuleCode, CalleeSetInPackedCodeReadsBackExactly)
+{
+    for (const std::int32_t callee : {-1, 0, 127, 128, 1 << 20, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(callee);
+        std::vector<ScriptInstruction> code = variedCode();
+        const std::size_t at = code.size();
+        code.push_back(made(CALL, V{vmInt(0), vmInt(1), vmInt(0), vmInt(1)}, 9, 1, 0, nullptr));
+        code.back().setCallTarget("Later");
+        code.push_back(made(RET, V{}, 9, 2, 0, nullptr));
+        std::vector<ScriptInstruction> expected = code;
+        expected[at].operands.set(0, vmInt(callee));
+        InstructionPack::Builder builder;
+        std::size_t offset = InstructionPack::noOffset;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (i == at)
+                offset = builder.addSettable(code[i]);
+            else
+                builder.add(code[i]);
+        }
+        InstructionPack pack;
+        builder.finish(pack);
+        ASSERT_NE(offset, InstructionPack::noOffset);
+        EXPECT_TRUE(pack.setInt32At(offset, callee));
+        ScriptMachine m;
+        m.takeCode(std::move(pack));
+        EXPECT_EQ(describedAll(m.instructions), describedAll(ModuleCode(expected)));
+    }
+    // No int32 operand 0 to set: a call kept whole (a text operand).
+    ScriptInstruction whole = made(CALL, V{vmText("x"), vmInt(1)}, 1, 1, 0, nullptr);
+    InstructionPack::Builder builder;
+    EXPECT_EQ(builder.addSettable(whole), InstructionPack::noOffset);
+}
+
 } // namespace

@@ -131,6 +131,6 @@ bool BytecodeVerifier::check(const ModuleCode &code, std::size_t variableCount, 
                              std::string &error)
 {
     Checker checker(static_cast<std::int64_t>(code.size()), variableCount, functionCount, error);
-    code.forEach([&checker](const ScriptInstruction &in) { checker(in); });
+    code.forEach([&checker](const ScriptInstruction &in) { checker(in); }, false);
     return checker.sound();
 }

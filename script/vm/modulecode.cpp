@@ -28,6 +28,15 @@ struct Writer
     {
         packednumbers::putNumber(v, [this](std::uint8_t b) { byte(b); });
     }
+    // An int32's zigzagged number in the five bytes the largest takes, the
+    // top bits of the first four set whatever it is.
+    void widest(std::uint64_t v)
+    {
+        for (int i = 0; i < int32Bytes - 1; ++i, v >>= 7)
+            byte(static_cast<std::uint8_t>(v | 0x80));
+        byte(static_cast<std::uint8_t>(v));
+    }
+    static constexpr int int32Bytes = 5;
     // A position part of -1 and up: small ones take a byte.
     void position(std::int32_t v) { number(static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + 1)); }
     // Its length, then its characters.
@@ -116,7 +125,7 @@ bool InstructionPack::packable(const ScriptInstruction &in)
 }
 
 template <typename Writer>
-bool InstructionPack::put(Writer &w, Context &context, const ScriptInstruction &in)
+bool InstructionPack::put(Writer &w, Context &context, const ScriptInstruction &in, std::size_t *settable)
 {
     if (!packable(in)) {
         w.byte(keptWhole << countShift);
@@ -171,6 +180,11 @@ bool InstructionPack::put(Writer &w, Context &context, const ScriptInstruction &
     for (std::size_t i = 0; i < count; ++i) {
         if (!sameTags)
             w.byte(tags[i]);
+        if (i == 0 && settable && tags[0] == SVT_INT32) {
+            *settable = w.count;
+            w.widest(zigzag(tags[0], bits[0]));
+            continue;
+        }
         w.number(zigzag(tags[i], bits[i]));
     }
     return true;
@@ -209,6 +223,29 @@ void InstructionPack::Builder::add(ScriptInstruction &in)
     if (!put(w, context_, in))
         kept_.push_back(std::move(in));
     ++count_;
+}
+
+std::size_t InstructionPack::Builder::addSettable(ScriptInstruction &in)
+{
+    std::size_t offset = noOffset;
+    Writer w;
+    w.grow = &bytes_;
+    w.count = bytes_.size();
+    if (!put(w, context_, in, &offset))
+        kept_.push_back(std::move(in));
+    ++count_;
+    return offset;
+}
+
+bool InstructionPack::setInt32At(std::size_t offset, std::int32_t value)
+{
+    // Thinning moves the bytes.
+    if (!block_ || block_->source || offset == noOffset)
+        return false;
+    Writer w;
+    w.at = block_->bytes.get() + offset;
+    w.widest(zigzag(SVT_INT32, static_cast<std::uint32_t>(value)));
+    return true;
 }
 
 void InstructionPack::Builder::finish(InstructionPack &pack)
@@ -377,9 +414,12 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
     out.column = column_;
     out.block = block_;
     out.setScope(scope_);
-    if (flags & withTexts) {
+    if ((flags & withTexts) && texts_) {
         out.setLabel(readText(bytes, at_));
         out.setCallTarget(readText(bytes, at_));
+    } else if (flags & withTexts) {
+        for (int t = 0; t < 2; ++t)
+            at_ += static_cast<std::size_t>(readNumber(bytes, at_));
     }
     if (sourced) {
         std::uint8_t &last = counts_[static_cast<std::uint8_t>(opcode)];

@@ -58,8 +58,11 @@ class InstructionPack
         Tags lastTags{};
     };
     // Writes `in` against `context` and moves it on; false, with only the
-    // mark written, for an instruction kept whole.
-    template <typename Writer> static bool put(Writer &w, Context &context, const ScriptInstruction &in);
+    // mark written, for an instruction kept whole. With `settable` given,
+    // an int32 operand 0 takes the most bytes its number can, its offset
+    // put there, so that setInt32At() can change it in place.
+    template <typename Writer>
+    static bool put(Writer &w, Context &context, const ScriptInstruction &in, std::size_t *settable = nullptr);
 
 public:
     // What holds an instruction's opcode and plain operands beside the pack
@@ -87,6 +90,10 @@ public:
     {
     public:
         void add(ScriptInstruction &in) override;
+        // The same for an instruction whose int32 operand 0 is to be set
+        // later (a call's callee not known yet): the offset to give
+        // setInt32At(), or noOffset where it has no such operand.
+        std::size_t addSettable(ScriptInstruction &in);
         std::size_t size() const override { return count_; }
         // The instructions added, into `pack` (what it held goes); this is
         // left empty. No instructions leave `pack` holding none.
@@ -98,6 +105,10 @@ public:
         std::vector<ScriptInstruction> kept_;
         std::size_t count_ = 0;
     };
+    static constexpr std::size_t noOffset = SIZE_MAX;
+    // The int32 operand at `offset` (Builder::addSettable) set to `value`,
+    // before the code is thinned; false, nothing changed, otherwise.
+    bool setInt32At(std::size_t offset, std::int32_t value);
     // Whether this holds packed code (none before pack() or after clear()).
     bool holds() const { return block_ != nullptr; }
     std::size_t size() const { return block_ ? block_->count : 0; }
@@ -115,12 +126,15 @@ public:
     class Reader
     {
     public:
-        explicit Reader(const InstructionPack &pack) : pack_(pack) {}
+        // Without texts the label and call target are passed over, read
+        // as none: a reader of the operations alone takes no copy of them.
+        explicit Reader(const InstructionPack &pack, bool texts = true) : pack_(pack), texts_(texts) {}
         // The next instruction into `out`; false past the last.
         bool next(ScriptInstruction &out);
 
     private:
         const InstructionPack &pack_;
+        const bool texts_;
         std::size_t at_ = 0;
         std::size_t kept_ = 0;
         std::size_t read_ = 0;
@@ -248,15 +262,16 @@ public:
     void clear();
 
     // Each instruction in order, packed or not, nothing unpacked: `visit`
-    // gets each as a const reference valid for that call only.
-    template <typename Visit> void forEach(Visit visit) const
+    // gets each as a const reference valid for that call only. Without
+    // texts packed instructions come with no label or call target.
+    template <typename Visit> void forEach(Visit visit, bool texts = true) const
     {
         if (!packed()) {
             for (const ScriptInstruction &in : list_)
                 visit(in);
             return;
         }
-        InstructionPack::Reader reader(pack_);
+        InstructionPack::Reader reader(pack_, texts);
         ScriptInstruction in;
         while (reader.next(in))
             visit(static_cast<const ScriptInstruction &>(in));

@@ -180,6 +180,6 @@ std::int64_t StackDepth::deepest(const ModuleCode &code, std::int32_t entry, std
 {
     std::vector<Step> steps;
     steps.reserve(code.size());
-    code.forEach([&steps](const ScriptInstruction &in) { steps.push_back(stepOf(in)); });
+    code.forEach([&steps](const ScriptInstruction &in) { steps.push_back(stepOf(in)); }, false);
     return DeepestStackSearch(steps, limit).routine(entry);
 }

@@ -150,7 +150,7 @@ private:
     void compileExpression(const DataTree& entries, QString& lastText);
     // Links the calls to their routines' labels and the host functions;
     // what `links` found linked already is not read again.
-    void link(const CallLinks& links);
+    void link(CallLinks& links);
     void dumpAfterCompile(const QString& lastText);
     void writeListing(const QString& lastText) const;
 

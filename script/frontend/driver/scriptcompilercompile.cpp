@@ -104,15 +104,19 @@ struct PartSinkScope
 
 // The labels and the host functions of the code as the compile gives it.
 // A call of a host function, and of a routine whose label came before it,
-// is linked as it is packed; a call before its routine's label, or a label
-// given twice, has the link read all of the code again. The host functions
-// are added to the machine by the link, in the order the code calls them
-// first, so that a compile that fails adds none.
+// is linked as it is packed; a call before its routine's label is set in
+// the packed code by the link; only a label given twice (or a call whose
+// callee cannot be set in place) has the link read all of the code again.
+// The host functions are added to the machine by the link, in the order
+// the code calls them first, so that a compile that fails adds none.
 struct ScriptCompiler::CallLinks
 {
+    InstructionPack code;
     std::map<std::string, std::int32_t> labels;
     std::map<std::string, std::int32_t> externals;
     std::vector<std::string> externalNames;
+    // Calls before their callee's label: where their operand is, the callee.
+    std::vector<std::pair<std::size_t, std::string>> ahead;
     std::size_t functionCount = 0; // the machine's before the compile
     bool read = false;   // whether the compile read them all
     bool relink = false; // whether the code is to be read again
@@ -123,12 +127,12 @@ namespace {
 class LinkingSink final : public InstructionSink
 {
 public:
-    LinkingSink(InstructionSink& out, ScriptCompiler::CallLinks& links) : out_(out), links_(links) {}
+    LinkingSink(InstructionPack::Builder& out, ScriptCompiler::CallLinks& links) : out_(out), links_(links) {}
     void add(ScriptInstruction& in) override;
     std::size_t size() const override { return out_.size(); }
 
 private:
-    InstructionSink& out_;
+    InstructionPack::Builder& out_;
     ScriptCompiler::CallLinks& links_;
 };
 
@@ -142,10 +146,15 @@ void LinkingSink::add(ScriptInstruction& in)
     const std::string& target = in.callTarget();
     if (!target.empty() && in.opcode == CALL) {
         const auto it = links_.labels.find(target);
-        if (it != links_.labels.end())
-            setCallIndex(in, it->second);
-        else
-            links_.relink = true;
+        if (it == links_.labels.end()) {
+            const std::size_t offset = out_.addSettable(in);
+            if (offset == InstructionPack::noOffset)
+                links_.relink = true;
+            else
+                links_.ahead.emplace_back(offset, target);
+            return;
+        }
+        setCallIndex(in, it->second);
     } else if (!target.empty() && in.opcode == CALLX) {
         auto it = links_.externals.find(target);
         if (it == links_.externals.end()) {
@@ -276,9 +285,7 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText, C
         d->generator->compileSource(d->parser->source(), linking);
     }
     if (d->messages.errorCount == 0) {
-        InstructionPack packed;
-        code.finish(packed);
-        d->machine->takeCode(std::move(packed));
+        code.finish(links.code);
         links.read = true;
     } else {
         links = CallLinks(); // no code to link
@@ -301,13 +308,33 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     d->machine->instructions = std::move(block.instructions);
 }
 
-void ScriptCompiler::link(const CallLinks& links)
+void ScriptCompiler::link(CallLinks& links)
 {
     ScriptMachine& m = *d->machine;
     std::map<std::string, std::int32_t> labels = links.labels;
     std::map<std::string, std::int32_t> externals = links.externals;
     for (const std::string& name : links.externalNames)
         m.addFunction(name);
+    QSet<QString> unresolved;
+    // One error per name, however many calls.
+    const auto unresolvedCall = [&](const std::string& callTarget) {
+        const QString name = QString::fromStdString(callTarget);
+        if (!unresolved.contains(name)) {
+            unresolved.insert(name);
+            d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Unresolved function:") + name));
+        }
+    };
+    if (links.read) {
+        // The calls ahead of their callees, in the order of the code.
+        if (!links.relink)
+            for (const auto& [offset, callTarget] : links.ahead) {
+                const auto it = labels.find(callTarget);
+                if (it == labels.end())
+                    unresolvedCall(callTarget);
+                links.code.setInt32At(offset, it != labels.end() ? it->second : -1);
+            }
+        m.takeCode(std::move(links.code));
+    }
     // Code the compile did not link as it came is read, and rewritten
     // below, where it is: packed code stays packed.
     bool calls = links.relink;
@@ -321,7 +348,6 @@ void ScriptCompiler::link(const CallLinks& links)
         });
     }
 
-    QSet<QString> unresolved;
     const auto resolve = [&](ScriptInstruction& in) {
         const std::string& callTarget = in.callTarget();
         if (callTarget.empty())
@@ -329,16 +355,10 @@ void ScriptCompiler::link(const CallLinks& links)
         std::int32_t index = -1;
         if (in.opcode == CALL) {
             const auto it = labels.find(callTarget);
-            if (it != labels.end()) {
+            if (it != labels.end())
                 index = it->second;
-            } else {
-                const QString name = QString::fromStdString(callTarget);
-                // One error per name, however many calls.
-                if (!unresolved.contains(name)) {
-                    unresolved.insert(name);
-                    d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Unresolved function:") + name));
-                }
-            }
+            else
+                unresolvedCall(callTarget);
         } else if (in.opcode == CALLX) {
             const auto it = externals.find(callTarget);
             if (it != externals.end()) {
