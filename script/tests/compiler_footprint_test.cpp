@@ -213,42 +213,45 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
 }
 
 // The link decodes every instruction once into a copy the run reads, of
-// compact entries (28 bytes, a direct form's run named by a byte); that
+// compact entries (24 bytes, a direct form's run named by a byte); that
 // copy, with its end marker, is made at its exact size, and the code itself
-// keeps no room the compile's joins left (the compile leaves none here: a
-// long routine before a short main part).
+// keeps no room: the compile hands it over packed, at its exact size, a
+// few bytes an instruction (a long routine before a short main part).
 TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    // A long routine and a short main part: their join leaves room.
+    // A long routine and a short main part: a join of lists leaves room.
     std::string text = "program long;\nvar x: int;\nprocedure Grow;\nbegin\n";
     for (int i = 0; i < 400; ++i)
         text += "x := x + " + std::to_string(i % 7) + ";\n";
     text += "end;\nbegin\nGrow();\nwriteln(x)\nend.\n";
     ScriptCompiler compiler;
-    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
-        << compiler.messageList().messages.value(0).toString(true).toStdString();
-    // Joined at the exact size already by the compile, while its tree lives.
-    EXPECT_EQ(compiler.machine()->instructions.capacity(), compiler.machine()->instructions.size());
     std::ostringstream output;
     std::ostringstream errors;
-    long long linked = 0;
+    long long peak = 0;
     long long allocations = 0;
     {
+        // From the compile on: the code is never held at full size, by the
+        // compile's join, its link of the calls or the machine's.
         HeapWatch watch;
+        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        EXPECT_TRUE(compiler.machine()->instructions.packed());
+        EXPECT_EQ(compiler.machine()->instructions.capacity(), compiler.machine()->instructions.size());
+        const long long compiled = watch.allocations();
         ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
-        linked = watch.peakBytes();
-        allocations = watch.allocations();
+        peak = watch.peakBytes();
+        allocations = watch.allocations() - compiled;
     }
     const std::vector<ScriptInstruction>& code = compiler.machine()->instructions;
     EXPECT_EQ(code.capacity(), code.size());
-    const double perInstruction = double(linked) / double(code.size());
-    std::printf("link: %.1f bytes an instruction, %lld allocations\n", perInstruction, allocations);
-    // 28 for the entry and the packed code, less the 36 of the instruction
-    // the packing frees first; the pushed constants, seven values, one copy
-    // each. Beside the unpacked instructions the link took some 29; with
-    // each tag written and a negative number in five bytes some 11.8.
-    EXPECT_LT(perInstruction, 9.5);
+    const double perInstruction = double(peak) / double(code.size());
+    std::printf("compile and link: %.1f bytes an instruction, %lld allocations linking\n", perInstruction,
+                allocations);
+    // The decoded entry and the packed code, the symbols and the pushed
+    // constants, seven values, one copy each: 37.6. With the code unpacked
+    // once compiled, as the list it was, 60.6.
+    EXPECT_LT(perInstruction, 39);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -257,7 +260,8 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
 }
 
 // Blocks compiled one after another (the libraries, then the text) are
-// joined as they come; the run's code gives back the room that left.
+// packed as they come, so the module's code leaves the compile at its
+// exact size, and stays so through the run.
 TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
 {
     ScriptCompiler compiler;
@@ -273,9 +277,10 @@ TEST(CompilerFootprint, PrepareRunGivesBackTheCodesSpareRoom)
     ASSERT_TRUE(compiler.compileText("PROGRAM main writeln(Two7() + Two9()); END_PROGRAM", false))
         << compiler.messageList().messages.value(0).toString(true).toStdString();
     // Held as the machine holds it: a vector's reference taken here would
-    // see the list that linking empties, whatever room it gave back.
+    // unpack it.
     const ModuleCode& code = compiler.machine()->instructions;
-    ASSERT_GT(code.capacity(), code.size()); // what the joins left
+    EXPECT_TRUE(code.packed());
+    EXPECT_EQ(code.capacity(), code.size()); // no room left by the joins
     std::ostringstream output;
     std::ostringstream errors;
     ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
@@ -495,17 +500,19 @@ TEST(CompilerFootprint, LoopsNeverBuiltKeepNoCodeStorage)
                 std::to_string(k + 1) + "\nend;\n";
     text += "begin\nR7();\nwriteln(x)\nend.\n";
     ScriptCompiler compiler;
-    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
-        << compiler.messageList().messages.value(0).toString(true).toStdString();
     std::ostringstream output;
     std::ostringstream errors;
+    // From the compile on: it hands the link packed code, of which the
+    // link frees no list.
     HeapWatch watch; // the link makes the loops' records
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
     ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
     compiler.machine()->run();
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(output.str(), "24 \n");
-    std::printf("forty loops, one built: link and run hold %lld bytes more\n", watch.liveBytes());
-    EXPECT_LT(watch.liveBytes(), 9.75 * 1024);
+    std::printf("forty loops, one built: compile, link and run hold %lld bytes\n", watch.liveBytes());
+    EXPECT_LT(watch.liveBytes(), 46.5 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif
@@ -691,8 +698,9 @@ TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
     std::printf("nbody: compile peak %lld bytes\n", peak);
     // 47362 with each routine's tree held until its end, 44454 with
     // variables of 72 bytes, 43878 with a heap block for each one-letter
-    // name.
-    EXPECT_LT(peak, 42.7 * 1024);
+    // name, 40018 with the routines' code joined into a list of whole
+    // instructions rather than packed as it comes.
+    EXPECT_LT(peak, 28.5 * 1024);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

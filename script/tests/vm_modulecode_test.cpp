@@ -3,6 +3,7 @@
 // texts), so the listing and the byte form do not change, and code changed
 // after a run is read again, not taken from the entries of the packed code.
 #include "script/tests/vmvalues.h"
+#include "script/vm/bytecodeverifier.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
 #include "testsupport/heapwatch.h"
@@ -304,6 +305,157 @@ TEST(ModuleCode, ChangedCodeIsReadAgainAfterARun)
     EXPECT_EQ(changed.find("hi"), std::string::npos);
     EXPECT_NE(changed, first);
     EXPECT_EQ(m.stackSlot(1).toInt32(), 8);
+}
+
+// Code packed as it comes, one instruction at a time, reads back as that
+// packed whole, and so does the same code packed again by the emptied
+// builder: each build starts from no position, scope or tags.
+TEST(ModuleCode, CodePackedAsItComesReadsBackExactly)
+{
+    const std::vector<ScriptInstruction> code = variedCode();
+    const ModuleCode list(code);
+    const std::vector<std::string> before = describedAll(list);
+    ScriptMachine whole;
+    whole.instructions = list;
+    const std::string hex = whole.toHexText();
+    InstructionPack::Builder builder;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (ScriptInstruction in : code)
+            builder.add(in);
+        EXPECT_EQ(builder.size(), code.size());
+        InstructionPack pack;
+        builder.finish(pack);
+        EXPECT_EQ(builder.size(), 0u);
+        ScriptMachine m;
+        m.takeCode(std::move(pack));
+        ASSERT_TRUE(m.instructions.packed());
+        EXPECT_EQ(m.instructions.size(), code.size());
+        EXPECT_EQ(describedAll(m.instructions), before);
+        EXPECT_EQ(m.toHexText(), hex);
+    }
+    // None added: nothing packed, no code.
+    InstructionPack none;
+    builder.finish(none);
+    EXPECT_FALSE(none.holds());
+}
+
+// A change to a machine's packed code (the link of the calls) is made
+// without unpacking it, and is what the next link reads, also where the
+// code had been decoded and thinned at the same size; an unpacked list is
+// changed in place.
+TEST(ModuleCode, ChangedPackedCodeIsReadAgain)
+{
+    const auto code = [] {
+        return std::vector<ScriptInstruction>{made(PUSH, V{vmInt(4), vmInt(1)}, 1, 1, 0, nullptr),
+                                              made(PUSH, V{vmInt(5), vmInt(1)}, 1, 3, 0, nullptr),
+                                              made(EXIT, V{}, 2, 1, 0, nullptr)};
+    };
+    const auto pushedNine = [](ScriptInstruction &in) {
+        if (in.opcode == PUSH)
+            in.operands.set(0, vmInt(9));
+    };
+    const struct
+    {
+        const char *name;
+        bool packed;
+        bool decoded;
+    } cases[] = {{"a list", false, false}, {"packed", true, false}, {"packed, decoded and thinned", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptMachine m;
+        if (c.packed) {
+            InstructionPack::Builder builder;
+            std::vector<ScriptInstruction> list = code();
+            for (ScriptInstruction &in : list)
+                builder.add(in);
+            InstructionPack pack;
+            builder.finish(pack);
+            m.takeCode(std::move(pack));
+        } else {
+            m.instructions = code();
+        }
+        if (c.decoded) {
+            ASSERT_TRUE(m.link());
+            m.run();
+            ASSERT_TRUE(m.instructions.thinned());
+            EXPECT_EQ(m.stackSlot(1).toInt32(), 5);
+        }
+        m.changeCode(pushedNine);
+        EXPECT_EQ(m.instructions.packed(), c.packed);
+        ASSERT_TRUE(m.link());
+        m.reset();
+        m.run();
+        EXPECT_EQ(m.stackTop(), 2);
+        EXPECT_EQ(m.stackSlot(0).toInt32(), 9);
+        EXPECT_EQ(m.stackSlot(1).toInt32(), 9);
+    }
+}
+
+// The check of a module reads packed code where it is, and finds what it
+// finds in the list: the first unsound instruction, the others passed over.
+TEST(ModuleCode, PackedCodeIsCheckedAsTheList)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<ScriptInstruction> code;
+        const char *error;
+    } cases[] = {
+        {"sound", {made(PUSH, V{vmInt(1), vmInt(1)}, 1, 1, 0, nullptr), made(EXIT, V{}, 1, 1, 0, nullptr)}, ""},
+        {"the first of two unsound",
+         {made(PUSH, V{vmInt(1), vmInt(1)}, 1, 1, 0, nullptr), made(JMP, V{vmInt(9)}, 1, 1, 0, nullptr),
+          made(POP, V{vmInt(-1)}, 1, 1, 0, nullptr)},
+         "instruction 1: target 10 lies outside the program"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string listed;
+        const bool listSound = BytecodeVerifier::check(c.code, 0, 0, listed);
+        ModuleCode packed(c.code);
+        packed.pack();
+        std::string read;
+        EXPECT_EQ(BytecodeVerifier::check(packed, 0, 0, read), listSound);
+        EXPECT_TRUE(packed.packed());
+        EXPECT_EQ(read, listed);
+        EXPECT_EQ(read, c.error);
+    }
+}
+
+// A call's callee set in the packed code once known (a call ahead of its
+// routine) reads back as that packed with it, at either end of the int32
+// range, beside instructions of every kind.
+TEST(ModuleCode, CalleeSetInPackedCodeReadsBackExactly)
+{
+    for (const std::int32_t callee : {-1, 0, 127, 128, 1 << 20, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(callee);
+        std::vector<ScriptInstruction> code = variedCode();
+        const std::size_t at = code.size();
+        code.push_back(made(CALL, V{vmInt(0), vmInt(1), vmInt(0), vmInt(1)}, 9, 1, 0, nullptr));
+        code.back().setCallTarget("Later");
+        code.push_back(made(RET, V{}, 9, 2, 0, nullptr));
+        std::vector<ScriptInstruction> expected = code;
+        expected[at].operands.set(0, vmInt(callee));
+        InstructionPack::Builder builder;
+        std::size_t offset = InstructionPack::noOffset;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (i == at)
+                offset = builder.addSettable(code[i]);
+            else
+                builder.add(code[i]);
+        }
+        InstructionPack pack;
+        builder.finish(pack);
+        ASSERT_NE(offset, InstructionPack::noOffset);
+        EXPECT_TRUE(pack.setInt32At(offset, callee));
+        ScriptMachine m;
+        m.takeCode(std::move(pack));
+        EXPECT_EQ(describedAll(m.instructions), describedAll(ModuleCode(expected)));
+    }
+    // No int32 operand 0 to set: a call kept whole (a text operand).
+    ScriptInstruction whole = made(CALL, V{vmText("x"), vmInt(1)}, 1, 1, 0, nullptr);
+    InstructionPack::Builder builder;
+    EXPECT_EQ(builder.addSettable(whole), InstructionPack::noOffset);
 }
 
 } // namespace

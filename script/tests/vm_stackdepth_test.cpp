@@ -80,6 +80,11 @@ TEST(StackDepth, DeepestStackOfTheCodeOrNone)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StackDepth::deepest(c.code, 0, 100), c.deepest);
+        // Read in order where the machine holds it, packed.
+        ModuleCode packed(c.code);
+        packed.pack();
+        EXPECT_EQ(StackDepth::deepest(packed, 0, 100), c.deepest);
+        EXPECT_TRUE(packed.packed());
     }
 }
 

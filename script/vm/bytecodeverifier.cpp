@@ -80,16 +80,57 @@ bool checkInstruction(const ScriptInstruction &in, std::int64_t pc, std::int64_t
 
 } // namespace
 
+namespace {
+
+// Checks instructions given one after another; after the first unsound
+// one, those that follow are passed over.
+class Checker
+{
+public:
+    Checker(std::int64_t n, std::size_t variables, std::size_t functions, std::string &error)
+        : n_(n), variables_(variables), functions_(functions), error_(error)
+    {
+    }
+    void operator()(const ScriptInstruction &in)
+    {
+        if (!sound_)
+            return;
+        std::string why;
+        if (!checkInstruction(in, pc_, n_, variables_, functions_, why)) {
+            error_ = "instruction " + std::to_string(pc_) + ": " + why;
+            sound_ = false;
+        }
+        ++pc_;
+    }
+    bool sound() const { return sound_; }
+
+private:
+    const std::int64_t n_;
+    const std::size_t variables_;
+    const std::size_t functions_;
+    std::string &error_;
+    std::int64_t pc_ = 0;
+    bool sound_ = true;
+};
+
+} // namespace
+
 bool BytecodeVerifier::check(const std::vector<ScriptInstruction> &code, std::size_t variableCount,
                              std::size_t functionCount, std::string &error)
 {
-    const auto n = static_cast<std::int64_t>(code.size());
-    for (std::int64_t pc = 0; pc < n; ++pc) {
-        std::string why;
-        if (!checkInstruction(code[static_cast<std::size_t>(pc)], pc, n, variableCount, functionCount, why)) {
-            error = "instruction " + std::to_string(pc) + ": " + why;
+    Checker checker(static_cast<std::int64_t>(code.size()), variableCount, functionCount, error);
+    for (const ScriptInstruction &in : code) {
+        checker(in);
+        if (!checker.sound())
             return false;
-        }
     }
     return true;
+}
+
+bool BytecodeVerifier::check(const ModuleCode &code, std::size_t variableCount, std::size_t functionCount,
+                             std::string &error)
+{
+    Checker checker(static_cast<std::int64_t>(code.size()), variableCount, functionCount, error);
+    code.forEach([&checker](const ScriptInstruction &in) { checker(in); }, false);
+    return checker.sound();
 }

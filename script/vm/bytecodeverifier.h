@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/vm/modulecode.h"
 #include "script/vm/scriptinstruction.h"
 
 #include <cstddef>
@@ -27,4 +28,8 @@ public:
     // True when the module is sound; otherwise `error` says where and why.
     static bool check(const std::vector<ScriptInstruction> &code, std::size_t variableCount,
                       std::size_t functionCount, std::string &error);
+    // The same for a module's code, read where it is: packed code is not
+    // unpacked.
+    static bool check(const ModuleCode &code, std::size_t variableCount, std::size_t functionCount,
+                      std::string &error);
 };

@@ -9,21 +9,34 @@
 
 namespace {
 
-// Writes bytes, or only counts them while `at` is null.
+// Writes bytes at `at`, or appends them to `grow`, or only counts them
+// while both are null.
 struct Writer
 {
     std::uint8_t *at = nullptr;
+    std::vector<std::uint8_t> *grow = nullptr;
     std::size_t count = 0;
     void byte(std::uint8_t b)
     {
         if (at)
             at[count] = b;
+        else if (grow)
+            grow->push_back(b);
         ++count;
     }
     void number(std::uint64_t v)
     {
         packednumbers::putNumber(v, [this](std::uint8_t b) { byte(b); });
     }
+    // An int32's zigzagged number in the five bytes the largest takes, the
+    // top bits of the first four set whatever it is.
+    void widest(std::uint64_t v)
+    {
+        for (int i = 0; i < int32Bytes - 1; ++i, v >>= 7)
+            byte(static_cast<std::uint8_t>(v | 0x80));
+        byte(static_cast<std::uint8_t>(v));
+    }
+    static constexpr int int32Bytes = 5;
     // A position part of -1 and up: small ones take a byte.
     void position(std::int32_t v) { number(static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + 1)); }
     // Its length, then its characters.
@@ -111,89 +124,143 @@ bool InstructionPack::packable(const ScriptInstruction &in)
     return true;
 }
 
+template <typename Writer>
+bool InstructionPack::put(Writer &w, Context &context, const ScriptInstruction &in, std::size_t *settable)
+{
+    if (!packable(in)) {
+        w.byte(keptWhole << countShift);
+        return false;
+    }
+    // Most instructions move only along their line: the line (as a step
+    // from the one before) and the block are written only where they
+    // change.
+    const bool newLine = in.line != context.line || in.block != context.block;
+    const bool newColumn = in.column != context.column;
+    const bool rescoped = in.scope() != context.scope;
+    // A label or call target is kept as its characters, not as a whole
+    // instruction with a block of texts of its own.
+    const bool named = !in.label().empty() || !in.callTarget().empty();
+    const std::size_t count = std::min(in.operands.size(), InstructionOperands::inlineCount); // packable()
+    std::uint8_t tags[InstructionOperands::inlineCount] = {};
+    std::uint64_t bits[InstructionOperands::inlineCount] = {};
+    for (std::size_t i = 0; i < count; ++i)
+        in.operands.plainAt(i, tags[i], bits[i]);
+    // Instructions of one opcode mostly repeat the tags of the one before
+    // them: a flag then stands for the tags.
+    auto &last = context.lastTags[static_cast<std::uint8_t>(in.opcode)];
+    const bool sameTags = std::equal(tags, tags + count, last.begin());
+    std::copy(tags, tags + count, last.begin());
+    w.byte(static_cast<std::uint8_t>((newLine ? lineMoved : 0) | (newColumn ? columnMoved : 0) |
+                                     (rescoped ? newScope : 0) | (named ? withTexts : 0) |
+                                     (sameTags ? tagsAsBefore : 0) | count << countShift));
+    if (newLine) {
+        const std::int64_t step = std::int64_t{in.line} - context.line;
+        const std::uint64_t steps = (static_cast<std::uint64_t>(step) << 1) ^ (0 - (static_cast<std::uint64_t>(step) >> 63));
+        w.number(steps << 1 | (in.block != context.block ? 1 : 0));
+        if (in.block != context.block)
+            w.position(in.block);
+        context.line = in.line;
+        context.block = in.block;
+    }
+    if (newColumn) {
+        context.column = in.column;
+        w.position(context.column);
+    }
+    if (rescoped) {
+        context.scope = in.scope();
+        w.number(reinterpret_cast<std::uintptr_t>(context.scope));
+    }
+    if (named) {
+        w.text(in.label());
+        w.text(in.callTarget());
+    }
+    // The opcode and operands last: thin() leaves them out by cutting the
+    // instruction short.
+    w.byte(static_cast<std::uint8_t>(in.opcode));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!sameTags)
+            w.byte(tags[i]);
+        if (i == 0 && settable && tags[0] == SVT_INT32) {
+            *settable = w.count;
+            w.widest(zigzag(tags[0], bits[0]));
+            continue;
+        }
+        w.number(zigzag(tags[i], bits[i]));
+    }
+    return true;
+}
+
 void InstructionPack::pack(std::vector<ScriptInstruction> &code)
 {
     clear();
     std::size_t keptCount = 0;
-    const auto write = [&](Writer &w) {
-        std::int32_t line = -1;
-        std::int32_t column = -1;
-        std::int32_t block = -1;
-        const Scope *scope = nullptr;
-        Tags lastTags{};
-        for (const ScriptInstruction &in : code) {
-            if (!packable(in)) {
-                w.byte(keptWhole << countShift);
-                if (!w.at)
-                    ++keptCount;
-                continue;
-            }
-            // Most instructions move only along their line: the line (as a
-            // step from the one before) and the block are written only
-            // where they change.
-            const bool newLine = in.line != line || in.block != block;
-            const bool newColumn = in.column != column;
-            const bool rescoped = in.scope() != scope;
-            // A label or call target is kept as its characters, not as a
-            // whole instruction with a block of texts of its own.
-            const bool named = !in.label().empty() || !in.callTarget().empty();
-            const std::size_t count = std::min(in.operands.size(), InstructionOperands::inlineCount); // packable()
-            std::uint8_t tags[InstructionOperands::inlineCount] = {};
-            std::uint64_t bits[InstructionOperands::inlineCount] = {};
-            for (std::size_t i = 0; i < count; ++i)
-                in.operands.plainAt(i, tags[i], bits[i]);
-            // Instructions of one opcode mostly repeat the tags of the one
-            // before them: a flag then stands for the tags.
-            auto &last = lastTags[static_cast<std::uint8_t>(in.opcode)];
-            const bool sameTags = std::equal(tags, tags + count, last.begin());
-            std::copy(tags, tags + count, last.begin());
-            w.byte(static_cast<std::uint8_t>((newLine ? lineMoved : 0) | (newColumn ? columnMoved : 0) |
-                                             (rescoped ? newScope : 0) | (named ? withTexts : 0) |
-                                             (sameTags ? tagsAsBefore : 0) | count << countShift));
-            if (newLine) {
-                const std::int64_t step = std::int64_t{in.line} - line;
-                const std::uint64_t steps = (static_cast<std::uint64_t>(step) << 1) ^ (0 - (static_cast<std::uint64_t>(step) >> 63));
-                w.number(steps << 1 | (in.block != block ? 1 : 0));
-                if (in.block != block)
-                    w.position(in.block);
-                line = in.line;
-                block = in.block;
-            }
-            if (newColumn) {
-                column = in.column;
-                w.position(column);
-            }
-            if (rescoped) {
-                scope = in.scope();
-                w.number(reinterpret_cast<std::uintptr_t>(scope));
-            }
-            if (named) {
-                w.text(in.label());
-                w.text(in.callTarget());
-            }
-            // The opcode and operands last: thin() leaves them out by
-            // cutting the instruction short.
-            w.byte(static_cast<std::uint8_t>(in.opcode));
-            for (std::size_t i = 0; i < count; ++i) {
-                if (!sameTags)
-                    w.byte(tags[i]);
-                w.number(zigzag(tags[i], bits[i]));
-            }
-        }
-    };
     Writer counter;
-    write(counter);
+    {
+        Context context;
+        for (const ScriptInstruction &in : code)
+            if (!put(counter, context, in))
+                ++keptCount;
+    }
     // The bytes at their exact size, written once they are counted, before
     // the kept instructions move out.
     auto made = std::make_unique<Block>();
     made->bytes.reset(new std::uint8_t[counter.count]);
     Writer out;
     out.at = made->bytes.get();
-    write(out);
+    Context context;
+    for (const ScriptInstruction &in : code)
+        put(out, context, in);
     made->count = static_cast<std::uint32_t>(code.size());
     made->keep(code, keptCount);
     std::vector<ScriptInstruction>().swap(code);
     block_ = std::move(made);
+}
+
+void InstructionPack::Builder::add(ScriptInstruction &in)
+{
+    Writer w;
+    w.grow = &bytes_;
+    if (!put(w, context_, in))
+        kept_.push_back(std::move(in));
+    ++count_;
+}
+
+std::size_t InstructionPack::Builder::addSettable(ScriptInstruction &in)
+{
+    std::size_t offset = noOffset;
+    Writer w;
+    w.grow = &bytes_;
+    w.count = bytes_.size();
+    if (!put(w, context_, in, &offset))
+        kept_.push_back(std::move(in));
+    ++count_;
+    return offset;
+}
+
+bool InstructionPack::setInt32At(std::size_t offset, std::int32_t value)
+{
+    // Thinning moves the bytes.
+    if (!block_ || block_->source || offset == noOffset)
+        return false;
+    Writer w;
+    w.at = block_->bytes.get() + offset;
+    w.widest(zigzag(SVT_INT32, static_cast<std::uint32_t>(value)));
+    return true;
+}
+
+void InstructionPack::Builder::finish(InstructionPack &pack)
+{
+    pack.clear();
+    if (count_ > 0) {
+        auto made = std::make_unique<Block>();
+        made->bytes.reset(new std::uint8_t[bytes_.size()]);
+        std::copy(bytes_.begin(), bytes_.end(), made->bytes.get());
+        std::vector<std::uint8_t>().swap(bytes_);
+        made->count = static_cast<std::uint32_t>(count_);
+        made->keepAll(kept_);
+        pack.block_ = std::move(made);
+    }
+    *this = Builder();
 }
 
 void InstructionPack::Block::keep(std::vector<ScriptInstruction> &code, std::size_t n)
@@ -204,6 +271,16 @@ void InstructionPack::Block::keep(std::vector<ScriptInstruction> &code, std::siz
     for (ScriptInstruction &in : code)
         if (!packable(in))
             new (kept + keptCount++) ScriptInstruction(std::move(in));
+}
+
+void InstructionPack::Block::keepAll(std::vector<ScriptInstruction> &code)
+{
+    if (code.empty())
+        return;
+    kept = std::allocator<ScriptInstruction>().allocate(code.size());
+    for (ScriptInstruction &in : code)
+        new (kept + keptCount++) ScriptInstruction(std::move(in));
+    std::vector<ScriptInstruction>().swap(code);
 }
 
 InstructionPack::Block::~Block()
@@ -327,14 +404,22 @@ bool InstructionPack::Reader::next(ScriptInstruction &out)
         column_ = readPosition(bytes, at_);
     if (flags & newScope)
         scope_ = reinterpret_cast<const Scope *>(static_cast<std::uintptr_t>(readNumber(bytes, at_)));
-    out = ScriptInstruction();
+    // Most instructions have no texts: the one read before is then emptied
+    // of its operands in place, not made anew.
+    if (out.label().empty() && out.callTarget().empty())
+        out.operands.clear();
+    else
+        out = ScriptInstruction();
     out.line = line_;
     out.column = column_;
     out.block = block_;
     out.setScope(scope_);
-    if (flags & withTexts) {
+    if ((flags & withTexts) && texts_) {
         out.setLabel(readText(bytes, at_));
         out.setCallTarget(readText(bytes, at_));
+    } else if (flags & withTexts) {
+        for (int t = 0; t < 2; ++t)
+            at_ += static_cast<std::size_t>(readNumber(bytes, at_));
     }
     if (sourced) {
         std::uint8_t &last = counts_[static_cast<std::uint8_t>(opcode)];
@@ -382,6 +467,13 @@ ModuleCode &ModuleCode::operator=(std::vector<ScriptInstruction> code)
 {
     pack_.clear();
     list_ = std::move(code);
+    return *this;
+}
+
+ModuleCode &ModuleCode::operator=(InstructionPack &&code)
+{
+    std::vector<ScriptInstruction>().swap(list_);
+    pack_ = std::move(code);
     return *this;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/vm/instructionsink.h"
 #include "script/vm/scriptinstruction.h"
 
 #include <array>
@@ -47,6 +48,21 @@ class InstructionPack
     static_assert(InstructionOperands::inlineCount < sourcedAsBefore, "a packed count is told from the other kinds");
     // Per opcode, the tags of the last instruction of that opcode.
     using Tags = std::array<std::array<std::uint8_t, InstructionOperands::inlineCount>, 256>;
+    // What an instruction is packed against: the parts of the one before.
+    struct Context
+    {
+        std::int32_t line = -1;
+        std::int32_t column = -1;
+        std::int32_t block = -1;
+        const Scope *scope = nullptr;
+        Tags lastTags{};
+    };
+    // Writes `in` against `context` and moves it on; false, with only the
+    // mark written, for an instruction kept whole. With `settable` given,
+    // an int32 operand 0 takes the most bytes its number can, its offset
+    // put there, so that setInt32At() can change it in place.
+    template <typename Writer>
+    static bool put(Writer &w, Context &context, const ScriptInstruction &in, std::size_t *settable = nullptr);
 
 public:
     // What holds an instruction's opcode and plain operands beside the pack
@@ -66,6 +82,33 @@ public:
 
     // Packs `code` at its exact size and empties it, its storage freed.
     void pack(std::vector<ScriptInstruction> &code);
+
+    // Packs instructions as they come, with no list of them: the bytes grow
+    // as a run of their own (a few bytes an instruction) and are cut to
+    // their exact size at the end.
+    class Builder final : public InstructionSink
+    {
+    public:
+        void add(ScriptInstruction &in) override;
+        // The same for an instruction whose int32 operand 0 is to be set
+        // later (a call's callee not known yet): the offset to give
+        // setInt32At(), or noOffset where it has no such operand.
+        std::size_t addSettable(ScriptInstruction &in);
+        std::size_t size() const override { return count_; }
+        // The instructions added, into `pack` (what it held goes); this is
+        // left empty. No instructions leave `pack` holding none.
+        void finish(InstructionPack &pack);
+
+    private:
+        Context context_;
+        std::vector<std::uint8_t> bytes_;
+        std::vector<ScriptInstruction> kept_;
+        std::size_t count_ = 0;
+    };
+    static constexpr std::size_t noOffset = SIZE_MAX;
+    // The int32 operand at `offset` (Builder::addSettable) set to `value`,
+    // before the code is thinned; false, nothing changed, otherwise.
+    bool setInt32At(std::size_t offset, std::int32_t value);
     // Whether this holds packed code (none before pack() or after clear()).
     bool holds() const { return block_ != nullptr; }
     std::size_t size() const { return block_ ? block_->count : 0; }
@@ -83,12 +126,15 @@ public:
     class Reader
     {
     public:
-        explicit Reader(const InstructionPack &pack) : pack_(pack) {}
+        // Without texts the label and call target are passed over, read
+        // as none: a reader of the operations alone takes no copy of them.
+        explicit Reader(const InstructionPack &pack, bool texts = true) : pack_(pack), texts_(texts) {}
         // The next instruction into `out`; false past the last.
         bool next(ScriptInstruction &out);
 
     private:
         const InstructionPack &pack_;
+        const bool texts_;
         std::size_t at_ = 0;
         std::size_t kept_ = 0;
         std::size_t read_ = 0;
@@ -115,6 +161,8 @@ private:
         ~Block();
         // Moves the instructions of `code` that are not packable into `kept`.
         void keep(std::vector<ScriptInstruction> &code, std::size_t count);
+        // Moves all of `code` into `kept`.
+        void keepAll(std::vector<ScriptInstruction> &code);
 
         std::uint32_t count = 0; // the byte form counts them in 32 bits
         std::uint32_t keptCount = 0;
@@ -149,6 +197,9 @@ public:
     ModuleCode &operator=(const ModuleCode &other);
     ModuleCode &operator=(std::vector<ScriptInstruction> code);
     ModuleCode &operator=(std::initializer_list<ScriptInstruction> code);
+    // Code packed already (a compile's join), taken as it is. A machine
+    // takes it through ScriptMachine::takeCode(), which has it read anew.
+    ModuleCode &operator=(InstructionPack &&code);
 
     std::size_t size() const { return packed() ? pack_.size() : list_.size(); }
     bool empty() const { return size() == 0; }
@@ -202,22 +253,51 @@ public:
     void pop_back() { list().pop_back(); }
     void reserve(std::size_t n) { list().reserve(n); }
     void resize(std::size_t n) { list().resize(n); }
-    void shrink_to_fit() { list().shrink_to_fit(); }
+    // Packed code has no spare room: it stays packed.
+    void shrink_to_fit()
+    {
+        if (!packed())
+            list_.shrink_to_fit();
+    }
     void clear();
 
     // Each instruction in order, packed or not, nothing unpacked: `visit`
-    // gets each as a const reference valid for that call only.
-    template <typename Visit> void forEach(Visit visit) const
+    // gets each as a const reference valid for that call only. Without
+    // texts packed instructions come with no label or call target.
+    template <typename Visit> void forEach(Visit visit, bool texts = true) const
     {
         if (!packed()) {
             for (const ScriptInstruction &in : list_)
                 visit(in);
             return;
         }
-        InstructionPack::Reader reader(pack_);
+        InstructionPack::Reader reader(pack_, texts);
         ScriptInstruction in;
         while (reader.next(in))
             visit(static_cast<const ScriptInstruction &>(in));
+    }
+
+    // `change` applied to each instruction in order. Packed code is read and
+    // packed again one instruction at a time, never unpacked whole; thinned
+    // code comes back packed whole, as from pack(). A machine's code is
+    // changed so through ScriptMachine::changeCode(), which has it read anew.
+    template <typename Change> void rewrite(Change change)
+    {
+        if (!packed()) {
+            for (ScriptInstruction &in : list_)
+                change(in);
+            return;
+        }
+        InstructionPack::Builder out;
+        {
+            InstructionPack::Reader reader(pack_);
+            ScriptInstruction in;
+            while (reader.next(in)) {
+                change(in);
+                out.add(in);
+            }
+        }
+        out.finish(pack_);
     }
 
 private:

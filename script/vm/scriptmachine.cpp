@@ -197,6 +197,18 @@ void ScriptMachine::clear()
     runState_ = 0;
 }
 
+void ScriptMachine::takeCode(InstructionPack &&code)
+{
+    instructions = std::move(code);
+    forgetDecoded();
+}
+
+void ScriptMachine::forgetDecoded()
+{
+    decoded_.assign(1, Decoded());
+    codeSize_ = 0;
+}
+
 void ScriptMachine::reset()
 {
     pc_ = entryPc;

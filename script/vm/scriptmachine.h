@@ -101,6 +101,16 @@ public:
     void clear();
     // pc = entry, main frame only, executed count and stack top 0, state 1.
     void reset();
+    // Code packed already (a compile's join) taken as the module's, and
+    // `change` applied to each of its instructions, the code kept packed.
+    // Either change is read at the next decode: no entries decoded before
+    // are taken for code of the same size that stayed packed.
+    void takeCode(InstructionPack &&code);
+    template <typename Change> void changeCode(Change change)
+    {
+        instructions.rewrite(change);
+        forgetDecoded();
+    }
 
     std::int32_t addVariable(const std::string &name, std::int32_t size, std::uint32_t external);
     std::int32_t addInitializedVariable(const std::string &name, const std::vector<ScriptVariant> &values);
@@ -515,6 +525,9 @@ private:
 
     void decode();
     void readInstructions();
+    // The entries left as for no code (the end marker alone), so that the
+    // next decode reads the code anew.
+    void forgetDecoded();
     // The decoded entries as the packed code's source: the run holds the
     // opcodes and operands they took once (ModuleCode::thin()).
     std::size_t instructionAt(std::size_t i, std::int32_t &opcode, std::uint8_t *tags,

@@ -9,12 +9,39 @@
 
 namespace {
 
+// What the search reads of an instruction, taken once: the module's code
+// may be packed, and is then read only in order.
+struct Step
+{
+    std::int8_t opcode = 0;
+    // An operand that cannot be read as a number: the search gives up
+    // where it reaches the instruction.
+    bool unreadable = false;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+};
+
+Step stepOf(const ScriptInstruction &in)
+{
+    Step step;
+    step.opcode = static_cast<std::int8_t>(in.opcode);
+    try {
+        step.a = in.opcode == PUSH ? 0 : in.operandInt(0);
+        step.b = in.operandInt(1);
+        step.c = in.operandInt(2);
+    } catch (const std::exception &) {
+        step.unreadable = true;
+    }
+    return step;
+}
+
 // One search over a module: each routine's code walked once from its entry
 // with the height of the stack above the slots it was entered with.
 class DeepestStackSearch
 {
 public:
-    DeepestStackSearch(const std::vector<ScriptInstruction> &code, std::int64_t limit)
+    DeepestStackSearch(const std::vector<Step> &code, std::int64_t limit)
         : code_(code), limit_(limit), height_(code.size(), 0), owner_(code.size(), -1),
           budget_(4 * static_cast<std::int64_t>(code.size()) + 4096)
     {
@@ -37,7 +64,7 @@ public:
         try {
             need = walk(entry, id);
         } catch (const std::exception &) {
-            need = StackDepth::unknown; // an operand that cannot be read as a number
+            need = StackDepth::unknown; // no room for the search
         }
         --nesting_;
         routines_[entry] = need;
@@ -73,10 +100,12 @@ private:
                 }
                 owner_[at] = id;
                 height_[at] = static_cast<std::int32_t>(h); // within the limit, an int32
-                const ScriptInstruction &in = code_[at];
-                const std::int64_t a = in.opcode == PUSH ? 0 : in.operandInt(0);
-                const std::int64_t b = in.operandInt(1);
-                const std::int64_t c = in.operandInt(2);
+                const Step &in = code_[at];
+                if (in.unreadable)
+                    return StackDepth::unknown;
+                const std::int64_t a = in.a;
+                const std::int64_t b = in.b;
+                const std::int64_t c = in.c;
                 std::int64_t pops = 0;
                 std::int64_t pushes = 0;
                 std::int64_t next = pc + 1;
@@ -127,7 +156,7 @@ private:
         return need;
     }
 
-    const std::vector<ScriptInstruction> &code_;
+    const std::vector<Step> &code_;
     const std::int64_t limit_;
     std::vector<std::int32_t> height_;
     std::vector<std::int32_t> owner_; // the routine that reached each instruction
@@ -140,5 +169,17 @@ private:
 
 std::int64_t StackDepth::deepest(const std::vector<ScriptInstruction> &code, std::int32_t entry, std::int64_t limit)
 {
-    return DeepestStackSearch(code, limit).routine(entry);
+    std::vector<Step> steps;
+    steps.reserve(code.size());
+    for (const ScriptInstruction &in : code)
+        steps.push_back(stepOf(in));
+    return DeepestStackSearch(steps, limit).routine(entry);
+}
+
+std::int64_t StackDepth::deepest(const ModuleCode &code, std::int32_t entry, std::int64_t limit)
+{
+    std::vector<Step> steps;
+    steps.reserve(code.size());
+    code.forEach([&steps](const ScriptInstruction &in) { steps.push_back(stepOf(in)); }, false);
+    return DeepestStackSearch(steps, limit).routine(entry);
 }

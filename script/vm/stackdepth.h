@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/vm/modulecode.h"
 #include "script/vm/scriptinstruction.h"
 
 #include <cstdint>
@@ -24,4 +25,7 @@ class StackDepth
 public:
     static constexpr std::int64_t unknown = -1;
     static std::int64_t deepest(const std::vector<ScriptInstruction> &code, std::int32_t entry, std::int64_t limit);
+    // The same for a module's code, read in order where it is: packed code
+    // is not unpacked.
+    static std::int64_t deepest(const ModuleCode &code, std::int32_t entry, std::int64_t limit);
 };

@@ -40,6 +40,8 @@ class Scanner;
 class ScriptCompiler : public ScriptCompilerSeam
 {
 public:
+    // The calls of a compile's code, linked as it is packed.
+    struct CallLinks;
     // Option bits (setOptions/setOption); the machine also reads them as its
     // trace flags.
     enum Option : int {
@@ -144,9 +146,11 @@ public:
     bool saveBytecode(const QString& fileName) const;
 
 private:
-    void compileBlocks(const DataTree& entries, QString& lastText);
+    void compileBlocks(const DataTree& entries, QString& lastText, CallLinks& links);
     void compileExpression(const DataTree& entries, QString& lastText);
-    void link();
+    // Links the calls to their routines' labels and the host functions;
+    // what `links` found linked already is not read again.
+    void link(CallLinks& links);
     void dumpAfterCompile(const QString& lastText);
     void writeListing(const QString& lastText) const;
 

@@ -79,12 +79,93 @@ bool blank(const QString& text)
     return true;
 }
 
+// A call's operand 0 set to its callee's index, of the tag it has, int32
+// where it has none.
+void setCallIndex(ScriptInstruction& in, std::int32_t index)
+{
+    if (in.operands.empty())
+        in.operands.resize(1);
+    ScriptVariant operand = in.operands[0];
+    if (operand.type() == SVT_UNDEFINED)
+        operand.setValue(index, SVT_INT32);
+    else
+        operand.setValue(index);
+    in.operands.set(0, operand);
+}
+
 // Clears the parser's part sink however the compile ends.
 struct PartSinkScope
 {
     PascalLike::Parser& parser;
     ~PartSinkScope() { parser.setPartSink(nullptr); }
 };
+
+} // namespace
+
+// The labels and the host functions of the code as the compile gives it.
+// A call of a host function, and of a routine whose label came before it,
+// is linked as it is packed; a call before its routine's label is set in
+// the packed code by the link; only a label given twice (or a call whose
+// callee cannot be set in place) has the link read all of the code again.
+// The host functions are added to the machine by the link, in the order
+// the code calls them first, so that a compile that fails adds none.
+struct ScriptCompiler::CallLinks
+{
+    InstructionPack code;
+    std::map<std::string, std::int32_t> labels;
+    std::map<std::string, std::int32_t> externals;
+    std::vector<std::string> externalNames;
+    // Calls before their callee's label: where their operand is, the callee.
+    std::vector<std::pair<std::size_t, std::string>> ahead;
+    std::size_t functionCount = 0; // the machine's before the compile
+    bool read = false;   // whether the compile read them all
+    bool relink = false; // whether the code is to be read again
+};
+
+namespace {
+
+class LinkingSink final : public InstructionSink
+{
+public:
+    LinkingSink(InstructionPack::Builder& out, ScriptCompiler::CallLinks& links) : out_(out), links_(links) {}
+    void add(ScriptInstruction& in) override;
+    std::size_t size() const override { return out_.size(); }
+
+private:
+    InstructionPack::Builder& out_;
+    ScriptCompiler::CallLinks& links_;
+};
+
+void LinkingSink::add(ScriptInstruction& in)
+{
+    const auto at = static_cast<std::int32_t>(out_.size());
+    if (!in.label().empty() && !links_.labels.emplace(in.label(), at).second) {
+        links_.labels[in.label()] = at;
+        links_.relink = true;
+    }
+    const std::string& target = in.callTarget();
+    if (!target.empty() && in.opcode == CALL) {
+        const auto it = links_.labels.find(target);
+        if (it == links_.labels.end()) {
+            const std::size_t offset = out_.addSettable(in);
+            if (offset == InstructionPack::noOffset)
+                links_.relink = true;
+            else
+                links_.ahead.emplace_back(offset, target);
+            return;
+        }
+        setCallIndex(in, it->second);
+    } else if (!target.empty() && in.opcode == CALLX) {
+        auto it = links_.externals.find(target);
+        if (it == links_.externals.end()) {
+            const auto index = static_cast<std::int32_t>(links_.functionCount + links_.externalNames.size());
+            it = links_.externals.emplace(target, index).first;
+            links_.externalNames.push_back(target);
+        }
+        setCallIndex(in, it->second);
+    }
+    out_.add(in);
+}
 
 } // namespace
 
@@ -101,8 +182,9 @@ bool ScriptCompiler::compile(const DataTree& entries)
         importDeclarations();
         d->frontEnd().setStructuredText(d->mode == StructuredTextMode);
         d->machine->entryPc = 0;
+        CallLinks links;
         if (d->mode == PascalMode || d->mode == StructuredTextMode)
-            compileBlocks(entries, lastText);
+            compileBlocks(entries, lastText, links);
         else if (d->mode == ExpressionMode)
             compileExpression(entries, lastText);
         // The tokens and the text copy are of no use to the run, nor is what
@@ -111,7 +193,7 @@ bool ScriptCompiler::compile(const DataTree& entries)
         d->scanner->release();
         if (!(d->options & DumpTreeOption))
             d->releaseFrontEnd();
-        link();
+        link(links);
     } catch (const std::exception& e) {
         // A stage that gives up must not take the editor with it.
         d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Internal compiler error: ") +
@@ -127,9 +209,13 @@ bool ScriptCompiler::compile(const DataTree& entries)
     return ok;
 }
 
-void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
+void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText, CallLinks& links)
 {
-    CodeBlock code;
+    // Packed as the generator gives it, its calls linked: the module is
+    // never held at full size, by the compile, the link or the machine.
+    InstructionPack::Builder code;
+    links.functionCount = d->machine->functions.size();
+    LinkingSink linking(code, links);
     int blockIndex = 0;
     bool syntaxFailed = false;
     // Whatever the declaration import reported is the host's concern, not
@@ -194,14 +280,16 @@ void ScriptCompiler::compileBlocks(const DataTree& entries, QString& lastText)
             walkSilentlyWith(d->messages, [&] { d->generator->compileSource(d->parser->source()); });
             continue;
         }
-        CodeBlock block = d->generator->compileSource(d->parser->source());
-        // The count covers the whole compile, so every block after the
-        // first failing one is dropped too.
-        if (d->messages.errorCount == 0)
-            code.append(std::move(block));
+        // The count covers the whole compile: after an error no code is
+        // kept, that of the blocks before it included.
+        d->generator->compileSource(d->parser->source(), linking);
     }
-    if (d->messages.errorCount == 0)
-        d->machine->instructions = std::move(code.instructions);
+    if (d->messages.errorCount == 0) {
+        code.finish(links.code);
+        links.read = true;
+    } else {
+        links = CallLinks(); // no code to link
+    }
 }
 
 void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastText)
@@ -220,33 +308,57 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
     d->machine->instructions = std::move(block.instructions);
 }
 
-void ScriptCompiler::link()
+void ScriptCompiler::link(CallLinks& links)
 {
     ScriptMachine& m = *d->machine;
-    std::map<std::string, std::int32_t> labels;
-    for (std::size_t i = 0; i < m.instructions.size(); ++i)
-        if (!m.instructions[i].label().empty())
-            labels[m.instructions[i].label()] = static_cast<std::int32_t>(i);
-
-    std::map<std::string, std::int32_t> externals;
+    std::map<std::string, std::int32_t> labels = links.labels;
+    std::map<std::string, std::int32_t> externals = links.externals;
+    for (const std::string& name : links.externalNames)
+        m.addFunction(name);
     QSet<QString> unresolved;
-    for (ScriptInstruction& in : m.instructions) {
+    // One error per name, however many calls.
+    const auto unresolvedCall = [&](const std::string& callTarget) {
+        const QString name = QString::fromStdString(callTarget);
+        if (!unresolved.contains(name)) {
+            unresolved.insert(name);
+            d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Unresolved function:") + name));
+        }
+    };
+    if (links.read) {
+        // The calls ahead of their callees, in the order of the code.
+        if (!links.relink)
+            for (const auto& [offset, callTarget] : links.ahead) {
+                const auto it = labels.find(callTarget);
+                if (it == labels.end())
+                    unresolvedCall(callTarget);
+                links.code.setInt32At(offset, it != labels.end() ? it->second : -1);
+            }
+        m.takeCode(std::move(links.code));
+    }
+    // Code the compile did not link as it came is read, and rewritten
+    // below, where it is: packed code stays packed.
+    bool calls = links.relink;
+    if (!links.read) {
+        std::int32_t at = 0;
+        m.instructions.forEach([&](const ScriptInstruction& in) {
+            if (!in.label().empty())
+                labels[in.label()] = at;
+            calls = calls || !in.callTarget().empty();
+            ++at;
+        });
+    }
+
+    const auto resolve = [&](ScriptInstruction& in) {
         const std::string& callTarget = in.callTarget();
         if (callTarget.empty())
-            continue;
+            return;
         std::int32_t index = -1;
         if (in.opcode == CALL) {
             const auto it = labels.find(callTarget);
-            if (it != labels.end()) {
+            if (it != labels.end())
                 index = it->second;
-            } else {
-                const QString name = QString::fromStdString(callTarget);
-                // One error per name, however many calls.
-                if (!unresolved.contains(name)) {
-                    unresolved.insert(name);
-                    d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Unresolved function:") + name));
-                }
-            }
+            else
+                unresolvedCall(callTarget);
         } else if (in.opcode == CALLX) {
             const auto it = externals.find(callTarget);
             if (it != externals.end()) {
@@ -256,17 +368,12 @@ void ScriptCompiler::link()
                 externals[callTarget] = index;
             }
         } else {
-            continue;
+            return;
         }
-        if (in.operands.empty())
-            in.operands.resize(1);
-        ScriptVariant operand = in.operands[0];
-        if (operand.type() == SVT_UNDEFINED)
-            operand.setValue(index, SVT_INT32);
-        else
-            operand.setValue(index);
-        in.operands.set(0, operand);
-    }
+        setCallIndex(in, index);
+    };
+    if (calls)
+        m.changeCode(resolve);
 
     const std::string entry = d->generator->entryLabel();
     const auto it = labels.find(entry);
@@ -299,15 +406,15 @@ void ScriptCompiler::writeListing(const QString& lastText) const
     const ScriptMachine& m = *d->machine;
     QString out = QStringLiteral("start: [%1], %2\n").arg(m.entryPc).arg(QString::fromStdString(d->generator->entryLabel()));
     int lastLine = -1;
-    for (std::size_t i = 0; i < m.instructions.size(); ++i) {
-        const ScriptInstruction& in = m.instructions[i];
+    std::size_t i = 0;
+    m.instructions.forEach([&](const ScriptInstruction& in) {
         if (in.line >= 0 && in.line != lastLine) {
             lastLine = in.line;
             // Lines count from 1; a line past the text shows empty.
             const QString source = in.line >= 1 && in.line <= lines.size() ? lines[in.line - 1].trimmed() : QString();
             out += QStringLiteral("\n>> ") + source + QLatin1Char('\n');
         }
-        out += QStringLiteral("%1:%2\n").arg(i).arg(QString::fromStdString(in.toText(true)));
-    }
+        out += QStringLiteral("%1:%2\n").arg(i++).arg(QString::fromStdString(in.toText(true)));
+    });
     qDebug().noquote() << out;
 }

@@ -14,8 +14,6 @@
 
 #include <boost/variant/get.hpp>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -25,24 +23,34 @@
 
 namespace {
 
-// A long script's module runs to tens of megabytes, written once from start
-// to end: held in 2 MB pages the kernel maps it in a few faults instead of
-// one every 4 KB, and those faults cost more than the writing itself.
-void preferLargePages(const void *start, std::size_t bytes)
+// The parts' instructions given to `out` in order, each part emptied and
+// its storage freed as it is taken.
+void moveParts(std::vector<CodeBlock> &parts, InstructionSink &out)
 {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t begin = (at + large - 1) & ~(large - 1);
-    const std::uintptr_t end = (at + bytes) & ~(large - 1);
-    // Only a hint: where the kernel declines, small pages serve as before.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
+    for (CodeBlock &part : parts) {
+        for (ScriptInstruction &in : part.instructions)
+            out.add(in);
+        std::vector<ScriptInstruction>().swap(part.instructions);
+    }
 }
+
+// Passes instructions on, naming the one at `at` the program's entry.
+class EntrySink final : public InstructionSink
+{
+public:
+    EntrySink(InstructionSink &out, std::size_t at) : out_(out), at_(at) {}
+    void add(ScriptInstruction &in) override
+    {
+        if (out_.size() == at_)
+            in.setLabel("__start");
+        out_.add(in);
+    }
+    std::size_t size() const override { return out_.size(); }
+
+private:
+    InstructionSink &out_;
+    const std::size_t at_;
+};
 
 } // namespace
 
@@ -156,13 +164,21 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
 
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
 {
+    CodeBlock code;
+    InstructionListSink list(code.instructions);
+    compileSource(source, list);
+    return code;
+}
+
+void CodeGenerator::compileSource(const AST::pascalSource &source, InstructionSink &out)
+{
     if (const auto *p = boost::get<AST::program>(&source._pascal)) {
         m_hasEntry = false;
         m_isProgram = true;
-        CodeBlock code = compileBlock(p->_block);
+        compileBlock(p->_block, out);
         // Left by a statement the parse broke off in.
         m_aheadStatements.reset();
-        return code;
+        return;
     }
     if (const auto *st = boost::get<AST::stProgram>(&source._pascal)) {
         m_hasEntry = false;
@@ -179,17 +195,18 @@ CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
             }
             result.append(std::move(q));
         }
-        return result;
+        for (ScriptInstruction &in : result.instructions)
+            out.add(in);
+        return;
     }
     if (const auto *u = boost::get<AST::unit>(&source._pascal)) {
         error(*u, QStringLiteral("%1 is not implemented!").arg(QStringLiteral("unit")));
-        return CodeBlock();
+        return;
     }
     undefinedNode();
-    return CodeBlock();
 }
 
-CodeBlock CodeGenerator::compileBlock(const AST::block &b)
+void CodeGenerator::compileBlock(const AST::block &b, InstructionSink &out)
 {
     const bool wasProgram = m_isProgram;
     m_isProgram = false;
@@ -207,29 +224,20 @@ CodeBlock CodeGenerator::compileBlock(const AST::block &b)
     std::vector<CodeBlock> statements;
     gatherDeclParts(b._decl_part_list, code, init);
     gatherStatements(b._compoundst._sequence, statements, true);
-    // The routines, the variables' initial values and the statements are
-    // joined once, at the exact size: each run grown by the next would be
-    // copied into twice its size.
-    std::size_t total = ahead.code.size() + ahead.init.size() + ahead.statements.size();
-    for (const std::vector<CodeBlock> *parts : {&code, &init, &statements})
-        for (const CodeBlock &part : *parts)
-            total += part.instructions.size();
-    CodeBlock result;
-    result.instructions.reserve(total);
-    preferLargePages(result.instructions.data(), total * sizeof(ScriptInstruction));
-    ahead.code.unpackInto(result.instructions);
-    result.appendAll(code);
-    const int mainPart = result.size();
-    ahead.init.unpackInto(result.instructions);
-    result.appendAll(init);
-    ahead.statements.unpackInto(result.instructions);
-    result.appendAll(statements);
-    if (wasProgram && mainPart < result.size()) {
-        result.instruction(mainPart).setLabel("__start");
+    // The routines, the variables' initial values and the statements go
+    // to `out` one after another, each part freed as it is taken: the
+    // block's code is never held whole beside its parts.
+    ahead.code.unpackInto(out);
+    moveParts(code, out);
+    const std::size_t mainPart = out.size();
+    EntrySink main(out, wasProgram ? mainPart : SIZE_MAX);
+    ahead.init.unpackInto(main);
+    moveParts(init, main);
+    ahead.statements.unpackInto(main);
+    moveParts(statements, main);
+    if (wasProgram && mainPart < out.size())
         m_hasEntry = true;
-    }
     m_symbols->leaveScope();
-    return result;
 }
 
 DeclCode CodeGenerator::compileDeclList(const AST::decl_part_list &list)

@@ -62,9 +62,10 @@ struct writest;
 // Turns the syntax tree of one parsed text into instructions for the stack
 // machine. The compile driver makes one generator per compiler, resets it
 // before each compile, hands it every parsed text (compileSource) or, for a
-// single expression, one assignment (compileAssignment), appends the blocks
-// it returns to the machine's module and links calls by the label texts left
-// on the instructions ("__start", routine link names, call targets).
+// single expression, one assignment (compileAssignment), takes the code,
+// packed as it comes, into the machine's module and links calls by the label
+// texts left on the instructions ("__start", routine link names, call
+// targets).
 //
 // The generator owns the symbol table and the type resolution; it registers
 // static and external variables in the machine as it meets them. Code is
@@ -85,6 +86,9 @@ public:
     // Built-in types registered anew, the machine cleared, no WITH entries.
     void reset();
 
+    // The text's code given to `out`, one instruction at a time; or
+    // returned whole.
+    void compileSource(const AST::pascalSource &source, InstructionSink &out);
     CodeBlock compileSource(const AST::pascalSource &source);
     // One declaration part, or one statement of the main part, of a
     // program's own block, compiled while the rest is still being parsed
@@ -187,7 +191,7 @@ private:
     // with the error given at `at`, when they do not fit.
     bool takeFrameSlots(const AST::_node &at, const QString &name, std::int64_t slots);
 
-    CodeBlock compileBlock(const AST::block &b);
+    void compileBlock(const AST::block &b, InstructionSink &out);
     DeclCode compileDeclList(const AST::decl_part_list &list);
     // Each part's code and initialisation appended, in source order.
     void gatherDeclParts(const AST::decl_part_list &list, std::vector<CodeBlock> &code, std::vector<CodeBlock> &init);

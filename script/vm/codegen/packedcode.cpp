@@ -159,6 +159,12 @@ void PackedCode::pack(ScriptInstruction &in)
 void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
 {
     out.reserve(out.size() + m_count);
+    InstructionListSink list(out);
+    unpackInto(list);
+}
+
+void PackedCode::unpackInto(InstructionSink &out)
+{
     Position last;
     std::size_t kept = 0;
     for (Chunk &chunk : m_chunks) {
@@ -167,11 +173,10 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
         while (read.at() != end) {
             const std::uint8_t head = read.byte();
             if (head == keptHead) {
-                out.push_back(std::move(m_kept[kept++]));
+                out.add(m_kept[kept++]);
                 continue;
             }
-            out.emplace_back();
-            ScriptInstruction &in = out.back();
+            ScriptInstruction in;
             in.opcode = static_cast<std::int32_t>(read.signedNumber());
             if (head & lineFlag)
                 last.line = static_cast<std::int32_t>(last.line + read.signedNumber());
@@ -193,6 +198,7 @@ void PackedCode::unpackInto(std::vector<ScriptInstruction> &out)
                 in.setLabel(read.text());
                 in.setCallTarget(read.text());
             }
+            out.add(in);
         }
         // Each chunk goes once read: the join holds less as it goes.
         chunk = Chunk();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/vm/codeblock.h"
+#include "script/vm/instructionsink.h"
 #include "script/vm/scriptinstruction.h"
 
 #include <cstddef>
@@ -29,7 +30,9 @@ public:
     void take(CodeBlock &code);
     // Instructions held.
     std::size_t size() const { return m_count; }
-    // The instructions appended to out in order; this is left empty.
+    // The instructions given to out in order; this is left empty, each
+    // chunk freed once read.
+    void unpackInto(InstructionSink &out);
     void unpackInto(std::vector<ScriptInstruction> &out);
 
 private:
