@@ -427,12 +427,7 @@ inline Reg asDouble(double d)
 }
 
 // A signed integer's register as a double's, as KWidenSigned leaves it.
-inline Reg widened(const Reg &r)
-{
-    Reg w;
-    w.d = static_cast<double>(r.i);
-    return w;
-}
+inline Reg widened(const Reg &r) { return asDouble(static_cast<double>(r.i)); }
 
 // A constant as a register for an operation of `type`; false where the
 // plain read declines.
@@ -1895,10 +1890,8 @@ l_KEnterInline:
     lastD = 0.0;
     LOOP_END;
 l_KReturnInline:
-    left -= ip->count;
     state.callReturned = true;
-    ++ip;
-    LOOP_NEXT;
+    LOOP_END;
 l_KForm : {
     const std::int32_t completed = state.calls->runForm(ip->pc);
     lastD = 0.0;
@@ -2076,18 +2069,16 @@ l_KCopyTwo:
     // An element written or copied: a plain scalar of its tag, the tag,
     // parts and character index compared at once.
 #define LOOP_PLAIN_ELEMENT LOOP_ELEMENT_WHERE(v->plainKey() != e.tag)
-l_KElementRead : {
-    LOOP_ELEMENT
-    pointers[ip->slot] = v;
-    ++ip;
-    LOOP_NEXT;
-}
-l_KElementWrite : {
-    LOOP_PLAIN_ELEMENT
-    pointers[ip->slot] = v;
-    ++ip;
-    LOOP_NEXT;
-}
+#define LOOP_ELEMENT_FOUND(kind, find)                                                                                 \
+    l_##kind : {                                                                                                       \
+        find                                                                                                           \
+        pointers[ip->slot] = v;                                                                                        \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
+    }
+    LOOP_ELEMENT_FOUND(KElementRead, LOOP_ELEMENT)
+    LOOP_ELEMENT_FOUND(KElementWrite, LOOP_PLAIN_ELEMENT)
+#undef LOOP_ELEMENT_FOUND
     // The same at an int32 slot's index (see the labels' setting).
 elementWriteAtSlot : {
     LOOP_FIND(LOOP_INT32_AT(ip->left) - ip->k.i, ip->reg, b.first[at].plainKey() != ip->keep)

@@ -42,17 +42,12 @@ TypedRun::TypedRun(const TypedRun &other)
     std::memcpy(bytes_.get(), other.bytes_.get(), static_cast<std::size_t>(count_) * width_);
 }
 
-std::uint64_t TypedRun::bits(std::uint32_t i) const
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, bytes_.get() + static_cast<std::size_t>(i) * width_, width_);
-    return v;
-}
-
 ScriptVariant TypedRun::value(std::uint32_t i) const
 {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes_.get() + static_cast<std::size_t>(i) * width_, width_);
     ScriptVariant v(tag_);
-    v.setPlainScalar(bits(i), tag_);
+    v.setPlainScalar(bits, tag_);
     v.setChanged(changed(i));
     return v;
 }
