@@ -46,11 +46,13 @@ constexpr std::int32_t operatorCount = 19;
 constexpr std::int32_t typeCount = 5;
 
 // The scalar tags a slot may have (bool to uint64), with their types.
-#define LOOP_TAGS PLAIN_SCALAR_TAGS
+#define LOOP_TAGS(X, ...)                                                                                              \
+    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                 \
+    X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
+    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                    \
+    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                    \
+    X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
 constexpr std::int32_t tagCount = SVT_UINT64 + 1;
-
-// The steps and adds of a slot, their kinds' names ending in `s`.
-#define LOOP_STEPS(X, s) X(KStepI32Up##s) X(KStepI32Down##s) X(KStepI64Up##s) X(KStepI64Down##s) X(KAdd32##s) X(KAdd64##s)
 
 // The kinds of one label each, in kind order. KBranchBoth: two truths
 // joined by and, then a branch on the join; KBranchSlot*: a bool slot's
@@ -78,14 +80,17 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 // character, its index in the register, as the number an int8 gives;
 // KTake: the register's value as the operand the next operation takes.
 #define LOOP_FIXED(X)                                                                                                  \
-    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse)            \
-    X(KCopySame) X(KCopyTwo) X(KStore8) X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)                 \
-    X(KStoreConstant) LOOP_STEPS(X, ) LOOP_STEPS(X, Jump) LOOP_STEPS(X, Test) X(KJumpTest) X(KElementRead)             \
-    X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement) X(KConstantToElement) X(KConstantToRun)      \
-    X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack) X(KRunPlace) X(KRunPlaceLoad)              \
-    X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun) X(KKeepLimit) X(KCall) X(KEnterInline)      \
-    X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned) X(KWidenUnsigned) X(KNegateF64)              \
-    X(KTruthOfDouble) X(KCaseTable) X(KTextChar) X(KTextLength) X(KForm) X(KTake)
+    X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8)      \
+    X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)                                                     \
+    X(KStoreConstant) X(KStepI32Up) X(KStepI32Down) X(KStepI64Up) X(KStepI64Down) X(KAdd32) X(KAdd64)                  \
+    X(KStepI32UpJump) X(KStepI32DownJump) X(KStepI64UpJump) X(KStepI64DownJump) X(KAdd32Jump) X(KAdd64Jump)            \
+    X(KStepI32UpTest) X(KStepI32DownTest) X(KStepI64UpTest) X(KStepI64DownTest) X(KAdd32Test) X(KAdd64Test)            \
+    X(KJumpTest) X(KElementRead) X(KElementWrite) X(KElementNot) X(KCopyFromElement) X(KCopyToElement)                 \
+    X(KConstantToElement) X(KConstantToRun) X(KElementFixed) X(KRunFixed) X(KRunRead) X(KRunWrite) X(KRunWriteBack)    \
+    X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
+    X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
+    X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)                                                    \
+    X(KTextChar) X(KTextLength) X(KForm) X(KTake)
 #define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
     LOOP_FIXED(LOOP_KIND)
@@ -310,20 +315,13 @@ constexpr std::int64_t noIndex = INT64_MIN;
     return plainarithmetic::readPlain(v, i) ? i : noIndex;
 }
 
-// The slot := a scalar of its own tag, as an assignment stores it: marked
-// changed.
-template <typename T> [[gnu::always_inline]] inline void storeChanged(ScriptVariant &slot, T v)
-{
-    slot.storePlainScalar(v);
-    slot.setChanged(true);
-}
-
 // x := x + delta on a slot of U's width, wrapping, as an assignment; gives
 // the bits stored, so that a test of the slot after it need not read them.
 template <typename U> inline std::uint64_t addSlot(ScriptVariant &slot, std::uint64_t delta)
 {
     const auto v = static_cast<U>(slot.plainScalar<U>() + static_cast<U>(delta));
-    storeChanged(slot, v);
+    slot.storePlainScalar(v);
+    slot.setChanged(true);
     return v;
 }
 
@@ -343,9 +341,6 @@ template <typename T> struct RegStore
     void truth(bool v) { put<T>(out, static_cast<T>(v ? 1 : 0)); }
 };
 
-// The operator of a double's negation, which binaryOp computes as l := -l.
-constexpr std::int32_t opNegate = -1;
-
 // l := l op r as the plain BINOP computes it; false for an integer division
 // by zero, which the general form reports. A constant right operand
 // (Constant) needs no check: the build gives a divisor of 0 or -1 or a
@@ -355,9 +350,7 @@ template <typename T, std::int32_t Op, bool Constant = false>
 {
     const T a = as<T>(l), b = as<T>(r);
     constexpr bool division = Op == OpMod || Op == OpIntDiv || Op == OpDiv;
-    if constexpr (Op == opNegate) {
-        put<T>(l, -a);
-    } else if constexpr (std::is_floating_point<T>::value) {
+    if constexpr (std::is_floating_point<T>::value) {
         plainarithmetic::floatCompute<T>(Op, a, b, RegStore<T>{l});
     } else if constexpr (division) {
         // One test finds both divisors that need care: 0 leaves, -1 wraps.
@@ -427,7 +420,12 @@ inline Reg asDouble(double d)
 }
 
 // A signed integer's register as a double's, as KWidenSigned leaves it.
-inline Reg widened(const Reg &r) { return asDouble(static_cast<double>(r.i)); }
+inline Reg widened(const Reg &r)
+{
+    Reg w;
+    w.d = static_cast<double>(r.i);
+    return w;
+}
 
 // A constant as a register for an operation of `type`; false where the
 // plain read declines.
@@ -1259,41 +1257,14 @@ void LoopCode::joinTests()
     }
 }
 
-template <typename Visit> void LoopCode::eachTarget(Visit visit)
-{
-    Held &h = *held_;
-    for (Op &op : h.ops_)
-        visit(op.target);
-    for (SlotTest &test : h.tests_)
-        visit(test.taken);
-    for (CaseTable &table : h.tables_) {
-        for (CaseEntry &entry : table.entries)
-            if (entry.target >= 0)
-                visit(entry.target);
-        visit(table.miss.target);
-    }
-}
-
-std::vector<bool> LoopCode::branchedTo()
-{
-    std::vector<bool> target(held_->ops_.size() + 1, false);
-    target[0] = true;
-    eachTarget([&](std::int32_t at) { target[static_cast<std::size_t>(at)] = true; });
-    return target;
-}
-
-void LoopCode::retarget(const std::vector<std::int32_t> &moved)
-{
-    eachTarget([&](std::int32_t &at) { at = moved[static_cast<std::size_t>(at)]; });
-    held_->threaded_ = false;
-}
-
 void LoopCode::joinCopies()
 {
     Held &h = *held_;
     // Nothing between two copies in a row can leave, so where nothing
     // branches to the second they run as one operation.
-    const std::vector<bool> target = branchedTo();
+    std::vector<bool> target(h.ops_.size() + 1, false);
+    for (const Op &op : h.ops_)
+        target[static_cast<std::size_t>(op.target)] = true;
     std::vector<std::int32_t> moved(h.ops_.size() + 1);
     std::size_t to = 0;
     for (std::size_t at = 0; at < h.ops_.size(); ++at) {
@@ -1312,7 +1283,9 @@ void LoopCode::joinCopies()
         return;
     moved[h.ops_.size()] = static_cast<std::int32_t>(to);
     h.ops_.resize(to);
-    retarget(moved);
+    for (Op &op : h.ops_)
+        op.target = moved[static_cast<std::size_t>(op.target)];
+    h.threaded_ = false;
 }
 
 void LoopCode::joinCaseChains()
@@ -1443,7 +1416,18 @@ void LoopCode::passResults()
 {
     Held &h = *held_;
     // An operation branched to may follow any other.
-    const std::vector<bool> target = branchedTo();
+    std::vector<bool> target(h.ops_.size() + 1, false);
+    target[0] = true;
+    for (const Op &op : h.ops_)
+        target[static_cast<std::size_t>(op.target)] = true;
+    for (const SlotTest &test : h.tests_)
+        target[static_cast<std::size_t>(test.taken)] = true;
+    for (const CaseTable &table : h.tables_) {
+        for (const CaseEntry &entry : table.entries)
+            if (entry.target >= 0)
+                target[static_cast<std::size_t>(entry.target)] = true;
+        target[static_cast<std::size_t>(table.miss.target)] = true;
+    }
     // An operand not computed just before is taken from its register by an
     // operation of its own, which the branches to its taker go to instead:
     // `moved` gives each operation's first new index (its take's, if any).
@@ -1491,7 +1475,17 @@ void LoopCode::passResults()
             h.ops_[to - 1].reg = static_cast<std::uint8_t>(takesLast(h.ops_[to]));
         }
     }
-    retarget(moved);
+    for (Op &op : h.ops_)
+        op.target = moved[static_cast<std::size_t>(op.target)];
+    for (SlotTest &test : h.tests_)
+        test.taken = moved[static_cast<std::size_t>(test.taken)];
+    for (CaseTable &table : h.tables_) {
+        for (CaseEntry &entry : table.entries)
+            if (entry.target >= 0)
+                entry.target = moved[static_cast<std::size_t>(entry.target)];
+        table.miss.target = moved[static_cast<std::size_t>(table.miss.target)];
+    }
+    h.threaded_ = false;
 }
 
 // The label of every kind, in kind order, for the interpreter's dispatch.
@@ -1553,7 +1547,8 @@ std::int32_t LoopCode::run(State &state) const
     static const void *const loadCompareLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL_LOAD_COMPARE, 0, )};
 #undef LOOP_LABEL_LOAD_COMPARE
     // The same three forms of a double's negation.
-    static const void *const negateLabels[] = {&&l_KNegateF64_left, &&l_KNegateF64_store, &&l_KNegateF64_both};
+    static const void *const negateLabels[] = {&&negate_KNegateF64_left, &&negate_KNegateF64_store,
+                                               &&negate_KNegateF64_both};
     // The double comparisons that branch where they are false, of KCompareBranch,
     // KCompareBranchConstant and KCompareBranchSlot.
     static const void *const falseLabels[] = {LOOP_EACH_COMPARISON(LOOP_LABEL, not_compare, 4, )
@@ -1749,15 +1744,16 @@ std::int32_t LoopCode::run(State &state) const
             }
         }
         // A step and the test of another slot: the test reads its slot.
-#define LOOP_OTHER_TEST(k) &&other_##k,
-#define LOOP_KEPT_TEST(k) &&kept_##k,
-        static const void *const otherTestLabels[] = {LOOP_STEPS(LOOP_OTHER_TEST, Test)};
+        static const void *const otherTestLabels[] = {
+            &&other_KStepI32UpTest, &&other_KStepI32DownTest,
+            &&other_KStepI64UpTest, &&other_KStepI64DownTest, &&other_KAdd32Test,     &&other_KAdd64Test};
         static_assert(sizeof(otherTestLabels) / sizeof(otherTestLabels[0]) == KJumpTest - KStepI32UpTest,
                       "a label for every step's test");
         // A test of the kept limit, which it reads from the registers.
-        static const void *const keptTestLabels[] = {LOOP_STEPS(LOOP_KEPT_TEST, Test) LOOP_KEPT_TEST(KJumpTest)};
-#undef LOOP_KEPT_TEST
-#undef LOOP_OTHER_TEST
+        static const void *const keptTestLabels[] = {
+            &&kept_KStepI32UpTest, &&kept_KStepI32DownTest,
+            &&kept_KStepI64UpTest, &&kept_KStepI64DownTest, &&kept_KAdd32Test,     &&kept_KAdd64Test,
+            &&kept_KJumpTest};
         static_assert(sizeof(keptTestLabels) / sizeof(keptTestLabels[0]) == KJumpTest + 1 - KStepI32UpTest,
                       "a label for every transfer's test");
         for (Op &op : h.ops_) {
@@ -1907,8 +1903,10 @@ l_KEnterInline:
     lastD = 0.0;
     LOOP_END;
 l_KReturnInline:
+    left -= ip->count;
     state.callReturned = true;
-    LOOP_END;
+    ++ip;
+    LOOP_NEXT;
 l_KForm : {
     const std::int32_t completed = state.calls->runForm(ip->pc);
     lastD = 0.0;
@@ -1958,6 +1956,29 @@ l_KReal : {
     LOOP_UNARY(KWidenSigned, lastD = static_cast<double>(last.i); last.d = lastD)
     LOOP_UNARY(KWidenUnsigned, lastD = static_cast<double>(last.u); last.d = lastD)
     LOOP_UNARY(KTruthOfDouble, last.u = lastD != 0 ? 1 : 0)
+    // A double's negation passes its result in the floating register alone
+    // (passResults) and stores all of its bits. It also reads its operand
+    // from its slot (_left), stores its result into its slot as a store
+    // would (_store), or both, as a BINOP.
+l_KNegateF64:
+    lastD = -lastD;
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_left:
+    lastD = -pointers[ip->left]->plainScalar<double>();
+    r[ip->reg].d = lastD;
+    ++ip;
+    LOOP_NEXT;
+negate_KNegateF64_both:
+    lastD = pointers[ip->left]->plainScalar<double>();
+negate_KNegateF64_store : {
+    lastD = -lastD;
+    ScriptVariant *t = pointers[ip->other];
+    t->storePlainScalar(lastD);
+    t->setChanged(true);
+    LOOP_END;
+}
 #undef LOOP_UNARY
 l_KCaseTable : {
     // Every target lies ahead: no pass ends here.
@@ -1974,31 +1995,38 @@ l_KJumpTest:
     LOOP_TEST(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
 kept_KJumpTest:
     LOOP_TEST_KEPT(pointers[reinterpret_cast<const SlotTest *>(ip->k.u)->slot]->plainScalar<std::uint64_t>(), void);
-#define LOOP_BRANCH_ON(kind, truth) l_##kind##True : LOOP_BRANCH(truth); l_##kind##False : LOOP_BRANCH(!(truth));
-    LOOP_BRANCH_ON(KBranch, last.u != 0)
-    LOOP_BRANCH_ON(KBranchSlot, pointers[ip->slot]->plainScalar<bool>())
-#undef LOOP_BRANCH_ON
-l_KBranchBoth:
+l_KBranchTrue:
+    LOOP_BRANCH(last.u != 0);
+l_KBranchFalse:
+    LOOP_BRANCH(last.u == 0);
+l_KBranchSlotTrue:
+    LOOP_BRANCH(pointers[ip->slot]->plainScalar<bool>());
+l_KBranchSlotFalse:
+    LOOP_BRANCH(!pointers[ip->slot]->plainScalar<bool>());
+l_KBranchBoth : {
     LOOP_BRANCH((truthIs<std::int32_t, OpLogicalAnd>(r[ip->reg], r[ip->reg + 1], ip->other, truth)));
-    // The target found before the source is read, so that the second
-    // copy's two halves of k are taken apart in the fewest steps.
-#define LOOP_COPY(target, source)                                                                                      \
-    {                                                                                                                  \
-        ScriptVariant &t = *pointers[target];                                                                          \
-        storeChanged(t, pointers[source]->plainScalar<std::uint64_t>());                                               \
-    }
-l_KCopySame:
-    LOOP_COPY(ip->slot, ip->other)
+}
+l_KCopySame : {
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
     LOOP_END;
-l_KCopyTwo:
-    LOOP_COPY(ip->slot, ip->other)
-    LOOP_COPY(static_cast<std::uint32_t>(ip->k.u), ip->k.u >> 32)
+}
+l_KCopyTwo : {
+    ScriptVariant *t = pointers[ip->slot];
+    t->storePlainScalar(pointers[ip->other]->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    ScriptVariant *u = pointers[static_cast<std::uint32_t>(ip->k.u)];
+    u->storePlainScalar(pointers[ip->k.u >> 32]->plainScalar<std::uint64_t>());
+    u->setChanged(true);
     LOOP_END;
-#undef LOOP_COPY
+}
 #define LOOP_STORE(kind, expression)                                                                                   \
     l_##kind : {                                                                                                       \
         [[maybe_unused]] const Reg &v = last;                                                                          \
-        storeChanged(*pointers[ip->slot], expression);                                                                 \
+        ScriptVariant *t = pointers[ip->slot];                                                                         \
+        t->storePlainScalar(expression);                                                                               \
+        t->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_STORE(KStore8, static_cast<std::uint8_t>(v.u))
@@ -2036,21 +2064,8 @@ l_KCopyTwo:
 #undef LOOP_ADD
 #undef LOOP_STEP
 #undef LOOP_STEPPING
-    // The element `offset` past its array's first, or the loop leaves (also
-    // where it `differs`): an index below the low bound wraps to a huge
-    // unsigned offset.
-#define LOOP_FIND(offset, base, differs)                                                                               \
-    const std::int64_t at = (offset);                                                                                  \
-    const ElementBase &b = bases[base];                                                                                \
-    if (static_cast<std::uint64_t>(at) > b.span || (differs))                                                          \
-        goto leave;
-    // An element of a typed run found so: its scalar at `raw`, its changed
-    // flag the run's bit `bit`.
-#define LOOP_RUN_PLACE(width)                                                                                          \
-    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
-    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
-#define LOOP_INT32_AT(slot) std::int64_t{pointers[slot]->plainScalar<std::int32_t>()}
-    // The element of the operation, in `v`.
+    // The element of the operation, in `v`, or the loop leaves: an index
+    // below the low bound wraps to a huge unsigned offset.
 #define LOOP_ELEMENT_AT LOOP_ELEMENT_OF(*ip->element)
 #define LOOP_ELEMENT_OF(element)                                                                                       \
     const Element &e = (element);                                                                                      \
@@ -2067,16 +2082,20 @@ l_KCopyTwo:
         if (i == noIndex)                                                                                              \
             goto leave;                                                                                                \
     }                                                                                                                  \
-    LOOP_FIND((i - e.low) * e.stride, e.base, false)
-    // An element of a typed run; the run holds nothing but scalars of its
-    // tag.
+    const ElementBase &b = bases[e.base];                                                                              \
+    const std::int64_t at = (i - e.low) * e.stride;                                                                    \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;
+    // An element of a typed run: its scalar at `raw`, its changed flag
+    // the run's bit `bit`; the run holds nothing but scalars of its tag.
 #define LOOP_RUN_ELEMENT LOOP_RUN_ELEMENT_OF(*ip->element)
 #define LOOP_RUN_ELEMENT_OF(element) LOOP_RUN_ELEMENT_SIZED(element, b.width)
     // The same where the operation's kind gives the run's width (its tag's:
     // the tags were checked on entry).
 #define LOOP_RUN_ELEMENT_SIZED(element, width)                                                                         \
     LOOP_ELEMENT_OF(element)                                                                                           \
-    LOOP_RUN_PLACE(width)
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
 #define LOOP_ELEMENT_WHERE(differs)                                                                                    \
     LOOP_ELEMENT_AT                                                                                                    \
     ScriptVariant *const v = b.first + at;                                                                             \
@@ -2086,19 +2105,24 @@ l_KCopyTwo:
     // An element written or copied: a plain scalar of its tag, the tag,
     // parts and character index compared at once.
 #define LOOP_PLAIN_ELEMENT LOOP_ELEMENT_WHERE(v->plainKey() != e.tag)
-#define LOOP_ELEMENT_FOUND(kind, find)                                                                                 \
-    l_##kind : {                                                                                                       \
-        find                                                                                                           \
-        pointers[ip->slot] = v;                                                                                        \
-        ++ip;                                                                                                          \
-        LOOP_NEXT;                                                                                                     \
-    }
-    LOOP_ELEMENT_FOUND(KElementRead, LOOP_ELEMENT)
-    LOOP_ELEMENT_FOUND(KElementWrite, LOOP_PLAIN_ELEMENT)
-#undef LOOP_ELEMENT_FOUND
+l_KElementRead : {
+    LOOP_ELEMENT
+    pointers[ip->slot] = v;
+    ++ip;
+    LOOP_NEXT;
+}
+l_KElementWrite : {
+    LOOP_PLAIN_ELEMENT
+    pointers[ip->slot] = v;
+    ++ip;
+    LOOP_NEXT;
+}
     // The same at an int32 slot's index (see the labels' setting).
 elementWriteAtSlot : {
-    LOOP_FIND(LOOP_INT32_AT(ip->left) - ip->k.i, ip->reg, b.first[at].plainKey() != ip->keep)
+    const std::int64_t at = std::int64_t{pointers[ip->left]->plainScalar<std::int32_t>()} - ip->k.i;
+    const ElementBase &b = bases[ip->reg];
+    if (static_cast<std::uint64_t>(at) > b.span || b.first[at].plainKey() != ip->keep)
+        goto leave;
     pointers[ip->slot] = b.first + at;
     ++ip;
     LOOP_NEXT;
@@ -2114,7 +2138,10 @@ elementWriteAtSlot : {
     // the low bound and the base.
 #define LOOP_ELEMENT_LOAD_AT(t, S, f)                                                                                  \
     eloadi_##t##_##f : {                                                                                               \
-        LOOP_FIND(LOOP_INT32_AT(ip->slot) - ip->k.i, ip->left, b.first[at].type() != t)                                \
+        const std::int64_t at = std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()} - ip->k.i;               \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span || b.first[at].type() != t)                                        \
+            goto leave;                                                                                                \
         LOOP_LOADED(S, f, b.first[at], LOOP_NEXT);                                                                     \
     }
     LOOP_TAGS(LOOP_ELEMENT_LOAD)
@@ -2129,8 +2156,12 @@ l_KElementNot : {
     // The same at a register's index or an int32 slot's, as the operation
     // holds them (see the labels' setting).
 #define LOOP_VALUE_AT(index, low)                                                                                      \
-    LOOP_FIND((index) - std::int64_t{low}, ip->left, false)                                                            \
+    const std::int64_t at = (index) - std::int64_t{low};                                                               \
+    const ElementBase &b = bases[ip->left];                                                                            \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
     ScriptVariant *const v = b.first + at;
+#define LOOP_INDEX_SLOT std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()}
 #define LOOP_ELEMENT_NOT_AT(label, index)                                                                              \
     label : {                                                                                                          \
         LOOP_VALUE_AT(index, ip->k.i)                                                                                  \
@@ -2144,27 +2175,37 @@ l_KElementNot : {
         LOOP_VALUE_AT(index, static_cast<std::int32_t>(ip->keep))                                                      \
         if (v->plainKey() != ip->reg)                                                                                  \
             goto leave;                                                                                                \
-        storeChanged(*v, ip->k.u);                                                                                     \
+        v->storePlainScalar(ip->k.u);                                                                                  \
+        v->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_ELEMENT_NOT_AT(elementNotAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
     LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtRegister, std::int64_t{as<std::int32_t>(r[ip->slot])})
-    LOOP_ELEMENT_NOT_AT(elementNotAtSlot, LOOP_INT32_AT(ip->slot))
-    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtSlot, LOOP_INT32_AT(ip->slot))
+    LOOP_ELEMENT_NOT_AT(elementNotAtSlot, LOOP_INDEX_SLOT)
+    LOOP_CONSTANT_TO_ELEMENT_AT(constantToElementAtSlot, LOOP_INDEX_SLOT)
 #undef LOOP_CONSTANT_TO_ELEMENT_AT
 #undef LOOP_ELEMENT_NOT_AT
+#undef LOOP_INDEX_SLOT
 #undef LOOP_VALUE_AT
-    // A plain element found, then `target` := `value`.
-#define LOOP_ELEMENT_STORE(kind, target, value)                                                                        \
-    l_##kind : {                                                                                                       \
-        LOOP_PLAIN_ELEMENT                                                                                             \
-        storeChanged(target, value);                                                                                   \
-        LOOP_END;                                                                                                      \
-    }
-    LOOP_ELEMENT_STORE(KCopyFromElement, *pointers[ip->k.u], v->plainScalar<std::uint64_t>())
-    LOOP_ELEMENT_STORE(KCopyToElement, *v, pointers[ip->k.u]->plainScalar<std::uint64_t>())
-    LOOP_ELEMENT_STORE(KConstantToElement, *v, ip->k.u)
-#undef LOOP_ELEMENT_STORE
+l_KCopyFromElement : {
+    LOOP_PLAIN_ELEMENT
+    ScriptVariant *t = pointers[ip->k.u];
+    t->storePlainScalar(v->plainScalar<std::uint64_t>());
+    t->setChanged(true);
+    LOOP_END;
+}
+l_KCopyToElement : {
+    LOOP_PLAIN_ELEMENT
+    v->storePlainScalar(pointers[ip->k.u]->plainScalar<std::uint64_t>());
+    v->setChanged(true);
+    LOOP_END;
+}
+l_KConstantToElement : {
+    LOOP_PLAIN_ELEMENT
+    v->storePlainScalar(ip->k.u);
+    v->setChanged(true);
+    LOOP_END;
+}
 l_KElementFixed : {
     LOOP_ELEMENT
     if (!v->plainScalarValue())
@@ -2269,7 +2310,10 @@ l_KRunWriteBack : {
     // comparison the load goes on into.
 #define LOOP_RUN_LOAD_AT(label, index, S, f, stride, then)                                                             \
     label : {                                                                                                          \
-        LOOP_FIND((std::int64_t{index} - ip->k.i) stride, ip->left, false)                                             \
+        const std::int64_t at = (std::int64_t{index} - ip->k.i) stride;                                                \
+        const ElementBase &b = bases[ip->left];                                                                        \
+        if (static_cast<std::uint64_t>(at) > b.span)                                                                   \
+            goto leave;                                                                                                \
         S s;                                                                                                           \
         std::memcpy(&s, b.raw + static_cast<std::uint64_t>(at) * sizeof(S), sizeof s);                                 \
         LOOP_LOADED(S, f, s, then);                                                                                    \
@@ -2296,13 +2340,19 @@ l_KRunWriteBack : {
     // no Element.
 #define LOOP_RUN_AT(index, low, base) LOOP_RUN_AT_SIZED(index, low, base, b.width)
 #define LOOP_RUN_AT_SIZED(index, low, base, width)                                                                     \
-    LOOP_FIND(LOOP_INT32_AT(index) - (low), base, false)                                                               \
-    LOOP_RUN_PLACE(width)
+    const std::int64_t at = std::int64_t{pointers[index]->plainScalar<std::int32_t>()} - (low);                        \
+    const ElementBase &b = bases[base];                                                                                \
+    if (static_cast<std::uint64_t>(at) > b.span)                                                                       \
+        goto leave;                                                                                                    \
+    unsigned char *const raw = b.raw + static_cast<std::uint64_t>(at) * (width);                                       \
+    [[maybe_unused]] const std::uint64_t bit = b.bit + static_cast<std::uint64_t>(at);
 #define LOOP_RUN_AT_SLOT LOOP_RUN_AT(ip->slot, ip->other, ip->left)
 #define LOOP_FROM_RUN(label, find)                                                                                     \
     label : {                                                                                                          \
         find                                                                                                           \
-        storeChanged(*pointers[ip->k.u], runBits(raw, b.width));                                                       \
+        ScriptVariant *t = pointers[ip->k.u];                                                                          \
+        t->storePlainScalar(runBits(raw, b.width));                                                                    \
+        t->setChanged(true);                                                                                           \
         LOOP_END;                                                                                                      \
     }
     LOOP_FROM_RUN(l_KCopyFromRun, LOOP_RUN_ELEMENT)
@@ -2367,9 +2417,6 @@ l_KRunWriteBack : {
 #undef LOOP_RUN_ELEMENT_OF
 #undef LOOP_RUN_ELEMENT_SIZED
 #undef LOOP_ELEMENT_AT
-#undef LOOP_INT32_AT
-#undef LOOP_RUN_PLACE
-#undef LOOP_FIND
 #undef LOOP_ELEMENT_OF
 l_KKeepLimit:
     // Nor the slot the limit is computed from.
@@ -2430,7 +2477,9 @@ l_KConstant:
     r[ip->reg] = v;
     // A double keeps all of its bits: no mask to look up.
 #define LOOP_RESULT_TO_SLOT(T)                                                                                         \
-    storeChanged(*pointers[ip->other], std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                       \
+    ScriptVariant *t = pointers[ip->other];                                                                            \
+    t->storePlainScalar(std::is_floating_point<T>::value ? v.u : v.u & ip->keep);                                      \
+    t->setChanged(true);                                                                                               \
     left -= ip->count;
 #define LOOP_RESULT_FORM(label, left, right, T, Operator, to, K)                                                       \
     label : {                                                                                                          \
@@ -2457,8 +2506,6 @@ l_KConstant:
 #undef LOOP_LEFT_INT32
 #undef LOOP_LEFT_WIDE
     LOOP_RESULT(widened_5, r[ip->reg], widened(last), double, OpDiv, false)
-    // A double's negation, in the same four forms as a BINOP's.
-    LOOP_RESULT(l_KNegateF64, LOOP_LAST(double), Reg{}, double, opNegate, true)
 #undef LOOP_BINARY_TYPE
 #undef LOOP_BINARY
 #undef LOOP_RESULT
@@ -2469,24 +2516,26 @@ l_KConstant:
     // A comparison branches on its truth: one that branches where it is
     // false takes the inverse comparison's label, or for doubles (false
     // for a NaN either way) a label of its own, prefixed not_.
-#define LOOP_COMPARE(t, T, c) LOOP_COMPARE_AS(c, t, T, , 1)
-    // The left operand from its register: a test against a constant read
-    // it so, not the result passed, as its branch, often a hard one to
-    // predict, ran faster so.
-#define LOOP_COMPARE_WITH(label, T, c, right, When)                                                                    \
-    label : LOOP_BRANCH((truthIs<T, OpLess + c>(r[ip->reg], right, When, truth)));
-#define LOOP_COMPARE_AS(c, t, T, n, When)                                                                              \
-    LOOP_COMPARE_WITH(n##compare_##t##_##c, T, c, LOOP_LAST(T), When)                                                  \
-    LOOP_COMPARE_WITH(n##comparek_##t##_##c, T, c, ip->k, When)                                                        \
-    LOOP_COMPARE_WITH(n##compares_##t##_##c, T, c, (operandOf<T>(*pointers[ip->slot], ip->k.u)), When)
+#define LOOP_COMPARE(t, T, c) LOOP_COMPARE_AS(c, OpLess + c, t, T, , 1)
+#define LOOP_COMPARE_AS(c, Operator, t, T, n, When)                                                                    \
+    n##compare_##t##_##c : {                                                                                           \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], LOOP_LAST(T), When, truth)));                                    \
+    }                                                                                                                  \
+    /* A test against a constant reads its register, not the result */                                                 \
+    /* passed: its branch, often a hard one to predict, ran faster so. */                                              \
+    n##comparek_##t##_##c : {                                                                                          \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], ip->k, When, truth)));                                           \
+    }                                                                                                                  \
+    n##compares_##t##_##c : {                                                                                          \
+        LOOP_BRANCH((truthIs<T, Operator>(r[ip->reg], operandOf<T>(*pointers[ip->slot], ip->k.u), When, truth)));      \
+    }
 #define LOOP_COMPARE_TYPE(t, T) LOOP_EACH_COMPARISON(LOOP_COMPARE, t, T, )
     LOOP_TYPES(LOOP_COMPARE_TYPE)
-#define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, t, double, not_, 0)
+#define LOOP_COMPARE_FALSE(t, c) LOOP_COMPARE_AS(c, OpLess + c, t, double, not_, 0)
     LOOP_EACH_COMPARISON(LOOP_COMPARE_FALSE, 4, )
 #undef LOOP_COMPARE_FALSE
 #undef LOOP_COMPARE_TYPE
 #undef LOOP_COMPARE_AS
-#undef LOOP_COMPARE_WITH
 #undef LOOP_COMPARE
 #define LOOP_COMPARE_SLOT(t, T, c)                                                                                     \
     compareslot_##t##_##c : {                                                                                          \
@@ -2529,7 +2578,6 @@ bool LoopCode::truthOperator(std::int32_t op)
 
 #undef LOOP_EACH_COMPARISON
 #undef LOOP_FIXED
-#undef LOOP_STEPS
 #undef LOOP_OPERATORS
 #undef LOOP_TYPES
 #undef LOOP_INT_TYPES

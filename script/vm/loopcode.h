@@ -306,12 +306,6 @@ private:
     struct Op;
     Op &addOp(std::uint16_t kind, std::int32_t reg = 0, std::int32_t slot = 0, std::int32_t other = 0,
               std::int32_t count = 0, std::int32_t pc = 0);
-    // Calls `visit` with every branch's, test's and case's target.
-    template <typename Visit> void eachTarget(Visit visit);
-    // Which operations some transfer may go to (the first among them).
-    std::vector<bool> branchedTo();
-    // Every target at its operation's new index.
-    void retarget(const std::vector<std::int32_t> &moved);
     static std::int32_t takesLast(const Op &op);
     static std::int32_t givesLast(const Op &op);
     bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,

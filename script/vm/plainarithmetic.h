@@ -18,18 +18,6 @@
 
 namespace plainarithmetic {
 
-// The integer tags with their types, in tag order; any arguments after X go
-// first to each X, with their comma. The scalar tags are bool and the
-// floats, then these.
-#define PLAIN_INTEGER_TAGS(X, ...)                                                                                     \
-    X(__VA_ARGS__ SVT_INT8, std::int8_t) X(__VA_ARGS__ SVT_UINT8, std::uint8_t) X(__VA_ARGS__ SVT_INT16, std::int16_t) \
-    X(__VA_ARGS__ SVT_UINT16, std::uint16_t) X(__VA_ARGS__ SVT_INT32, std::int32_t)                                    \
-    X(__VA_ARGS__ SVT_UINT32, std::uint32_t) X(__VA_ARGS__ SVT_INT64, std::int64_t)                                    \
-    X(__VA_ARGS__ SVT_UINT64, std::uint64_t)
-#define PLAIN_SCALAR_TAGS(X, ...)                                                                                      \
-    X(__VA_ARGS__ SVT_BOOL, bool) X(__VA_ARGS__ SVT_FLOAT32, float) X(__VA_ARGS__ SVT_FLOAT64, double)                 \
-    PLAIN_INTEGER_TAGS(X, __VA_ARGS__)
-
 // Integers compute in a width of at least 32 bits (8- and 16-bit operands
 // widened by their signedness) and in its unsigned form, so that every
 // overflow wraps instead of being undefined; the result is cut back to T.
@@ -48,20 +36,27 @@ template <typename T> T addOrSub(bool add, T a, T b)
     return static_cast<T>(add ? U(a) + U(b) : U(a) - U(b));
 }
 
-// A 64-bit shift counts by b's low byte, shifting every bit out from 64 on;
-// a narrower one by b's low five bits.
 template <typename T> T intShift(bool left, T a, T b)
 {
     using W = typename Wide<T>::W;
     using U = typename Wide<T>::U;
     const W wa = a;
     const U ua = static_cast<U>(wa);
-    const unsigned count = sizeof(T) == 8 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(b)) & 0xffu
-                                          : static_cast<std::uint32_t>(static_cast<U>(static_cast<W>(b))) & 31u;
-    if (count >= 64)
-        return left || !std::is_signed<T>::value || wa >= 0 ? 0 : static_cast<T>(-1);
-    // Arithmetic for signed (gcc, clang).
-    return left ? static_cast<T>(ua << count) : static_cast<T>(wa >> count);
+    if (sizeof(T) == 8) {
+        const unsigned count = static_cast<std::uint32_t>(static_cast<std::uint64_t>(b)) & 0xffu;
+        if (count >= 64) {
+            if (left || !std::is_signed<T>::value)
+                return 0;
+            return wa < 0 ? static_cast<T>(-1) : 0;
+        }
+        if (left)
+            return static_cast<T>(ua << count);
+        return static_cast<T>(wa >> count); // arithmetic for signed (gcc, clang)
+    }
+    const unsigned count = static_cast<std::uint32_t>(static_cast<U>(static_cast<W>(b))) & 31u;
+    if (left)
+        return static_cast<T>(ua << count);
+    return static_cast<T>(wa >> count);
 }
 
 // The same for a result slot that owns nothing: plain stores.
@@ -74,7 +69,11 @@ struct PlainStore
         out.setPlainScalar(v, tag);
         out.setChanged(false);
     }
-    void truth(bool v) { PlainStore{out, SVT_BOOL}.value(v); }
+    void truth(bool v)
+    {
+        out.setPlainScalar(v, SVT_BOOL);
+        out.setChanged(false);
+    }
 };
 
 // The logical operators and comparisons, alike for integers and floats
@@ -166,16 +165,26 @@ inline const ScriptVariant *plainOperand(const ScriptVariant &v)
 // (a float into an integer saturates).
 template <typename T> inline bool readPlain(const ScriptVariant &v, T &out)
 {
-    // A bool's scalar reads as 0 or 1.
     switch (v.type()) {
-#define PLAIN_READ(tag, S)                                                                                             \
-    case tag:                                                                                                          \
-        if constexpr (std::is_floating_point<S>::value && !std::is_floating_point<T>::value)                           \
-            return false;                                                                                              \
-        out = static_cast<T>(v.plainScalar<S>());                                                                      \
+    case SVT_BOOL: out = static_cast<T>(v.plainScalar<bool>() ? 1 : 0); return true;
+    case SVT_INT8: out = static_cast<T>(v.plainScalar<std::int8_t>()); return true;
+    case SVT_UINT8: out = static_cast<T>(v.plainScalar<std::uint8_t>()); return true;
+    case SVT_INT16: out = static_cast<T>(v.plainScalar<std::int16_t>()); return true;
+    case SVT_UINT16: out = static_cast<T>(v.plainScalar<std::uint16_t>()); return true;
+    case SVT_INT32: out = static_cast<T>(v.plainScalar<std::int32_t>()); return true;
+    case SVT_UINT32: out = static_cast<T>(v.plainScalar<std::uint32_t>()); return true;
+    case SVT_INT64: out = static_cast<T>(v.plainScalar<std::int64_t>()); return true;
+    case SVT_UINT64: out = static_cast<T>(v.plainScalar<std::uint64_t>()); return true;
+    case SVT_FLOAT32:
+        if constexpr (!std::is_floating_point<T>::value)
+            return false;
+        out = static_cast<T>(v.plainScalar<float>());
         return true;
-        PLAIN_SCALAR_TAGS(PLAIN_READ)
-#undef PLAIN_READ
+    case SVT_FLOAT64:
+        if constexpr (!std::is_floating_point<T>::value)
+            return false;
+        out = static_cast<T>(v.plainScalar<double>());
+        return true;
     default: return false;
     }
 }
@@ -228,10 +237,11 @@ inline bool binaryPlain(std::int32_t op, std::int32_t type, ScriptVariant &left,
     if (!l || !r)
         return false;
     switch (type) {
-#define PLAIN_BINARY(tag, T) case tag: return binaryPlainAs<T>(op, tag, *l, *r, left);
-        PLAIN_BINARY(SVT_INT32, std::int32_t) PLAIN_BINARY(SVT_UINT32, std::uint32_t)
-        PLAIN_BINARY(SVT_INT64, std::int64_t) PLAIN_BINARY(SVT_UINT64, std::uint64_t) PLAIN_BINARY(SVT_FLOAT64, double)
-#undef PLAIN_BINARY
+    case SVT_INT32: return binaryPlainAs<std::int32_t>(op, SVT_INT32, *l, *r, left);
+    case SVT_UINT32: return binaryPlainAs<std::uint32_t>(op, SVT_UINT32, *l, *r, left);
+    case SVT_INT64: return binaryPlainAs<std::int64_t>(op, SVT_INT64, *l, *r, left);
+    case SVT_UINT64: return binaryPlainAs<std::uint64_t>(op, SVT_UINT64, *l, *r, left);
+    case SVT_FLOAT64: return binaryPlainAs<double>(op, SVT_FLOAT64, *l, *r, left);
     default: return false;
     }
 }
@@ -245,10 +255,11 @@ inline bool stepPlain(std::int32_t op, std::int32_t type, ScriptVariant &slot)
         return false;
     const std::uint32_t step = op == UnIncrement ? 1u : ~0u;
     switch (type) {
-    // Either 32-bit integer wraps in the same bits.
     case SVT_INT32:
+        target->setPlainScalar(static_cast<std::int32_t>(target->plainScalar<std::uint32_t>() + step), SVT_INT32);
+        return true;
     case SVT_UINT32:
-        target->setPlainScalar(target->plainScalar<std::uint32_t>() + step, static_cast<ScriptVariantType>(type));
+        target->setPlainScalar(static_cast<std::uint32_t>(target->plainScalar<std::uint32_t>() + step), SVT_UINT32);
         return true;
     case SVT_INT64:
         target->setPlainScalar(static_cast<std::int64_t>(target->plainScalar<std::uint64_t>() +
@@ -262,9 +273,16 @@ inline bool stepPlain(std::int32_t op, std::int32_t type, ScriptVariant &slot)
 // The tag of an operation type.
 template <typename T> constexpr ScriptVariantType tagOf()
 {
-#define PLAIN_TAG_OF(tag, S) std::is_same<T, S>::value ? tag:
-    return PLAIN_SCALAR_TAGS(PLAIN_TAG_OF) SVT_FLOAT64;
-#undef PLAIN_TAG_OF
+    if constexpr (std::is_same<T, std::int32_t>::value)
+        return SVT_INT32;
+    else if constexpr (std::is_same<T, std::uint32_t>::value)
+        return SVT_UINT32;
+    else if constexpr (std::is_same<T, std::int64_t>::value)
+        return SVT_INT64;
+    else if constexpr (std::is_same<T, std::uint64_t>::value)
+        return SVT_UINT64;
+    else
+        return SVT_FLOAT64;
 }
 
 // Whether a tag (or a plainKey(), whose other bits make it fail) is an
@@ -324,9 +342,14 @@ template <typename T>
         } else {
             const auto bits = static_cast<std::uint64_t>(v.value);
             switch (tag) {
-#define PLAIN_ASSIGN(t, S) case t: target.setPlainScalar(static_cast<S>(bits), tag); break;
-                PLAIN_INTEGER_TAGS(PLAIN_ASSIGN)
-#undef PLAIN_ASSIGN
+            case SVT_INT8: target.setPlainScalar(static_cast<std::int8_t>(bits), tag); break;
+            case SVT_UINT8: target.setPlainScalar(static_cast<std::uint8_t>(bits), tag); break;
+            case SVT_INT16: target.setPlainScalar(static_cast<std::int16_t>(bits), tag); break;
+            case SVT_UINT16: target.setPlainScalar(static_cast<std::uint16_t>(bits), tag); break;
+            case SVT_INT32: target.setPlainScalar(static_cast<std::int32_t>(bits), tag); break;
+            case SVT_UINT32: target.setPlainScalar(static_cast<std::uint32_t>(bits), tag); break;
+            case SVT_INT64: target.setPlainScalar(static_cast<std::int64_t>(bits), tag); break;
+            case SVT_UINT64: target.setPlainScalar(bits, tag); break;
             default: return false;
             }
         }

@@ -44,7 +44,11 @@ public:
         words[i / 64] = changed ? words[i / 64] | bit : words[i / 64] & ~bit;
     }
     // Keeps the first `count` slots alone (the bytes stay allocated).
-    void shrink(std::uint32_t count) { count_ = count < count_ ? count : count_; }
+    void shrink(std::uint32_t count)
+    {
+        if (count < count_)
+            count_ = count;
+    }
     // The slots as values, in order, into `out` (size() of them).
     void writeValues(ScriptVariant *out) const;
     // For code that reads and writes slots in place: slot i's scalar lies
@@ -56,6 +60,8 @@ public:
     std::uint64_t *changedWords() { return changed_.data(); }
 
 private:
+    std::uint64_t bits(std::uint32_t i) const;
+
     ScriptVariantType tag_;
     std::uint32_t count_;
     std::size_t width_;
