@@ -487,6 +487,16 @@ TEST(CompilerFootprint, MainPartLoopsLeaveNoCodeBehind)
 #endif
 }
 
+// A program of `count` routines with a loop each, of which it calls one.
+std::string loopRoutines(int count)
+{
+    std::string text = "program p;\nvar x: int;\n";
+    for (int k = 0; k < count; ++k)
+        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
+                std::to_string(k + 1) + "\nend;\n";
+    return text + "begin\nR7();\nwriteln(x)\nend.\n";
+}
+
 // The machine keeps a record for every loop of the module, but only a
 // loop that builds its code keeps that code's storage: forty routines with
 // a loop each, one of them called. Some 6 KB more when every record held
@@ -494,11 +504,7 @@ TEST(CompilerFootprint, MainPartLoopsLeaveNoCodeBehind)
 TEST(CompilerFootprint, LoopsNeverBuiltKeepNoCodeStorage)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    std::string text = "program p;\nvar x: int;\n";
-    for (int k = 0; k < 40; ++k)
-        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
-                std::to_string(k + 1) + "\nend;\n";
-    text += "begin\nR7();\nwriteln(x)\nend.\n";
+    const std::string text = loopRoutines(40);
     ScriptCompiler compiler;
     std::ostringstream output;
     std::ostringstream errors;
@@ -513,6 +519,37 @@ TEST(CompilerFootprint, LoopsNeverBuiltKeepNoCodeStorage)
     EXPECT_EQ(output.str(), "24 \n");
     std::printf("forty loops, one built: compile, link and run hold %lld bytes\n", watch.liveBytes());
     EXPECT_LT(watch.liveBytes(), 46.5 * 1024);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// The link keeps a record for every loop and straight run at the exact
+// size of their block, counted before they are kept: sixty routines with a
+// loop each. What the link holds at its peak beyond what it keeps is its
+// passing tables, some 9.6 KB; records gathered in a vector grown by
+// doubling held them once more, with the room of the next doubling: 22.5
+// KB.
+TEST(CompilerFootprint, LinkKeepsLoopRecordsOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string text = loopRoutines(60);
+    ScriptCompiler compiler;
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+        << compiler.messageList().messages.value(0).toString(true).toStdString();
+    long long passing = 0;
+    {
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+        passing = watch.peakBytes() - watch.liveBytes();
+        std::printf("sixty loops: the link peaks %lld bytes over the %lld it keeps\n", passing, watch.liveBytes());
+    }
+    EXPECT_LT(passing, 10.5 * 1024);
+    compiler.machine()->run();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(output.str(), "24 \n");
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

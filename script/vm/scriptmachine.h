@@ -841,7 +841,8 @@ private:
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();
-    bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const;
+    // Without operands it only tells whether the code is such a loop.
+    bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region, bool operands = true) const;
     std::int32_t loopTile(std::int32_t pc) const;
     bool forwardTile(std::int32_t pc, std::int32_t length) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;

@@ -59,16 +59,14 @@ void ScriptMachine::decodeLoops()
                std::none_of(lastJumpTo.begin(), lastJumpTo.upper_bound(head),
                             [&](const auto &jump) { return jump.second >= end; });
     };
-    std::vector<LoopRegion> found;
+    // The regions are counted before they are kept, so that their block
+    // takes its exact size: a vector grown by doubling holds them twice as
+    // it grows. The loops found here are found again into that block.
     std::map<std::int32_t, std::int32_t> loopEnd; // the loops the code holds, by their heads
-    for (const auto &[head, last] : lastJumpTo) {
-        LoopRegion region;
-        if (findLoop(head, last, region)) {
-            loopEnd.emplace(head, region.end);
-            region.once = once(region.head, region.end);
-            found.push_back(std::move(region));
-        }
-    }
+    LoopRegion shape;
+    for (const auto &[head, last] : lastJumpTo)
+        if (findLoop(head, last, shape, false))
+            loopEnd.emplace(head, shape.end);
     // Straight runs outside loops: statements that branch only forwards,
     // and whole loops the code holds (a routine's statements before its
     // loop run with it on one entry), up to the first call, other loop or
@@ -103,29 +101,31 @@ void ScriptMachine::decodeLoops()
         pc = std::max(end, pc + 1);
     }
     // Loops first, then runs, up to the number a decoded entry holds.
-    found.resize(std::min(found.size(), maxLoopRegions));
-    runs.resize(std::min(runs.size(), maxLoopRegions - found.size()));
-    loops_.reserve(found.size() + runs.size());
-    auto add = [&](LoopRegion &region) {
-        Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
-        region.fallback = d.direct;
-        d.loop = static_cast<std::int16_t>(loops_.size());
-        d.direct = &ScriptMachine::loopForm;
-        loops_.push_back(std::move(region));
-    };
-    for (LoopRegion &region : found)
-        add(region);
-    const auto foundLoops = static_cast<std::int32_t>(found.size());
+    const std::size_t foundLoops = std::min(loopEnd.size(), maxLoopRegions);
+    runs.resize(std::min(runs.size(), maxLoopRegions - foundLoops));
+    loops_.reserve(foundLoops + runs.size());
+    for (auto loop = loopEnd.begin(); loops_.size() < foundLoops; ++loop) {
+        LoopRegion &region = loops_.emplace_back();
+        findLoop(loop->first, loop->second - 1, region);
+        region.once = once(region.head, region.end);
+    }
     for (const auto &[head, end] : runs) {
         // Its operands are found on its second entry, if it has one.
-        LoopRegion region;
+        for (std::size_t k = 0; k < foundLoops; ++k)
+            if (loops_[k].head >= head && loops_[k].head < end)
+                loops_[k].heldBy = static_cast<std::int32_t>(loops_.size());
+        LoopRegion &region = loops_.emplace_back();
         region.head = head;
         region.end = end;
         region.straight = true;
-        for (std::int32_t k = 0; k < foundLoops; ++k)
-            if (loops_[static_cast<std::size_t>(k)].head >= head && loops_[static_cast<std::size_t>(k)].head < end)
-                loops_[static_cast<std::size_t>(k)].heldBy = static_cast<std::int32_t>(loops_.size());
-        add(region);
+    }
+    // The heads are marked once every loop was found, as a head's mark
+    // changes what its decoded entry runs.
+    for (LoopRegion &region : loops_) {
+        Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
+        region.fallback = d.direct;
+        d.loop = static_cast<std::int16_t>(&region - loops_.data());
+        d.direct = &ScriptMachine::loopForm;
     }
 }
 
@@ -143,11 +143,12 @@ bool ScriptMachine::forwardTile(std::int32_t pc, std::int32_t length) const
 }
 
 // Whether head..last is a loop of direct forms; fills in its operands.
-bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &region) const
+bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &region, bool operands) const
 {
     region.head = head;
     region.end = last + 1;
-    region.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
+    if (operands)
+        region.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
     std::vector<std::vector<std::int32_t>> slotKeys;
     auto slotOperand = [&](std::int32_t pc) {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
@@ -220,8 +221,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         // A procedure call runs in the machine's own steps: its operands
         // are none of the loop's, unless its routine may run inline.
         CallShape shape;
-        const bool procedure =
-            d.form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0;
+        const bool procedure = !operands || (d.form == FormNone && !findCall(pc, shape) &&
+                                             findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
         // So does a statement on texts.
         for (std::int32_t k = pc; k < pc + length && !procedure && !textStatement(pc);) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
