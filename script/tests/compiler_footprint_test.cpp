@@ -651,6 +651,16 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// `head`, then `lines` lines taking turns from `even` (the first) and `odd`,
+// then `tail`.
+std::string alternatingLines(const char* head, const char* even, const char* odd, const char* tail, int lines)
+{
+    std::string text = head;
+    for (int n = 0; n < lines; ++n)
+        text += n % 2 ? odd : even;
+    return text + tail;
+}
+
 // The compile peak of a text of the lines given, a line, from a second
 // compile: the first pays for what a process sets up on first use.
 double compilePeakALine(const std::string& text, int lines, const char* what)
@@ -681,10 +691,9 @@ TEST(CompilerFootprint, ALoopsSyntaxTreeTakesLittlePerOperand)
 {
 #if defined(__SANITIZE_ADDRESS__)
     const int lines = 200;
-    std::string text = "program p;\nvar a: array[0..9] of int; i, j, k: int;\nbegin\nwhile k < 0 do begin\n";
-    for (int n = 0; n < lines; ++n)
-        text += n % 2 ? "a[i] := a[j] + k;\n" : "k := k - a[i + 1];\n";
-    text += "end;\nwriteln(k)\nend.\n";
+    const std::string text =
+        alternatingLines("program p;\nvar a: array[0..9] of int; i, j, k: int;\nbegin\nwhile k < 0 do begin\n",
+                         "k := k - a[i + 1];\n", "a[i] := a[j] + k;\n", "end;\nwriteln(k)\nend.\n", lines);
     // 1313 a line when a node took 32 bytes, 1157 with a copy of the text,
     // 1117 with the loop's statements held as a tree until its end.
     EXPECT_LT(compilePeakALine(text, lines, "a loop"), 800);
@@ -701,10 +710,10 @@ TEST(CompilerFootprint, ARoutinesSyntaxTreeIsNeverHeldWhole)
 {
 #if defined(__SANITIZE_ADDRESS__)
     const int lines = 200;
-    std::string text = "program p;\nvar a: array[0..9] of real;\nprocedure Init;\nvar i, j: int; x: real;\nbegin\n";
-    for (int n = 0; n < lines; ++n)
-        text += n % 2 ? "a[i] := a[j] * 2.5 + x;\n" : "x := x - a[i + 1];\n";
-    text += "i := j\nend;\nbegin\nInit()\nend.\n";
+    const std::string text =
+        alternatingLines("program p;\nvar a: array[0..9] of real;\nprocedure Init;\nvar i, j: int; x: real;\nbegin\n",
+                         "x := x - a[i + 1];\n", "a[i] := a[j] * 2.5 + x;\n", "i := j\nend;\nbegin\nInit()\nend.\n",
+                         lines);
     // 1219 a line with the routine's tree held until its end.
     EXPECT_LT(compilePeakALine(text, lines, "a routine"), 500);
 #else

@@ -287,15 +287,16 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
             differs |= state.pointers[i]->plainKey() ^ tags[i];
         if (differs != 0)
             return false;
-    }
-    for (std::size_t i = 0; i < slots && region.places.empty(); ++i) {
-        // A plain scalar's key is its tag.
-        const ScriptVariant &v = *state.pointers[i];
-        if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
-            return false;
-        const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
-        if (!ref.plainSlot && loopSlot(&ref, state.top) != state.pointers[i])
-            return false;
+    } else {
+        for (std::size_t i = 0; i < slots; ++i) {
+            // A plain scalar's key is its tag.
+            const ScriptVariant &v = *state.pointers[i];
+            if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
+                return false;
+            const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
+            if (!ref.plainSlot && loopSlot(&ref, state.top) != state.pointers[i])
+                return false;
+        }
     }
     // An array's head may have become a pointer the same way. Arrays of
     // their own slots (as the entry took them) must have none; elsewhere,

@@ -311,8 +311,8 @@ void ScriptCompiler::compileExpression(const DataTree& entries, QString& lastTex
 void ScriptCompiler::link(CallLinks& links)
 {
     ScriptMachine& m = *d->machine;
-    std::map<std::string, std::int32_t> labels = links.labels;
-    std::map<std::string, std::int32_t> externals = links.externals;
+    std::map<std::string, std::int32_t> labels = std::move(links.labels);
+    std::map<std::string, std::int32_t> externals = std::move(links.externals);
     for (const std::string& name : links.externalNames)
         m.addFunction(name);
     QSet<QString> unresolved;
