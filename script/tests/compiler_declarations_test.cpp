@@ -231,8 +231,9 @@ Outcome compileAndRun(const QString& text, bool declaredUpFront)
     }
     for (const CompilerMessage& m : compiler.messageList().messages)
         o.messages << m.toString(true);
-    if (declaredUpFront)
+    if (declaredUpFront) {
         EXPECT_TRUE(compiler.symbolTable()->globalScope()->symbolNames().contains("sqrt", Qt::CaseInsensitive));
+    }
     return o;
 }
 
