@@ -171,12 +171,24 @@ template <bool Chain>
 KORVEX_PLAIN_STORES [[gnu::aligned(64)]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
-    const auto done = [this](std::int32_t ran) {
+    // The way on from a frame pushed in place: the next form, by a jump
+    // (inlined, so that a chain that does not end nests no native frame
+    // per call statement).
+    const auto handOn = [this](std::int32_t ran) __attribute__((always_inline)) {
+        if constexpr (Chain) {
+            executed_ += static_cast<std::uint32_t>(ran);
+            return handOver();
+        }
+        return ran;
+    };
+    // The way on from the slow ways: counted, and the chain ends there (a
+    // positive count), which the lean loop starts anew.
+    const auto ended = [this](std::int32_t ran) {
         if constexpr (Chain) {
             if (ran == 0)
                 return 0;
             executed_ += static_cast<std::uint32_t>(ran);
-            return handOver();
+            return 1;
         }
         return ran;
     };
@@ -184,7 +196,7 @@ KORVEX_PLAIN_STORES [[gnu::aligned(64)]] std::int32_t ScriptMachine::callFrameFo
     // nothing, so that the pushes keep their registers. One compare for
     // both the depth and the capacity while maxCallDepth stays as it was.
     if (__builtin_expect(!frameRoomKept(), 0))
-        return done(callFrameRoom(in));
+        return ended(callFrameRoom(in));
     const std::int64_t top = top_;
     // Where the stack's inline part starts, held in a register: the slot
     // stores below could alias its fields, which would be read again at
@@ -269,12 +281,12 @@ value: {
 }
 step:
     if (const std::int32_t ran = stepPush(std::true_type{}); ran <= 0)
-        return ran < 0 ? done(generalPushes(in)) : 0;
+        return ran < 0 ? ended(generalPushes(in)) : 0;
     at += 3;
     KORVEX_NEXT_PUSH;
 stepDown:
     if (const std::int32_t ran = stepPush(std::false_type{}); ran <= 0)
-        return ran < 0 ? done(generalPushes(in)) : 0;
+        return ran < 0 ? ended(generalPushes(in)) : 0;
     at += 3;
     KORVEX_NEXT_PUSH;
 ref: {
@@ -292,11 +304,11 @@ ref: {
 call:
     // The top over the pushes is where the slot stands: the top read
     // before them need not stay in a register.
-    return done(enterCall<true>(in, *at, slotNumber(slot, origin)));
+    return handOn(enterCall<true>(in, *at, slotNumber(slot, origin)));
 outer:
-    return done(enterCall<false>(in, *at, slotNumber(slot, origin)));
+    return handOn(enterCall<false>(in, *at, slotNumber(slot, origin)));
 general:
-    return done(generalPushes(in));
+    return ended(generalPushes(in));
 }
 
 template std::int32_t ScriptMachine::callFrameForm<false>(const Decoded *in);
