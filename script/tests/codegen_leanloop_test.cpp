@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -524,6 +526,42 @@ TEST(LeanLoopCalls, ARecursionThroughALoopMeetsWhatItsHostDoes)
         EXPECT_EQ(outcomes[1].output, c.output);
         EXPECT_NE(outcomes[1].errors.find(c.error), std::string::npos) << outcomes[1].errors;
     }
+}
+
+// A chain of call statements, in a build whose forms hand over to each
+// other by jumps, runs in the native stack it started on however long it
+// is: a hand-over made by a call would nest a native frame per call. Run on
+// a thread of a small stack: a quarter million calls, their pushes done in
+// place, in one chain.
+TEST(LeanLoopCalls, ALongChainOfCallsRunsInTheNativeStackItStartedOn)
+{
+    struct Job
+    {
+        std::string output;
+        std::uint32_t executed = 0;
+    } job;
+    const auto run = [](void *arg) -> void * {
+        auto *j = static_cast<Job *>(arg);
+        CodegenRun r;
+        r.compile(QStringLiteral("program p; function F(n: int): int; forward; "
+                                 "function G(n: int): int; begin if n < 2 then Result := n "
+                                 "else Result := F(n - 1) + F(n - 2) end; "
+                                 "function F(n: int): int; begin Result := G(n) end; "
+                                 "begin writeln(F(25)) end."));
+        r.run(-1);
+        j->output = r.output.str() + r.errors.str();
+        j->executed = r.machine.executedCount();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{2} << 20), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(job.output, "75025 \n");
+    EXPECT_GT(job.executed, 2000000u);
 }
 
 // The loop code reads Len itself only while the function stays bound as

@@ -76,7 +76,7 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     add(entry<&ScriptMachine::leanForm>());
     for (const DirectEntry &run : resultRuns())
         add(run);
-    add(entry<&ScriptMachine::callFrameForm>());
+    add(entry<&ScriptMachine::callFrameForm<>>());
     add(entry<&ScriptMachine::loopForm>());
     return runs;
 }();
@@ -93,6 +93,7 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
     for (std::size_t i = 0; i < calls.size(); ++i)
         calls[i] = directRuns_[i].chain;
     calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
+    calls[directIndex(&ScriptMachine::callFrameForm<>)] = &ScriptMachine::callFrameChain;
     // No form: the chain ends there, without a test of its own.
     calls[0] = [](ScriptMachine &, const Decoded *) { return 1; };
     return calls;

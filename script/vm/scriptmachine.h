@@ -821,7 +821,10 @@ private:
     // A call statement's pushes and its CALL (scriptmachinecallform.cpp):
     // formSplit is the number of pushes.
     void decodeCallForms();
-    std::int32_t callFrameForm(const Decoded *in);
+    // Chain: the form in the chain of forms (chainCalls_), handing over to
+    // the next one itself, so that the chain makes no call of it.
+    template <bool Chain = false> std::int32_t callFrameForm(const Decoded *in);
+    static std::int32_t callFrameChain(ScriptMachine &m, const Decoded *in);
     // A lone CALL, its arguments left by other forms or steps.
     std::int32_t callForm(const Decoded *in);
     [[gnu::noinline, gnu::cold]] std::int32_t callFrameRoom(const Decoded *in);

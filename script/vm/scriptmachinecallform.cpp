@@ -135,7 +135,7 @@ void ScriptMachine::decodeCallForms()
         decoded_[static_cast<std::size_t>(k)].pushKind =
             static_cast<std::uint32_t>(call.d) < displayLevels ? PushCall : PushCallOuter;
         assert(marksByte(&decoded_[static_cast<std::size_t>(k)]) >> 5 == decoded_[static_cast<std::size_t>(k)].pushKind);
-        d.direct = &ScriptMachine::callFrameForm;
+        d.direct = &ScriptMachine::callFrameForm<>;
         d.formLength = k + 1 - i;
         d.formDepth = peak;
         d.formSplit = pushes;
@@ -164,14 +164,39 @@ template <bool Shown>
 //
 // Its start on a cache line of its own: the recursions' hottest form, whose
 // time otherwise moves by a tenth with where the linker happens to put it.
+// In the chain (Chain) it counts what it ran and hands over as chainRun
+// would: the computed jumps keep it from being inlined there, which would
+// otherwise cost a call and a return per call statement.
+template <bool Chain>
 KORVEX_PLAIN_STORES [[gnu::aligned(64)]] std::int32_t ScriptMachine::callFrameForm(const Decoded *in)
 {
     using namespace plainarithmetic;
+    // The way on from a frame pushed in place: the next form, by a jump
+    // (inlined, so that a chain that does not end nests no native frame
+    // per call statement).
+    const auto handOn = [this](std::int32_t ran) __attribute__((always_inline)) {
+        if constexpr (Chain) {
+            executed_ += static_cast<std::uint32_t>(ran);
+            return handOver();
+        }
+        return ran;
+    };
+    // The way on from the slow ways: counted, and the chain ends there (a
+    // positive count), which the lean loop starts anew.
+    const auto ended = [this](std::int32_t ran) {
+        if constexpr (Chain) {
+            if (ran == 0)
+                return 0;
+            executed_ += static_cast<std::uint32_t>(ran);
+            return 1;
+        }
+        return ran;
+    };
     // The frame's room first, made out of line: the form then calls
     // nothing, so that the pushes keep their registers. One compare for
     // both the depth and the capacity while maxCallDepth stays as it was.
     if (__builtin_expect(!frameRoomKept(), 0))
-        return callFrameRoom(in);
+        return ended(callFrameRoom(in));
     const std::int64_t top = top_;
     // Where the stack's inline part starts, held in a register: the slot
     // stores below could alias its fields, which would be read again at
@@ -255,13 +280,13 @@ value: {
     KORVEX_NEXT_PUSH;
 }
 step:
-    if (const std::int32_t done = stepPush(std::true_type{}); done <= 0)
-        return done < 0 ? generalPushes(in) : 0;
+    if (const std::int32_t ran = stepPush(std::true_type{}); ran <= 0)
+        return ran < 0 ? ended(generalPushes(in)) : 0;
     at += 3;
     KORVEX_NEXT_PUSH;
 stepDown:
-    if (const std::int32_t done = stepPush(std::false_type{}); done <= 0)
-        return done < 0 ? generalPushes(in) : 0;
+    if (const std::int32_t ran = stepPush(std::false_type{}); ran <= 0)
+        return ran < 0 ? ended(generalPushes(in)) : 0;
     at += 3;
     KORVEX_NEXT_PUSH;
 ref: {
@@ -279,11 +304,19 @@ ref: {
 call:
     // The top over the pushes is where the slot stands: the top read
     // before them need not stay in a register.
-    return enterCall<true>(in, *at, slotNumber(slot, origin));
+    return handOn(enterCall<true>(in, *at, slotNumber(slot, origin)));
 outer:
-    return enterCall<false>(in, *at, slotNumber(slot, origin));
+    return handOn(enterCall<false>(in, *at, slotNumber(slot, origin)));
 general:
-    return generalPushes(in);
+    return ended(generalPushes(in));
+}
+
+template std::int32_t ScriptMachine::callFrameForm<false>(const Decoded *in);
+template std::int32_t ScriptMachine::callFrameForm<true>(const Decoded *in);
+
+std::int32_t ScriptMachine::callFrameChain(ScriptMachine &m, const Decoded *in)
+{
+    return m.callFrameForm<true>(in);
 }
 
 // The frame check's slow way: false where maxCallDepth is reached, else
