@@ -1,5 +1,6 @@
 #include "script/frontend/namedobj.h"
 
+#include "script/frontend/lowername.h"
 #include "script/frontend/scope.h"
 #include "script/frontend/typedesc.h"
 
@@ -26,7 +27,7 @@ Comments &comments()
 } // namespace
 
 NamedObj::NamedObj(const QString &name, const TypeRef &type, int kind, std::uint32_t flags)
-    : m_name(name.toLower()),
+    : m_name(lowerName(name)),
       m_declaredName(name),
       m_type(type.type()),
       m_flags(flags),

@@ -114,8 +114,7 @@ void ScriptCompiler::clearDeclarations()
     d->functionTexts.clear();
     d->asciiTexts.clear();
     d->onDemand.clear();
-    d->functions = emptyList();
-    d->signatures = emptyMap();
+    d->functionTrees.reset();
     d->textsInTrees = 0;
     d->libraries = emptyList();
 }
@@ -182,13 +181,13 @@ const DataTree& ScriptCompiler::classes() const
 const DataTree& ScriptCompiler::functionDeclarations() const
 {
     fillFunctionTrees(*d);
-    return d->functions;
+    return d->functionTrees->functions;
 }
 
 DataTree ScriptCompiler::signatures() const
 {
     fillFunctionTrees(*d);
-    return d->signatures;
+    return d->functionTrees->signatures;
 }
 
 QString ScriptCompiler::preprocess(const QString& text) const
