@@ -69,10 +69,21 @@ struct ScriptCompilerData
     // scripts call few of the host's functions. A bit a function.
     std::vector<bool> onDemand;
 
-    // Declaration trees.
-    DataTree variables; // name -> type name
-    DataTree classes;   // name -> {"fields", "parent", "comment"}
-    DataTree libraries; // list of {"text"}
+    // The host's declaration trees, made when the host first gives one: a
+    // compiler given none holds none.
+    struct HostTrees
+    {
+        DataTree variables; // name -> type name
+        DataTree classes;   // name -> {"fields", "parent", "comment"}
+        DataTree libraries; // list of {"text"}
+    };
+    std::unique_ptr<HostTrees> hostTrees;
+    // The trees as they stand, empty ones where none was given.
+    const DataTree &variables() const;
+    const DataTree &classes() const;
+    const DataTree &libraries() const;
+    // The trees to change, made if missing.
+    HostTrees &host();
     // Built from functionTexts when first read (see fillFunctionTrees):
     // a compiler that only compiles never holds them.
     struct FunctionTrees

@@ -183,8 +183,8 @@ void ScriptCompiler::importDeclarations()
     ++d->generation;
     symbols.reset(true);
 
-    for (const QString& className : d->classes.keys()) {
-        const DataTree entry = d->classes.value(className);
+    for (const QString& className : d->classes().keys()) {
+        const DataTree entry = d->classes().value(className);
         TypeDesc classType(TypeDesc::UndefinedCode, TypeDesc::Class);
         const DataTree fields = entry.value(fieldsKey);
         for (const QString& field : fields.keys()) {
@@ -254,8 +254,8 @@ void ScriptCompiler::importDeclarations()
         return false;
     });
 
-    for (const QString& declared : d->variables.keys()) {
-        const TypeDesc* type = symbols.typeByName(d->variables.value(declared).scalar().toString());
+    for (const QString& declared : d->variables().keys()) {
+        const TypeDesc* type = symbols.typeByName(d->variables().value(declared).scalar().toString());
         QString name = declared;
         if (d->mode == ExpressionMode)
             name.replace(QLatin1Char('#'), QLatin1Char('_'));
