@@ -9,6 +9,10 @@ FuncObj::FuncObj(const QString &name, const QString &linkName, const TypeRef &re
                  std::uint32_t flags)
     : NamedObj(name, result, Function, flags), m_linkName(linkName), m_params(params)
 {
+    // A function outside any class is linked under its own lower-case
+    // name: one string for both.
+    if (m_linkName == this->name())
+        m_linkName = this->name();
 }
 
 Scope *FuncObj::localScope()

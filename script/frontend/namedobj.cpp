@@ -1,5 +1,6 @@
 #include "script/frontend/namedobj.h"
 
+#include "script/frontend/lowername.h"
 #include "script/frontend/scope.h"
 #include "script/frontend/typedesc.h"
 
@@ -26,15 +27,42 @@ Comments &comments()
 } // namespace
 
 NamedObj::NamedObj(const QString &name, const TypeRef &type, int kind, std::uint32_t flags)
-    : m_name(name.toLower()),
-      m_declaredName(name),
+    : m_name(lowerName(name)),
       m_type(type.type()),
       m_flags(flags),
+      m_upperCase(0),
       m_kind(kind),
       m_typeBits((type.isConst() ? ConstBit : 0) | (type.isReference() ? ReferenceBit : 0) |
                  (type.isLiteral() ? LiteralBit : 0)),
       m_commented(0)
 {
+    if (m_name.isSharedWith(name))
+        return;
+    // An ASCII name keeps where it had capitals; any other, a copy.
+    std::uint32_t upper = 0;
+    bool ascii = name.size() <= upperCaseBits;
+    for (int i = 0; ascii && i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        ascii = u < 0x80;
+        if (u >= u'A' && u <= u'Z')
+            upper |= std::uint32_t(1) << i;
+    }
+    if (ascii)
+        m_upperCase = upper;
+    else
+        m_declaredName = name;
+}
+
+QString NamedObj::declaredName() const
+{
+    if (!m_declaredName.isNull() || m_upperCase == 0)
+        return m_declaredName.isNull() ? m_name : m_declaredName;
+    QString written = m_name;
+    QChar *c = written.data();
+    for (int i = 0; i < written.size(); ++i)
+        if (m_upperCase & (std::uint32_t(1) << i))
+            c[i] = QChar(c[i].unicode() - (u'a' - u'A'));
+    return written;
 }
 
 NamedObj::~NamedObj()

@@ -29,7 +29,8 @@ public:
     NamedObj &operator=(const NamedObj &) = delete;
 
     const QString &name() const { return m_name; }
-    const QString &declaredName() const { return m_declaredName; }
+    // As declared: name() with the case it was written in.
+    QString declaredName() const;
     // Empty unless the host gave one.
     const QString &comment() const;
     void setComment(const QString &comment);
@@ -75,10 +76,13 @@ public:
     const TypeDesc *fieldType(const QString &name) const;
 
 private:
+    static constexpr int upperCaseBits = 24;
     // The type reference's three flags.
     enum TypeBit : std::uint8_t { ConstBit = 1, ReferenceBit = 2, LiteralBit = 4 };
 
     QString m_name;
+    // Null where m_upperCase gives the declared name from m_name, as for
+    // most names: one string a symbol, not a lower-case copy besides.
     QString m_declaredName;
     // The type reference is kept as its descriptor here and its flags in
     // the byte the numbers below leave over, and a host's comment, which
@@ -87,7 +91,9 @@ private:
     const TypeDesc *m_type;
     Scope *m_scope = nullptr;
     // A group is a small number (completion lists), a kind one of Kind.
-    std::uint32_t m_flags;
+    std::uint32_t m_flags : 8;
+    // Bit i: character i of an ASCII name was written in upper case.
+    std::uint32_t m_upperCase : upperCaseBits;
     std::int16_t m_group = 1;
     std::uint8_t m_kind;
     std::uint8_t m_typeBits : 3;

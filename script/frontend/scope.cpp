@@ -46,6 +46,8 @@ NamedObj *Scope::lookupLowered(const QString &key, int kind) const
             if ((*it)->name() == key)
                 symbol = it->get();
     } else {
+        if (!m_symbolIndex)
+            buildIndex();
         const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
         const std::uint32_t hash = qHash(key);
         for (std::size_t i = hash & mask; m_symbolIndex[i] != 0 && !symbol; i = (i + 1) & mask) {
@@ -89,6 +91,11 @@ void Scope::insert(NamedObj *symbol)
         index(m_symbols.size() - 1);
         return;
     }
+    buildIndex();
+}
+
+void Scope::buildIndex() const
+{
     m_indexBits = 5;
     while (std::size_t(1) << m_indexBits < 2 * m_symbols.size())
         ++m_indexBits;
@@ -97,7 +104,7 @@ void Scope::insert(NamedObj *symbol)
         index(i);
 }
 
-void Scope::index(std::size_t position)
+void Scope::index(std::size_t position) const
 {
     const QString &name = m_symbols[position]->name();
     const std::size_t mask = (std::size_t(1) << m_indexBits) - 1;
@@ -121,6 +128,29 @@ void Scope::clear()
     m_symbolIndex.reset();
     m_indexBits = 0;
     m_total = 0;
+}
+
+namespace {
+
+// Cut to size when the spare room is a step of the heap's blocks (16
+// bytes) or more; less would come back as the same block.
+template <typename T>
+void shrinkSpare(std::vector<T> &list)
+{
+    if (list.capacity() - list.size() >= 16 / sizeof(T))
+        list.shrink_to_fit();
+}
+
+} // namespace
+
+void Scope::settle()
+{
+    shrinkSpare(m_symbols);
+    shrinkSpare(m_children);
+    m_symbolIndex.reset();
+    m_indexBits = 0;
+    for (const std::unique_ptr<Scope> &child : m_children)
+        child->settle();
 }
 
 QList<VarObj *> Scope::externalVariables() const

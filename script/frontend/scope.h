@@ -55,6 +55,10 @@ public:
     // Takes ownership; a later symbol of the same name takes over the index.
     void insert(NamedObj *symbol);
     void clear();
+    // Gives back, here and in every child, what only declaring needs: the
+    // lists' spare room and the name index, which a later lookup builds
+    // again. For a compile's end, when the table is kept for reading.
+    void settle();
 
     const std::vector<std::unique_ptr<NamedObj>> &symbols() const { return m_symbols; }
     QList<VarObj *> externalVariables() const;
@@ -77,7 +81,7 @@ private:
     // The index's length is 1 << m_indexBits: held here, in room the
     // scope has to spare, so that the index costs a scope no more than the
     // pointer to it.
-    std::uint8_t m_indexBits = 0;
+    mutable std::uint8_t m_indexBits = 0;
     std::vector<std::unique_ptr<NamedObj>> m_symbols;
     // A routine's few parameters and locals are searched in place; the
     // index by lower-case name exists only past this many symbols.
@@ -87,8 +91,11 @@ private:
     // its high half, which most probes compare instead of the names; a
     // power of two long and at most half full. Eight bytes a slot where a
     // hash's node took some forty a symbol.
-    std::unique_ptr<std::uint64_t[]> m_symbolIndex;
+    // Mutable: a lookup after settle() builds it again.
+    mutable std::unique_ptr<std::uint64_t[]> m_symbolIndex;
     // Enters the symbol at position; it takes over the slot of an earlier
     // symbol of its name.
-    void index(std::size_t position);
+    void index(std::size_t position) const;
+    // A new index of every symbol.
+    void buildIndex() const;
 };

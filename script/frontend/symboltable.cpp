@@ -53,6 +53,13 @@ int compareName(const QString &name, const char *text)
     }
 }
 
+// The same descriptor with the same flags.
+bool sameType(const TypeRef &a, const TypeRef &b)
+{
+    return a.type() == b.type() && a.isConst() == b.isConst() && a.isReference() == b.isReference() &&
+           a.isLiteral() == b.isLiteral();
+}
+
 // Every name of a built-in type with its position in builtIns, sorted;
 // built while the program loads, as the scanner's tables are.
 struct Alias
@@ -70,16 +77,17 @@ const std::vector<Alias> sortedAliases = [] {
     return aliases;
 }();
 
-// Each built-in type's own name, made once: every table's reset shares them
-// rather than holding copies of its own.
+// Each built-in type's own name, the last of its names there: literals,
+// held in the program's data, so no table and no first compile takes a
+// heap block for them.
 const QString &ownName(std::size_t index)
 {
-    static const std::vector<QString> names = [] {
-        std::vector<QString> made;
-        for (const BuiltIn &b : builtIns)
-            made.push_back(QString::fromLatin1(*std::prev(b.names.end())));
-        return made;
-    }();
+    static const QString names[] = {
+        QStringLiteral("bool"),   QStringLiteral("float32"), QStringLiteral("float64"),      QStringLiteral("int8"),
+        QStringLiteral("uint8"),  QStringLiteral("int16"),   QStringLiteral("uint16"),       QStringLiteral("int32"),
+        QStringLiteral("uint32"), QStringLiteral("int64"),   QStringLiteral("uint64"),       QStringLiteral("string"),
+        QStringLiteral("__string_char")};
+    static_assert(std::size(names) == std::size(builtIns), "an own name for each built-in type");
     return names[index];
 }
 
@@ -123,6 +131,13 @@ void SymbolTable::reset(bool withBuiltIns)
     m_builtInAt.fill(-1);
     m_typeIndex.clear();
     m_builtIns = withBuiltIns;
+}
+
+void SymbolTable::settle()
+{
+    m_globalScope->settle();
+    m_scopeStack.shrink_to_fit();
+    m_types.shrink_to_fit();
 }
 
 void SymbolTable::reportError(const QString &text)
@@ -240,10 +255,16 @@ FuncObj *SymbolTable::declareFunction(ClassObj *classSymbol, const FuncDecl &dec
         if (!checkDuplicate(decl.name))
             return nullptr;
         const TypeRef result = decl.resultType.isValid() ? decl.resultType : TypeRef(typeByName(decl.typeName));
+        // Shared with the declaration while resolving changes nothing: a
+        // copy of the list, even an empty one, takes blocks of its own.
         QList<ParamDecl> params = decl.params;
-        for (ParamDecl &p : params)
-            if (!resolveParam(p))
+        for (int i = 0; i < params.size(); ++i) {
+            ParamDecl resolved = params.at(i);
+            if (!resolveParam(resolved))
                 return nullptr;
+            if (!sameType(resolved.type, params.at(i).type))
+                params[i] = std::move(resolved);
+        }
         const std::uint32_t flags = (isStatic ? NamedObj::StaticFlag : 0) | (external ? NamedObj::ExternalFlag : 0) |
                                     (forward ? NamedObj::ForwardFlag : 0);
         f = new FuncObj(decl.name, linkPrefix + key, result, params, flags);
@@ -339,31 +360,38 @@ ClassObj *SymbolTable::findObjectClass(const QString &variableName) const
 
 Scope *SymbolTable::enterScope(Scope *scope)
 {
-    m_scopeStack.append(m_currentScope);
+    m_scopeStack.push_back(m_currentScope);
     m_currentScope = scope ? scope : m_currentScope->createChild();
     return m_currentScope;
 }
 
 Scope *SymbolTable::leaveScope()
 {
-    if (m_scopeStack.isEmpty())
+    if (m_scopeStack.empty())
         return nullptr;
-    m_currentScope = m_scopeStack.takeLast();
+    m_currentScope = m_scopeStack.back();
+    m_scopeStack.pop_back();
     return m_currentScope;
 }
 
 TypeDesc *SymbolTable::typeByName(const QString &name) const
 {
     if (name.isEmpty())
-        return const_cast<TypeDesc *>(&m_undefinedType);
+        return undefinedType();
     const QString key = lowerName(name);
     const auto it = m_typeIndex.constFind(key);
     if (it != m_typeIndex.constEnd())
-        return const_cast<TypeDesc *>(&m_types[std::size_t(it.value())]);
+        return m_types[std::size_t(it.value())].get();
     const int builtIn = m_builtIns ? builtInIndex(key) : -1;
     if (builtIn < 0)
-        return const_cast<TypeDesc *>(&m_undefinedType);
+        return undefinedType();
     return builtInType(std::size_t(builtIn));
+}
+
+TypeDesc *SymbolTable::undefinedType() const
+{
+    static TypeDesc shared(TypeDesc::UndefinedCode, TypeDesc::Scalar);
+    return &shared;
 }
 
 TypeDesc *SymbolTable::builtInType(std::size_t index) const
@@ -371,10 +399,10 @@ TypeDesc *SymbolTable::builtInType(std::size_t index) const
     std::int32_t &at = m_builtInAt[index];
     if (at < 0) {
         at = static_cast<std::int32_t>(m_types.size());
-        m_types.emplace_back(builtIns[index].code, TypeDesc::Scalar);
-        m_types.back().setName(ownName(index));
+        m_types.push_back(std::make_unique<TypeDesc>(builtIns[index].code, TypeDesc::Scalar));
+        m_types.back()->setName(ownName(index));
     }
-    return &m_types[std::size_t(at)];
+    return m_types[std::size_t(at)].get();
 }
 
 TypeDesc *SymbolTable::registerType(const TypeDesc &type, bool add, bool imported)
@@ -384,22 +412,22 @@ TypeDesc *SymbolTable::registerType(const TypeDesc &type, bool add, bool importe
         for (std::size_t i = 0; i < std::size(builtIns); ++i)
             if (builtIns[i].code == type.baseType() && type == TypeDesc(builtIns[i].code, TypeDesc::Scalar))
                 return builtInType(i);
-    for (TypeDesc &registered : m_types)
-        if (type == registered)
-            return &registered;
+    for (const std::unique_ptr<TypeDesc> &registered : m_types)
+        if (type == *registered)
+            return registered.get();
     if (!add)
-        return &m_undefinedType;
-    m_types.push_back(type);
-    m_types.back().setImported(imported);
-    return &m_types.back();
+        return undefinedType();
+    m_types.push_back(std::make_unique<TypeDesc>(type));
+    m_types.back()->setImported(imported);
+    return m_types.back().get();
 }
 
 bool SymbolTable::renameType(const TypeDesc *type, const QString &name)
 {
     const QString key = name.toLower();
     for (std::size_t i = 0; i < m_types.size(); ++i) {
-        if (&m_types[i] == type) {
-            m_types[i].setName(key);
+        if (m_types[i].get() == type) {
+            m_types[i]->setName(key);
             m_typeIndex.insert(key, static_cast<int>(i));
             break;
         }

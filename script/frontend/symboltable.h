@@ -12,9 +12,9 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ClassObj;
 class CompilerMessages;
@@ -42,6 +42,9 @@ public:
     // Forgets every declaration and type; with builtIns, registers the
     // thirteen built-in scalar types and their aliases again.
     void reset(bool builtIns);
+    // Gives back what only declaring needs (Scope::settle) once a compile
+    // is over; every pointer handed out stays valid.
+    void settle();
 
     VarObj *declareVariable(const QString &name, const TypeRef &type, bool constant);
     VarObj *declareStatic(const QString &name, const TypeRef &type);
@@ -87,8 +90,8 @@ public:
     // registration stores a new descriptor.
     TypeDesc *registerType(const TypeDesc &type, bool add = true, bool imported = false);
     bool renameType(const TypeDesc *type, const QString &name);
-    TypeDesc *undefinedType() { return &m_undefinedType; }
-    const TypeDesc *undefinedType() const { return &m_undefinedType; }
+    // One for every table: no declaration names, fills or renames it.
+    TypeDesc *undefinedType() const;
     QStringList typeNames() const;
 
     // One entry per external variable of the global scope with its comment.
@@ -121,19 +124,19 @@ private:
 
     std::unique_ptr<Scope> m_globalScope;
     Scope *m_currentScope = nullptr;
-    QList<Scope *> m_scopeStack;
+    std::vector<Scope *> m_scopeStack;
     CompilerMessages *m_messages;
-    // A deque never moves its elements, so handed-out pointers stay valid.
-    // A built-in type joins it when first named (typeByName): a compile
-    // names few of the thirteen, which would take three of its blocks.
-    mutable std::deque<TypeDesc> m_types;
+    // Each descriptor in a block of its own, so handed-out pointers stay
+    // valid; a table that registers nothing holds none. A built-in type
+    // joins when first named (typeByName): a compile names few of the
+    // thirteen, and a deque took some 560 bytes before its first.
+    mutable std::vector<std::unique_ptr<TypeDesc>> m_types;
     // Each built-in type's place in m_types, -1 until it is named.
     static constexpr std::size_t builtInCount = 13;
     mutable std::array<std::int32_t, builtInCount> m_builtInAt;
     // Registered and renamed types; the built-in names are looked up apart.
     QHash<QString, int> m_typeIndex;
     bool m_builtIns = false;
-    TypeDesc m_undefinedType{TypeDesc::UndefinedCode, TypeDesc::Scalar};
     FunctionSource m_functionSource;
     bool m_declaringFromSource = false;
 };

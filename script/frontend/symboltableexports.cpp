@@ -16,7 +16,8 @@ DataTree SymbolTable::exportGlobalVariables() const
 DataTree SymbolTable::exportClassTypes() const
 {
     DataTree doc;
-    for (const TypeDesc &type : m_types) {
+    for (const std::unique_ptr<TypeDesc> &held : m_types) {
+        const TypeDesc &type = *held;
         if (!type.isClass() || type.imported())
             continue;
         DataTree &fields = doc[type.name()][QStringLiteral("fields")];

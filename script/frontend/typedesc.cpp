@@ -29,6 +29,46 @@ int clampToInt(std::int64_t v)
 
 TypeDesc::TypeDesc(int baseType, int kind) : m_baseType(baseType), m_kind(kind) {}
 
+TypeDesc::TypeDesc(const TypeDesc &other)
+    : m_baseType(other.m_baseType), m_kind(other.m_kind), m_imported(other.m_imported), m_name(other.m_name),
+      m_shape(other.m_shape ? std::make_unique<Shape>(*other.m_shape) : nullptr)
+{
+}
+
+TypeDesc &TypeDesc::operator=(const TypeDesc &other)
+{
+    if (this != &other)
+        *this = TypeDesc(other);
+    return *this;
+}
+
+TypeDesc::~TypeDesc() = default;
+
+TypeDesc::Shape &TypeDesc::shape()
+{
+    if (!m_shape)
+        m_shape = std::make_unique<Shape>();
+    return *m_shape;
+}
+
+const QStringList &TypeDesc::fieldNames() const
+{
+    static const QStringList none;
+    return m_shape ? m_shape->fieldNames : none;
+}
+
+const std::vector<const TypeDesc *> &TypeDesc::fieldTypes() const
+{
+    static const std::vector<const TypeDesc *> none;
+    return m_shape ? m_shape->fieldTypes : none;
+}
+
+void TypeDesc::setParent(const TypeDesc *parent)
+{
+    if (parent || m_shape)
+        shape().parent = parent;
+}
+
 TypeDesc TypeDesc::array(std::int64_t low, std::int64_t high, const TypeDesc *element)
 {
     TypeDesc t(UndefinedCode, Array);
@@ -60,18 +100,20 @@ QString TypeDesc::arrayError(std::int64_t low, std::int64_t high, const TypeDesc
 
 void TypeDesc::setBounds(std::int64_t low, std::int64_t high)
 {
-    m_lowBound = low;
-    m_highBound = high;
+    Shape &s = shape();
+    s.lowBound = low;
+    s.highBound = high;
 }
 
 const TypeDesc *TypeDesc::elementType() const
 {
-    return m_fieldTypes.empty() ? nullptr : m_fieldTypes.front();
+    const std::vector<const TypeDesc *> &types = fieldTypes();
+    return types.empty() ? nullptr : types.front();
 }
 
 void TypeDesc::setElementType(const TypeDesc *t)
 {
-    m_fieldTypes.assign(1, t);
+    shape().fieldTypes.assign(1, t);
 }
 
 bool TypeDesc::isIntegral() const
@@ -116,8 +158,8 @@ std::int64_t TypeDesc::slotCount() const
         return saturatingProduct(elementCount(), element ? element->slotCount() : 0);
     }
     default: {
-        std::int64_t total = m_parent ? m_parent->slotCount() : 0;
-        for (const TypeDesc *field : m_fieldTypes)
+        std::int64_t total = parent() ? parent()->slotCount() : 0;
+        for (const TypeDesc *field : fieldTypes())
             if (field)
                 total = saturatingSum(total, field->slotCount());
         return total;
@@ -129,34 +171,37 @@ int TypeDesc::elementCount() const
 {
     if (m_kind != Array)
         return 0;
-    return static_cast<int>(static_cast<std::uint64_t>(m_highBound) - static_cast<std::uint64_t>(m_lowBound) + 1u);
+    return static_cast<int>(static_cast<std::uint64_t>(highBound()) - static_cast<std::uint64_t>(lowBound()) + 1u);
 }
 
 int TypeDesc::fieldOffset(const QString &name) const
 {
+    if (!m_shape)
+        return -1;
     std::int64_t base = 0;
-    if (m_parent) {
-        const int inherited = m_parent->fieldOffset(name);
+    if (m_shape->parent) {
+        const int inherited = m_shape->parent->fieldOffset(name);
         if (inherited != -1)
             return inherited;
-        base = m_parent->slotCount();
+        base = m_shape->parent->slotCount();
     }
-    const auto it = m_fieldIndex.constFind(name.toLower());
-    if (it == m_fieldIndex.constEnd())
+    const auto it = m_shape->fieldIndex.constFind(name.toLower());
+    if (it == m_shape->fieldIndex.constEnd())
         return -1;
     for (int i = 0; i < it.value(); ++i)
-        if (m_fieldTypes[i])
-            base = saturatingSum(base, m_fieldTypes[i]->slotCount());
+        if (m_shape->fieldTypes[i])
+            base = saturatingSum(base, m_shape->fieldTypes[i]->slotCount());
     return clampToInt(base);
 }
 
 const TypeDesc *TypeDesc::fieldType(const QString &name) const
 {
     const QString key = name.toLower();
-    for (const TypeDesc *t = this; t; t = t->m_parent) {
-        const auto it = t->m_fieldIndex.constFind(key);
-        if (it != t->m_fieldIndex.constEnd() && t->m_fieldTypes[it.value()])
-            return t->m_fieldTypes[it.value()];
+    for (const TypeDesc *t = this; t && t->m_shape; t = t->m_shape->parent) {
+        const Shape &s = *t->m_shape;
+        const auto it = s.fieldIndex.constFind(key);
+        if (it != s.fieldIndex.constEnd() && s.fieldTypes[it.value()])
+            return s.fieldTypes[it.value()];
     }
     return undefined();
 }
@@ -164,11 +209,12 @@ const TypeDesc *TypeDesc::fieldType(const QString &name) const
 bool TypeDesc::addField(const QString &name, const TypeDesc *type)
 {
     const QString key = name.toLower();
-    if (m_fieldIndex.contains(key))
+    Shape &s = shape();
+    if (s.fieldIndex.contains(key))
         return false;
-    m_fieldIndex.insert(key, static_cast<int>(m_fieldTypes.size()));
-    m_fieldTypes.push_back(type);
-    m_fieldNames.append(key);
+    s.fieldIndex.insert(key, static_cast<int>(s.fieldTypes.size()));
+    s.fieldTypes.push_back(type);
+    s.fieldNames.append(key);
     return true;
 }
 
@@ -183,10 +229,10 @@ void TypeDesc::appendRuns(QList<QPair<int, int>> &runs) const
         runs.append({SVT_INT32, 1});
         return;
     }
-    if (m_parent)
-        m_parent->appendRuns(runs);
+    if (parent())
+        parent()->appendRuns(runs);
     QList<QPair<int, int>> element;
-    for (const TypeDesc *field : m_fieldTypes)
+    for (const TypeDesc *field : fieldTypes())
         if (field)
             field->appendRuns(element);
     if (m_kind != Array) {
@@ -229,20 +275,22 @@ bool TypeDesc::operator==(const TypeDesc &other) const
 {
     if (m_kind == Class)
         return false;
-    return m_baseType == other.m_baseType && m_kind == other.m_kind && m_lowBound == other.m_lowBound &&
-           m_highBound == other.m_highBound && m_fieldTypes == other.m_fieldTypes &&
-           m_fieldNames == other.m_fieldNames;
+    return m_baseType == other.m_baseType && m_kind == other.m_kind && lowBound() == other.lowBound() &&
+           highBound() == other.highBound() && fieldTypes() == other.fieldTypes() &&
+           fieldNames() == other.fieldNames();
 }
 
 QString TypeDesc::toText() const
 {
     QStringList parts;
-    for (std::size_t i = 0; i < m_fieldTypes.size(); ++i) {
+    const std::vector<const TypeDesc *> &types = fieldTypes();
+    const QStringList &names = fieldNames();
+    for (std::size_t i = 0; i < types.size(); ++i) {
         QString part;
-        if (!m_fieldNames.isEmpty())
-            part = m_fieldNames.value(static_cast<int>(i)) + QStringLiteral(": ");
-        if (m_fieldTypes[i])
-            part += m_fieldTypes[i]->toText();
+        if (!names.isEmpty())
+            part = names.value(static_cast<int>(i)) + QStringLiteral(": ");
+        if (types[i])
+            part += types[i]->toText();
         parts.append(part);
     }
     QString text;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One type of the script language: a scalar of one ScriptVariant tag, an
@@ -31,6 +32,11 @@ public:
     static constexpr std::int64_t MaxArraySlots = std::int64_t(1) << 24;
 
     TypeDesc(int baseType, int kind);
+    TypeDesc(const TypeDesc &other);
+    TypeDesc &operator=(const TypeDesc &other);
+    TypeDesc(TypeDesc &&) noexcept = default;
+    TypeDesc &operator=(TypeDesc &&) noexcept = default;
+    ~TypeDesc();
 
     // An anonymous array low..high of element (base code 16).
     static TypeDesc array(std::int64_t low, std::int64_t high, const TypeDesc *element);
@@ -46,20 +52,20 @@ public:
     int kind() const { return m_kind; }
     const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
-    std::int64_t lowBound() const { return m_lowBound; }
-    std::int64_t highBound() const { return m_highBound; }
+    std::int64_t lowBound() const { return m_shape ? m_shape->lowBound : 0; }
+    std::int64_t highBound() const { return m_shape ? m_shape->highBound : 0; }
     void setBounds(std::int64_t low, std::int64_t high);
     bool imported() const { return m_imported; }
     void setImported(bool imported) { m_imported = imported; }
-    const QStringList &fieldNames() const { return m_fieldNames; }
+    const QStringList &fieldNames() const;
     // Class: the field types; array: the element type; pointer: the target.
-    const std::vector<const TypeDesc *> &fieldTypes() const { return m_fieldTypes; }
+    const std::vector<const TypeDesc *> &fieldTypes() const;
     // The element of an array or the target of a pointer (null when unset).
     const TypeDesc *elementType() const;
     // Makes t the one element or target type.
     void setElementType(const TypeDesc *t);
-    const TypeDesc *parent() const { return m_parent; }
-    void setParent(const TypeDesc *parent) { m_parent = parent; }
+    const TypeDesc *parent() const { return m_shape ? m_shape->parent : nullptr; }
+    void setParent(const TypeDesc *parent);
 
     bool isIntegral() const;
     bool isFloat() const;
@@ -104,16 +110,24 @@ public:
 private:
     void appendRuns(QList<QPair<int, int>> &runs) const;
 
-    // The kind and the flag beside the code: a table's deque holds six
-    // descriptors a block, not five.
+    // What arrays, pointers and classes have beyond a scalar. Apart, and
+    // made when first set: a scalar, which most descriptors are, takes a
+    // block of 24 bytes where it took one of 88.
+    struct Shape
+    {
+        std::int64_t highBound = 0;
+        std::int64_t lowBound = 0;
+        QHash<QString, int> fieldIndex;
+        QStringList fieldNames;
+        std::vector<const TypeDesc *> fieldTypes;
+        const TypeDesc *parent = nullptr;
+    };
+    Shape &shape();
+
+    // The kind and the flag beside the code.
     int m_baseType;
     std::uint8_t m_kind;
     bool m_imported = false;
     QString m_name;
-    std::int64_t m_highBound = 0;
-    std::int64_t m_lowBound = 0;
-    QHash<QString, int> m_fieldIndex;
-    QStringList m_fieldNames;
-    std::vector<const TypeDesc *> m_fieldTypes;
-    const TypeDesc *m_parent = nullptr;
+    std::unique_ptr<Shape> m_shape;
 };

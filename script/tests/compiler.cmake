@@ -6,6 +6,7 @@ korvex_test(script_compiler_tests LABEL script
           ${CMAKE_CURRENT_LIST_DIR}/compiler_footprint_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/compiler_golden_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/compiler_growth_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/symbols_footprint_test.cpp
   LIBS korvex_script_compiler korvex_heap_watch)
 korvex_test(script_compiler_holder_tests LABEL script GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compiler_scriptholder_test.cpp

@@ -6,6 +6,7 @@
 #include "script/frontend/driver/scriptcompiler.h"
 #include "script/frontend/scanner.h"
 #include "script/frontend/scope.h"
+#include "script/frontend/symboltable.h"
 #include "script/frontend/varobj.h"
 #include "script/vm/scriptmachine.h"
 #include "testsupport/heapwatch.h"
@@ -117,8 +118,10 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     // The scanner and the parser are made for a compile, not with the
     // compiler: some 700 bytes less here, in the compile's peak instead.
     // The symbol table makes a built-in type's descriptor when a compile
-    // first names it: some 900 bytes less than with all thirteen made.
-    EXPECT_LT(f.made, 3 * 1024);
+    // first names it: some 900 bytes less than with all thirteen made, and
+    // some 900 less again without a deque for them (made with the table)
+    // and with the host's declaration trees made when the host gives one.
+    EXPECT_LT(f.made, 2 * 1024);
     EXPECT_LT(f.declared, 1024);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
@@ -172,8 +175,8 @@ TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
 // A scope past a few symbols indexes them by name in slots of eight bytes,
 // at most half of them taken: a symbol costs its object, its place in the
 // scope's list and a few bytes of the index (a hash's node took some 40).
-// Every name is found, in any case; the latest symbol of a name is the one
-// found.
+// Every name is found, in any case, also once the scope is settled; the
+// latest symbol of a name is the one found.
 TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,9 +203,19 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
     // 56 for the variable, 8 for its place in the list, 16 here for the
     // index; some 136 with a hash's nodes.
     EXPECT_LT(perSymbol, 92);
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ(scope.lookup(names[i].toUpper()), made[std::size_t(i)]) << names[i].toStdString();
-    EXPECT_EQ(scope.lookup(QStringLiteral("value256")), nullptr);
+    // Settled once the compile is over, the scope gives the index back (and
+    // the list's spare room, none here); a lookup builds it again.
+    for (int settled = 0; settled < 2; ++settled) {
+        if (settled) {
+            HeapWatch watch;
+            scope.settle();
+            EXPECT_LE(watch.liveBytes(), -8 * 2 * count);
+        }
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(scope.lookup(names[i].toUpper()), made[std::size_t(i)]) << names[i].toStdString();
+        EXPECT_EQ(scope.lookup(QStringLiteral("value256")), nullptr);
+    }
+    scope.settle();
     VarObj *again = VarObj::frame(QStringLiteral("value7"), TypeRef(), count, 1, false);
     scope.insert(again);
     EXPECT_EQ(scope.lookup(QStringLiteral("Value7")), again);
@@ -733,6 +746,7 @@ TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
     const QString text = QString::fromUtf8(file.readAll());
     const QStringList signatures = builtinSignatures();
     long long peak = 0;
+    long long held = 0;
     for (int round = 0; round < 2; ++round) { // the first for what a process sets up on first use
         HeapWatch watch;
         auto compiler = std::make_unique<ScriptCompiler>();
@@ -740,8 +754,22 @@ TEST(CompilerFootprint, NbodysCompileHoldsNoRoutinesTree)
         ASSERT_TRUE(compiler->compileText(text, false))
             << compiler->messageList().messages.value(0).toString(true).toStdString();
         peak = watch.peakBytes();
+        held = watch.liveBytes();
+        // What the debugger and the watches read stays.
+        const SymbolTable& table = *compiler->symbolTable();
+        const VarObj* vx = table.findVariable(QStringLiteral("VX"), table.globalScope()->lastChild());
+        ASSERT_NE(vx, nullptr);
+        EXPECT_EQ(vx->declaredName(), QStringLiteral("vx"));
+        EXPECT_EQ(vx->typeRef().type()->elementCount(), 5);
+        EXPECT_NE(table.findFunction(QStringLiteral("Advance"), table.globalScope()->lastChild()), nullptr);
     }
-    std::printf("nbody: compile peak %lld bytes\n", peak);
+    std::printf("nbody: compile peak %lld bytes, %lld held once compiled\n", peak, held);
+    // The compiler is kept while the program runs: what it holds counts in
+    // the run's peak. 12917 with the scopes' name indexes and spare room
+    // kept, the types in a deque and a descriptor's room for an array's
+    // bounds and a class's fields in every scalar; 11843 with the indexes
+    // and a written copy of each mixed-case name kept.
+    EXPECT_LT(held, 11.5 * 1024);
     // 47362 with each routine's tree held until its end, 44454 with
     // variables of 72 bytes, 43878 with a heap block for each one-letter
     // name, 40018 with the routines' code joined into a list of whole
@@ -795,7 +823,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 42.7},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+    const Case cases[] = {{"nbody", 41.5},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
                           {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 24.35}};
     const QStringList signatures = builtinSignatures();

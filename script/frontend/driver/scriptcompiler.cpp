@@ -53,6 +53,35 @@ PascalLike::Parser &ScriptCompilerData::frontEnd()
     return *parser;
 }
 
+ScriptCompilerData::HostTrees& ScriptCompilerData::host()
+{
+    if (!hostTrees) {
+        hostTrees = std::make_unique<HostTrees>();
+        hostTrees->variables = emptyMap();
+        hostTrees->classes = emptyMap();
+        hostTrees->libraries = emptyList();
+    }
+    return *hostTrees;
+}
+
+const DataTree& ScriptCompilerData::variables() const
+{
+    static const DataTree none = emptyMap();
+    return hostTrees ? hostTrees->variables : none;
+}
+
+const DataTree& ScriptCompilerData::classes() const
+{
+    static const DataTree none = emptyMap();
+    return hostTrees ? hostTrees->classes : none;
+}
+
+const DataTree& ScriptCompilerData::libraries() const
+{
+    static const DataTree none = emptyList();
+    return hostTrees ? hostTrees->libraries : none;
+}
+
 void ScriptCompilerData::releaseFrontEnd()
 {
     parser.reset();
@@ -109,27 +138,24 @@ int ScriptCompiler::instructionLimit() const
 
 void ScriptCompiler::clearDeclarations()
 {
-    d->variables = emptyMap();
-    d->classes = emptyMap();
     d->functionTexts.clear();
     d->asciiTexts.clear();
     d->onDemand.clear();
-    d->functions = emptyList();
-    d->signatures = emptyMap();
+    d->functionTrees.reset();
     d->textsInTrees = 0;
-    d->libraries = emptyList();
+    d->hostTrees.reset();
 }
 
 void ScriptCompiler::setExternalVariables(const DataTree& variables)
 {
     for (const QString& name : variables.keys())
-        d->variables[name] = DataTree(variables.value(name).scalar().toString());
+        d->host().variables[name] = DataTree(variables.value(name).scalar().toString());
 }
 
 void ScriptCompiler::addExternalVariablePairs(const QStringList& pairs)
 {
     for (int i = 0; i + 1 < pairs.size(); i += 2)
-        d->variables[pairs[i]] = DataTree(pairs[i + 1]);
+        d->host().variables[pairs[i]] = DataTree(pairs[i + 1]);
 }
 
 void ScriptCompiler::addClass(const QString& name, const DataTree& fields, const QStringList& methodSignatures)
@@ -137,25 +163,26 @@ void ScriptCompiler::addClass(const QString& name, const DataTree& fields, const
     DataTree entry = emptyMap();
     entry[fieldsKey] = fields;
     entry[parentKey] = DataTree(QString());
-    d->classes[name] = entry;
+    d->host().classes[name] = entry;
     addFunctionDeclarations(methodSignatures, name);
 }
 
 void ScriptCompiler::setClasses(const DataTree& classes)
 {
     for (const QString& name : classes.keys())
-        d->classes[name] = classes.value(name);
+        d->host().classes[name] = classes.value(name);
 }
 
 void ScriptCompiler::setLibraries(const DataTree& libraries)
 {
-    d->libraries = libraries;
-    d->libraries.setKind(DataTree::List);
+    DataTree& kept = d->host().libraries;
+    kept = libraries;
+    kept.setKind(DataTree::List);
 }
 
 DataTree ScriptCompiler::libraries() const
 {
-    return d->libraries;
+    return d->libraries();
 }
 
 void ScriptCompiler::bindFunctions(const QMap<QString, BuiltinFunction>& functions)
@@ -171,24 +198,24 @@ void ScriptCompiler::bindFunction(const QString& name, const BuiltinFunction& fu
 
 const DataTree& ScriptCompiler::externalVariables() const
 {
-    return d->variables;
+    return d->variables();
 }
 
 const DataTree& ScriptCompiler::classes() const
 {
-    return d->classes;
+    return d->classes();
 }
 
 const DataTree& ScriptCompiler::functionDeclarations() const
 {
     fillFunctionTrees(*d);
-    return d->functions;
+    return d->functionTrees->functions;
 }
 
 DataTree ScriptCompiler::signatures() const
 {
     fillFunctionTrees(*d);
-    return d->signatures;
+    return d->functionTrees->signatures;
 }
 
 QString ScriptCompiler::preprocess(const QString& text) const
@@ -250,10 +277,10 @@ DataTree ScriptCompiler::exportClassTypes() const
 DataTree ScriptCompiler::classDescriptions() const
 {
     DataTree out = emptyMap();
-    for (const QString& name : d->classes.keys()) {
+    for (const QString& name : d->classes().keys()) {
         if (name.startsWith(QLatin1String("__")))
             continue;
-        const QString comment = d->classes.value(name).value(commentKey).scalar().toString();
+        const QString comment = d->classes().value(name).value(commentKey).scalar().toString();
         out[name] = DataTree(comment.isEmpty() ? name : name + QStringLiteral(": ") + comment);
     }
     return out;
@@ -262,8 +289,8 @@ DataTree ScriptCompiler::classDescriptions() const
 DataTree ScriptCompiler::externalVariableDescriptions() const
 {
     DataTree out = emptyMap();
-    for (const QString& name : d->variables.keys())
-        out[name] = DataTree(name + QStringLiteral(": ") + d->variables.value(name).scalar().toString());
+    for (const QString& name : d->variables().keys())
+        out[name] = DataTree(name + QStringLiteral(": ") + d->variables().value(name).scalar().toString());
     return out;
 }
 

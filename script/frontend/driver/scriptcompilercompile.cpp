@@ -194,6 +194,9 @@ bool ScriptCompiler::compile(const DataTree& entries)
         if (!(d->options & DumpTreeOption))
             d->releaseFrontEnd();
         link(links);
+        // The table stays for the debugger, the watches and the editor,
+        // which only read it.
+        symbolTable()->settle();
     } catch (const std::exception& e) {
         // A stage that gives up must not take the editor with it.
         d->messages.add(CompilerMessage(CompilerMessage::Error, QStringLiteral("Internal compiler error: ") +

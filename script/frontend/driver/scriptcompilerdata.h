@@ -64,18 +64,34 @@ struct ScriptCompilerData
     QByteArray asciiTexts;
     // Signature text i, wherever it is held.
     QString functionText(std::size_t i) const;
-    // Per import, the indices into functionTexts of the functions outside
-    // any class, declared when a script first names one: most scripts call
-    // few of the host's functions.
-    std::vector<int> onDemand;
+    // Per import, by index into functionTexts, whether the function is
+    // outside any class and so declared when a script first names it: most
+    // scripts call few of the host's functions. A bit a function.
+    std::vector<bool> onDemand;
 
-    // Declaration trees; `functions` and `signatures` are built from
-    // functionTexts when read (see fillFunctionTrees).
-    DataTree variables;  // name -> type name
-    DataTree classes;    // name -> {"fields", "parent", "comment"}
-    DataTree functions;  // list of {"className", "name", "typeName", "args"}
-    DataTree signatures; // name -> signature text
-    DataTree libraries;  // list of {"text"}
+    // The host's declaration trees, made when the host first gives one: a
+    // compiler given none holds none.
+    struct HostTrees
+    {
+        DataTree variables; // name -> type name
+        DataTree classes;   // name -> {"fields", "parent", "comment"}
+        DataTree libraries; // list of {"text"}
+    };
+    std::unique_ptr<HostTrees> hostTrees;
+    // The trees as they stand, empty ones where none was given.
+    const DataTree &variables() const;
+    const DataTree &classes() const;
+    const DataTree &libraries() const;
+    // The trees to change, made if missing.
+    HostTrees &host();
+    // Built from functionTexts when first read (see fillFunctionTrees):
+    // a compiler that only compiles never holds them.
+    struct FunctionTrees
+    {
+        DataTree functions;  // list of {"className", "name", "typeName", "args"}
+        DataTree signatures; // name -> signature text
+    };
+    std::unique_ptr<FunctionTrees> functionTrees;
     std::size_t textsInTrees = 0;
 
     // Read by the preprocessor; nothing adds to it.

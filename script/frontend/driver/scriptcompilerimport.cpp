@@ -103,12 +103,18 @@ FuncDecl funcDeclOf(const DataTree& entry)
 
 void fillFunctionTrees(ScriptCompilerData& d)
 {
+    if (!d.functionTrees) {
+        d.functionTrees = std::make_unique<ScriptCompilerData::FunctionTrees>();
+        d.functionTrees->functions.setKind(DataTree::List);
+        d.functionTrees->signatures.setKind(DataTree::Map);
+        d.textsInTrees = 0;
+    }
     for (; d.textsInTrees < d.functionTexts.size(); ++d.textsInTrees) {
         const QString text = d.functionText(d.textsInTrees);
         DataTree decl = declarationTree(text, d.functionTexts[d.textsInTrees].className);
         const QString name = decl.value(nameKey).scalar().toString();
-        d.functions.append(decl);
-        d.signatures[name] = DataTree(text);
+        d.functionTrees->functions.append(decl);
+        d.functionTrees->signatures[name] = DataTree(text);
     }
 }
 
@@ -177,8 +183,8 @@ void ScriptCompiler::importDeclarations()
     ++d->generation;
     symbols.reset(true);
 
-    for (const QString& className : d->classes.keys()) {
-        const DataTree entry = d->classes.value(className);
+    for (const QString& className : d->classes().keys()) {
+        const DataTree entry = d->classes().value(className);
         TypeDesc classType(TypeDesc::UndefinedCode, TypeDesc::Class);
         const DataTree fields = entry.value(fieldsKey);
         for (const QString& field : fields.keys()) {
@@ -207,8 +213,7 @@ void ScriptCompiler::importDeclarations()
     // The editor's completion lists every name and the symbol dump shows
     // every symbol, so both want all functions declared now.
     const bool everything = symbols.completionRequested || (d->options & DumpSymbolsOption);
-    d->onDemand.clear();
-    d->onDemand.reserve(d->functionTexts.size());
+    d->onDemand.assign(d->functionTexts.size(), false);
     for (std::size_t i = 0; i < d->functionTexts.size(); ++i) {
         const ScriptCompilerData::FunctionText& function = d->functionTexts[i];
         ClassObj* owner = function.className.isEmpty() ? nullptr : symbols.findClass(function.className);
@@ -216,12 +221,14 @@ void ScriptCompiler::importDeclarations()
             symbols.declareFunction(owner, funcDeclOf(declarationTree(d->functionText(i), function.className)), false,
                                     false, true);
         else
-            d->onDemand.push_back(static_cast<int>(i));
+            d->onDemand[i] = true;
     }
     ScriptCompilerData* data = d.get();
     symbols.setFunctionSource([data](const QString& name, FuncDecl& decl) {
-        for (const int i : data->onDemand) {
-            const ScriptCompilerData::FunctionText& function = data->functionTexts[std::size_t(i)];
+        for (std::size_t i = 0; i < data->onDemand.size(); ++i) {
+            if (!data->onDemand[i])
+                continue;
+            const ScriptCompilerData::FunctionText& function = data->functionTexts[i];
             if (function.nameLength != ScriptCompilerData::unknownName && function.nameLength != name.size())
                 continue;
             SignatureText m;
@@ -240,15 +247,15 @@ void ScriptCompiler::importDeclarations()
                                                  Qt::CaseInsensitive)
                                   : function.text.midRef(m.nameStart, m.nameLength).compare(name, Qt::CaseInsensitive);
             if (order == 0) {
-                decl = funcDeclOf(declarationTree(data->functionText(std::size_t(i)), function.className));
+                decl = funcDeclOf(declarationTree(data->functionText(i), function.className));
                 return true;
             }
         }
         return false;
     });
 
-    for (const QString& declared : d->variables.keys()) {
-        const TypeDesc* type = symbols.typeByName(d->variables.value(declared).scalar().toString());
+    for (const QString& declared : d->variables().keys()) {
+        const TypeDesc* type = symbols.typeByName(d->variables().value(declared).scalar().toString());
         QString name = declared;
         if (d->mode == ExpressionMode)
             name.replace(QLatin1Char('#'), QLatin1Char('_'));

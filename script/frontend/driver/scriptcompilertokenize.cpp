@@ -43,7 +43,7 @@ bool ScriptCompiler::compileText(const QString& text, bool emptyResult)
 {
     if (text.isEmpty())
         return emptyResult;
-    DataTree entries = d->libraries;
+    DataTree entries = d->libraries();
     entries.setKind(DataTree::List);
     DataTree entry;
     entry.setKind(DataTree::Map);
