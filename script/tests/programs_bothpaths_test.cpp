@@ -188,4 +188,29 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
     EXPECT_EQ(seen[0], seen[1]);
 }
 
+// Routines of a loop each, more than a head's marks number: the loops past
+// them are found by their heads' pcs, each its own (a loop run at another's
+// head would add another routine's step), alike on both paths.
+TEST(ManyLoops, EachHeadFindsItsOwnLoop)
+{
+    const int routines = 100;
+    std::string text = "program many;\nvar x: int;\n";
+    for (int k = 0; k < routines; ++k)
+        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
+                std::to_string(k + 1) + "\nend;\n";
+    text += "begin\n";
+    for (int k = 0; k < routines; ++k)
+        text += "R" + std::to_string(k) + "(); R" + std::to_string(k) + "();\n";
+    text += "writeln(x)\nend.\n";
+    std::string seen[2];
+    for (const bool general : {false, true}) {
+        ProgramRun run(text, general);
+        ASSERT_NE(run.machine, nullptr);
+        run.machine->run();
+        seen[general] = run.state();
+        EXPECT_EQ(run.output.str(), std::to_string(2 * 3 * routines * (routines + 1) / 2) + " \n");
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 } // namespace

@@ -206,8 +206,7 @@ void ScriptMachine::takeCode(InstructionPack &&code)
 void ScriptMachine::forgetDecoded()
 {
     decoded_.assign(1, Decoded());
-    wide_.clear();
-    loopHeads_.clear();
+    rare_.reset();
     codeSize_ = 0;
 }
 

@@ -263,7 +263,7 @@ private:
     // run reads one per instruction beside the module's own: kept to 20
     // bytes. c shares a word with d (a REF's flag, a CALL's level: the
     // decode refuses a level past its byte), and b is a half word; an
-    // instruction whose b or c does not fit is held whole aside (wide_) and
+    // instruction whose b or c does not fit is held whole aside (rare_) and
     // marked wideOperands, which only the general interpreter runs. A
     // PUSH's value takes the place of a, c and d (a PUSH reads none). The
     // counts of forms (bounded by maxFormLength) and the form's run are a
@@ -386,7 +386,7 @@ private:
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The most loops and straight runs a module translates: their number
-    // fits the heads' table (loopHeads_). Code past them runs untranslated.
+    // fits the heads' table (rare_). Code past them runs untranslated.
     static constexpr std::size_t maxLoopRegions = (1 << 13) - 1;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
@@ -1092,7 +1092,6 @@ private:
     // region numbers (-1: empty) in an open table of at least four slots
     // per region, so that most look-ups end at their first probe.
     static constexpr std::uint8_t lookedUpLoop = 63;
-    std::vector<std::int16_t> loopHeads_;
     void markLoopHeads();
     // The region the instruction at `in` heads, -1 for none.
     std::int32_t loopOf(const Decoded &in) const
@@ -1100,19 +1099,33 @@ private:
         if (__builtin_expect(in.loopMark != lookedUpLoop, 1))
             return std::int32_t{in.loopMark} - 1;
         const auto pc = static_cast<std::int32_t>(&in - decoded_.data());
-        const std::size_t mask = loopHeads_.size() - 1;
+        const std::vector<std::int16_t> &heads = rare_->loopHeads;
+        const std::size_t mask = heads.size() - 1;
         for (std::size_t h = static_cast<std::uint32_t>(pc) & mask;; h = (h + 1) & mask) {
-            const std::int32_t region = loopHeads_[h];
+            const std::int32_t region = heads[h];
             if (region < 0 || loops_[static_cast<std::size_t>(region)].head == pc)
                 return region;
         }
     }
     std::int32_t loopOf(std::int32_t pc) const { return loopOf(decoded_[static_cast<std::size_t>(pc)]); }
-    // The instructions held whole (wideOperands), by pc.
-    std::vector<WideEntry> wide_;
+    // What few modules need: the instructions held whole (wideOperands),
+    // by pc, and the table of loop heads past the marks. Made on first
+    // need, so that a machine without them holds one pointer.
+    struct RareTables
+    {
+        std::vector<WideEntry> wide;
+        std::vector<std::int16_t> loopHeads;
+    };
+    std::unique_ptr<RareTables> rare_;
+    RareTables &rare()
+    {
+        if (!rare_)
+            rare_ = std::make_unique<RareTables>();
+        return *rare_;
+    }
     const WideEntry &wideAt(std::int32_t pc) const
     {
-        return *std::lower_bound(wide_.begin(), wide_.end(), pc,
+        return *std::lower_bound(rare_->wide.begin(), rare_->wide.end(), pc,
                                  [](const WideEntry &w, std::int32_t at) { return w.pc < at; });
     }
     // The slot pointers and element bases of each loop entry under way, the
@@ -1128,7 +1141,7 @@ private:
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.
     enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };
-    std::vector<std::uint8_t> stops_;
+    TrivialVector<std::uint8_t> stops_;
     std::set<std::int32_t> stopsMarked_;
     std::uint32_t stopsDecode_ = 0;
     // Inside a routine a loop calls: the instructions the entry that called

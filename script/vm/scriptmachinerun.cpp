@@ -41,7 +41,7 @@ void ScriptMachine::readInstructions()
     decoded_.clear();
     decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
-    wide_.clear();
+    std::vector<WideEntry> wide;
     std::size_t i = 0;
     instructions.forEach([&](const ScriptInstruction &in) {
         const auto pc = static_cast<std::int32_t>(i);
@@ -82,11 +82,10 @@ void ScriptMachine::readInstructions()
         // Operands past the entry's bounds: the instruction is held whole,
         // and its entry sends the run to the general step.
         if (d.op < opcodeCount && (d.b != b || c < minEntryC || c > maxEntryC)) {
-            wide_.push_back(WideEntry{pc, d.a, b, c, d.d, d.op});
+            wide.push_back(WideEntry{pc, d.a, b, c, d.d, d.op});
             d.op = wideOperands;
         }
     });
-    wide_.shrink_to_fit();
     // The distinct keys sorted, at their exact size.
     std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues(keys);
     std::sort(plainValues.begin(), plainValues.end());
@@ -108,9 +107,13 @@ void ScriptMachine::readInstructions()
     for (Decoded &d : decoded_)
         if (d.op == PUSH)
             d.value = place(d.a);
-    for (WideEntry &w : wide_)
+    for (WideEntry &w : wide)
         if (w.op == PUSH)
             w.value = place(w.a);
+    if (rare_ || !wide.empty()) {
+        wide.shrink_to_fit();
+        rare().wide = std::move(wide);
+    }
 }
 
 void ScriptMachine::decode()
@@ -214,7 +217,8 @@ void ScriptMachine::markLoopHeads()
             h = (h + 1) & (size - 1);
         heads[h] = static_cast<std::int16_t>(*k);
     }
-    loopHeads_.swap(heads);
+    if (rare_ || !heads.empty())
+        rare().loopHeads.swap(heads);
 }
 
 bool ScriptMachine::fail(const std::string &text)
