@@ -262,9 +262,10 @@ TEST(CompilerFootprint, LinkKeepsTheCodeAtItsExactSize)
     std::printf("compile and link: %.1f bytes an instruction, %lld allocations linking\n", perInstruction,
                 allocations);
     // The decoded entry and the packed code, the symbols and the pushed
-    // constants, seven values, one copy each: 37.6. With the code unpacked
-    // once compiled, as the list it was, 60.6.
-    EXPECT_LT(perInstruction, 39);
+    // constants, seven values, one copy each: 34.9 (38.9 with the entry at
+    // 24 bytes). With the code unpacked once compiled, as the list it was,
+    // 60.6.
+    EXPECT_LT(perInstruction, 37);
     // The 400 constants pushed are read from one block, not each held alone.
     EXPECT_LT(allocations, 40);
 #else
@@ -853,6 +854,49 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
                     double(peak) / double(instructions));
         EXPECT_LT(peak, c.boundKb * 1024);
     }
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// What a linked module's machine holds per instruction of straight code: the
+// decoded entry, the packed code's share of it and the straight run's
+// tables, taken as the difference of two lengths of one routine (a copy of
+// the machine decodes its code anew). With the entry at 24 bytes this came
+// to 26.0 bytes; at 20, 22.0.
+TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    struct Held
+    {
+        long long bytes = 0;
+        std::size_t instructions = 0;
+    };
+    const auto held = [](int statements) {
+        std::string text = "program long;\nvar x, y: int;\nprocedure Grow;\nbegin\n";
+        for (int i = 0; i < statements; ++i)
+            text += i % 2 ? "y := x - " + std::to_string(i % 5) + ";\n" : "x := x + " + std::to_string(i % 7) + ";\n";
+        text += "end;\nbegin\nGrow();\nwriteln(x, y)\nend.\n";
+        ScriptCompiler compiler;
+        std::ostringstream output;
+        std::ostringstream errors;
+        EXPECT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        EXPECT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+        Held h;
+        HeapWatch watch;
+        const ScriptMachine copy(*compiler.machine());
+        h.bytes = watch.liveBytes();
+        h.instructions = copy.instructions.size();
+        return h;
+    };
+    const Held shorter = held(400);
+    const Held longer = held(800);
+    ASSERT_GT(longer.instructions, shorter.instructions);
+    const double perInstruction =
+        double(longer.bytes - shorter.bytes) / double(longer.instructions - shorter.instructions);
+    std::printf("decoded straight code: %.1f bytes an instruction\n", perInstruction);
+    EXPECT_LT(perInstruction, 24);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

@@ -168,6 +168,20 @@ TEST(BenchmarkProgramSet, IsFound)
     EXPECT_GE(benchmarkPrograms().size(), 20u) << "KORVEX_SOURCE_ROOT must name the source tree";
 }
 
+// `text` writes `output` on both paths, and ends in the same state.
+void runsAlike(const std::string &text, const std::string &output)
+{
+    std::string seen[2];
+    for (const bool general : {false, true}) {
+        ProgramRun run(text, general);
+        ASSERT_NE(run.machine, nullptr);
+        run.machine->run();
+        seen[general] = run.state();
+        EXPECT_EQ(run.output.str(), output);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 // More loops than a decoded entry numbers: those past the count run
 // untranslated, alike on both paths, and every one of them runs.
 TEST(ManyLoops, RunAlikeOnBothPaths)
@@ -177,15 +191,24 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
     for (int k = 0; k < loops; ++k)
         text += "for i := 1 to 3 do x := x + i;\n";
     text += "writeln(x)\nend.\n";
-    std::string seen[2];
-    for (const bool general : {false, true}) {
-        ProgramRun run(text, general);
-        ASSERT_NE(run.machine, nullptr);
-        run.machine->run();
-        seen[general] = run.state();
-        EXPECT_EQ(run.output.str(), std::to_string(6 * loops) + " \n");
-    }
-    EXPECT_EQ(seen[0], seen[1]);
+    runsAlike(text, std::to_string(6 * loops) + " \n");
+}
+
+// Routines of a loop each, more than a head's marks number: the loops past
+// them are found by their heads' pcs, each its own (a loop run at another's
+// head would add another routine's step), alike on both paths.
+TEST(ManyLoops, EachHeadFindsItsOwnLoop)
+{
+    const int routines = 100;
+    std::string text = "program many;\nvar x: int;\n";
+    for (int k = 0; k < routines; ++k)
+        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
+                std::to_string(k + 1) + "\nend;\n";
+    text += "begin\n";
+    for (int k = 0; k < routines; ++k)
+        text += "R" + std::to_string(k) + "(); R" + std::to_string(k) + "();\n";
+    text += "writeln(x)\nend.\n";
+    runsAlike(text, std::to_string(2 * 3 * routines * (routines + 1) / 2) + " \n");
 }
 
 } // namespace

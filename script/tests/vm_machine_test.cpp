@@ -1217,3 +1217,79 @@ TEST(ScriptMachine, PushWithSurplusOperandsPushesItsValue)
         }
     }
 }
+
+// Operands past what a decoded entry holds in place: counts and bounds past
+// a half word or 24 bits, and targets in a program of 70000 instructions.
+// Each runs to the same output on both paths as its operands say.
+TEST(ScriptMachine, OperandsPastTheEntrysBoundsKeepTheirValues)
+{
+    using Build = std::function<void(Machine &)>;
+    const auto three = [](Machine &t) { t.push(vmInt(1)).push(vmInt(2)).push(vmInt(3)); };
+    const auto writeTop = [](Machine &t) { t.add(DEREF, V{vmInt(1)}).add(WRITE, V{vmInt(1), vmInt(1)}); };
+    const int wide = 40000;        // past a half word
+    const int wider = (1 << 24) + 1; // past 24 bits
+    // Element `index` of the three slots as an array of bounds past 24 bits.
+    const auto element = [&](int index) {
+        return [=](Machine &t) {
+            three(t);
+            t.add(REF, V{vmInt(0), vmInt(0), vmInt(3)}).push(vmInt(index))
+                .add(IDX, V{vmInt(1), vmInt(wider - 1), vmInt(wider + 1)});
+            writeTop(t);
+        };
+    };
+    struct Case
+    {
+        std::string name;
+        Build build;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a push of 40000 copies",
+         [&](Machine &t) {
+             t.push(vmInt(5), wide).add(POP, V{vmInt(wide - 1)}).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+             writeTop(t);
+         },
+         "5 \n", ""},
+        {"a move of 40000 slots",
+         [&](Machine &t) {
+             t.push(vmInt(5), wide).push(vmInt(0), wide)
+                 .add(REF, V{vmInt(wide), vmInt(0), vmInt(wide)}).add(REF, V{vmInt(0), vmInt(0), vmInt(wide)})
+                 .add(MOVS, V{vmInt(3), vmInt(wide)}).add(REF, V{vmInt(2 * wide - 1), vmInt(0), vmInt(1)});
+             writeTop(t);
+         },
+         "5 \n", ""},
+        {"an element of bounds past 24 bits", element(wider + 1), "3 \n", ""},
+        {"an element below bounds past 24 bits", element(wider - 2), "",
+         "[pc=5] Runtime error:index 16777215 outside the bounds 16777216..16777218\n"},
+        {"a reference whose bound passes 24 bits",
+         [&](Machine &t) {
+             three(t);
+             t.add(REF, V{vmInt(0), vmInt(0), vmInt(wider)}).push(vmInt(2)).add(IDX, V{vmInt(1), vmInt(0), vmInt(2)});
+             writeTop(t);
+         },
+         "3 \n", ""},
+        {"a call and a jump across 70000 instructions",
+         [&](Machine &t) {
+             const int routine = 70000;
+             // The routine writes 7 and returns; the jump then goes past it.
+             t.add(CALL, V{vmInt(routine), vmInt(0), vmInt(0), vmInt(1)}).add(JMP, V{vmInt(routine + 3 - 1)});
+             while (t.m.instructions.size() < static_cast<std::size_t>(routine))
+                 t.add(NOP);
+             t.push(vmInt(7)).add(WRITE, V{vmInt(1), vmInt(1)}).add(RET).push(vmInt(8)).add(WRITE, V{vmInt(1), vmInt(1)});
+         },
+         "7 \n8 \n", ""},
+    };
+    for (const Case &c : cases) {
+        for (const bool general : {false, true}) {
+            SCOPED_TRACE(c.name + (general ? ", general" : ", fast"));
+            Machine t;
+            c.build(t);
+            if (general)
+                t.m.traceFlags = ScriptMachine::TraceGeneral;
+            t.m.run();
+            EXPECT_EQ(t.out.str(), c.out);
+            EXPECT_EQ(t.err.str(), c.err);
+        }
+    }
+}

@@ -207,6 +207,7 @@ void ScriptMachine::takeCode(InstructionPack &&code)
 void ScriptMachine::forgetDecoded()
 {
     decoded_.assign(1, Decoded());
+    rare_.reset();
     codeSize_ = 0;
 }
 
@@ -237,10 +238,11 @@ std::size_t ScriptMachine::instructionAt(std::size_t i, std::int32_t &opcode, st
         bits[k] = static_cast<std::uint32_t>(v);
     };
     if (d.op == PUSH) {
-        if (!d.value->plainScalarValue())
+        const ScriptVariant &value = *d.value;
+        if (!value.plainScalarValue())
             return 0;
-        tags[0] = static_cast<std::uint8_t>(d.value->type());
-        bits[0] = d.value->plainScalar<std::uint64_t>();
+        tags[0] = static_cast<std::uint8_t>(value.type());
+        bits[0] = value.plainScalar<std::uint64_t>();
         int32At(1, d.b);
         return 2;
     }

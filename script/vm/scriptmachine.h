@@ -260,28 +260,32 @@ private:
         std::uint8_t index_ = 0;
     };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 24
-    // bytes. A PUSH's value takes the place of a and c (a PUSH reads
-    // neither), d is a byte (a REF's flag, a CALL's level: the decode
-    // refuses a level past it), the counts of forms (bounded by
-    // maxFormLength) and the form's run are a byte each, and the loop's
-    // number (maxLoopRegions), the form's kind and type and the marks,
-    // which the run reads seldom or never, share one word of bits.
+    // run reads one per instruction beside the module's own: kept to 20
+    // bytes. c shares a word with d (a REF's flag, a CALL's level: the
+    // decode refuses a level past its byte), and b is a half word; an
+    // instruction whose b or c does not fit is held whole aside (rare_) and
+    // marked wideOperands, which only the general interpreter runs. A
+    // PUSH's value takes the place of a, c and d (a PUSH reads none). The
+    // counts of forms (bounded by maxFormLength) and the form's run are a
+    // byte each; the form's kind and type, the marks and the loop a head
+    // starts (the first few; any other is looked up by its pc), which the
+    // run reads seldom or never, share bytes of bits.
     // Four-byte aligned: the value's address is read unaligned (packed),
-    // which costs nothing on the targets built for.
+    // which costs nothing on the targets built for; the union says so
+    // (aligned), so that c and d are read as one word and one byte.
     struct Decoded
     {
-        union __attribute__((packed)) {
+        union __attribute__((packed, aligned(4))) {
             struct
             {
                 std::int32_t a;
-                std::int32_t c;
+                std::int8_t d;
+                std::int32_t c : 24; // the word's upper three bytes, read with one shift
             };
-            // PUSH's operand 0; read only where op is PUSH (elsewhere a and c)
+            // PUSH's operand 0; read only where op is PUSH (elsewhere a, c, d)
             const ScriptVariant *value;
         };
-        std::int32_t b = 0;
-        std::int8_t d = 1;
+        std::int16_t b = 0;
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
         std::uint8_t span = 0;   // the most instructions the direct form executes
         // The direct form's instructions, the most slots its single steps
@@ -298,9 +302,11 @@ private:
         // Each byte of bits filled whole: a field does not cross its
         // type's unit. The last byte ends with pushKind, which the call
         // form jumps on as the byte (scriptmachinecallform.cpp).
-        std::int16_t loop : 14;  // the loop this instruction heads (loops_), -1 for none
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
+        // The loop this instruction heads (loops_) plus one, 0 for none,
+        // lookedUpLoop for one past the bits (loopOf).
+        std::uint8_t loopMark : 6;
         std::int8_t formType : 6; // its BINOPs' type: a value type's tag; -1 for none
         bool mixed : 1;           // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;      // a PUSH of the result slot of a call a FormRealCalls makes in registers
@@ -310,10 +316,25 @@ private:
         // apart once at the decode.
         std::uint8_t pushKind : 3;
         Decoded()
-            : a(0), c(0), loop(-1), plainSlot(false), jumpAfter(false), formType(-1), mixed(false), callResult(false),
-              form(0), returnAfter(false), pushKind(0)
+            : a(0), d(1), c(0), plainSlot(false), jumpAfter(false), loopMark(0), formType(-1), mixed(false), callResult(false), form(0),
+              returnAfter(false), pushKind(0)
         {
         }
+    };
+    // The bounds of the operands a decoded entry holds.
+    static constexpr std::int32_t maxEntryC = (1 << 23) - 1;
+    static constexpr std::int32_t minEntryC = -(1 << 23);
+    // An instruction held whole beside its entry, for operands past the
+    // entry's bounds.
+    struct WideEntry
+    {
+        std::int32_t pc = 0;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
+        std::int32_t d = 0;
+        std::uint8_t op = 0;
+        const ScriptVariant *value = nullptr; // a PUSH's
     };
     // A call form's pushes that its loop does in place, each of a slot of
     // a level the display holds: a plain constant; a plain slot's value
@@ -338,6 +359,7 @@ private:
     // instruction whose operands are not numbers or do not fit the entry.
     static constexpr std::uint8_t unknownOpcode = 0xff;
     static constexpr std::uint8_t badOperands = 0xfe;
+    static constexpr std::uint8_t wideOperands = 0xfd;
     enum DirectForm : std::int32_t {
         FormNone,
         FormAssign,
@@ -353,8 +375,8 @@ private:
         FormAppend,
         FormRealCalls
     };
-    static_assert(sizeof(Decoded) == 24 && FormRealCalls < 16 && PushStepDown < 8,
-                  "a decoded entry's kinds fit its bits, and the entry its 24 bytes");
+    static_assert(sizeof(Decoded) == 20 && FormRealCalls < 16 && PushStepDown < 8,
+                  "a decoded entry's kinds fit its bits, and the entry its 20 bytes");
     static constexpr std::int32_t maxFormLength = 32;
     static constexpr std::int32_t maxFormDepth = 16;
     // A decoded entry's counts are bytes.
@@ -364,7 +386,7 @@ private:
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The most loops and straight runs a module translates: their number
-    // fits a decoded entry's fourteen bits. Code past them runs untranslated.
+    // fits the heads' table (rare_). Code past them runs untranslated.
     static constexpr std::size_t maxLoopRegions = (1 << 13) - 1;
     // The fewest statements a straight run is translated for.
     static constexpr std::int32_t minStraightStatements = 3;
@@ -536,7 +558,8 @@ private:
     // The function of that name no bind has taken yet.
     ExternalFunction *unboundFunction(const std::string &name);
     bool stepChecked();
-    bool execute(const Decoded &in);
+    // On an entry or on an instruction held whole (WideEntry).
+    template <typename Entry> bool execute(const Entry &in);
     bool fail(const std::string &text);
     bool underflow();
     bool jumpOutside(std::int64_t target);
@@ -1015,7 +1038,7 @@ private:
     }
     // setPointer's bound for a REF to `offset`: count -1 is the whole stack,
     // 0 wraps below the offset.
-    std::uint32_t refMaxOffset(const Decoded &in, std::uint32_t offset) const
+    template <typename Entry> std::uint32_t refMaxOffset(const Entry &in, std::uint32_t offset) const
     {
         return offset + (in.c == -1 ? static_cast<std::uint32_t>(stack_.size()) : static_cast<std::uint32_t>(in.c)) - 1;
     }
@@ -1025,10 +1048,13 @@ private:
     {
         return in.c == -1 ? UINT32_MAX : offset + static_cast<std::uint32_t>(in.c) - 1;
     }
-    bool moveOrCompare(const Decoded &in, bool compare);
-    std::string boundsText(const Decoded &in, const ScriptVariant &pointer, std::int64_t index) const;
-    bool callExternal(const Decoded &in);
-    void write(const Decoded &in);
+    // The general steps' helpers take the operands they read, from an
+    // entry or from an instruction held whole alike.
+    bool moveOrCompare(std::int32_t flags, std::int32_t n, bool compare);
+    std::string boundsText(std::int32_t size, std::int32_t low, std::int32_t high, const ScriptVariant &pointer,
+                           std::int64_t index) const;
+    bool callExternal(std::int32_t index, std::int32_t args, std::int32_t results);
+    void write(std::int32_t n, std::int32_t line);
     void traceAfterStep();
     void dumpSlots(const char *title, const std::vector<ScriptVariant> &values, std::int32_t count,
                    std::int32_t base) const;
@@ -1065,6 +1091,46 @@ private:
     // those the instructions hold whole (the code is packed meanwhile).
     std::vector<ScriptVariant> pushValues_;
     std::vector<LoopRegion> loops_;
+    // The regions past what a head's loopMark holds, by their heads' pcs:
+    // region numbers (-1: empty) in an open table of at least four slots
+    // per region, so that most look-ups end at their first probe.
+    static constexpr std::uint8_t lookedUpLoop = 63;
+    void markLoopHeads();
+    // The region the instruction at `in` heads, -1 for none.
+    std::int32_t loopOf(const Decoded &in) const
+    {
+        if (__builtin_expect(in.loopMark != lookedUpLoop, 1))
+            return std::int32_t{in.loopMark} - 1;
+        const auto pc = static_cast<std::int32_t>(&in - decoded_.data());
+        const std::vector<std::int16_t> &heads = rare_->loopHeads;
+        const std::size_t mask = heads.size() - 1;
+        for (std::size_t h = static_cast<std::uint32_t>(pc) & mask;; h = (h + 1) & mask) {
+            const std::int32_t region = heads[h];
+            if (region < 0 || loops_[static_cast<std::size_t>(region)].head == pc)
+                return region;
+        }
+    }
+    std::int32_t loopOf(std::int32_t pc) const { return loopOf(decoded_[static_cast<std::size_t>(pc)]); }
+    // What few modules need: the instructions held whole (wideOperands),
+    // by pc, and the table of loop heads past the marks. Made on first
+    // need, so that a machine without them holds one pointer.
+    struct RareTables
+    {
+        std::vector<WideEntry> wide;
+        std::vector<std::int16_t> loopHeads;
+    };
+    std::unique_ptr<RareTables> rare_;
+    RareTables &rare()
+    {
+        if (!rare_)
+            rare_ = std::make_unique<RareTables>();
+        return *rare_;
+    }
+    const WideEntry &wideAt(std::int32_t pc) const
+    {
+        return *std::lower_bound(rare_->wide.begin(), rare_->wide.end(), pc,
+                                 [](const WideEntry &w, std::int32_t at) { return w.pc < at; });
+    }
     // The slot pointers and element bases of each loop entry under way, the
     // innermost last: a routine a loop calls may run loops of its own.
     struct LoopBuffers
@@ -1078,7 +1144,7 @@ private:
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.
     enum StopMark : std::uint8_t { stopHere = 1, stopInside = 2 };
-    std::vector<std::uint8_t> stops_;
+    TrivialVector<std::uint8_t> stops_;
     std::set<std::int32_t> stopsMarked_;
     std::uint32_t stopsDecode_ = 0;
     // Inside a routine a loop calls: the instructions the entry that called

@@ -124,7 +124,6 @@ void ScriptMachine::decodeLoops()
     for (LoopRegion &region : loops_) {
         Decoded &d = decoded_[static_cast<std::size_t>(region.head)];
         region.fallback = d.direct;
-        d.loop = static_cast<std::int16_t>(&region - loops_.data());
         d.direct = &ScriptMachine::loopForm;
     }
 }
@@ -269,7 +268,7 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
     pc_ = pc;
     // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    const DirectRef form = in->loop >= 0 ? loops_[static_cast<std::size_t>(in->loop)].fallback : in->direct;
+    const DirectRef form = in->loopMark ? loops_[static_cast<std::size_t>(loopOf(*in))].fallback : in->direct;
     return form ? form(*this, in) : 0;
 }
 
@@ -277,7 +276,7 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
 // direct form.
 std::int32_t ScriptMachine::loopForm(const Decoded *in)
 {
-    LoopRegion &region = loops_[static_cast<std::size_t>(in->loop)];
+    LoopRegion &region = loops_[static_cast<std::size_t>(loopOf(*in))];
     // Under a limit the loop runs only whole passes that fit in what is
     // left, so that it stops where the forms one by one would.
     std::int64_t budget =

@@ -235,7 +235,7 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
     try {
         const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
         if (in.op == CALLX) {
-            ok = callExternal(in);
+            ok = callExternal(in.a, in.b, in.c);
             steps = 1;
             if (ok)
                 ++pc_;
@@ -395,7 +395,8 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         if (d.op == RET)
             return pc;
-        const bool inLoop = d.loop >= 0 && !loops_[static_cast<std::size_t>(d.loop)].straight;
+        const std::int32_t loop = loopOf(pc);
+        const bool inLoop = loop >= 0 && !loops_[static_cast<std::size_t>(loop)].straight;
         if (inLoop || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {

@@ -41,12 +41,16 @@ void ScriptMachine::readInstructions()
     decoded_.clear();
     decoded_.reserve(instructions.size() + 1);
     decoded_.resize(instructions.size());
+    std::vector<WideEntry> wide;
     std::size_t i = 0;
     instructions.forEach([&](const ScriptInstruction &in) {
+        const auto pc = static_cast<std::int32_t>(i);
         Decoded &d = decoded_[i++];
         d = Decoded();
         d.op = in.opcode >= 0 && in.opcode < opcodeCount ? static_cast<std::uint8_t>(in.opcode) : unknownOpcode;
         const auto &ops = in.operands;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
         try {
             if (in.opcode == PUSH && !ops.empty() && ops.plainAt(0, tag, bits)) {
                 d.a = static_cast<std::int32_t>(keys.size());
@@ -58,10 +62,10 @@ void ScriptMachine::readInstructions()
                 d.a = ops.toInt32(0);
             }
             if (ops.size() > 1)
-                d.b = ops.toInt32(1);
-            // A PUSH's value takes the place of a and c.
+                b = ops.toInt32(1);
+            // A PUSH reads no c.
             if (ops.size() > 2 && in.opcode != PUSH)
-                d.c = ops.toInt32(2);
+                c = ops.toInt32(2);
             if (ops.size() > 3 && in.opcode != PUSH) {
                 // A CALL's level past the entry's byte is refused (the
                 // verifier names it); no other opcode but REF reads it.
@@ -72,6 +76,14 @@ void ScriptMachine::readInstructions()
             }
         } catch (const std::exception &) {
             d.op = badOperands;
+        }
+        d.b = static_cast<std::int16_t>(b);
+        d.c = c;
+        // Operands past the entry's bounds: the instruction is held whole,
+        // and its entry sends the run to the general step.
+        if (d.op < opcodeCount && (d.b != b || c < minEntryC || c > maxEntryC)) {
+            wide.push_back(WideEntry{pc, d.a, b, c, d.d, d.op});
+            d.op = wideOperands;
         }
     });
     // The distinct keys sorted, at their exact size.
@@ -84,22 +96,30 @@ void ScriptMachine::readInstructions()
         pushValues_[k].setPlainScalar(plainValues[k].second, static_cast<ScriptVariantType>(plainValues[k].first));
     for (std::size_t k = 0; k < wholeValues.size(); ++k)
         pushValues_[plainValues.size() + k] = std::move(wholeValues[k]);
-    for (Decoded &d : decoded_) {
-        if (d.op != PUSH)
-            continue;
-        std::size_t at = plainValues.size() + static_cast<std::size_t>(-1 - d.a);
-        if (d.a >= 0)
+    const auto place = [&](std::int32_t key) {
+        std::size_t at = plainValues.size() + static_cast<std::size_t>(-1 - key);
+        if (key >= 0)
             at = static_cast<std::size_t>(
-                std::lower_bound(plainValues.begin(), plainValues.end(), keys[static_cast<std::size_t>(d.a)]) -
+                std::lower_bound(plainValues.begin(), plainValues.end(), keys[static_cast<std::size_t>(key)]) -
                 plainValues.begin());
-        d.value = &pushValues_[at];
+        return &pushValues_[at];
+    };
+    for (Decoded &d : decoded_)
+        if (d.op == PUSH)
+            d.value = place(d.a);
+    for (WideEntry &w : wide)
+        if (w.op == PUSH)
+            w.value = place(w.a);
+    if (rare_ || !wide.empty()) {
+        wide.shrink_to_fit();
+        rare().wide = std::move(wide);
     }
 }
 
 void ScriptMachine::decode()
 {
     // One entry per instruction, made while the instructions are held packed.
-    static_assert(sizeof(Decoded) <= 24, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 20, "the decoded entry stays compact");
     ++decodeCount_;
     // Code that stayed packed since the last decode has not changed: its
     // entries keep what the read of the instructions gave them.
@@ -108,10 +128,8 @@ void ScriptMachine::decode()
         for (Decoded &d : decoded_) {
             Decoded read;
             read.op = d.op;
-            read.a = d.a; // with c, a PUSH's value
+            read.value = d.value; // a, c and d, or a PUSH's value
             read.b = d.b;
-            read.c = d.c;
-            read.d = d.d;
             d = read;
         }
     } else {
@@ -172,9 +190,35 @@ void ScriptMachine::decode()
             d.span = static_cast<std::uint8_t>(following);
     }
     decodeLoops();
+    markLoopHeads();
     // The sentinel past the last instruction.
     decoded_.emplace_back();
     decoded_.back().op = EXIT;
+}
+
+void ScriptMachine::markLoopHeads()
+{
+    // The last region of a head wins, as a head has one mark.
+    std::vector<std::size_t> looked;
+    for (std::size_t k = 0; k < loops_.size(); ++k) {
+        Decoded &d = decoded_[static_cast<std::size_t>(loops_[k].head)];
+        d.loopMark = k + 1 < lookedUpLoop ? static_cast<std::uint8_t>(k + 1) : lookedUpLoop;
+        if (k + 1 >= lookedUpLoop)
+            looked.push_back(k);
+    }
+    std::size_t size = 0;
+    if (!looked.empty())
+        for (size = 4; size < 4 * looked.size(); size *= 2) {
+        }
+    std::vector<std::int16_t> heads(size, -1);
+    for (auto k = looked.rbegin(); k != looked.rend(); ++k) {
+        std::size_t h = static_cast<std::uint32_t>(loops_[*k].head) & (size - 1);
+        while (heads[h] >= 0)
+            h = (h + 1) & (size - 1);
+        heads[h] = static_cast<std::int16_t>(*k);
+    }
+    if (rare_ || !heads.empty())
+        rare().loopHeads.swap(heads);
 }
 
 bool ScriptMachine::fail(const std::string &text)
@@ -441,9 +485,9 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a lean form stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy || in->loop >= 0 ||
-                       (in->direct == &ScriptMachine::leanForm && in->op != JMP) ||
-                       resultRun(in->direct);
+            anyStore = anyStore || in->form == FormCopy ||
+                       (in->direct == &ScriptMachine::leanForm && in->op != JMP) || resultRun(in->direct) ||
+                       in->loopMark;
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -629,8 +673,8 @@ void ScriptMachine::markStops()
         bool jump = false;
         if (resultRun(d.direct, &jump) && jump)
             passes = passes || (stops_[static_cast<std::size_t>(returnOf(i + (d.op == BINOP ? 2 : 1)))] & stopHere) != 0;
-        if (d.loop >= 0) {
-            const LoopRegion &region = loops_[static_cast<std::size_t>(d.loop)];
+        if (const std::int32_t loop = loopOf(static_cast<std::int32_t>(i)); loop >= 0) {
+            const LoopRegion &region = loops_[static_cast<std::size_t>(loop)];
             passes = passes || anyIn(static_cast<std::size_t>(region.head), static_cast<std::size_t>(region.end));
             for (std::int32_t k = region.head; k < region.end && !passes; ++k) {
                 const Decoded &call = decoded_[static_cast<std::size_t>(k)];
@@ -802,11 +846,15 @@ void ScriptMachine::pushCopies(const ScriptVariant &value, std::int32_t count)
         std::size_t need = to;
         const auto limit = static_cast<std::size_t>(std::max(maxStackSlots, 0));
         for (auto at = static_cast<std::size_t>(pc_) + 1; at < static_cast<std::size_t>(codeSize_); ++at) {
-            const Decoded &next = decoded_[at];
-            if (next.op != PUSH || next.b < 0 || need + static_cast<std::size_t>(next.b) > limit ||
-                typedRun(*next.value, next.b))
+            // A large count is held whole aside.
+            const Decoded &entry = decoded_[at];
+            const WideEntry *wide = entry.op == wideOperands ? &wideAt(static_cast<std::int32_t>(at)) : nullptr;
+            const std::int32_t op = wide ? wide->op : entry.op;
+            const std::int32_t n = wide ? wide->b : entry.b;
+            if (op != PUSH || n < 0 || need + static_cast<std::size_t>(n) > limit ||
+                typedRun(wide ? *wide->value : *entry.value, n))
                 break;
-            need += static_cast<std::size_t>(next.b);
+            need += static_cast<std::size_t>(n);
         }
         growStack(need, std::min(std::max<std::size_t>(need / 2, 16), temporariesMargin));
     }
@@ -839,7 +887,7 @@ bool ScriptMachine::jumpOutside(std::int64_t target)
     return fail("jump outside the program to " + std::to_string(target));
 }
 
-bool ScriptMachine::execute(const Decoded &in)
+template <typename Entry> bool ScriptMachine::execute(const Entry &in)
 {
     const std::int32_t a = in.a;
     const std::int32_t b = in.b;
@@ -901,8 +949,8 @@ bool ScriptMachine::execute(const Decoded &in)
                          << "\n";
         break;
     }
-    case MOVS: return moveOrCompare(in, false) && (++pc_, true);
-    case CMPS: return moveOrCompare(in, true) && (++pc_, true);
+    case MOVS: return moveOrCompare(a, b, false) && (++pc_, true);
+    case CMPS: return moveOrCompare(a, b, true) && (++pc_, true);
     case ADDRF:
         if (!needSlots(1))
             return false;
@@ -916,7 +964,7 @@ bool ScriptMachine::execute(const Decoded &in)
         ScriptVariant &p = slot(1);
         if (index < b || (p.type() == SVT_POINTER && a > 0 &&
                           static_cast<std::int64_t>(p.pointerOffset()) + offset > p.pointer().maxOffset))
-            return fail(boundsText(in, p, index));
+            return fail(boundsText(a, b, in.c, p, index));
         if (offset > INT32_MAX || a < 0)
             return fail("index " + std::to_string(index) + " out of range");
         p.offsetPointer(static_cast<std::int32_t>(offset));
@@ -1001,7 +1049,7 @@ bool ScriptMachine::execute(const Decoded &in)
         return true;
     }
     case CALLX:
-        if (!callExternal(in))
+        if (!callExternal(a, b, in.c))
             return false;
         break;
     case RET: {
@@ -1040,7 +1088,7 @@ bool ScriptMachine::execute(const Decoded &in)
             return false;
         if (a < 0 || a > maxStackSlots)
             return fail("value count " + std::to_string(a) + " out of range");
-        write(in);
+        write(a, b);
         --top_;
         break;
     case IDX_ST: {
@@ -1057,6 +1105,7 @@ bool ScriptMachine::execute(const Decoded &in)
         break;
     }
     case badOperands: return fail("instruction operands are not numbers or out of range");
+    case wideOperands: return execute(wideAt(pc_));
     default:
         return fail("unknown opcode " + std::to_string(instructions[static_cast<std::size_t>(pc_)].opcode));
     }
@@ -1066,22 +1115,21 @@ bool ScriptMachine::execute(const Decoded &in)
 
 // "index I outside the bounds L..H" for an IDX: H is the generator's high
 // bound or, in code without it, the last element the pointer's range holds.
-std::string ScriptMachine::boundsText(const Decoded &in, const ScriptVariant &pointer, std::int64_t index) const
+std::string ScriptMachine::boundsText(std::int32_t size, std::int32_t low, std::int32_t high,
+                                     const ScriptVariant &pointer, std::int64_t index) const
 {
-    std::int64_t high = in.c;
+    std::int64_t last = high;
     if (instructions[static_cast<std::size_t>(pc_)].operands.size() < 3) {
         const std::int64_t room =
             static_cast<std::int64_t>(pointer.pointer().maxOffset) - static_cast<std::int64_t>(pointer.pointerOffset());
-        high = in.b + (in.a > 0 ? room / in.a : 0);
+        last = low + (size > 0 ? room / size : 0);
     }
-    return "index " + std::to_string(index) + " outside the bounds " + std::to_string(in.b) + ".." +
-           std::to_string(high);
+    return "index " + std::to_string(index) + " outside the bounds " + std::to_string(low) + ".." +
+           std::to_string(last);
 }
 
-bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
+bool ScriptMachine::moveOrCompare(std::int32_t flags, std::int32_t n, bool compare)
 {
-    const std::int32_t flags = in.a;
-    const std::int32_t n = in.b;
     if (n < 0)
         return fail("negative slot count");
     const std::int64_t leftWidth = (flags & 1) ? 1 : n;
@@ -1168,11 +1216,8 @@ bool ScriptMachine::moveOrCompare(const Decoded &in, bool compare)
     return true;
 }
 
-bool ScriptMachine::callExternal(const Decoded &in)
+bool ScriptMachine::callExternal(std::int32_t index, std::int32_t args, std::int32_t results)
 {
-    const std::int32_t index = in.a;
-    const std::int32_t args = in.b;
-    const std::int32_t results = in.c;
     if (args < 0 || results < 0)
         return fail("negative call counts");
     if (!needSlots(static_cast<std::int64_t>(args) + results))
@@ -1197,12 +1242,11 @@ bool ScriptMachine::callExternal(const Decoded &in)
     return true;
 }
 
-void ScriptMachine::write(const Decoded &in)
+void ScriptMachine::write(std::int32_t n, std::int32_t line)
 {
     if (!outputStream)
         return;
     std::ostream &out = *outputStream;
-    const std::int32_t n = in.a;
     const ScriptVariant &v = stack_[static_cast<std::size_t>(top_ - 1)];
     if (n > 1)
         out << "( ";
@@ -1217,6 +1261,6 @@ void ScriptMachine::write(const Decoded &in)
     }
     if (n > 1)
         out << ")";
-    if (in.b != 0)
+    if (line != 0)
         out << "\n";
 }
