@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -168,6 +169,21 @@ TEST(BenchmarkProgramSet, IsFound)
     EXPECT_GE(benchmarkPrograms().size(), 20u) << "KORVEX_SOURCE_ROOT must name the source tree";
 }
 
+// A whole run of the program on the fast path and in the general
+// interpreter, each checked as it ends: the states they leave must match.
+void expectAlikeRuns(const std::string &text, const std::function<void(const ProgramRun &)> &check)
+{
+    std::string seen[2];
+    for (const bool general : {false, true}) {
+        ProgramRun run(text, general);
+        ASSERT_NE(run.machine, nullptr);
+        run.machine->run();
+        seen[general] = run.state();
+        check(run);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 // More loops than a decoded entry numbers: those past the count run
 // untranslated, alike on both paths, and every one of them runs.
 TEST(ManyLoops, RunAlikeOnBothPaths)
@@ -177,15 +193,24 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
     for (int k = 0; k < loops; ++k)
         text += "for i := 1 to 3 do x := x + i;\n";
     text += "writeln(x)\nend.\n";
-    std::string seen[2];
-    for (const bool general : {false, true}) {
-        ProgramRun run(text, general);
-        ASSERT_NE(run.machine, nullptr);
-        run.machine->run();
-        seen[general] = run.state();
+    expectAlikeRuns(text, [&](const ProgramRun &run) {
         EXPECT_EQ(run.output.str(), std::to_string(6 * loops) + " \n");
-    }
-    EXPECT_EQ(seen[0], seen[1]);
+    });
+}
+
+// A loop longer than 16 bits of pcs: its code leaves at a statement far
+// past its head (a division by zero on the last pass), and the machine
+// goes on from that statement's own pc, alike on both paths.
+TEST(ALongLoop, LeavesAtAFarStatementAlikeOnBothPaths)
+{
+    std::string text = "program long;\nvar i, x, z: int;\nbegin\nz := 2;\nfor i := 1 to 3 do begin\n";
+    for (int k = 0; k < 17000; ++k)
+        text += "x := x + 1;\n";
+    text += "if i = 3 then z := 0;\nx := x div z\nend;\nwriteln(x)\nend.\n";
+    expectAlikeRuns(text, [](const ProgramRun &run) {
+        EXPECT_GT(run.machine->instructions.size(), 70000u) << "the loop spans more than 16 bits of pcs";
+        EXPECT_NE(run.errors.str().find("division by zero"), std::string::npos) << run.errors.str();
+    });
 }
 
 } // namespace
