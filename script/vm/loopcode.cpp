@@ -494,7 +494,13 @@ void LoopCode::takePcs(Held &h)
     h.widePcs_ = n && high - low > UINT16_MAX;
     h.pcs_ = std::make_unique<std::uint16_t[]>(h.widePcs_ ? 2 * n : std::max<std::size_t>(n, 1));
     for (std::size_t i = 0; i < n; ++i) {
-        const auto distance = static_cast<std::uint32_t>(h.ops_[i].pc - h.pcBase_);
+        // An exit leaves at its pc and a form runs at it on every entry
+        // that reaches them: each keeps it where it reads no other, one
+        // load away.
+        Op &op = h.ops_[i];
+        if (op.kind == KExit || op.kind == KForm)
+            op.other = op.pc;
+        const auto distance = static_cast<std::uint32_t>(op.pc - h.pcBase_);
         if (h.widePcs_) {
             h.pcs_[2 * i] = static_cast<std::uint16_t>(distance);
             h.pcs_[2 * i + 1] = static_cast<std::uint16_t>(distance >> 16);
@@ -1919,7 +1925,8 @@ std::int32_t LoopCode::run(State &state) const
     LOOP_NEXT;
 
 l_KExit:
-    goto leave;
+    state.executed += static_cast<std::uint32_t>(room - left);
+    return ip->other;
 l_KCall : {
     state.executed += static_cast<std::uint32_t>(room - left);
     const std::int32_t leave = state.calls->makeCall(ip->other, state);
@@ -1945,7 +1952,7 @@ l_KReturnInline:
     ++ip;
     LOOP_NEXT;
 l_KForm : {
-    const std::int32_t completed = state.calls->runForm(pcAt(h, static_cast<std::size_t>(ip - h.ops_.data())));
+    const std::int32_t completed = state.calls->runForm(ip->other);
     lastD = 0.0;
     if (completed == 0)
         goto leave;
@@ -2292,25 +2299,29 @@ l_KRunWrite : {
     ++ip;
     LOOP_NEXT;
 }
-l_KRunPlace:
-l_KRunPlaceLoad : {
-    LOOP_RUN_ELEMENT
-    Staged &staged = state.staged[ip->slot];
-    staged.raw = raw;
-    staged.changed = b.changed;
-    staged.bit = bit;
-    staged.width = b.width;
-    if (ip->kind == KRunPlaceLoad) {
-        // As the BINOP reads a slot of the element's tag (operandOf).
-        last.u = runBits(raw, b.width);
-        if (ip->k.u == ReadInt32)
-            last.i = static_cast<std::int32_t>(last.u);
-        lastD = last.d;
-        r[ip->reg] = last;
+    // A label each: the run reads no kind.
+#define LOOP_RUN_PLACE(kind, load)                                                                                     \
+    l_##kind : {                                                                                                       \
+        LOOP_RUN_ELEMENT                                                                                               \
+        Staged &staged = state.staged[ip->slot];                                                                       \
+        staged.raw = raw;                                                                                              \
+        staged.changed = b.changed;                                                                                    \
+        staged.bit = bit;                                                                                              \
+        staged.width = b.width;                                                                                        \
+        if (load) {                                                                                                    \
+            /* As the BINOP reads a slot of the element's tag (operandOf). */                                          \
+            last.u = runBits(raw, b.width);                                                                            \
+            if (ip->k.u == ReadInt32)                                                                                  \
+                last.i = static_cast<std::int32_t>(last.u);                                                            \
+            lastD = last.d;                                                                                            \
+            r[ip->reg] = last;                                                                                         \
+        }                                                                                                              \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
-    ++ip;
-    LOOP_NEXT;
-}
+    LOOP_RUN_PLACE(KRunPlace, false)
+    LOOP_RUN_PLACE(KRunPlaceLoad, true)
+#undef LOOP_RUN_PLACE
 l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);

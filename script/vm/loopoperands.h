@@ -8,9 +8,9 @@
 #include <vector>
 
 // A loop region's operand tables, found once for the region and never
-// changed after, in one block at their exact size: every region holds five
-// of them from the decode on, and a block each took a heap header and its
-// growth's slack for a few entries.
+// changed after, in one block at their exact size: every region holds them
+// from the decode on, and a block each took a heap header and its growth's
+// slack for a few entries.
 class LoopOperands
 {
 public:
@@ -30,13 +30,19 @@ public:
         const T *data_;
         std::size_t size_;
     };
+    // An array and field read as elements: its first REF and the field's
+    // offset, side by side, as an entry reads them.
+    struct Element
+    {
+        std::int32_t ref;
+        std::uint32_t field;
+    };
     // The tables as the region's search finds them.
     struct Found
     {
         std::vector<std::int32_t> slotOperands;
         std::vector<std::uint8_t> slotTexts; // one per slot operand
-        std::vector<std::int32_t> elementOperands;
-        std::vector<std::uint32_t> elementFields; // one per element operand
+        std::vector<Element> elements;
         std::vector<std::int8_t> operandAt;
     };
 
@@ -57,14 +63,13 @@ public:
     // The tables found, in place of any held.
     void assign(const Found &found)
     {
-        const std::size_t slotCount = found.slotOperands.size(), elementCount = found.elementOperands.size();
-        if (found.slotTexts.size() != slotCount || found.elementFields.size() != elementCount ||
-            slotCount + 2 * elementCount + found.operandAt.size() > UINT32_MAX)
+        const std::size_t slotCount = found.slotOperands.size(), elementCount = found.elements.size();
+        if (found.slotTexts.size() != slotCount || slotCount + elementCount + found.operandAt.size() > UINT32_MAX)
             throw std::bad_alloc();
         std::free(block_);
         block_ = nullptr;
         slots_ = elements_ = instructions_ = 0;
-        const std::size_t bytes = 4 * (slotCount + 2 * elementCount) + slotCount + found.operandAt.size();
+        const std::size_t bytes = sizeof(Element) * elementCount + 5 * slotCount + found.operandAt.size();
         if (bytes == 0)
             return;
         block_ = static_cast<unsigned char *>(std::malloc(bytes));
@@ -74,25 +79,24 @@ public:
         elements_ = static_cast<std::uint32_t>(elementCount);
         instructions_ = static_cast<std::uint32_t>(found.operandAt.size());
         put(0, found.slotOperands);
-        put(4 * slotCount, found.elementOperands);
-        put(4 * (slotCount + elementCount), found.elementFields);
-        put(4 * (slotCount + 2 * elementCount), found.slotTexts);
-        put(4 * (slotCount + 2 * elementCount) + slotCount, found.operandAt);
+        put(elementsFrom(), found.elements);
+        put(textsFrom(), found.slotTexts);
+        put(textsFrom() + slotCount, found.operandAt);
     }
 
-    // The first instruction of each slot operand.
+    // The first instruction of each slot operand, first: every entry that
+    // finds its slots reads them.
     Row<std::int32_t> slotOperands() const { return {at<std::int32_t>(0), slots_}; }
-    // The first REF of each array and field read as elements.
-    Row<std::int32_t> elementOperands() const { return {at<std::int32_t>(4 * slots_), elements_}; }
-    // The offset of each one's field.
-    Row<std::uint32_t> elementFields() const { return {at<std::uint32_t>(4 * (slots_ + elements_)), elements_}; }
+    // The arrays and fields read as elements.
+    Row<Element> elements() const { return {at<Element>(elementsFrom()), elements_}; }
     // Per slot operand: read only for a text's characters or length.
     Row<std::uint8_t> slotTexts() const { return {at<std::uint8_t>(textsFrom()), slots_}; }
     // Per instruction from the region's head: its slot or element.
     Row<std::int8_t> operandAt() const { return {at<std::int8_t>(textsFrom() + slots_), instructions_}; }
 
 private:
-    std::size_t textsFrom() const { return 4 * (std::size_t{slots_} + 2 * std::size_t{elements_}); }
+    std::size_t elementsFrom() const { return 4 * std::size_t{slots_}; }
+    std::size_t textsFrom() const { return elementsFrom() + sizeof(Element) * elements_; }
     template <class T> const T *at(std::size_t offset) const
     {
         return reinterpret_cast<const T *>(block_ + offset);

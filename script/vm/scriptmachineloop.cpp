@@ -188,16 +188,14 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             indexAt(k, &field);
             const Decoded &ref = decoded_[static_cast<std::size_t>(k)];
             std::size_t same = 0;
-            for (; same < found.elementOperands.size(); ++same) {
-                const Decoded &other = decoded_[static_cast<std::size_t>(found.elementOperands[same])];
-                if (found.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
+            for (; same < found.elements.size(); ++same) {
+                const Decoded &other = decoded_[static_cast<std::size_t>(found.elements[same].ref)];
+                if (found.elements[same].field == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
                     other.d == ref.d)
                     break;
             }
-            if (same == found.elementOperands.size()) {
-                found.elementOperands.push_back(k);
-                found.elementFields.push_back(field);
-            }
+            if (same == found.elements.size())
+                found.elements.push_back({k, field});
             found.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int8_t>(same);
         } else {
             slotOperand(k); // the text itself
@@ -391,9 +389,10 @@ void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found,
     // Arrays whose values the stack holds inline in a level's frame: the
     // REF's own slots, where findElements took them from.
     const std::size_t slots = region.tables.slotOperands().size();
-    for (std::size_t i = 0; i < region.tables.elementOperands().size(); ++i) {
-        const Decoded &ref = decoded_[static_cast<std::size_t>(region.tables.elementOperands()[i])];
-        const std::uint32_t field = region.tables.elementFields()[i];
+    const auto elements = region.tables.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(elements[i].ref)];
+        const std::uint32_t field = elements[i].field;
         const auto level = static_cast<std::uint32_t>(ref.b);
         const std::int64_t offset = level < displayLevels ? std::int64_t{display_[level]} + ref.a : -1;
         if (offset < stack_.inlineFirst() || ref.c <= 0 || field >= static_cast<std::uint32_t>(ref.c) ||
@@ -437,10 +436,11 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
     const Decoded *code = decoded_.data();
     const std::int64_t first = stack_.inlineFirst();
     const std::uint8_t *tags = region.tags.data() + region.tables.slotOperands().size();
+    const auto elements = region.tables.elements();
     bool differs = false;
-    for (std::size_t i = 0; i < region.tables.elementOperands().size(); ++i) {
-        const Decoded &ref = code[region.tables.elementOperands()[i]];
-        const std::uint32_t field = region.tables.elementFields()[i];
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = code[elements[i].ref];
+        const std::uint32_t field = elements[i].field;
         const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
         if (offset < first || offset + ref.c > top)
             return false;
@@ -460,8 +460,9 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
 bool ScriptMachine::findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top)
 {
     const Decoded *code = decoded_.data();
-    for (std::size_t i = 0; i < region.tables.slotOperands().size(); ++i) {
-        const Decoded &ref = code[region.tables.slotOperands()[i]];
+    const auto operands = region.tables.slotOperands();
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const Decoded &ref = code[operands[i]];
         ScriptVariant *v = ref.plainSlot ? heldRefSlot(ref, top) : loopSlot(&ref, top);
         if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.tables.slotTexts()[i])))
             return false;
@@ -490,9 +491,10 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
                                      run.changedWords(),
                                      in};
     };
-    for (std::size_t i = 0; i < region.tables.elementOperands().size(); ++i) {
-        const Decoded &ref = code[region.tables.elementOperands()[i]];
-        const std::uint32_t field = region.tables.elementFields()[i];
+    const auto elements = region.tables.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = code[elements[i].ref];
+        const std::uint32_t field = elements[i].field;
         std::uint32_t first = 0;
         if (static_cast<std::uint32_t>(ref.b) < displayLevels && ref.c > 0) {
             // Most arrays lie in the frame of a level the display holds,
@@ -569,7 +571,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
     const std::size_t slots = region.tables.slotOperands().size();
-    const std::size_t operands = slots + region.tables.elementOperands().size();
+    const std::size_t operands = slots + region.tables.elements().size();
     // The code is built only for loops of a few operands.
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;

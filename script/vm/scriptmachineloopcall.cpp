@@ -303,8 +303,8 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     // where one is a pointer now (a var parameter's always is), the
     // elements are found again and must be where the code reads them.
     if (region.elementsPlaced) {
-        for (const std::int32_t at : region.tables.elementOperands()) {
-            const Decoded &ref = decoded_[static_cast<std::size_t>(at)];
+        for (const LoopOperands::Element &element : region.tables.elements()) {
+            const Decoded &ref = decoded_[static_cast<std::size_t>(element.ref)];
             const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
             if (stack_.inlineAt(static_cast<std::uint32_t>(offset))->type() == SVT_POINTER)
                 return false;
@@ -312,8 +312,8 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
         return true;
     }
     bool pointers = false;
-    for (std::size_t i = 0; i < region.tables.elementOperands().size() && !pointers; ++i) {
-        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(region.tables.elementOperands()[i])]);
+    for (std::size_t i = 0; i < region.tables.elements().size() && !pointers; ++i) {
+        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(region.tables.elements()[i].ref)]);
         const ScriptVariant *head =
             address >= 0 && address < state.top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
         pointers = head && head->type() == SVT_POINTER;
@@ -324,7 +324,7 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     std::uint8_t found[maxLoopOperands];
     if (!findElements(region, bases, found, state.top))
         return false;
-    for (std::size_t i = 0; i < region.tables.elementOperands().size(); ++i) {
+    for (std::size_t i = 0; i < region.tables.elements().size(); ++i) {
         if (bases[i].first != state.bases[i].first || bases[i].raw != state.bases[i].raw ||
             found[i] != tags[region.tables.slotOperands().size() + i])
             return false;
