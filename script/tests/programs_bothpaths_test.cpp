@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -168,8 +169,9 @@ TEST(BenchmarkProgramSet, IsFound)
     EXPECT_GE(benchmarkPrograms().size(), 20u) << "KORVEX_SOURCE_ROOT must name the source tree";
 }
 
-// `text` writes `output` on both paths, and ends in the same state.
-void runsAlike(const std::string &text, const std::string &output)
+// A whole run of the program on the fast path and in the general
+// interpreter, each checked as it ends: the states they leave must match.
+void expectAlikeRuns(const std::string &text, const std::function<void(const ProgramRun &)> &check)
 {
     std::string seen[2];
     for (const bool general : {false, true}) {
@@ -177,7 +179,7 @@ void runsAlike(const std::string &text, const std::string &output)
         ASSERT_NE(run.machine, nullptr);
         run.machine->run();
         seen[general] = run.state();
-        EXPECT_EQ(run.output.str(), output);
+        check(run);
     }
     EXPECT_EQ(seen[0], seen[1]);
 }
@@ -191,7 +193,9 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
     for (int k = 0; k < loops; ++k)
         text += "for i := 1 to 3 do x := x + i;\n";
     text += "writeln(x)\nend.\n";
-    runsAlike(text, std::to_string(6 * loops) + " \n");
+    expectAlikeRuns(text, [&](const ProgramRun &run) {
+        EXPECT_EQ(run.output.str(), std::to_string(6 * loops) + " \n");
+    });
 }
 
 // Routines of a loop each, more than a head's marks number: the loops past
@@ -208,7 +212,24 @@ TEST(ManyLoops, EachHeadFindsItsOwnLoop)
     for (int k = 0; k < routines; ++k)
         text += "R" + std::to_string(k) + "(); R" + std::to_string(k) + "();\n";
     text += "writeln(x)\nend.\n";
-    runsAlike(text, std::to_string(2 * 3 * routines * (routines + 1) / 2) + " \n");
+    expectAlikeRuns(text, [&](const ProgramRun &run) {
+        EXPECT_EQ(run.output.str(), std::to_string(2 * 3 * routines * (routines + 1) / 2) + " \n");
+    });
+}
+
+// A loop longer than 16 bits of pcs: its code leaves at a statement far
+// past its head (a division by zero on the last pass), and the machine
+// goes on from that statement's own pc, alike on both paths.
+TEST(ALongLoop, LeavesAtAFarStatementAlikeOnBothPaths)
+{
+    std::string text = "program long;\nvar i, x, z: int;\nbegin\nz := 2;\nfor i := 1 to 3 do begin\n";
+    for (int k = 0; k < 17000; ++k)
+        text += "x := x + 1;\n";
+    text += "if i = 3 then z := 0;\nx := x div z\nend;\nwriteln(x)\nend.\n";
+    expectAlikeRuns(text, [](const ProgramRun &run) {
+        EXPECT_GT(run.machine->instructions.size(), 70000u) << "the loop spans more than 16 bits of pcs";
+        EXPECT_NE(run.errors.str().find("division by zero"), std::string::npos) << run.errors.str();
+    });
 }
 
 } // namespace

@@ -113,6 +113,7 @@ enum Kind : std::uint16_t {
     KEnd = KCompareBranchSlot + typeCount * 6
 };
 #undef LOOP_KIND
+static_assert(KEnd <= 1024, "a kind in the operation's 10 bits");
 constexpr std::int32_t stepJumpShift = KStepI32UpJump - KStepI32Up;
 constexpr std::int32_t stepTestShift = KStepI32UpTest - KStepI32UpJump;
 constexpr std::int32_t comparisonCount = 6; // OpLess to OpNotEqual
@@ -459,6 +460,7 @@ void LoopCode::clear()
     h.tests_.clear();
     h.guards_.clear();
     h.staged_.clear();
+    h.pcs_.reset();
     h.stagedRegisters_ = 0;
 }
 
@@ -478,6 +480,41 @@ void LoopCode::fit()
     h.tests_.shrink_to_fit();
     h.guards_.shrink_to_fit();
     h.staged_.shrink_to_fit(); // read only while building
+}
+
+void LoopCode::takePcs(Held &h)
+{
+    const std::size_t n = h.ops_.size();
+    std::int64_t low = INT32_MAX, high = INT32_MIN;
+    for (const Op &op : h.ops_) {
+        low = std::min<std::int64_t>(low, op.pc);
+        high = std::max<std::int64_t>(high, op.pc);
+    }
+    h.pcBase_ = n ? static_cast<std::int32_t>(low) : 0;
+    h.widePcs_ = n && high - low > UINT16_MAX;
+    h.pcs_ = std::make_unique<std::uint16_t[]>(h.widePcs_ ? 2 * n : std::max<std::size_t>(n, 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        // An exit leaves at its pc and a form runs at it on every entry
+        // that reaches them: each keeps it where it reads no other, one
+        // load away.
+        Op &op = h.ops_[i];
+        if (op.kind == KExit || op.kind == KForm)
+            op.other = op.pc;
+        const auto distance = static_cast<std::uint32_t>(op.pc - h.pcBase_);
+        if (h.widePcs_) {
+            h.pcs_[2 * i] = static_cast<std::uint16_t>(distance);
+            h.pcs_[2 * i + 1] = static_cast<std::uint16_t>(distance >> 16);
+        } else {
+            h.pcs_[i] = static_cast<std::uint16_t>(distance);
+        }
+    }
+}
+
+std::int32_t LoopCode::pcAt(const Held &h, std::size_t at)
+{
+    const std::uint32_t distance =
+        h.widePcs_ ? h.pcs_[2 * at] | std::uint32_t{h.pcs_[2 * at + 1]} << 16 : std::uint32_t{h.pcs_[at]};
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(h.pcBase_) + distance);
 }
 
 void LoopCode::backTo(const Mark &mark)
@@ -580,6 +617,7 @@ LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t
                               std::int32_t count, std::int32_t pc)
 {
     Held &h = *held_;
+    assert(!h.pcs_); // code is built whole before its first run
     h.threaded_ = false;
     // Past the room reserved for it the code grows a quarter at a time: its
     // estimate is near, and a doubling would hold most of it unused.
@@ -589,7 +627,8 @@ LoopCode::Op &LoopCode::addOp(std::uint16_t kind, std::int32_t reg, std::int32_t
     Op &op = h.ops_.back();
     op.kind = kind;
     op.reg = static_cast<std::uint8_t>(reg);
-    op.slot = slot;
+    assert(slot >= INT16_MIN && slot <= INT16_MAX); // a pointer register (maxRegisters past the loop's slots)
+    op.slot = static_cast<std::int16_t>(slot);
     op.other = other;
     op.count = count;
     op.pc = pc;
@@ -708,7 +747,7 @@ bool LoopCode::binary(std::int32_t reg, std::int32_t op, ScriptVariantType type,
             leftRead = k.u;
             k = h.ops_[at].k;
             h.ops_.erase(h.ops_.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (directRead(h.ops_[at].kind, leftRead) && h.ops_[at].slot <= INT16_MAX) {
+        } else if (directRead(h.ops_[at].kind, leftRead)) {
             left = h.ops_[at].slot;
             h.ops_.erase(h.ops_.begin() + static_cast<std::ptrdiff_t>(at));
         }
@@ -805,7 +844,7 @@ bool LoopCode::storeResult(std::int32_t slot, std::uint16_t store, std::int32_t 
         last.slot = slot;
     } else {
         last.stores = true;
-        last.shift = shift;
+        last.shiftBytes = shift / 8 & 7;
         last.other = slot;
     }
     last.count = count;
@@ -1129,7 +1168,7 @@ bool LoopCode::negate(std::int32_t reg, ScriptVariantType type)
     // A slot just loaded for it is read by the negation itself.
     std::uint64_t read = 0;
     if (!h.ops_.empty() && h.ops_.back().reg == reg && directRead(h.ops_.back().kind, read) &&
-        (h.ops_.back().kind - KLoad) % 2 != 0 && h.ops_.back().slot <= INT16_MAX) {
+        (h.ops_.back().kind - KLoad) % 2 != 0) {
         Op &op = h.ops_.back();
         op.left = static_cast<std::int16_t>(op.slot);
         op.leftRead = static_cast<std::uint8_t>(read);
@@ -1599,6 +1638,10 @@ std::int32_t LoopCode::run(State &state) const
         return false;
     };
     if (!h.threaded_) {
+        // The pcs first: each label takes its operation's pc's room. Code
+        // is complete before its first run, so they are taken once.
+        if (!h.pcs_)
+            takePcs(h);
         // Which form a BINOP takes is known here, so no operation asks at
         // run time where its operand comes from or its result goes.
         for (Op &op : h.ops_) {
@@ -1706,7 +1749,7 @@ std::int32_t LoopCode::run(State &state) const
             // A storing operation branches nowhere: its store's mask, one
             // AND where a pair of shifts by a loaded count took three.
             if (op.stores)
-                op.keep = ~std::uint64_t{0} >> op.shift;
+                op.keep = ~std::uint64_t{0} >> 8 * op.shiftBytes;
             const std::int32_t form = op.left >= 0 ? (op.stores ? 2 : 0) : 1;
             if (op.kind >= KBinary + 4 * operatorCount && op.kind < KBinaryConstant && op.k.u == widenedRight)
                 op.label = widenedLabels[op.left >= 0 || op.stores ? 1 + form : 0];
@@ -1882,7 +1925,8 @@ std::int32_t LoopCode::run(State &state) const
     LOOP_NEXT;
 
 l_KExit:
-    goto leave;
+    state.executed += static_cast<std::uint32_t>(room - left);
+    return ip->other;
 l_KCall : {
     state.executed += static_cast<std::uint32_t>(room - left);
     const std::int32_t leave = state.calls->makeCall(ip->other, state);
@@ -1908,7 +1952,7 @@ l_KReturnInline:
     ++ip;
     LOOP_NEXT;
 l_KForm : {
-    const std::int32_t completed = state.calls->runForm(ip->pc);
+    const std::int32_t completed = state.calls->runForm(ip->other);
     lastD = 0.0;
     if (completed == 0)
         goto leave;
@@ -2255,25 +2299,29 @@ l_KRunWrite : {
     ++ip;
     LOOP_NEXT;
 }
-l_KRunPlace:
-l_KRunPlaceLoad : {
-    LOOP_RUN_ELEMENT
-    Staged &staged = state.staged[ip->slot];
-    staged.raw = raw;
-    staged.changed = b.changed;
-    staged.bit = bit;
-    staged.width = b.width;
-    if (ip->kind == KRunPlaceLoad) {
-        // As the BINOP reads a slot of the element's tag (operandOf).
-        last.u = runBits(raw, b.width);
-        if (ip->k.u == ReadInt32)
-            last.i = static_cast<std::int32_t>(last.u);
-        lastD = last.d;
-        r[ip->reg] = last;
+    // A label each: the run reads no kind.
+#define LOOP_RUN_PLACE(kind, load)                                                                                     \
+    l_##kind : {                                                                                                       \
+        LOOP_RUN_ELEMENT                                                                                               \
+        Staged &staged = state.staged[ip->slot];                                                                       \
+        staged.raw = raw;                                                                                              \
+        staged.changed = b.changed;                                                                                    \
+        staged.bit = bit;                                                                                              \
+        staged.width = b.width;                                                                                        \
+        if (load) {                                                                                                    \
+            /* As the BINOP reads a slot of the element's tag (operandOf). */                                          \
+            last.u = runBits(raw, b.width);                                                                            \
+            if (ip->k.u == ReadInt32)                                                                                  \
+                last.i = static_cast<std::int32_t>(last.u);                                                            \
+            lastD = last.d;                                                                                            \
+            r[ip->reg] = last;                                                                                         \
+        }                                                                                                              \
+        ++ip;                                                                                                          \
+        LOOP_NEXT;                                                                                                     \
     }
-    ++ip;
-    LOOP_NEXT;
-}
+    LOOP_RUN_PLACE(KRunPlace, false)
+    LOOP_RUN_PLACE(KRunPlaceLoad, true)
+#undef LOOP_RUN_PLACE
 l_KStoreRun : {
     const Staged &staged = state.staged[ip->slot];
     putRunBits(staged.raw, staged.width, last.u);
@@ -2568,7 +2616,7 @@ leave:
     // The loop leaves or stops for a call, or the operation cannot complete
     // and its statement starts over in the machine's own steps.
     state.executed += static_cast<std::uint32_t>(room - left);
-    return ip->pc;
+    return pcAt(h, static_cast<std::size_t>(ip - h.ops_.data()));
 }
 
 bool LoopCode::truthOperator(std::int32_t op)

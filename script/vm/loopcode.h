@@ -307,6 +307,11 @@ private:
     Op &addOp(std::uint16_t kind, std::int32_t reg = 0, std::int32_t slot = 0, std::int32_t other = 0,
               std::int32_t count = 0, std::int32_t pc = 0);
     static std::int32_t takesLast(const Op &op);
+    // The pcs moved out of the operations (Held::pcs_), and the one of the
+    // operation at `at`.
+    struct Held;
+    static void takePcs(Held &h);
+    static std::int32_t pcAt(const Held &h, std::size_t at);
     static std::int32_t givesLast(const Op &op);
     bool storeResult(std::int32_t slot, std::uint16_t store, std::int32_t reg, ScriptVariantType type,
                      std::int32_t count);
@@ -318,20 +323,23 @@ private:
     std::int32_t elementNumber(const Element &element);
     bool convertingCopy(std::int32_t target, ScriptVariantType targetTag, ScriptVariantType sourceTag,
                         std::int32_t count, const ScriptVariant *constant, std::int32_t source);
+    // In five words: an operation the run does not leave at holds no pc
+    // of its own once run (Held::pcs_), and a pointer register fits 16
+    // bits.
     struct Op
     {
-        std::uint16_t kind = 0;
+        Op() : kind(0), stores(0), shiftBytes(0) {}
+        std::uint16_t kind : 10;
+        std::uint16_t stores : 1;     // a BINOP writes its result into a slot, as the store after it would
+        std::uint16_t shiftBytes : 3; // that store keeps the result's low 64 - 8 * shiftBytes bits
         std::uint8_t reg = 0;
-        bool stores = false;       // a BINOP writes its result into a slot, as the store after it would
-        std::uint8_t shift = 0;    // that store keeps the result's low 64 - shift bits
         std::uint8_t leftRead = 0; // how a BINOP reads its left slot
         std::int16_t left = -1;    // the slot a BINOP reads its left operand from, -1: its register
-        std::int32_t slot = 0;     // pointer register; or the element operation's element
+        std::int16_t slot = 0;     // pointer register
         // The copy's source, a BINOP's operator (the slot its store writes,
         // once it has one), a branch's truth.
         std::int32_t other = 0;
         std::int32_t count = 0; // instructions the operation completes
-        std::int32_t pc = 0;    // the statement, or the pc left at
         // The operation branched to: its index while the code is built,
         // then, from the first run on, the operation itself, so that a
         // taken branch waits on one load only; an element operation's
@@ -343,9 +351,12 @@ private:
             std::uint64_t keep; // the bits a storing BINOP or negation keeps; a run load's stride
         };
         Reg k{};
-        const void *label = nullptr; // where the interpreter runs the kind, set on the first run
+        union {
+            std::int32_t pc = 0;  // the statement, or the pc left at, while the code is built
+            const void *label;    // where the interpreter runs the kind, set on the first run
+        };
     };
-    static_assert(sizeof(Op) == 48, "an operation in six words");
+    static_assert(sizeof(Op) == 40, "an operation in five words");
     // Where a case chain goes for each value from `low` on (the slot's
     // bits less low's, in the slot's width `mask`), with the
     // instructions its tests complete; a value without an entry misses.
@@ -413,8 +424,14 @@ private:
         // The pointer registers of elements of runs found for writing whose
         // stores are still to be built.
         std::vector<std::int32_t> staged_;
+        // Each operation's pc, taken from it when the labels take its room
+        // and read only where the run leaves: its distance from the lowest
+        // in a 16-bit word, or in two where some lies farther (wide).
+        std::unique_ptr<std::uint16_t[]> pcs_;
         // One past the highest pointer register an element of a run takes.
         std::int32_t stagedRegisters_ = 0;
+        std::int32_t pcBase_ = 0;
+        bool widePcs_ = false;
         // Whether the labels and the operations branched to are set: only
         // clear() and new operations reset it, so code is built whole before
         // its first run, never changed after.

@@ -7,6 +7,7 @@
 #include "script/vm/externalvariable.h"
 #include "script/vm/heldvalue.h"
 #include "script/vm/loopcode.h"
+#include "script/vm/loopoperands.h"
 #include "script/vm/modulecode.h"
 #include "script/vm/opcode.h"
 #include "script/vm/scriptinstruction.h"
@@ -510,16 +511,11 @@ private:
         bool straight = false;
         std::uint8_t entries = 0;
         std::uint8_t rebuilds = 0; // builds for tags that changed since the last
-        // The operands' tables in TrivialVectors, 16 bytes each where a
-        // std::vector takes 24: every region holds them from the decode on.
-        TrivialVector<std::int32_t> slotOperands;    // the first instruction of each slot operand
-        TrivialVector<std::int32_t> elementOperands; // the first REF of each array and field read as elements
-        TrivialVector<std::uint32_t> elementFields;  // the offset of each one's field
-        TrivialVector<std::uint8_t> slotTexts; // per slot operand: read only for a text's characters or length
-        // Per instruction from head: its slot or element. A byte each, as
-        // the code is built only for loops of at most maxLoopOperands: in a
-        // larger one the numbers past a byte are kept but never read.
-        TrivialVector<std::int8_t> operandAt;
+        // The operands' tables, in one block. Per instruction from head its
+        // slot or element takes a byte, as the code is built only for loops
+        // of at most maxLoopOperands: in a larger one the numbers past a
+        // byte are kept but never read.
+        LoopOperands tables;
         // The element reads found on entry to their loops, by their pcs
         // (at most LoopCode::maxFixed): the nth takes the nth pointer
         // register past the temporaries. Read only while building.

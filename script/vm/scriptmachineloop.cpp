@@ -26,10 +26,11 @@
 void ScriptMachine::decodeLoops()
 {
     // A region's scalars packed in 40 bytes beside its tables and its code:
-    // two vectors and seven of 16 bytes (its fixed elements a short list
-    // read while building, where a byte per instruction took a vector).
+    // two vectors, two of 16 bytes (its fixed elements a short list read
+    // while building) and the operands' tables in one block.
     static_assert(sizeof(LoopRegion) <= 40 + 2 * sizeof(std::vector<std::int32_t>) +
-                                            7 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopCode),
+                                            2 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopOperands) +
+                                            sizeof(LoopCode),
                   "a region per loop and straight run stays compact");
     loops_.clear();
     // The last backward jump to each instruction closes the widest loop
@@ -146,8 +147,11 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
 {
     region.head = head;
     region.end = last + 1;
+    // Found here, then kept at their exact size (the shape of a loop keeps
+    // none).
+    LoopOperands::Found found;
     if (operands)
-        region.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
+        found.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
     std::vector<std::vector<std::int32_t>> slotKeys;
     auto slotOperand = [&](std::int32_t pc) {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
@@ -159,14 +163,14 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             const Decoded &e = decoded_[static_cast<std::size_t>(pc + k)];
             key.push_back(e.op == PUSH ? 0 : e.a);
         }
-        auto found = std::find(slotKeys.begin(), slotKeys.end(), key);
-        if (found == slotKeys.end()) {
+        auto same = std::find(slotKeys.begin(), slotKeys.end(), key);
+        if (same == slotKeys.end()) {
             slotKeys.push_back(key);
-            region.slotOperands.push_back(pc);
-            region.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
-            found = slotKeys.end() - 1;
+            found.slotOperands.push_back(pc);
+            found.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
+            same = slotKeys.end() - 1;
         }
-        region.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int8_t>(found - slotKeys.begin());
+        found.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int8_t>(same - slotKeys.begin());
     };
     // An operand: a slot; an element or a text's character, then the slots,
     // elements and characters its index reads.
@@ -183,17 +187,15 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             indexAt(k, &field);
             const Decoded &ref = decoded_[static_cast<std::size_t>(k)];
             std::size_t same = 0;
-            for (; same < region.elementOperands.size(); ++same) {
-                const Decoded &other = decoded_[static_cast<std::size_t>(region.elementOperands[same])];
-                if (region.elementFields[same] == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
+            for (; same < found.elements.size(); ++same) {
+                const Decoded &other = decoded_[static_cast<std::size_t>(found.elements[same].ref)];
+                if (found.elements[same].field == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
                     other.d == ref.d)
                     break;
             }
-            if (same == region.elementOperands.size()) {
-                region.elementOperands.push_back(k);
-                region.elementFields.push_back(field);
-            }
-            region.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int8_t>(same);
+            if (same == found.elements.size())
+                found.elements.push_back({k, field});
+            found.operandAt[static_cast<std::size_t>(k - head)] = static_cast<std::int8_t>(same);
         } else {
             slotOperand(k); // the text itself
         }
@@ -211,12 +213,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         const std::int32_t length = loopTile(pc);
         if (length == 0)
-            return false;
+            break;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
         if ((d.form == FormJump || d.jumpAfter || d.form == FormTest || d.form == FormTruth ||
              d.form == FormCompare || d.form == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
-            return false;
+            break;
         // A procedure call runs in the machine's own steps: its operands
         // are none of the loop's, unless its routine may run inline.
         CallShape shape;
@@ -235,6 +237,10 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         region.depth = std::max<std::int32_t>(region.depth, d.formDepth);
         pc += length;
     }
+    // What was found is kept, the whole loop's or not (a straight run that
+    // fails keeps what it found, and never runs).
+    if (operands)
+        region.tables.assign(found);
     return pc == region.end;
 }
 
@@ -368,8 +374,8 @@ void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found,
 {
     region.places.clear();
     region.elementsPlaced = false;
-    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
-        const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
+    for (std::size_t i = 0; i < region.tables.slotOperands().size(); ++i) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(region.tables.slotOperands()[i])];
         // A var parameter's slot holds the caller's pointer: its target is
         // found by the general search.
         if (!ref.plainSlot || static_cast<std::uint32_t>(ref.b) >= displayLevels || region.tags[i] > SVT_UINT64 ||
@@ -381,10 +387,11 @@ void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found,
     }
     // Arrays whose values the stack holds inline in a level's frame: the
     // REF's own slots, where findElements took them from.
-    const std::size_t slots = region.slotOperands.size();
-    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
-        const Decoded &ref = decoded_[static_cast<std::size_t>(region.elementOperands[i])];
-        const std::uint32_t field = region.elementFields[i];
+    const std::size_t slots = region.tables.slotOperands().size();
+    const auto elements = region.tables.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = decoded_[static_cast<std::size_t>(elements[i].ref)];
+        const std::uint32_t field = elements[i].field;
         const auto level = static_cast<std::uint32_t>(ref.b);
         const std::int64_t offset = level < displayLevels ? std::int64_t{display_[level]} + ref.a : -1;
         if (offset < stack_.inlineFirst() || ref.c <= 0 || field >= static_cast<std::uint32_t>(ref.c) ||
@@ -427,11 +434,12 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
 {
     const Decoded *code = decoded_.data();
     const std::int64_t first = stack_.inlineFirst();
-    const std::uint8_t *tags = region.tags.data() + region.slotOperands.size();
+    const std::uint8_t *tags = region.tags.data() + region.tables.slotOperands().size();
+    const auto elements = region.tables.elements();
     bool differs = false;
-    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
-        const Decoded &ref = code[region.elementOperands[i]];
-        const std::uint32_t field = region.elementFields[i];
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = code[elements[i].ref];
+        const std::uint32_t field = elements[i].field;
         const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
         if (offset < first || offset + ref.c > top)
             return false;
@@ -451,10 +459,11 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
 bool ScriptMachine::findSlots(const LoopRegion &region, ScriptVariant **found, std::uint8_t *tags, std::int64_t top)
 {
     const Decoded *code = decoded_.data();
-    for (std::size_t i = 0; i < region.slotOperands.size(); ++i) {
-        const Decoded &ref = code[region.slotOperands[i]];
+    const auto operands = region.tables.slotOperands();
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const Decoded &ref = code[operands[i]];
         ScriptVariant *v = ref.plainSlot ? heldRefSlot(ref, top) : loopSlot(&ref, top);
-        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.slotTexts[i])))
+        if (!v || !(v->plainScalarValue() || (v->type() == SVT_STRING && region.tables.slotTexts()[i])))
             return false;
         found[i] = v;
         tags[i] = v->type();
@@ -481,9 +490,10 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
                                      run.changedWords(),
                                      in};
     };
-    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
-        const Decoded &ref = code[region.elementOperands[i]];
-        const std::uint32_t field = region.elementFields[i];
+    const auto elements = region.tables.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Decoded &ref = code[elements[i].ref];
+        const std::uint32_t field = elements[i].field;
         std::uint32_t first = 0;
         if (static_cast<std::uint32_t>(ref.b) < displayLevels && ref.c > 0) {
             // Most arrays lie in the frame of a level the display holds,
@@ -559,8 +569,8 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
-    const std::size_t slots = region.slotOperands.size();
-    const std::size_t operands = slots + region.elementOperands.size();
+    const std::size_t slots = region.tables.slotOperands().size();
+    const std::size_t operands = slots + region.tables.elements().size();
     // The code is built only for loops of a few operands.
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;

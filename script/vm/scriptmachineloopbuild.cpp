@@ -104,7 +104,7 @@ template <typename TagOf> bool placeIndex(Affine a, std::int32_t low, TagOf tagO
 // the tag a slot had on the loop's entry.
 template <typename Region> std::int32_t operandAt(const Region &region, std::int32_t pc)
 {
-    return region.operandAt[static_cast<std::size_t>(pc - region.head)];
+    return region.tables.operandAt()[static_cast<std::size_t>(pc - region.head)];
 }
 template <typename Region> ScriptVariantType tagAt(const Region &region, std::int32_t slot)
 {
@@ -277,7 +277,7 @@ std::int32_t ScriptMachine::fixedRegister(const LoopRegion &region, std::int32_t
 {
     const auto at = std::find(region.fixed.begin(), region.fixed.end(), pc);
     return at == region.fixed.end() ? -1
-                                    : static_cast<std::int32_t>(region.slotOperands.size()) +
+                                    : static_cast<std::int32_t>(region.tables.slotOperands().size()) +
                                           LoopCode::maxRegisters + static_cast<std::int32_t>(at - region.fixed.begin());
 }
 
@@ -479,7 +479,7 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     // A character of a text is a value, never a place.
     if (textCharOperand(pc))
         return false;
-    const std::size_t slots = region.slotOperands.size();
+    const std::size_t slots = region.tables.slotOperands().size();
     const std::int32_t index = operandAt(region, pc);
     if (!elementOperand(pc)) {
         pointer = index;
@@ -521,7 +521,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
                                  bool &computed) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    const std::size_t slots = region.slotOperands.size();
+    const std::size_t slots = region.tables.slotOperands().size();
     e.base = operandAt(region, pc);
     const std::uint8_t key = region.tags[slots + static_cast<std::size_t>(e.base)];
     e.tag = static_cast<ScriptVariantType>(key & ~LoopCode::runElements);
@@ -734,7 +734,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    std::int32_t temporary = static_cast<std::int32_t>(region.slotOperands.size());
+    std::int32_t temporary = static_cast<std::int32_t>(region.tables.slotOperands().size());
     CallShape shape;
     // A value calling functions of one real runs whole in registers; other
     // calls go through the machine.
@@ -1029,7 +1029,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // as the single steps read them at the BINOP.
         const ScriptVariant &initial = *decoded_[static_cast<std::size_t>(shape.resultPc)].value;
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary) || !initial.plainScalarValue() ||
-            temporary >= static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
+            temporary >= static_cast<std::int32_t>(region.tables.slotOperands().size()) + LoopCode::maxRegisters)
             return false;
         LoopCall call;
         call.statement = pc;
@@ -1176,7 +1176,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     const std::size_t results = shape.procedure ? 0 : 1;
     const auto frameSlots = static_cast<std::int32_t>(results + shape.arguments.size());
     if ((callIn.a < region.end && returnPc >= region.head) ||
-        temporary + frameSlots > static_cast<std::int32_t>(region.slotOperands.size()) + LoopCode::maxRegisters)
+        temporary + frameSlots > static_cast<std::int32_t>(region.tables.slotOperands().size()) + LoopCode::maxRegisters)
         return false;
     InlineFrame frame;
     frame.first = temporary;

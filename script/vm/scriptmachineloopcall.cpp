@@ -278,7 +278,7 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
 {
     const LoopRegion &region = *runningLoop_;
     const std::uint8_t *tags = region.tags.data();
-    const std::size_t slots = region.slotOperands.size();
+    const std::size_t slots = region.tables.slotOperands().size();
     // Slots at kept places are plain scalars of their frames' own slots:
     // no decoded REF is read for them.
     if (!region.places.empty()) {
@@ -293,7 +293,7 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
             const ScriptVariant &v = *state.pointers[i];
             if (v.plainKey() != tags[i] && !(v.type() == SVT_STRING && tags[i] == SVT_STRING))
                 return false;
-            const Decoded &ref = decoded_[static_cast<std::size_t>(region.slotOperands[i])];
+            const Decoded &ref = decoded_[static_cast<std::size_t>(region.tables.slotOperands()[i])];
             if (!ref.plainSlot && loopSlot(&ref, state.top) != state.pointers[i])
                 return false;
         }
@@ -303,8 +303,8 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     // where one is a pointer now (a var parameter's always is), the
     // elements are found again and must be where the code reads them.
     if (region.elementsPlaced) {
-        for (const std::int32_t at : region.elementOperands) {
-            const Decoded &ref = decoded_[static_cast<std::size_t>(at)];
+        for (const LoopOperands::Element &element : region.tables.elements()) {
+            const Decoded &ref = decoded_[static_cast<std::size_t>(element.ref)];
             const std::int64_t offset = std::int64_t{display_[static_cast<std::uint32_t>(ref.b)]} + ref.a;
             if (stack_.inlineAt(static_cast<std::uint32_t>(offset))->type() == SVT_POINTER)
                 return false;
@@ -312,8 +312,8 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
         return true;
     }
     bool pointers = false;
-    for (std::size_t i = 0; i < region.elementOperands.size() && !pointers; ++i) {
-        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(region.elementOperands[i])]);
+    for (std::size_t i = 0; i < region.tables.elements().size() && !pointers; ++i) {
+        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(region.tables.elements()[i].ref)]);
         const ScriptVariant *head =
             address >= 0 && address < state.top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
         pointers = head && head->type() == SVT_POINTER;
@@ -324,9 +324,9 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     std::uint8_t found[maxLoopOperands];
     if (!findElements(region, bases, found, state.top))
         return false;
-    for (std::size_t i = 0; i < region.elementOperands.size(); ++i) {
+    for (std::size_t i = 0; i < region.tables.elements().size(); ++i) {
         if (bases[i].first != state.bases[i].first || bases[i].raw != state.bases[i].raw ||
-            found[i] != tags[region.slotOperands.size() + i])
+            found[i] != tags[region.tables.slotOperands().size() + i])
             return false;
     }
     return true;
