@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -199,22 +200,26 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
 }
 
 // Routines of a loop each, more than a head's marks number: the loops past
-// them are found by their heads' pcs, each its own (a loop run at another's
-// head would add another routine's step), alike on both paths.
+// them are found by their heads' pcs, each its own, alike on both paths.
+// Each routine's step folds its own number into x in the order of the
+// calls, so that a loop run at another's head, the marked ones included,
+// changes the result.
 TEST(ManyLoops, EachHeadFindsItsOwnLoop)
 {
     const int routines = 100;
     std::string text = "program many;\nvar x: int;\n";
     for (int k = 0; k < routines; ++k)
-        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := x + " +
-                std::to_string(k + 1) + "\nend;\n";
+        text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := (x * 31 + " +
+                std::to_string(k + 1) + ") mod 1000003\nend;\n";
     text += "begin\n";
     for (int k = 0; k < routines; ++k)
         text += "R" + std::to_string(k) + "(); R" + std::to_string(k) + "();\n";
     text += "writeln(x)\nend.\n";
-    expectAlikeRuns(text, [&](const ProgramRun &run) {
-        EXPECT_EQ(run.output.str(), std::to_string(2 * 3 * routines * (routines + 1) / 2) + " \n");
-    });
+    std::int64_t x = 0;
+    for (int k = 0; k < routines; ++k)
+        for (int pass = 0; pass < 2 * 3; ++pass)
+            x = (x * 31 + k + 1) % 1000003;
+    expectAlikeRuns(text, [&](const ProgramRun &run) { EXPECT_EQ(run.output.str(), std::to_string(x) + " \n"); });
 }
 
 // A loop longer than 16 bits of pcs: its code leaves at a statement far
