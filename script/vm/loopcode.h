@@ -39,18 +39,23 @@ public:
     // it may lie: it must stay within the array's bound and below the stack
     // top the loop runs on. A run keeps the stack where it is (a call that
     // moves it ends the run).
-    // A base on a typed run has no first value: its elements are the
-    // run's raw scalars from `raw` on, `width` bytes each, their changed
-    // flags from bit `bit` of `changed` on.
+    // A base on a typed run (a width above zero) has no first value: its
+    // elements are the run's raw scalars from `raw` on, `width` bytes each,
+    // their changed flags from bit `bit` of `changed` on. Either pointer in
+    // one word: 32 bytes a base, where each loop depth holds a row of them.
     struct ElementBase
     {
-        ScriptVariant *first = nullptr;
+        union {
+            ScriptVariant *first = nullptr; // width 0
+            unsigned char *raw;             // width above 0
+        };
         std::uint32_t span = 0;
         std::uint32_t width = 0;
-        unsigned char *raw = nullptr;
         std::uint64_t *changed = nullptr;
         std::uint64_t bit = 0;
+        bool onRun() const { return width != 0; }
     };
+    static_assert(sizeof(ElementBase) == 32, "a base in four words");
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
     // every element read or written must have.
@@ -157,6 +162,10 @@ public:
     // The staged entries the code reads (State::staged): one per pointer
     // register up to the highest an element of a run takes, none without.
     std::int32_t stagedRegisters() const { return held_ ? held_->stagedRegisters_ : 0; }
+    // One past the highest pointer register the code may name: the loop's
+    // slots, the temporaries and the fixed elements it was built with.
+    void setPointerRegisters(std::size_t n) { held_->pointerRegisters_ = static_cast<std::uint16_t>(n); }
+    std::size_t pointerRegisters() const { return held_ ? held_->pointerRegisters_ : 0; }
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
     // The pointer register `slot` := the element, found on entry to the
@@ -436,6 +445,7 @@ private:
         // clear() and new operations reset it, so code is built whole before
         // its first run, never changed after.
         bool threaded_ = false;
+        std::uint16_t pointerRegisters_ = 0; // in the record's padding
     };
     // The flag beside the count in one word: a block of 152 bytes, which
     // takes no more of the heap than its tables took in every loop's record.

@@ -1128,14 +1128,29 @@ private:
                                  [](const WideEntry &w, std::int32_t at) { return w.pc < at; });
     }
     // The slot pointers and element bases of each loop entry under way, the
-    // innermost last: a routine a loop calls may run loops of its own.
+    // innermost last: a routine a loop calls may run loops of its own. The
+    // bases and pointers follow the record in its own block, so that a
+    // depth takes two blocks (this one, the staged elements') where it took
+    // four, each with its heap header and growth's slack.
     struct LoopBuffers
     {
-        std::vector<ScriptVariant *> pointers;
         std::vector<LoopCode::Staged> staged;
-        std::vector<LoopCode::ElementBase> bases;
+        std::uint32_t pointerRoom = 0;
+        std::uint32_t baseRoom = 0;
+        LoopCode::ElementBase *bases() { return reinterpret_cast<LoopCode::ElementBase *>(this + 1); }
+        ScriptVariant **pointers() { return reinterpret_cast<ScriptVariant **>(bases() + baseRoom); }
+        struct Free
+        {
+            void operator()(LoopBuffers *buffers) const;
+        };
     };
-    std::vector<std::unique_ptr<LoopBuffers>> loopBuffers_;
+    static_assert(alignof(LoopCode::ElementBase) <= alignof(LoopBuffers) &&
+                      sizeof(LoopBuffers) % alignof(LoopCode::ElementBase) == 0,
+                  "the bases follow the record");
+    // This depth's buffers with room for at least `pointers` and `bases`,
+    // their contents kept: an entry compares the bases its last one found.
+    LoopBuffers &loopBuffers(std::size_t pointers, std::size_t bases);
+    std::vector<std::unique_ptr<LoopBuffers, LoopBuffers::Free>> loopBuffers_;
     std::size_t loopDepth_ = 0;
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.

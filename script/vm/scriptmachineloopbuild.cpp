@@ -410,6 +410,8 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         return true;
     }();
+    if (built)
+        code.setPointerRegisters(region.tables.slotOperands().size() + LoopCode::maxRegisters + region.fixed.size());
     region.fixed = TrivialVector<std::int32_t>(); // read only while building
     if (built) {
         // The room the forms' growth left goes back before the joins, which
