@@ -3,6 +3,7 @@
 #include "core/values/scriptvariant.h"
 #include "script/vm/trivialvector.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,7 +127,7 @@ public:
     {
         std::size_t ops = 0;
         std::size_t elements = 0;
-        std::vector<std::int32_t> staged;
+        TrivialVector<std::int32_t> staged;
     };
     Mark mark() const { return {held_->ops_.size(), held_->elements_.size(), held_->staged_}; }
     void backTo(const Mark &mark);
@@ -163,8 +164,12 @@ public:
     // register up to the highest an element of a run takes, none without.
     std::int32_t stagedRegisters() const { return held_ ? held_->stagedRegisters_ : 0; }
     // One past the highest pointer register the code may name: the loop's
-    // slots, the temporaries and the fixed elements it was built with.
-    void setPointerRegisters(std::size_t n) { held_->pointerRegisters_ = static_cast<std::uint16_t>(n); }
+    // slots, the temporaries its build handed out (noted as they are) and
+    // the fixed elements it was built with.
+    void notePointerRegisters(std::size_t n)
+    {
+        held_->pointerRegisters_ = std::max(held_->pointerRegisters_, static_cast<std::uint16_t>(n));
+    }
     std::size_t pointerRegisters() const { return held_ ? held_->pointerRegisters_ : 0; }
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
@@ -428,11 +433,11 @@ private:
         TrivialVector<Op> ops_;
         TrivialVector<Element> elements_;
         std::vector<CaseTable> tables_; // their entries' operations set with the labels
-        std::vector<SlotTest> tests_;   // their targets' operations set with the labels
+        TrivialVector<SlotTest> tests_; // their targets' operations set with the labels
         std::vector<Guard> guards_;
         // The pointer registers of elements of runs found for writing whose
         // stores are still to be built.
-        std::vector<std::int32_t> staged_;
+        TrivialVector<std::int32_t> staged_;
         // Each operation's pc, taken from it when the labels take its room
         // and read only where the run leaves: its distance from the lowest
         // in a 16-bit word, or in two where some lies farther (wide).
@@ -447,8 +452,9 @@ private:
         bool threaded_ = false;
         std::uint16_t pointerRegisters_ = 0; // in the record's padding
     };
-    // The flag beside the count in one word: a block of 152 bytes, which
+    // The flag beside the count in one word: a block of 136 bytes, which
     // takes no more of the heap than its tables took in every loop's record.
-    static_assert(sizeof(Held) <= 6 * sizeof(std::vector<int>) + 8, "the code's block in 19 words");
+    static_assert(sizeof(Held) <= 4 * sizeof(std::vector<int>) + 4 * sizeof(TrivialVector<int>) + 8,
+                  "the code's block in 17 words");
     std::unique_ptr<Held> held_;
 };

@@ -27,10 +27,10 @@
 void ScriptMachine::decodeLoops()
 {
     // A region's scalars packed in 40 bytes beside its tables and its code:
-    // two vectors, two of 16 bytes (its fixed elements a short list read
+    // a vector, three of 16 bytes (its fixed elements a short list read
     // while building) and the operands' tables in one block.
-    static_assert(sizeof(LoopRegion) <= 40 + 2 * sizeof(std::vector<std::int32_t>) +
-                                            2 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopOperands) +
+    static_assert(sizeof(LoopRegion) <= 40 + sizeof(std::vector<std::int32_t>) +
+                                            3 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopOperands) +
                                             sizeof(LoopCode),
                   "a region per loop and straight run stays compact");
     loops_.clear();
@@ -357,7 +357,7 @@ void ScriptMachine::dropCode(LoopRegion &region)
 {
     region.code.clear();
     region.code.fit();
-    std::vector<std::uint8_t>().swap(region.tags);
+    region.tags = TrivialVector<std::uint8_t>();
     region.places.clear();
     region.places.shrink_to_fit();
     std::vector<LoopCall>().swap(region.calls);
@@ -579,13 +579,11 @@ void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
 // loops adds depths one at a time, and a vector of the buffers themselves
 // would hold up to twice them, and both copies as it grows. They only grow:
 // an entry that finds room moves none.
-ScriptMachine::LoopBuffers &ScriptMachine::loopBuffers(std::size_t pointers, std::size_t bases)
+ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases)
 {
     if (loopBuffers_.size() <= loopDepth_)
         loopBuffers_.resize(loopDepth_ + 1);
     auto &held = loopBuffers_[loopDepth_];
-    if (held && held->pointerRoom >= pointers && held->baseRoom >= bases)
-        return *held;
     const std::uint32_t oldPointers = held ? held->pointerRoom : 0;
     const std::uint32_t oldBases = held ? held->baseRoom : 0;
     const auto pointerRoom = static_cast<std::uint32_t>(std::max<std::size_t>(oldPointers, pointers));
@@ -615,8 +613,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // The code is built only for loops of a few operands.
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;
-    // Room to find the slots in; the code's registers come after them.
-    LoopBuffers *buffers = &loopBuffers(slots, operands - slots);
+    // Room to find the slots in and for the registers of the code built.
+    LoopBuffers *buffers = &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), operands - slots);
     ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
     const bool built = region.built && region.tags.size() == operands;
@@ -654,15 +652,16 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.built = true;
         region.usable = buildLoop(region);
         keepPlaces(region, found, buffers->bases());
+        region.pointerRegisters = static_cast<std::uint8_t>(region.code.pointerRegisters());
+        if (buffers->pointerRoom < region.pointerRegisters) {
+            buffers = &loopBuffers(region.pointerRegisters, operands - slots);
+            found = buffers->pointers();
+        }
     }
     // A first build may find routines to run inline that take the pass
     // beyond the budget.
     if (!region.usable || budget < static_cast<std::uint32_t>(region.pass()))
         return 0;
-    if (buffers->pointerRoom < region.code.pointerRegisters()) {
-        buffers = &loopBuffers(region.code.pointerRegisters(), operands - slots);
-        found = buffers->pointers();
-    }
     LoopCode::State state;
     state.pointers = found;
     // Room to stage elements of runs only up to the registers the code
