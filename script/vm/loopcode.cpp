@@ -462,6 +462,7 @@ void LoopCode::clear()
     h.staged_.clear();
     h.pcs_.reset();
     h.stagedRegisters_ = 0;
+    h.pointerRegisters_ = 0;
 }
 
 void LoopCode::fit()
@@ -1629,7 +1630,7 @@ std::int32_t LoopCode::run(State &state) const
                 return true;
         for (const std::int32_t array : guard.storedArrays) {
             // A typed run holds no slot a register names.
-            if (!bases[array].first)
+            if (bases[array].onRun())
                 continue;
             const auto first = reinterpret_cast<std::uintptr_t>(bases[array].first);
             if (at >= first && at <= first + std::uintptr_t{bases[array].span} * sizeof(ScriptVariant))

@@ -3,6 +3,7 @@
 #include "core/values/scriptvariant.h"
 #include "script/vm/trivialvector.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,18 +40,23 @@ public:
     // it may lie: it must stay within the array's bound and below the stack
     // top the loop runs on. A run keeps the stack where it is (a call that
     // moves it ends the run).
-    // A base on a typed run has no first value: its elements are the
-    // run's raw scalars from `raw` on, `width` bytes each, their changed
-    // flags from bit `bit` of `changed` on.
+    // A base on a typed run (a width above zero) has no first value: its
+    // elements are the run's raw scalars from `raw` on, `width` bytes each,
+    // their changed flags from bit `bit` of `changed` on. Either pointer in
+    // one word: 32 bytes a base, where each loop depth holds a row of them.
     struct ElementBase
     {
-        ScriptVariant *first = nullptr;
+        union {
+            ScriptVariant *first = nullptr; // width 0
+            unsigned char *raw;             // width above 0
+        };
         std::uint32_t span = 0;
         std::uint32_t width = 0;
-        unsigned char *raw = nullptr;
         std::uint64_t *changed = nullptr;
         std::uint64_t bit = 0;
+        bool onRun() const { return width != 0; }
     };
+    static_assert(sizeof(ElementBase) == 32, "a base in four words");
     // An element of an array: its base, its index (a pointer register or a
     // constant), the array's low bound and the element size, and the tag
     // every element read or written must have.
@@ -121,7 +127,7 @@ public:
     {
         std::size_t ops = 0;
         std::size_t elements = 0;
-        std::vector<std::int32_t> staged;
+        TrivialVector<std::int32_t> staged;
     };
     Mark mark() const { return {held_->ops_.size(), held_->elements_.size(), held_->staged_}; }
     void backTo(const Mark &mark);
@@ -157,6 +163,14 @@ public:
     // The staged entries the code reads (State::staged): one per pointer
     // register up to the highest an element of a run takes, none without.
     std::int32_t stagedRegisters() const { return held_ ? held_->stagedRegisters_ : 0; }
+    // One past the highest pointer register the code may name: the loop's
+    // slots, the temporaries its build handed out (noted as they are) and
+    // the fixed elements it was built with.
+    void notePointerRegisters(std::size_t n)
+    {
+        held_->pointerRegisters_ = std::max(held_->pointerRegisters_, static_cast<std::uint16_t>(n));
+    }
+    std::size_t pointerRegisters() const { return held_ ? held_->pointerRegisters_ : 0; }
     // The pointer register `slot` := the element, for reading or writing.
     void element(std::int32_t slot, const Element &element, bool write, std::int32_t pc);
     // The pointer register `slot` := the element, found on entry to the
@@ -419,11 +433,11 @@ private:
         TrivialVector<Op> ops_;
         TrivialVector<Element> elements_;
         std::vector<CaseTable> tables_; // their entries' operations set with the labels
-        std::vector<SlotTest> tests_;   // their targets' operations set with the labels
+        TrivialVector<SlotTest> tests_; // their targets' operations set with the labels
         std::vector<Guard> guards_;
         // The pointer registers of elements of runs found for writing whose
         // stores are still to be built.
-        std::vector<std::int32_t> staged_;
+        TrivialVector<std::int32_t> staged_;
         // Each operation's pc, taken from it when the labels take its room
         // and read only where the run leaves: its distance from the lowest
         // in a 16-bit word, or in two where some lies farther (wide).
@@ -436,9 +450,11 @@ private:
         // clear() and new operations reset it, so code is built whole before
         // its first run, never changed after.
         bool threaded_ = false;
+        std::uint16_t pointerRegisters_ = 0; // in the record's padding
     };
-    // The flag beside the count in one word: a block of 152 bytes, which
+    // The flag beside the count in one word: a block of 136 bytes, which
     // takes no more of the heap than its tables took in every loop's record.
-    static_assert(sizeof(Held) <= 6 * sizeof(std::vector<int>) + 8, "the code's block in 19 words");
+    static_assert(sizeof(Held) <= 4 * sizeof(std::vector<int>) + 4 * sizeof(TrivialVector<int>) + 8,
+                  "the code's block in 17 words");
     std::unique_ptr<Held> held_;
 };

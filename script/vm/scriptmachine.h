@@ -494,6 +494,9 @@ private:
         // A loop of the main part that no backward jump encloses: entered
         // once a run, it keeps no code once the main part has passed it.
         bool once = false;
+        // The pointer registers its code names (LoopCode::pointerRegisters),
+        // at hand for the entry's one check of its depth's room.
+        std::uint8_t pointerRegisters = 0;
         // A loop a straight run holds: that run, and the passes it waited.
         std::int32_t heldBy = -1;
         // The instructions of the routines run inline, with their RETs: a
@@ -520,7 +523,7 @@ private:
         // (at most LoopCode::maxFixed): the nth takes the nth pointer
         // register past the temporaries. Read only while building.
         TrivialVector<std::int32_t> fixed;
-        std::vector<std::uint8_t> tags;      // the tags the code was built for
+        TrivialVector<std::uint8_t> tags;    // the tags the code was built for
         // Where each slot operand lies, for an entry that finds them all
         // from the display (places found at the build; empty where some
         // operand needs the general search).
@@ -1128,14 +1131,35 @@ private:
                                  [](const WideEntry &w, std::int32_t at) { return w.pc < at; });
     }
     // The slot pointers and element bases of each loop entry under way, the
-    // innermost last: a routine a loop calls may run loops of its own.
+    // innermost last: a routine a loop calls may run loops of its own. The
+    // bases and pointers follow the record in its own block, so that a
+    // depth takes two blocks (this one, the staged elements') where it took
+    // four, each with its heap header and growth's slack.
     struct LoopBuffers
     {
-        std::vector<ScriptVariant *> pointers;
         std::vector<LoopCode::Staged> staged;
-        std::vector<LoopCode::ElementBase> bases;
+        std::uint32_t pointerRoom = 0;
+        std::uint32_t baseRoom = 0;
+        LoopCode::ElementBase *bases() { return reinterpret_cast<LoopCode::ElementBase *>(this + 1); }
+        ScriptVariant **pointers() { return reinterpret_cast<ScriptVariant **>(bases() + baseRoom); }
+        struct Free
+        {
+            void operator()(LoopBuffers *buffers) const;
+        };
     };
-    std::vector<std::unique_ptr<LoopBuffers>> loopBuffers_;
+    static_assert(alignof(LoopCode::ElementBase) <= alignof(LoopBuffers) &&
+                      sizeof(LoopBuffers) % alignof(LoopCode::ElementBase) == 0,
+                  "the bases follow the record");
+    // This depth's buffers with room for at least `pointers` and `bases`,
+    // their contents kept: an entry compares the bases its last one found.
+    LoopBuffers &loopBuffers(std::size_t pointers, std::size_t bases)
+    {
+        LoopBuffers *held = loopDepth_ < loopBuffers_.size() ? loopBuffers_[loopDepth_].get() : nullptr;
+        return held && held->pointerRoom >= pointers && held->baseRoom >= bases ? *held
+                                                                                 : growLoopBuffers(pointers, bases);
+    }
+    LoopBuffers &growLoopBuffers(std::size_t pointers, std::size_t bases);
+    std::vector<std::unique_ptr<LoopBuffers, LoopBuffers::Free>> loopBuffers_;
     std::size_t loopDepth_ = 0;
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.

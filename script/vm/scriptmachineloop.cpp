@@ -22,14 +22,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 void ScriptMachine::decodeLoops()
 {
     // A region's scalars packed in 40 bytes beside its tables and its code:
-    // two vectors, two of 16 bytes (its fixed elements a short list read
+    // a vector, three of 16 bytes (its fixed elements a short list read
     // while building) and the operands' tables in one block.
-    static_assert(sizeof(LoopRegion) <= 40 + 2 * sizeof(std::vector<std::int32_t>) +
-                                            2 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopOperands) +
+    static_assert(sizeof(LoopRegion) <= 40 + sizeof(std::vector<std::int32_t>) +
+                                            3 * sizeof(TrivialVector<std::int32_t>) + sizeof(LoopOperands) +
                                             sizeof(LoopCode),
                   "a region per loop and straight run stays compact");
     loops_.clear();
@@ -356,7 +357,7 @@ void ScriptMachine::dropCode(LoopRegion &region)
 {
     region.code.clear();
     region.code.fit();
-    std::vector<std::uint8_t>().swap(region.tags);
+    region.tags = TrivialVector<std::uint8_t>();
     region.places.clear();
     region.places.shrink_to_fit();
     std::vector<LoopCall>().swap(region.calls);
@@ -395,7 +396,7 @@ void ScriptMachine::keepPlaces(LoopRegion &region, ScriptVariant *const *found,
         const auto level = static_cast<std::uint32_t>(ref.b);
         const std::int64_t offset = level < displayLevels ? std::int64_t{display_[level]} + ref.a : -1;
         if (offset < stack_.inlineFirst() || ref.c <= 0 || field >= static_cast<std::uint32_t>(ref.c) ||
-            region.tags[slots + i] > SVT_UINT64 ||
+            region.tags[slots + i] > SVT_UINT64 || bases[i].onRun() ||
             bases[i].first != stack_.inlineAt(static_cast<std::uint32_t>(offset + field)))
             return;
     }
@@ -450,6 +451,7 @@ bool ScriptMachine::findPlacedElements(const LoopRegion &region, LoopCode::Eleme
         // a base.
         bases[i].first = values;
         bases[i].span = static_cast<std::uint32_t>(ref.c) - 1 - field;
+        bases[i].width = 0; // the depth's last entry may have left a run's
     }
     return !differs;
 }
@@ -483,12 +485,13 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
     // from `at` up to `last` and the run's end.
     auto runBase = [](TypedRun &run, std::uint32_t at, std::uint32_t first, std::uint32_t last) {
         const std::uint32_t in = at - first;
-        return LoopCode::ElementBase{nullptr,
-                                     std::min(last - at, run.size() - 1 - in),
-                                     static_cast<std::uint32_t>(run.width()),
-                                     run.bytes() + std::size_t{in} * run.width(),
-                                     run.changedWords(),
-                                     in};
+        LoopCode::ElementBase base;
+        base.raw = run.bytes() + std::size_t{in} * run.width();
+        base.span = std::min(last - at, run.size() - 1 - in);
+        base.width = static_cast<std::uint32_t>(run.width());
+        base.changed = run.changedWords();
+        base.bit = in;
+        return base;
     };
     const auto elements = region.tables.elements();
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -566,6 +569,42 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
     return true;
 }
 
+void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
+{
+    buffers->~LoopBuffers();
+    ::operator delete(buffers);
+}
+
+// Each depth's buffers in a block of their own: a deep recursion through
+// loops adds depths one at a time, and a vector of the buffers themselves
+// would hold up to twice them, and both copies as it grows. They only grow:
+// an entry that finds room moves none.
+ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases)
+{
+    if (loopBuffers_.size() <= loopDepth_)
+        loopBuffers_.resize(loopDepth_ + 1);
+    auto &held = loopBuffers_[loopDepth_];
+    const std::uint32_t oldPointers = held ? held->pointerRoom : 0;
+    const std::uint32_t oldBases = held ? held->baseRoom : 0;
+    const auto pointerRoom = static_cast<std::uint32_t>(std::max<std::size_t>(oldPointers, pointers));
+    const auto baseRoom = static_cast<std::uint32_t>(std::max<std::size_t>(oldBases, bases));
+    void *block = ::operator new(sizeof(LoopBuffers) + baseRoom * sizeof(LoopCode::ElementBase) +
+                                 pointerRoom * sizeof(ScriptVariant *));
+    std::unique_ptr<LoopBuffers, LoopBuffers::Free> grown(new (block) LoopBuffers);
+    grown->pointerRoom = pointerRoom;
+    grown->baseRoom = baseRoom;
+    LoopCode::ElementBase *const newBases = grown->bases();
+    ScriptVariant **const newPointers = grown->pointers();
+    for (std::uint32_t i = 0; i < baseRoom; ++i)
+        new (newBases + i) LoopCode::ElementBase(i < oldBases ? held->bases()[i] : LoopCode::ElementBase{});
+    for (std::uint32_t i = 0; i < pointerRoom; ++i)
+        newPointers[i] = i < oldPointers ? held->pointers()[i] : nullptr;
+    if (held)
+        grown->staged = std::move(held->staged);
+    held = std::move(grown);
+    return *held;
+}
+
 std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
 {
     const std::int64_t top = top_;
@@ -574,21 +613,9 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // The code is built only for loops of a few operands.
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;
-    // Each depth's buffers in a block of their own: a deep recursion
-    // through loops adds depths one at a time, and a vector of the buffers
-    // themselves would hold up to twice them, and both copies as it grows.
-    if (loopBuffers_.size() <= loopDepth_)
-        loopBuffers_.resize(loopDepth_ + 1);
-    if (!loopBuffers_[loopDepth_])
-        loopBuffers_[loopDepth_] = std::make_unique<LoopBuffers>();
-    // Each depth's buffers only grow: an entry that finds room resizes none.
-    LoopBuffers &buffers = *loopBuffers_[loopDepth_];
-    const std::size_t pointers = slots + LoopCode::maxRegisters + LoopCode::maxFixed;
-    if (buffers.pointers.size() < pointers || buffers.bases.size() < operands - slots) {
-        buffers.pointers.resize(std::max(buffers.pointers.size(), pointers));
-        buffers.bases.resize(std::max(buffers.bases.size(), operands - slots));
-    }
-    ScriptVariant **found = buffers.pointers.data();
+    // Room to find the slots in and for the registers of the code built.
+    LoopBuffers *buffers = &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), operands - slots);
+    ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
     const bool built = region.built && region.tags.size() == operands;
     // Where every slot holds a plain scalar of the tag it was built for,
@@ -596,10 +623,10 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     const bool placed = built && !region.places.empty() && findPlaces(region, found, top);
     // Where the arrays lie at their places too, with their built tags, the
     // entry has found everything.
-    const bool kept = placed && region.elementsPlaced && findPlacedElements(region, buffers.bases.data(), top);
+    const bool kept = placed && region.elementsPlaced && findPlacedElements(region, buffers->bases(), top);
     if (!kept && !placed && !findSlots(region, found, tags, top))
         return 0;
-    if (!kept && !findElements(region, buffers.bases.data(), tags + slots, top))
+    if (!kept && !findElements(region, buffers->bases(), tags + slots, top))
         return 0;
     const std::size_t from = placed ? slots : 0;
     if (!kept &&
@@ -624,7 +651,12 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.tags.assign(tags, tags + operands);
         region.built = true;
         region.usable = buildLoop(region);
-        keepPlaces(region, found, buffers.bases.data());
+        keepPlaces(region, found, buffers->bases());
+        region.pointerRegisters = static_cast<std::uint8_t>(region.code.pointerRegisters());
+        if (buffers->pointerRoom < region.pointerRegisters) {
+            buffers = &loopBuffers(region.pointerRegisters, operands - slots);
+            found = buffers->pointers();
+        }
     }
     // A first build may find routines to run inline that take the pass
     // beyond the budget.
@@ -636,10 +668,10 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // stages them in: its temporaries come after the loop's slots, so the
     // whole row of pointers would take a 64-byte entry per slot for none.
     const auto stagedRegisters = static_cast<std::size_t>(region.code.stagedRegisters());
-    if (buffers.staged.size() < stagedRegisters)
-        buffers.staged.resize(stagedRegisters);
-    state.staged = buffers.staged.data();
-    state.bases = buffers.bases.data();
+    if (buffers->staged.size() < stagedRegisters)
+        buffers->staged.resize(stagedRegisters);
+    state.staged = buffers->staged.data();
+    state.bases = buffers->bases();
     state.layout = stack_.layout();
     state.top = top;
     state.machineTop = &top_;

@@ -410,6 +410,11 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         }
         return true;
     }();
+    if (built) {
+        const std::size_t slots = region.tables.slotOperands().size();
+        code.notePointerRegisters(region.fixed.empty() ? slots
+                                                       : slots + LoopCode::maxRegisters + region.fixed.size());
+    }
     region.fixed = TrivialVector<std::int32_t>(); // read only while building
     if (built) {
         // The room the forms' growth left goes back before the joins, which
@@ -510,6 +515,7 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
         e.indexRegister = reg;
     }
     pointer = temporary++;
+    region.code.notePointerRegisters(static_cast<std::size_t>(temporary));
     region.code.element(pointer, e, plain, formPc);
     return true;
 }
@@ -1048,6 +1054,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             call.argumentSlots.push_back(argument.op == PUSH ? -1 : operandAt(region, at));
         }
         call.resultPointer = temporary++;
+        region.code.notePointerRegisters(static_cast<std::size_t>(temporary));
         call.resultTag = initial.type();
         const Decoded &callIn = decoded_[static_cast<std::size_t>(shape.callPc)];
         // Its entry in the region's calls, which the call moves into.
@@ -1178,6 +1185,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     if ((callIn.a < region.end && returnPc >= region.head) ||
         temporary + frameSlots > static_cast<std::int32_t>(region.tables.slotOperands().size()) + LoopCode::maxRegisters)
         return false;
+    region.code.notePointerRegisters(static_cast<std::size_t>(temporary + frameSlots));
     InlineFrame frame;
     frame.first = temporary;
     frame.level = callIn.d;

@@ -325,7 +325,7 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     if (!findElements(region, bases, found, state.top))
         return false;
     for (std::size_t i = 0; i < region.tables.elements().size(); ++i) {
-        if (bases[i].first != state.bases[i].first || bases[i].raw != state.bases[i].raw ||
+        if (bases[i].first != state.bases[i].first || bases[i].width != state.bases[i].width ||
             found[i] != tags[region.tables.slotOperands().size() + i])
             return false;
     }

@@ -78,6 +78,16 @@ public:
         for (; size_ < n; ++size_)
             new (data_ + size_) T(copy);
     }
+    // The records from first to last (outside this block) in place of these.
+    void assign(const T *first, const T *last)
+    {
+        const auto n = static_cast<std::size_t>(last - first);
+        clear();
+        reserve(n);
+        if (n)
+            std::memcpy(static_cast<void *>(data_), first, n * sizeof(T));
+        size_ = static_cast<std::uint32_t>(n);
+    }
     // Room for n records exactly, when it holds fewer.
     void reserve(std::size_t n)
     {
@@ -113,6 +123,13 @@ public:
         --size_;
         return at;
     }
+    iterator erase(iterator first, iterator last)
+    {
+        if (last != end())
+            std::memmove(static_cast<void *>(first), last, static_cast<std::size_t>(end() - last) * sizeof(T));
+        size_ -= static_cast<std::uint32_t>(last - first);
+        return first;
+    }
     void shrink_to_fit()
     {
         if (capacity_ > size_)
@@ -120,14 +137,7 @@ public:
     }
 
 private:
-    void copyFrom(const TrivialVector &other)
-    {
-        clear();
-        reserve(other.size_);
-        if (other.size_)
-            std::memcpy(static_cast<void *>(data_), other.data_, other.size_ * sizeof(T));
-        size_ = other.size_;
-    }
+    void copyFrom(const TrivialVector &other) { assign(other.begin(), other.end()); }
     void reallocate(std::size_t n)
     {
         if (n > UINT32_MAX)
