@@ -206,10 +206,10 @@ void ScriptMachine::markLoopHeads()
         if (k + 1 >= lookedUpLoop)
             looked.push_back(k);
     }
-    std::size_t size = 0;
-    if (!looked.empty())
-        for (size = 4; size < 4 * looked.size(); size *= 2) {
-        }
+    // A power of two, at least four slots a region.
+    std::size_t size = looked.empty() ? 0 : 4;
+    while (size < 4 * looked.size())
+        size *= 2;
     std::vector<std::int16_t> heads(size, -1);
     for (auto k = looked.rbegin(); k != looked.rend(); ++k) {
         std::size_t h = static_cast<std::uint32_t>(loops_[*k].head) & (size - 1);

@@ -117,12 +117,7 @@ public:
     }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
-    iterator erase(iterator at)
-    {
-        std::memmove(static_cast<void *>(at), at + 1, static_cast<std::size_t>(end() - at - 1) * sizeof(T));
-        --size_;
-        return at;
-    }
+    iterator erase(iterator at) { return erase(at, at + 1); }
     iterator erase(iterator first, iterator last)
     {
         if (last != end())
