@@ -85,7 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {"REF 0,1,1,true", "PUSH int64: -2,1", "CMPS 0,1", "FJMP 5", "REF 0,1,1,true", "PUSH int64: 1,1",
                    "MOVS 1,1", "JMP 1"}},
         ShapeCase{"var x: int32;", "x := -x", {"REF 0,1,1,true", "REF 0,1,1,true", "UNOP 1,7", "MOVS 1,1"}},
-        ShapeCase{"var x: int32;", "x := -(3)", {"REF 0,1,1,true", "PUSH int64: 3,1", "UNOP 1,9", "MOVS 1,1"}}));
+        ShapeCase{"var x: int32;", "x := -(3)", {"REF 0,1,1,true", "PUSH int64: 3,1", "UNOP 1,9", "MOVS 1,1"}},
+        // An index known when compiling moves the pointer as a field does:
+        // past the low bound by the elements before it, not at all for the
+        // first. One past the bounds, through a pointer or into a variable
+        // wide enough to be held as a typed run keeps its IDX.
+        ShapeCase{"var a: array[2..5] of int16; v: int16;", "v := a[4]",
+                  {"REF 4,1,1,true", "REF 0,1,4,true", "ADDRF 2", "MOVS 3,1"}},
+        ShapeCase{"var a: array[2..5] of int16; v: int16;", "v := a[2]",
+                  {"REF 4,1,1,true", "REF 0,1,4,true", "MOVS 3,1"}},
+        ShapeCase{"var a: array[2..5] of int16; v: int16;", "v := a[6]",
+                  {"REF 4,1,1,true", "REF 0,1,4,true", "PUSH int64: 6,1", "IDX 1,2,5", "MOVS 3,1"}},
+        ShapeCase{"var a: array[2..5] of int16; v: int16;", "v := a[1]",
+                  {"REF 4,1,1,true", "REF 0,1,4,true", "PUSH int64: 1,1", "IDX 1,2,5", "MOVS 3,1"}},
+        ShapeCase{"var a: array[0..99] of int32; v: int32;", "v := a[3]",
+                  {"REF 100,1,1,true", "REF 0,1,100,true", "PUSH int64: 3,1", "IDX 1,0,99", "MOVS 3,1"}},
+        ShapeCase{"var m: array[0..2] of array[1..3] of int32; v: int32;", "v := m[2][3]",
+                  {"REF 9,1,1,true", "REF 0,1,9,true", "ADDRF 8", "MOVS 3,1"}},
+        ShapeCase{"var m: array[0..2] of array[1..3] of int32; i, v: int32;", "v := m[i][3]",
+                  {"REF 10,1,1,true", "REF 0,1,9,true", "REF 9,1,1,true", "IDX 3,0,2", "PUSH int64: 3,1",
+                   "IDX 1,1,3", "MOVS 3,1"}},
+        ShapeCase{"type t = array[0..3] of int32; var p: ^t; v: int32;", "v := p^[1]",
+                  {"REF 1,1,1,true", "REF 0,1,1,false", "DEREF 1", "PUSH int64: 1,1", "IDX 1,0,3", "MOVS 3,1"}},
+        ShapeCase{"type pt = record x, y: int32; end; var r: pt; v: int32;", "v := r.x + r.y",
+                  {"REF 2,1,1,true", "REF 0,1,2,true", "REF 0,1,2,true", "ADDRF 1", "BINOP 0,7,0", "MOVS 1,1"}}));
 
 // A negative number is folded into one constant; it must keep the value
 // the sign gave it at run time, at the lowest value of each integer type

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "program p; type pt = record x, y: int32; f: float64; end; var a: array[0..1] of pt; "
                   "begin a[1].y := 3 end.",
                   "PUSH int32: 0,2 {__start} | PUSH float64: 0,1 | PUSH int32: 0,2 | PUSH float64: 0,1 | "
-                  "REF 0,1,6,true | PUSH int64: 1,1 | IDX 3,0,1 | ADDRF 1 | PUSH int64: 3,1 | MOVS 1,1"},
+                  "REF 0,1,6,true | ADDRF 4 | PUSH int64: 3,1 | MOVS 1,1"},
         StatementCase{"Complement", "program p; var f: float64; x: int64; begin x := ~f end.",
                   "PUSH float64: 0,1 {__start} | PUSH int64: 0,1 | REF 1,1,1,true | REF 0,1,1,true | DEREF 1 | "
                   "UNOP 3,9 | MOVS 1,1"},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"PointerIncrement",
                   "program p; var a: array[0..3] of int32; q: ^int32; begin q := @a[1]; inc(q) end.",
                   "PUSH int32: 0,4 {__start} | PUSH int32: 0,1 | REF 4,1,1,false | REF 0,1,4,true | "
-                  "PUSH int64: 1,1 | IDX 1,0,3 | MOVS 5,1 | REF 4,1,1,false | REF 4,1,1,true | ADDRF 1 | MOVS 5,1"},
+                  "ADDRF 1 | MOVS 5,1 | REF 4,1,1,false | REF 4,1,1,true | ADDRF 1 | MOVS 5,1"},
         StatementCase{"Write", "program p; var x: int32; begin write(x, 1); writeln(x) end.",
                   "PUSH int32: 0,1 {__start} | REF 0,1,1,true | WRITE 1,0 | PUSH int64: 1,1 | WRITE 1,0 | "
                   "REF 0,1,1,true | WRITE 1,1"}),

@@ -237,4 +237,34 @@ TEST(ALongLoop, LeavesAtAFarStatementAlikeOnBothPaths)
     });
 }
 
+// Elements named by indices known when compiling (moved to as fields are):
+// in a loop and outside it, of nested arrays, of records and arrays in
+// records, through a var parameter, and a pointer taken to one and moved
+// on. One past the bounds still stops with the bounds report.
+TEST(ConstantIndices, ReachTheirElementsAlikeOnBothPaths)
+{
+    const std::string text = R"(program ci;
+type ta = array[2..5] of int32; pt = record x, y: int32; v: array[1..3] of int32; end;
+var a: ta; m: array[0..2] of array[1..3] of int32; r: array[0..1] of pt; q: ^int32; i, s: int32;
+procedure fill(var b: ta); begin b[3] := 7; b[5] := b[3] + 1 end;
+begin
+  a[2] := 1; a[4] := 3; fill(a);
+  for i := 0 to 2 do begin m[i][1] := i; m[i][3] := i * 10 end;
+  m[1][2] := 5; m[2][2] := m[1][2] + m[2][3];
+  r[0].x := 4; r[1].y := 6; r[1].v[3] := 9; r[0].v[1] := r[1].v[3] + r[0].x;
+  q := @a[4]; inc(q); q^ := q^ + 100;
+  s := 0;
+  for i := 1 to 1000 do s := s + a[2] + a[3] + a[4] + a[5] + m[2][2] + r[0].v[1];
+  writeln(a[2]); writeln(a[3]); writeln(a[4]); writeln(a[5]);
+  writeln(m[0][3]); writeln(m[2][2]); writeln(r[1].y); writeln(r[0].v[1]); writeln(s);
+  a[6] := 0;
+  writeln(0)
+end.
+)";
+    expectAlikeRuns(text, [](const ProgramRun &run) {
+        EXPECT_EQ(run.output.str(), "1 \n7 \n3 \n108 \n0 \n25 \n6 \n13 \n157000 \n");
+        EXPECT_NE(run.errors.str().find("index 6 outside the bounds 2..5"), std::string::npos) << run.errors.str();
+    });
+}
+
 } // namespace

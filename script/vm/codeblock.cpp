@@ -116,6 +116,9 @@ void CodeBlock::addFieldOffset(std::int32_t n)
 {
     if (n < 0)
         return;
+    if (n == 0 && !instructions.empty() && instructions.back().opcode == REF &&
+        instructions.back().operands.size() > 3 && instructions.back().operands[3].toBool())
+        return;
     if (!instructions.empty() && instructions.back().opcode == ADDRF && !instructions.back().operands.empty()) {
         InstructionOperands &operands = instructions.back().operands;
         ScriptVariant offset = operands[0];
@@ -127,6 +130,26 @@ void CodeBlock::addFieldOffset(std::int32_t n)
         return;
     }
     emit(ADDRF, n);
+}
+
+bool CodeBlock::addConstantIndex(const CodeBlock &index, std::int32_t size, std::int32_t low, std::int64_t high)
+{
+    if (index.instructions.size() != 1 || size <= 0)
+        return false;
+    const ScriptInstruction &push = index.instructions.front();
+    if (push.opcode != PUSH || push.operands.size() != 2 || push.operands[1].toInt32() != 1)
+        return false;
+    const ScriptVariant &value = push.operands[0];
+    if (value.type() < SVT_INT8 || value.type() > SVT_UINT64)
+        return false;
+    const std::int64_t k = value.type() == SVT_UINT64 && value.toUInt64() > INT64_MAX ? -1 : value.toInt64();
+    if (k < low || k > high || k > INT32_MAX)
+        return false;
+    const std::int64_t offset = (k - low) * size;
+    if (offset > INT32_MAX)
+        return false;
+    addFieldOffset(static_cast<std::int32_t>(offset));
+    return true;
 }
 
 void CodeBlock::patchMarkers(const char *marker, std::int32_t target)

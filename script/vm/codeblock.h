@@ -53,8 +53,15 @@ public:
     ScriptInstruction &prepend(std::int32_t opcode, std::int32_t a);
 
     // Adds a field offset to the pointer on top: merges into a trailing
-    // ADDRF, otherwise appends one; a negative n means no offset.
+    // ADDRF, otherwise appends one; a negative n means no offset, and so
+    // does 0 right after a REF that follows held pointers (the move would
+    // follow them again, which finds nothing more).
     void addFieldOffset(std::int32_t n);
+    // What appending `index` and IDX (size, low, high) does, as a field
+    // offset, when `index` is one PUSH of an integer in [low, high]: both
+    // move the pointer alike, and the pointer's own bound still checks the
+    // move. False, nothing added, otherwise.
+    bool addConstantIndex(const CodeBlock &index, std::int32_t size, std::int32_t low, std::int64_t high);
     // Resolves the loop markers into jumps to `target`, an index relative
     // to this block's start (it may lie past the end).
     void patchBreaks(std::int32_t target);

@@ -11,9 +11,12 @@
 #include "script/frontend/varobj.h"
 #include "script/vm/codegen/typeresolver.h"
 #include "script/vm/opcode.h"
+#include "script/vm/slotstack.h"
 #include "script/vm/valueoperations.h"
 
 #include <QtGlobal>
+
+#include <algorithm>
 
 #include <boost/variant/get.hpp>
 
@@ -186,6 +189,22 @@ ExprCode CodeGenerator::processBlock(const AST::primary &node)
     return result;
 }
 
+namespace {
+
+// Whether the pointer `code` leaves designates a frame variable's slots: a
+// REF and moves within it, no pointer read. A variable of runThreshold
+// slots or more may be held as a typed run, whose elements the fast path
+// reads through their index: its indices stay so.
+bool ownSlots(const CodeBlock &code)
+{
+    const auto &in = code.instructions;
+    return !in.empty() && in.front().opcode == REF && in.front().operands.size() > 2 &&
+           in.front().operands[2].toInt64() < SlotStack::runThreshold &&
+           std::none_of(in.begin() + 1, in.end(), [](const ScriptInstruction &i) { return i.opcode != ADDRF; });
+}
+
+} // namespace
+
 ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::ident &id)
 {
     ExprCode failed(m_symbols.get());
@@ -269,11 +288,17 @@ ExprCode CodeGenerator::compileDesignator(const AST::primary &node, const AST::i
         } else if (const auto *idx = boost::get<AST::idx_expr>(&a)) {
             for (const AST::expr &e : idx->_indexes._exprs) {
                 if (cursor.indexArray()) {
-                    p.append(compileExpr(e));
+                    CodeBlock index = compileExpr(e);
+                    const std::int32_t size = descOf(cursor.currentType())->size();
+                    // An index known here is a field of a variable's own
+                    // slots; not through a pointer read, whose target may
+                    // be smaller than its type.
+                    if (ownSlots(p) && p.addConstantIndex(index, size, cursor.lowBound, cursor.highBound))
+                        continue;
+                    p.append(std::move(index));
                     // The high bound serves the machine's report of an index
                     // past the array.
-                    p.emit(IDX, descOf(cursor.currentType())->size(), cursor.lowBound,
-                           static_cast<std::int32_t>(cursor.highBound));
+                    p.emit(IDX, size, cursor.lowBound, static_cast<std::int32_t>(cursor.highBound));
                 } else if (cursor.indexString()) {
                     p.append(compileExpr(e));
                     p.emit(IDX_ST);
