@@ -200,9 +200,9 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
     }
     const double perSymbol = double(held) / count;
     std::printf("scope: %.1f bytes a symbol\n", perSymbol);
-    // 56 for the variable, 8 for its place in the list, 16 here for the
-    // index; some 136 with a hash's nodes.
-    EXPECT_LT(perSymbol, 92);
+    // 40 for the variable, 8 for its place in the list, 16 here for the
+    // index; some 136 with a hash's nodes, 88 with variables of 56 bytes.
+    EXPECT_LT(perSymbol, 80);
     // Settled once the compile is over, the scope gives the index back (and
     // the list's spare room, none here); a lookup builds it again.
     for (int settled = 0; settled < 2; ++settled) {
