@@ -12,7 +12,8 @@ class ClassObj : public NamedObj
 public:
     ClassObj(const QString &name, const TypeDesc *type, ClassObj *parentClass);
 
-    void setScope(Scope *scope) override;
+    // Hides NamedObj's: also makes the member scope.
+    void setScope(Scope *scope);
     ClassObj *parentClass() const { return m_parentClass; }
     Scope *memberScope() const { return m_memberScope; }
     // The member names the editor offers after "object.".

@@ -1,27 +1,32 @@
 #include "script/frontend/namedobj.h"
 
+#include "script/frontend/classobj.h"
+#include "script/frontend/funcobj.h"
 #include "script/frontend/lowername.h"
 #include "script/frontend/scope.h"
 #include "script/frontend/typedesc.h"
+#include "script/frontend/varobj.h"
 
 #include <mutex>
 #include <unordered_map>
 
 namespace {
-// The comments hosts give their symbols, by symbol. Compilers may live in
+// What few symbols have, by symbol: the comments hosts give them and the
+// names their bits cannot give back as written. Compilers may live in
 // several threads; a node's value stays in place while others come and go,
 // so a reference to it holds until its symbol drops it.
-struct Comments
+struct Aside
 {
     std::mutex lock;
-    std::unordered_map<const NamedObj *, QString> bySymbol;
+    std::unordered_map<const NamedObj *, QString> comments;
+    std::unordered_map<const NamedObj *, QString> writtenNames;
 };
 
-// Never destroyed: a symbol a static owner keeps may drop its comment after
+// Never destroyed: a symbol a static owner keeps may drop its texts after
 // the statics are gone.
-Comments &comments()
+Aside &aside()
 {
-    static Comments *held = new Comments;
+    static Aside *held = new Aside;
     return *held;
 }
 } // namespace
@@ -34,7 +39,8 @@ NamedObj::NamedObj(const QString &name, const TypeRef &type, int kind, std::uint
       m_kind(kind),
       m_typeBits((type.isConst() ? ConstBit : 0) | (type.isReference() ? ReferenceBit : 0) |
                  (type.isLiteral() ? LiteralBit : 0)),
-      m_commented(0)
+      m_commented(0),
+      m_writtenAside(0)
 {
     if (m_name.isSharedWith(name))
         return;
@@ -47,16 +53,25 @@ NamedObj::NamedObj(const QString &name, const TypeRef &type, int kind, std::uint
         if (u >= u'A' && u <= u'Z')
             upper |= std::uint32_t(1) << i;
     }
-    if (ascii)
+    if (ascii) {
         m_upperCase = upper;
-    else
-        m_declaredName = name;
+        return;
+    }
+    Aside &held = aside();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    held.writtenNames[this] = name;
+    m_writtenAside = 1;
 }
 
 QString NamedObj::declaredName() const
 {
-    if (!m_declaredName.isNull() || m_upperCase == 0)
-        return m_declaredName.isNull() ? m_name : m_declaredName;
+    if (m_writtenAside) {
+        Aside &held = aside();
+        const std::lock_guard<std::mutex> guard(held.lock);
+        return held.writtenNames[this];
+    }
+    if (m_upperCase == 0)
+        return m_name;
     QString written = m_name;
     QChar *c = written.data();
     for (int i = 0; i < written.size(); ++i)
@@ -67,10 +82,28 @@ QString NamedObj::declaredName() const
 
 NamedObj::~NamedObj()
 {
-    if (m_commented) {
-        Comments &held = comments();
+    if (m_commented || m_writtenAside) {
+        Aside &held = aside();
         const std::lock_guard<std::mutex> guard(held.lock);
-        held.bySymbol.erase(this);
+        held.comments.erase(this);
+        held.writtenNames.erase(this);
+    }
+}
+
+void NamedObj::Deleter::operator()(NamedObj *symbol) const
+{
+    if (!symbol)
+        return;
+    switch (symbol->kind()) {
+    case Variable:
+        delete static_cast<VarObj *>(symbol);
+        break;
+    case Function:
+        delete static_cast<FuncObj *>(symbol);
+        break;
+    default:
+        delete static_cast<ClassObj *>(symbol);
+        break;
     }
 }
 
@@ -79,18 +112,18 @@ const QString &NamedObj::comment() const
     static const QString none;
     if (!m_commented)
         return none;
-    Comments &held = comments();
+    Aside &held = aside();
     const std::lock_guard<std::mutex> guard(held.lock);
-    return held.bySymbol[this];
+    return held.comments[this];
 }
 
 void NamedObj::setComment(const QString &comment)
 {
     if (comment.isEmpty() && !m_commented)
         return;
-    Comments &held = comments();
+    Aside &held = aside();
     const std::lock_guard<std::mutex> guard(held.lock);
-    held.bySymbol[this] = comment;
+    held.comments[this] = comment;
     m_commented = 1;
 }
 

@@ -11,7 +11,8 @@ class TypeDesc;
 
 // A name that a script or the host declared: the base of variables,
 // functions and classes. The scope that lists a symbol owns it and deletes
-// it through the virtual destructor. Nothing here reports errors.
+// it through Deleter, which picks the class by kind(): no virtual table,
+// eight bytes a symbol less. Nothing here reports errors.
 class NamedObj
 {
 public:
@@ -24,7 +25,6 @@ public:
     static constexpr std::uint32_t MarkedFlag = 0x10; // one-shot mark of an external symbol
 
     NamedObj(const QString &name, const TypeRef &type, int kind, std::uint32_t flags);
-    virtual ~NamedObj();
     NamedObj(const NamedObj &) = delete;
     NamedObj &operator=(const NamedObj &) = delete;
 
@@ -62,7 +62,8 @@ public:
     // True once for an external symbol; false for anything else.
     bool markExternal();
 
-    virtual void setScope(Scope *scope);
+    // ClassObj's own also makes its member scope: call it on the class.
+    void setScope(Scope *scope);
     Scope *scope() const { return m_scope; }
     // The frame level the code generator addresses the symbol by: 0 without
     // a scope, else the scope's level, plus one for a function (the level of
@@ -75,19 +76,27 @@ public:
     int fieldOffset(const QString &name) const;
     const TypeDesc *fieldType(const QString &name) const;
 
+    // Deletes a symbol of any kind as the class it was made as.
+    struct Deleter
+    {
+        void operator()(NamedObj *symbol) const;
+    };
+
+protected:
+    // Not virtual: a symbol is deleted as its own class or through Deleter.
+    ~NamedObj();
+
 private:
     static constexpr int upperCaseBits = 24;
     // The type reference's three flags.
     enum TypeBit : std::uint8_t { ConstBit = 1, ReferenceBit = 2, LiteralBit = 4 };
 
     QString m_name;
-    // Null where m_upperCase gives the declared name from m_name, as for
-    // most names: one string a symbol, not a lower-case copy besides.
-    QString m_declaredName;
     // The type reference is kept as its descriptor here and its flags in
-    // the byte the numbers below leave over, and a host's comment, which
-    // few symbols have, is kept aside: 56 bytes a variable, where 72 held
-    // one before (the heap's blocks grow in steps of 16).
+    // the byte the numbers below leave over; a host's comment and a name
+    // m_upperCase cannot give back as written, which few symbols have, are
+    // kept aside: 40 bytes a variable, where 56 held one before (the
+    // heap's blocks grow in steps of 16).
     const TypeDesc *m_type;
     Scope *m_scope = nullptr;
     // A group is a small number (completion lists), a kind one of Kind.
@@ -99,4 +108,7 @@ private:
     std::uint8_t m_typeBits : 3;
     // A comment waits aside for this symbol.
     std::uint8_t m_commented : 1;
+    // The name as written waits aside (not ASCII, or too long for
+    // m_upperCase).
+    std::uint8_t m_writtenAside : 1;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/values/scriptvariant.h"
 #include "script/frontend/typeref.h"
 
 #include <QString>
@@ -10,8 +9,6 @@
 struct ParamDecl
 {
     QString name;
-    // Kept with the function; nothing in the front end reads it.
-    ScriptVariant defaultValue;
     TypeRef type;
     QString typeName;
     // Above 0: the parameter is an array 0..arraySize-1 of typeName.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/frontend/namedobj.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class NamedObj;
 class VarObj;
 class FuncObj;
 class ClassObj;
@@ -24,6 +25,7 @@ class Scope
 {
 public:
     enum LookupKind { AnyKind = 0, VariableKind = 1, FunctionKind = 2, ClassKind = 3 };
+    using Symbol = std::unique_ptr<NamedObj, NamedObj::Deleter>;
 
     explicit Scope(Scope *parent = nullptr);
     ~Scope();
@@ -60,7 +62,7 @@ public:
     // again. For a compile's end, when the table is kept for reading.
     void settle();
 
-    const std::vector<std::unique_ptr<NamedObj>> &symbols() const { return m_symbols; }
+    const std::vector<Symbol> &symbols() const { return m_symbols; }
     QList<VarObj *> externalVariables() const;
     QList<VarObj *> frameVariables() const;
     QStringList symbolNames() const;
@@ -82,7 +84,7 @@ private:
     // scope has to spare, so that the index costs a scope no more than the
     // pointer to it.
     mutable std::uint8_t m_indexBits = 0;
-    std::vector<std::unique_ptr<NamedObj>> m_symbols;
+    std::vector<Symbol> m_symbols;
     // A routine's few parameters and locals are searched in place; the
     // index by lower-case name exists only past this many symbols.
     static constexpr std::size_t unindexedSymbols = 8;

@@ -122,7 +122,9 @@ TEST(CompilerFootprint, ShortScriptKeepsASmallHeap)
     // some 900 less again without a deque for them (made with the table)
     // and with the host's declaration trees made when the host gives one.
     EXPECT_LT(f.made, 2 * 1024);
-    EXPECT_LT(f.declared, 1024);
+    // A list the host keeps is shared whole: an entry of 12 bytes a text,
+    // 960 bytes in all with entries of 24.
+    EXPECT_LT(f.declared, 640);
     // The signature texts are read where they stand: one block for the
     // list, nothing per text (a pattern matcher's match takes blocks each).
     EXPECT_LE(f.declaredAllocations, 1);
@@ -154,8 +156,9 @@ TEST(CompilerFootprint, HandedOverSignaturesAreKeptCompactly)
         held = watch.liveBytes();
     }
     std::printf("%lld characters in %d texts, %lld bytes held\n", characters, int(kept.size()), held);
-    // The texts' characters once and a 24-byte entry each, little more.
-    EXPECT_LT(held, characters + 24 * kept.size() + 256);
+    // The texts' characters once and a 12-byte entry each, little more
+    // (2007 bytes here with entries of 24).
+    EXPECT_LT(held, characters + 12 * kept.size() + 256);
     EXPECT_TRUE(compiler.signatures() == sharing.signatures());
     EXPECT_TRUE(compiler.functionDeclarations() == sharing.functionDeclarations());
     // A built-in named by the script is found in the block.
@@ -200,9 +203,9 @@ TEST(CompilerFootprint, AScopesIndexTakesAFewBytesASymbol)
     }
     const double perSymbol = double(held) / count;
     std::printf("scope: %.1f bytes a symbol\n", perSymbol);
-    // 56 for the variable, 8 for its place in the list, 16 here for the
-    // index; some 136 with a hash's nodes.
-    EXPECT_LT(perSymbol, 92);
+    // 40 for the variable, 8 for its place in the list, 16 here for the
+    // index; some 136 with a hash's nodes, 88 with variables of 56 bytes.
+    EXPECT_LT(perSymbol, 80);
     // Settled once the compile is over, the scope gives the index back (and
     // the list's spare room, none here); a lookup builds it again.
     for (int settled = 0; settled < 2; ++settled) {

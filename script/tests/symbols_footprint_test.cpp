@@ -71,8 +71,9 @@ TEST(SymbolsFootprint, AMixedCaseNameIsKeptOnce)
         name = QString();
         held = watch.liveBytes();
     }
-    // The variable and one string of ten characters (24 + 22 bytes).
-    EXPECT_LE(held, 56 + 24 + 22);
+    // The variable and one string of ten characters (24 + 22 bytes): 56
+    // for the variable with a virtual table and room for a written copy.
+    EXPECT_LE(held, 40 + 24 + 22);
     EXPECT_EQ(v->declaredName(), QStringLiteral("TotalCount"));
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";

@@ -139,8 +139,9 @@ int ScriptCompiler::instructionLimit() const
 void ScriptCompiler::clearDeclarations()
 {
     d->functionTexts.clear();
+    d->heldTexts.clear();
+    d->classRuns.clear();
     d->asciiTexts.clear();
-    d->onDemand.clear();
     d->functionTrees.reset();
     d->textsInTrees = 0;
     d->hostTrees.reset();

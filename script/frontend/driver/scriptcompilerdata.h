@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -42,21 +43,39 @@ struct ScriptCompilerData
     QByteArray output;
     QByteArray error;
 
-    // A host function as declared: its signature text, the class it belongs
-    // to (from the text, else the default class) and where its name stands
-    // in the text (unknownName where the offsets do not fit).
+    // A host function as declared: where its signature text is held and
+    // where its name stands in it (unknownName where the offsets do not
+    // fit); its class (from the text, else the default class) is kept in
+    // classRuns. Twelve bytes a function, where two strings made it 24: a
+    // compiler holds a host's whole library while its script runs.
     struct FunctionText
     {
-        // Null where the text is held in asciiTexts instead, from `start` to
-        // the next text's start.
-        QString text;
-        QString className;
-        std::uint32_t start = 0;
-        std::uint16_t nameStart = 0;
-        std::uint16_t nameLength = 0;
+        // Where the text starts in asciiTexts; a text held there runs to
+        // the next function's start.
+        std::uint32_t start;
+        std::uint16_t nameStart;
+        std::uint16_t nameLength;
+        // 1 + its position in heldTexts, or 0 for a text in asciiTexts.
+        std::uint32_t held : 31;
+        // Outside any class, so declared when a script first names it:
+        // most scripts call few of the host's functions. Set by an import.
+        std::uint32_t onDemand : 1;
     };
     static constexpr std::uint16_t unknownName = 0xffff;
     std::vector<FunctionText> functionTexts;
+    // The texts not in asciiTexts: the lists the host keeps, shared with
+    // it (the first one whole, at no cost), and the texts past ASCII of
+    // lists handed over.
+    QStringList heldTexts;
+    // From the function at `first` on, up to the next run's, the class is
+    // className: a host adds a class's methods together, and most
+    // functions have none (no run at all).
+    struct ClassRun
+    {
+        std::uint32_t first;
+        QString className;
+    };
+    std::vector<ClassRun> classRuns;
     // The ASCII texts of lists that were handed over (a temporary): one
     // block of a byte a character, where the host's own would die with
     // the list and keeping them would hold a block of two bytes a
@@ -64,10 +83,12 @@ struct ScriptCompilerData
     QByteArray asciiTexts;
     // Signature text i, wherever it is held.
     QString functionText(std::size_t i) const;
-    // Per import, by index into functionTexts, whether the function is
-    // outside any class and so declared when a script first names it: most
-    // scripts call few of the host's functions. A bit a function.
-    std::vector<bool> onDemand;
+    // The class of function i, empty for none.
+    QString functionClass(std::size_t i) const;
+    // Text i where it is held as a string, else null.
+    QString heldText(std::size_t i) const;
+    // Adds a function of the given class.
+    void addFunction(const FunctionText& function, const QString& className);
 
     // The host's declaration trees, made when the host first gives one: a
     // compiler given none holds none.

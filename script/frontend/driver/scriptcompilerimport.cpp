@@ -14,6 +14,7 @@
 #include "script/vm/scriptmachine.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -111,18 +112,40 @@ void fillFunctionTrees(ScriptCompilerData& d)
     }
     for (; d.textsInTrees < d.functionTexts.size(); ++d.textsInTrees) {
         const QString text = d.functionText(d.textsInTrees);
-        DataTree decl = declarationTree(text, d.functionTexts[d.textsInTrees].className);
+        DataTree decl = declarationTree(text, d.functionClass(d.textsInTrees));
         const QString name = decl.value(nameKey).scalar().toString();
         d.functionTrees->functions.append(decl);
         d.functionTrees->signatures[name] = DataTree(text);
     }
 }
 
+QString ScriptCompilerData::heldText(std::size_t i) const
+{
+    const std::uint32_t held = functionTexts[i].held;
+    return held ? heldTexts[int(held - 1)] : QString();
+}
+
+QString ScriptCompilerData::functionClass(std::size_t i) const
+{
+    const auto after = std::upper_bound(classRuns.begin(), classRuns.end(), i,
+                                        [](std::size_t at, const ClassRun& run) { return at < run.first; });
+    return after == classRuns.begin() ? QString() : std::prev(after)->className;
+}
+
+void ScriptCompilerData::addFunction(const FunctionText& function, const QString& className)
+{
+    const std::size_t at = functionTexts.size();
+    if ((classRuns.empty() && !className.isEmpty()) || (!classRuns.empty() && classRuns.back().className != className))
+        classRuns.push_back({static_cast<std::uint32_t>(at), className});
+    functionTexts.push_back(function);
+}
+
 QString ScriptCompilerData::functionText(std::size_t i) const
 {
     const FunctionText& function = functionTexts[i];
-    if (!function.text.isNull())
-        return function.text;
+    const QString held = heldText(i);
+    if (!held.isNull())
+        return held;
     const std::uint32_t end =
         i + 1 < functionTexts.size() ? functionTexts[i + 1].start : static_cast<std::uint32_t>(asciiTexts.size());
     return QString::fromLatin1(asciiTexts.constData() + function.start, static_cast<int>(end - function.start));
@@ -135,31 +158,47 @@ namespace {
 void addTexts(ScriptCompilerData& d, const QStringList& signatures, const QString& defaultClass, bool handedOver)
 {
     d.functionTexts.reserve(d.functionTexts.size() + std::size_t(signatures.size()));
-    for (const QString& text : signatures) {
+    // A list the host keeps is held whole, each text where it stands in it.
+    const int firstHeld = d.heldTexts.size();
+    if (!handedOver) {
+        if (d.heldTexts.isEmpty())
+            d.heldTexts = signatures;
+        else
+            d.heldTexts += signatures;
+    }
+    for (int position = 0; position < signatures.size(); ++position) {
+        const QString& text = signatures[position];
         SignatureText m;
         if (!SignatureText::read(text, m))
             continue;
         const QString className = text.mid(m.classStart, m.classLength).trimmed();
         const bool fits = m.nameStart < ScriptCompilerData::unknownName && m.nameLength < ScriptCompilerData::unknownName;
         ScriptCompilerData::FunctionText function{
-            text, className.isEmpty() ? defaultClass : className, static_cast<std::uint32_t>(d.asciiTexts.size()),
-            static_cast<std::uint16_t>(fits ? m.nameStart : 0),
-            fits ? static_cast<std::uint16_t>(m.nameLength) : ScriptCompilerData::unknownName};
-        if (handedOver && fits) {
-            // Written as it is read; taken back at the first character past ASCII.
-            const int at = d.asciiTexts.size();
-            d.asciiTexts.resize(at + text.size());
-            char* out = d.asciiTexts.data() + at;
-            const auto ascii = [&out](QChar c) {
-                *out++ = static_cast<char>(c.unicode());
-                return c.unicode() < 0x80;
-            };
-            if (std::all_of(text.begin(), text.end(), ascii))
-                function.text = QString();
-            else
-                d.asciiTexts.resize(at);
+            static_cast<std::uint32_t>(d.asciiTexts.size()), static_cast<std::uint16_t>(fits ? m.nameStart : 0),
+            fits ? static_cast<std::uint16_t>(m.nameLength) : ScriptCompilerData::unknownName, 0, 0};
+        if (!handedOver) {
+            function.held = static_cast<std::uint32_t>(firstHeld + position + 1);
+        } else {
+            bool inAscii = false;
+            if (fits) {
+                // Written as it is read; taken back at the first character past ASCII.
+                const int at = d.asciiTexts.size();
+                d.asciiTexts.resize(at + text.size());
+                char* out = d.asciiTexts.data() + at;
+                const auto ascii = [&out](QChar c) {
+                    *out++ = static_cast<char>(c.unicode());
+                    return c.unicode() < 0x80;
+                };
+                inAscii = std::all_of(text.begin(), text.end(), ascii);
+                if (!inAscii)
+                    d.asciiTexts.resize(at);
+            }
+            if (!inAscii) {
+                d.heldTexts.append(text);
+                function.held = static_cast<std::uint32_t>(d.heldTexts.size());
+            }
         }
-        d.functionTexts.push_back(std::move(function));
+        d.addFunction(function, className.isEmpty() ? defaultClass : className);
     }
     if (handedOver)
         d.asciiTexts.squeeze();
@@ -213,27 +252,27 @@ void ScriptCompiler::importDeclarations()
     // The editor's completion lists every name and the symbol dump shows
     // every symbol, so both want all functions declared now.
     const bool everything = symbols.completionRequested || (d->options & DumpSymbolsOption);
-    d->onDemand.assign(d->functionTexts.size(), false);
     for (std::size_t i = 0; i < d->functionTexts.size(); ++i) {
-        const ScriptCompilerData::FunctionText& function = d->functionTexts[i];
-        ClassObj* owner = function.className.isEmpty() ? nullptr : symbols.findClass(function.className);
-        if (owner || everything)
-            symbols.declareFunction(owner, funcDeclOf(declarationTree(d->functionText(i), function.className)), false,
-                                    false, true);
-        else
-            d->onDemand[i] = true;
+        const QString className = d->functionClass(i);
+        ClassObj* owner = className.isEmpty() ? nullptr : symbols.findClass(className);
+        const bool declareNow = owner || everything;
+        d->functionTexts[i].onDemand = !declareNow;
+        if (declareNow)
+            symbols.declareFunction(owner, funcDeclOf(declarationTree(d->functionText(i), className)), false, false,
+                                    true);
     }
     ScriptCompilerData* data = d.get();
     symbols.setFunctionSource([data](const QString& name, FuncDecl& decl) {
-        for (std::size_t i = 0; i < data->onDemand.size(); ++i) {
-            if (!data->onDemand[i])
-                continue;
+        for (std::size_t i = 0; i < data->functionTexts.size(); ++i) {
             const ScriptCompilerData::FunctionText& function = data->functionTexts[i];
+            if (!function.onDemand)
+                continue;
             if (function.nameLength != ScriptCompilerData::unknownName && function.nameLength != name.size())
                 continue;
             SignatureText m;
+            const QString held = data->heldText(i);
             if (function.nameLength == ScriptCompilerData::unknownName) {
-                SignatureText::read(function.text, m);
+                SignatureText::read(held, m);
             } else {
                 m.nameStart = function.nameStart;
                 m.nameLength = function.nameLength;
@@ -241,13 +280,13 @@ void ScriptCompiler::importDeclarations()
             if (m.nameLength != name.size())
                 continue;
             // Compared where the text is held, without a copy of it.
-            const int order = function.text.isNull()
+            const int order = held.isNull()
                                   ? name.compare(QLatin1String(data->asciiTexts.constData() + function.start + m.nameStart,
                                                                m.nameLength),
                                                  Qt::CaseInsensitive)
-                                  : function.text.midRef(m.nameStart, m.nameLength).compare(name, Qt::CaseInsensitive);
+                                  : held.midRef(m.nameStart, m.nameLength).compare(name, Qt::CaseInsensitive);
             if (order == 0) {
-                decl = funcDeclOf(declarationTree(data->functionText(i), function.className));
+                decl = funcDeclOf(declarationTree(data->functionText(i), data->functionClass(i)));
                 return true;
             }
         }
