@@ -78,8 +78,12 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
         add(run);
     add(entry<&ScriptMachine::callFrameForm<>>());
     add(entry<&ScriptMachine::loopForm>());
+    // The loop heads' slots: loopForm again in each.
+    std::fill(runs.begin() + static_cast<std::ptrdiff_t>(count), runs.end(), entry<&ScriptMachine::loopForm>());
     return runs;
 }();
+
+const std::uint8_t ScriptMachine::loopIndex_ = directIndex(&ScriptMachine::loopForm);
 
 const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::directCalls_ = [] {
     std::array<DirectCall, maxDirectRuns> calls{};
@@ -92,7 +96,7 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
     std::array<DirectCall, maxDirectRuns> calls{};
     for (std::size_t i = 0; i < calls.size(); ++i)
         calls[i] = directRuns_[i].chain;
-    calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
+    std::fill(calls.begin() + directIndex(&ScriptMachine::loopForm), calls.end(), &ScriptMachine::chainLoop);
     calls[directIndex(&ScriptMachine::callFrameForm<>)] = &ScriptMachine::callFrameChain;
     // No form: the chain ends there, without a test of its own.
     calls[0] = [](ScriptMachine &, const Decoded *) { return 1; };

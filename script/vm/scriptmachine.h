@@ -199,7 +199,9 @@ private:
     template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>, &chainRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 128;
+    // The last of them, loopForm, stands again in every slot after it: a
+    // loop head's entry names its region by the slot (loopOf).
+    static constexpr std::size_t maxDirectRuns = 256;
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     // Their plain functions alone, one word each: the lean loop's call
     // reads one scaled slot.
@@ -256,6 +258,12 @@ private:
         // The run through chainCalls_.
         std::int32_t chained(ScriptMachine &m, const Decoded *in) const { return chainCalls_[index_](m, in); }
         std::uint8_t index() const { return index_; }
+        static DirectRef at(std::uint8_t index)
+        {
+            DirectRef ref;
+            ref.index_ = index;
+            return ref;
+        }
 
     private:
         std::uint8_t index_ = 0;
@@ -268,9 +276,9 @@ private:
     // marked wideOperands, which only the general interpreter runs. A
     // PUSH's value takes the place of a, c and d (a PUSH reads none). The
     // counts of forms (bounded by maxFormLength) and the form's run are a
-    // byte each; the form's kind and type, the marks and the loop a head
-    // starts (the first few; any other is looked up by its pc), which the
-    // run reads seldom or never, share bytes of bits.
+    // byte each; the form's kind and type and the marks, which the run
+    // reads seldom or never, share bytes of bits. The loop a head starts
+    // is told by its form's run (loopOf).
     // Four-byte aligned: the value's address is read unaligned (packed),
     // which costs nothing on the targets built for; the union says so
     // (aligned), so that c and d are read as one word and one byte.
@@ -305,9 +313,7 @@ private:
         // form jumps on as the byte (scriptmachinecallform.cpp).
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
-        // The loop this instruction heads (loops_) plus one, 0 for none,
-        // lookedUpLoop for one past the bits (loopOf).
-        std::uint8_t loopMark : 6;
+        std::uint8_t : 6;        // free: the byte ends here, so that pushKind stays the last byte's top bits
         std::int8_t formType : 6; // its BINOPs' type: a value type's tag; -1 for none
         bool mixed : 1;           // its BINOPs are of formType (an integer type) and of double
         bool callResult : 1;      // a PUSH of the result slot of a call a FormRealCalls makes in registers
@@ -317,7 +323,7 @@ private:
         // apart once at the decode.
         std::uint8_t pushKind : 3;
         Decoded()
-            : a(0), d(1), c(0), plainSlot(false), jumpAfter(false), loopMark(0), formType(-1), mixed(false), callResult(false), form(0),
+            : a(0), d(1), c(0), plainSlot(false), jumpAfter(false), formType(-1), mixed(false), callResult(false), form(0),
               returnAfter(false), pushKind(0)
         {
         }
@@ -1090,16 +1096,21 @@ private:
     // those the instructions hold whole (the code is packed meanwhile).
     std::vector<ScriptVariant> pushValues_;
     std::vector<LoopRegion> loops_;
-    // The regions past what a head's loopMark holds, by their heads' pcs:
+    // A loop head's direct form is loopForm in the slot loopIndex_ + 1 +
+    // its region's number (directRuns_); the regions past those slots
+    // stand in loopIndex_ itself and are looked up by their heads' pcs:
     // region numbers (-1: empty) in an open table of at least four slots
     // per region, so that most look-ups end at their first probe.
-    static constexpr std::uint8_t lookedUpLoop = 63;
+    static const std::uint8_t loopIndex_;
     void markLoopHeads();
+    // Whether the instruction at `in` heads a loop.
+    static bool loopHead(const Decoded &in) { return in.direct.index() >= loopIndex_; }
     // The region the instruction at `in` heads, -1 for none.
     std::int32_t loopOf(const Decoded &in) const
     {
-        if (__builtin_expect(in.loopMark != lookedUpLoop, 1))
-            return std::int32_t{in.loopMark} - 1;
+        const std::int32_t slot = std::int32_t{in.direct.index()} - loopIndex_;
+        if (__builtin_expect(slot != 0, 1))
+            return slot > 0 ? slot - 1 : -1;
         const auto pc = static_cast<std::int32_t>(&in - decoded_.data());
         const std::vector<std::int16_t> &heads = rare_->loopHeads;
         const std::size_t mask = heads.size() - 1;

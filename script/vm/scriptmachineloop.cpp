@@ -275,7 +275,7 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
     pc_ = pc;
     // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    const DirectRef form = in->loopMark ? loops_[static_cast<std::size_t>(loopOf(*in))].fallback : in->direct;
+    const DirectRef form = loopHead(*in) ? loops_[static_cast<std::size_t>(loopOf(*in))].fallback : in->direct;
     return form ? form(*this, in) : 0;
 }
 

@@ -200,10 +200,11 @@ void ScriptMachine::markLoopHeads()
 {
     // The last region of a head wins, as a head has one mark.
     std::vector<std::size_t> looked;
+    const std::size_t marks = maxDirectRuns - 1 - loopIndex_;
     for (std::size_t k = 0; k < loops_.size(); ++k) {
         Decoded &d = decoded_[static_cast<std::size_t>(loops_[k].head)];
-        d.loopMark = k + 1 < lookedUpLoop ? static_cast<std::uint8_t>(k + 1) : lookedUpLoop;
-        if (k + 1 >= lookedUpLoop)
+        d.direct = DirectRef::at(static_cast<std::uint8_t>(k < marks ? loopIndex_ + 1 + k : loopIndex_));
+        if (k >= marks)
             looked.push_back(k);
     }
     // A power of two, at least four slots a region.
@@ -487,7 +488,7 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // steps do.
             anyStore = anyStore || in->form == FormCopy ||
                        (in->direct == &ScriptMachine::leanForm && in->op != JMP) || resultRun(in->direct) ||
-                       in->loopMark;
+                       loopHead(*in);
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
