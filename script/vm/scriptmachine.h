@@ -202,6 +202,7 @@ private:
     // The last of them, loopForm, stands again in every slot after it: a
     // loop head's entry names its region by the slot (loopOf).
     static constexpr std::size_t maxDirectRuns = 256;
+    static_assert(maxDirectRuns <= 256, "an entry names its run by a byte");
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     // Their plain functions alone, one word each: the lean loop's call
     // reads one scaled slot.
