@@ -863,7 +863,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 // decoded entry, the packed code's share of it and the straight run's
 // tables, taken as the difference of two lengths of one routine (a copy of
 // the machine decodes its code anew). With the entry at 24 bytes this came
-// to 26.0 bytes; at 20, 22.0.
+// to 26.0 bytes; at 20, 22.0; at 16, 18.0.
 TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -896,7 +896,7 @@ TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
     const double perInstruction =
         double(longer.bytes - shorter.bytes) / double(longer.instructions - shorter.instructions);
     std::printf("decoded straight code: %.1f bytes an instruction\n", perInstruction);
-    EXPECT_LT(perInstruction, 24);
+    EXPECT_LT(perInstruction, 20);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

@@ -51,8 +51,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
         const auto listed = runs.begin() + static_cast<std::ptrdiff_t>(count);
         if (run.run && std::find_if(runs.begin(), listed, [&](const DirectEntry &e) { return e.run == run.run; }) ==
                            listed) {
-            if (count == runs.size())
-                std::abort(); // maxDirectRuns is too small: raise it
+            if (count == loopIndex_)
+                std::abort(); // the loop heads' slots start too low: raise loopIndex_
             runs[count++] = run;
         }
     };
@@ -77,13 +77,10 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     for (const DirectEntry &run : resultRuns())
         add(run);
     add(entry<&ScriptMachine::callFrameForm<>>());
-    add(entry<&ScriptMachine::loopForm>());
-    // The loop heads' slots: loopForm again in each.
-    std::fill(runs.begin() + static_cast<std::ptrdiff_t>(count), runs.end(), entry<&ScriptMachine::loopForm>());
+    // The loop heads' slots, from loopIndex_ on: loopForm in each.
+    std::fill(runs.begin() + loopIndex_, runs.end(), entry<&ScriptMachine::loopForm>());
     return runs;
 }();
-
-const std::uint8_t ScriptMachine::loopIndex_ = directIndex(&ScriptMachine::loopForm);
 
 const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> ScriptMachine::directCalls_ = [] {
     std::array<DirectCall, maxDirectRuns> calls{};
@@ -251,12 +248,14 @@ std::size_t ScriptMachine::instructionAt(std::size_t i, std::int32_t &opcode, st
         return 2;
     }
     // As the generator writes them: int32 numbers, a REF's flag as a bool.
+    // A WRITE's line stands in its c, a form's marks in the c of its last
+    // instruction, whose own c is 0.
     int32At(0, d.a);
-    int32At(1, d.b);
-    int32At(2, d.c);
+    int32At(1, d.op == WRITE ? d.c : d.b);
+    int32At(2, d.op == WRITE || holdsMarks(d.op) ? 0 : d.c);
     if (d.op == REF) {
         tags[3] = SVT_BOOL;
-        bits[3] = d.d ? 1 : 0;
+        bits[3] = d.refFlag() ? 1 : 0;
     } else {
         int32At(3, d.d);
     }
