@@ -824,7 +824,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 36.1},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+    const Case cases[] = {{"nbody", 34.2},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
                           {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 24.35}};
     const QStringList signatures = builtinSignatures();
