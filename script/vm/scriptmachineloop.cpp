@@ -275,8 +275,11 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
     pc_ = pc;
     // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    const DirectRef form = loopHead(*in) ? loops_[static_cast<std::size_t>(loopOf(*in))].fallback : in->direct;
-    return form ? form(*this, in) : 0;
+    if (__builtin_expect(loopHead(*in), 0)) {
+        const DirectRef form = loops_[static_cast<std::size_t>(loopOf(*in))].fallback;
+        return form ? form(*this, in) : 0;
+    }
+    return in->direct ? in->direct(*this, in) : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
