@@ -827,7 +827,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
         const char* name;
         double boundKb;
     };
-    const Case cases[] = {{"nbody", 36.1},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
+    const Case cases[] = {{"nbody", 34.2},        {"spectralnorm", 28.7}, {"hanoi", 29},       {"tak", 26},
                           {"casedispatch", 17.9}, {"builtins", 14.6},     {"histogram", 11.3}, {"levenshtein", 29.3},
                           {"mandelbrot", 15.7},   {"queens", 22.1},       {"fannkuch", 24.35}};
     const QStringList signatures = builtinSignatures();
@@ -866,7 +866,7 @@ TEST(CompilerFootprint, SmallProgramsPeakNearTheirCode)
 // decoded entry, the packed code's share of it and the straight run's
 // tables, taken as the difference of two lengths of one routine (a copy of
 // the machine decodes its code anew). With the entry at 24 bytes this came
-// to 26.0 bytes; at 20, 22.0.
+// to 26.0 bytes; at 20, 22.0; at 16, 18.0.
 TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -899,7 +899,7 @@ TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
     const double perInstruction =
         double(longer.bytes - shorter.bytes) / double(longer.instructions - shorter.instructions);
     std::printf("decoded straight code: %.1f bytes an instruction\n", perInstruction);
-    EXPECT_LT(perInstruction, 24);
+    EXPECT_LT(perInstruction, 20);
 #else
     GTEST_SKIP() << "needs the address sanitizer's allocator";
 #endif

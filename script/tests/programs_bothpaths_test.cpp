@@ -199,14 +199,14 @@ TEST(ManyLoops, RunAlikeOnBothPaths)
     });
 }
 
-// Routines of a loop each, more than a head's marks number: the loops past
-// them are found by their heads' pcs, each its own, alike on both paths.
-// Each routine's step folds its own number into x in the order of the
-// calls, so that a loop run at another's head, the marked ones included,
-// changes the result.
+// Routines of a loop each, more than a head's marks number (the slots of
+// a byte): the loops past them are found by their heads' pcs, each its own,
+// alike on both paths. Each routine's step folds its own number into x in
+// the order of the calls, so that a loop run at another's head, the marked
+// ones included, changes the result.
 TEST(ManyLoops, EachHeadFindsItsOwnLoop)
 {
-    const int routines = 100;
+    const int routines = 300;
     std::string text = "program many;\nvar x: int;\n";
     for (int k = 0; k < routines; ++k)
         text += "procedure R" + std::to_string(k) + ";\nvar i: int;\nbegin\nfor i := 1 to 3 do x := (x * 31 + " +

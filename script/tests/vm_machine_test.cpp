@@ -1219,8 +1219,11 @@ TEST(ScriptMachine, PushWithSurplusOperandsPushesItsValue)
 }
 
 // Operands past what a decoded entry holds in place: counts and bounds past
-// a half word or 24 bits, and targets in a program of 70000 instructions.
-// Each runs to the same output on both paths as its operands say.
+// a byte (256, whose low byte is 0), a half word or 24 bits, targets in a program of 70000
+// instructions, a line past a byte and a c where a form's marks stand.
+// Each runs to the same output on both paths as its operands say, and the
+// module as stored after the run (its instructions read back from the
+// entries) is the one built.
 TEST(ScriptMachine, OperandsPastTheEntrysBoundsKeepTheirValues)
 {
     using Build = std::function<void(Machine &)>;
@@ -1244,7 +1247,39 @@ TEST(ScriptMachine, OperandsPastTheEntrysBoundsKeepTheirValues)
         std::string out;
         std::string err;
     };
+    // x := x + 4 in slot 0 holding 5 (an assignment form), then x written;
+    // its MOVS given a c, where the form's marks stand otherwise.
+    const auto assign = [&](int c) {
+        return [=](Machine &t) {
+            t.push(vmInt(5)).add(REF, V{vmInt(0), vmInt(0), vmInt(1)}).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+            t.push(vmInt(4)).add(BINOP, V{vmInt(OpAdd), vmInt(SVT_INT32)});
+            t.add(MOVS, c ? V{vmInt(1), vmInt(1), vmInt(c)} : V{vmInt(1), vmInt(1)}).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+            writeTop(t);
+        };
+    };
     const Case cases[] = {
+        {"a push of 256 copies",
+         [&](Machine &t) {
+             t.push(vmInt(5), 256).add(POP, V{vmInt(255)}).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
+             writeTop(t);
+         },
+         "5 \n", ""},
+        {"an element of a low bound past a byte",
+         [&](Machine &t) {
+             three(t);
+             t.add(REF, V{vmInt(0), vmInt(0), vmInt(3)}).push(vmInt(257)).add(IDX, V{vmInt(1), vmInt(256), vmInt(258)});
+             writeTop(t);
+         },
+         "2 \n", ""},
+        {"a line past a byte and one past 24 bits",
+         [&](Machine &t) {
+             t.push(vmInt(7)).add(WRITE, V{vmInt(1), vmInt(256)});
+             t.push(vmInt(8)).add(WRITE, V{vmInt(1), vmInt(wider)});
+             t.push(vmInt(9)).add(WRITE, V{vmInt(1), vmInt(0)});
+         },
+         "7 \n8 \n9 ", ""},
+        {"an assignment", assign(0), "9 \n", ""},
+        {"an assignment whose MOVS has a c", assign(7), "9 \n", ""},
         {"a push of 40000 copies",
          [&](Machine &t) {
              t.push(vmInt(5), wide).add(POP, V{vmInt(wide - 1)}).add(REF, V{vmInt(0), vmInt(0), vmInt(1)});
@@ -1285,11 +1320,13 @@ TEST(ScriptMachine, OperandsPastTheEntrysBoundsKeepTheirValues)
             SCOPED_TRACE(c.name + (general ? ", general" : ", fast"));
             Machine t;
             c.build(t);
+            const std::string stored = t.m.toHexText();
             if (general)
                 t.m.traceFlags = ScriptMachine::TraceGeneral;
             t.m.run();
             EXPECT_EQ(t.out.str(), c.out);
             EXPECT_EQ(t.err.str(), c.err);
+            EXPECT_EQ(t.m.toHexText(), stored);
         }
     }
 }

@@ -51,8 +51,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
         const auto listed = runs.begin() + static_cast<std::ptrdiff_t>(count);
         if (run.run && std::find_if(runs.begin(), listed, [&](const DirectEntry &e) { return e.run == run.run; }) ==
                            listed) {
-            if (count == runs.size())
-                std::abort(); // maxDirectRuns is too small: raise it
+            if (count == loopIndex_)
+                std::abort(); // the loop heads' slots start too low: raise loopIndex_
             runs[count++] = run;
         }
     };
@@ -77,7 +77,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     for (const DirectEntry &run : resultRuns())
         add(run);
     add(entry<&ScriptMachine::callFrameForm<>>());
-    add(entry<&ScriptMachine::loopForm>());
+    // The loop heads' slots, from loopIndex_ on: loopForm in each.
+    std::fill(runs.begin() + loopIndex_, runs.end(), entry<&ScriptMachine::loopForm>());
     return runs;
 }();
 
@@ -92,7 +93,7 @@ const std::array<ScriptMachine::DirectCall, ScriptMachine::maxDirectRuns> Script
     std::array<DirectCall, maxDirectRuns> calls{};
     for (std::size_t i = 0; i < calls.size(); ++i)
         calls[i] = directRuns_[i].chain;
-    calls[directIndex(&ScriptMachine::loopForm)] = &ScriptMachine::chainLoop;
+    std::fill(calls.begin() + directIndex(&ScriptMachine::loopForm), calls.end(), &ScriptMachine::chainLoop);
     calls[directIndex(&ScriptMachine::callFrameForm<>)] = &ScriptMachine::callFrameChain;
     // No form: the chain ends there, without a test of its own.
     calls[0] = [](ScriptMachine &, const Decoded *) { return 1; };
@@ -247,12 +248,14 @@ std::size_t ScriptMachine::instructionAt(std::size_t i, std::int32_t &opcode, st
         return 2;
     }
     // As the generator writes them: int32 numbers, a REF's flag as a bool.
+    // A WRITE's line stands in its c, a form's marks in the c of its last
+    // instruction, whose own c is 0.
     int32At(0, d.a);
-    int32At(1, d.b);
-    int32At(2, d.c);
+    int32At(1, d.op == WRITE ? d.c : d.b);
+    int32At(2, d.op == WRITE || holdsMarks(d.op) ? 0 : d.c);
     if (d.op == REF) {
         tags[3] = SVT_BOOL;
-        bits[3] = d.d ? 1 : 0;
+        bits[3] = d.refFlag() ? 1 : 0;
     } else {
         int32At(3, d.d);
     }

@@ -199,7 +199,10 @@ private:
     template <DirectRun Run> static DirectEntry entry() { return {Run, &callRun<Run>, &chainRun<Run>}; }
     // Every run a decoded entry may name, listed once at start-up (entry 0
     // is none): those directRunFor gives and the few the decode sets itself.
-    static constexpr std::size_t maxDirectRuns = 128;
+    // The last of them, loopForm, stands again in every slot after it: a
+    // loop head's entry names its region by the slot (loopOf).
+    static constexpr std::size_t maxDirectRuns = 256;
+    static_assert(maxDirectRuns <= 256, "an entry names its run by a byte");
     static const std::array<DirectEntry, maxDirectRuns> directRuns_;
     // Their plain functions alone, one word each: the lean loop's call
     // reads one scaled slot.
@@ -256,21 +259,30 @@ private:
         // The run through chainCalls_.
         std::int32_t chained(ScriptMachine &m, const Decoded *in) const { return chainCalls_[index_](m, in); }
         std::uint8_t index() const { return index_; }
+        static DirectRef at(std::uint8_t index)
+        {
+            DirectRef ref;
+            ref.index_ = index;
+            return ref;
+        }
 
     private:
         std::uint8_t index_ = 0;
     };
     // An instruction with its operands read once (at link or reset). The
-    // run reads one per instruction beside the module's own: kept to 20
-    // bytes. c shares a word with d (a REF's flag, a CALL's level: the
-    // decode refuses a level past its byte), and b is a half word; an
-    // instruction whose b or c does not fit is held whole aside (rare_) and
-    // marked wideOperands, which only the general interpreter runs. A
-    // PUSH's value takes the place of a, c and d (a PUSH reads none). The
-    // counts of forms (bounded by maxFormLength) and the form's run are a
-    // byte each; the form's kind and type, the marks and the loop a head
-    // starts (the first few; any other is looked up by its pc), which the
-    // run reads seldom or never, share bytes of bits.
+    // run reads one per instruction beside the module's own: kept to 16
+    // bytes. c shares a word with d (a CALL's level: the decode refuses a
+    // level past its byte; a REF's operand length and flag, refLength and
+    // refFlag), and b is a byte; an instruction whose b or c does not fit
+    // is held whole aside (rare_) and marked wideOperands, which only the
+    // general interpreter runs. A WRITE's line, past a byte in most
+    // modules, stands in its c (writeLine). A PUSH's value takes the place
+    // of a, c and d (a PUSH reads none). The counts of forms (bounded by
+    // maxFormLength) and the form's run are a byte each; the marks the run
+    // reads share a byte of bits. The form's kind and type, which only the
+    // decode and the loops' build read, stand in the c of the form's last
+    // instruction, which reads none (formMarks). The loop a head starts is
+    // told by its form's run (loopOf).
     // Four-byte aligned: the value's address is read unaligned (packed),
     // which costs nothing on the targets built for; the union says so
     // (aligned), so that c and d are read as one word and one byte.
@@ -286,7 +298,7 @@ private:
             // PUSH's operand 0; read only where op is PUSH (elsewhere a, c, d)
             const ScriptVariant *value;
         };
-        std::int16_t b = 0;
+        std::int8_t b = 0;
         std::uint8_t op = 0;    // the opcode; unknownOpcode for one outside the set
         std::uint8_t span = 0;   // the most instructions the direct form executes
         // The direct form's instructions, the most slots its single steps
@@ -295,31 +307,38 @@ private:
         std::uint8_t formLength = 0;
         std::uint8_t formDepth = 0;
         std::uint8_t formSplit = 0;
-        // For a REF: the instructions of the operand it starts (a slot, a
-        // field through ADDRFs, an element through an index and IDX).
-        std::uint8_t operandLength = 1;
         // The direct form starting here, if any (scriptmachinedirect.cpp).
         DirectRef direct;
-        // Each byte of bits filled whole: a field does not cross its
-        // type's unit. The last byte ends with pushKind, which the call
-        // form jumps on as the byte (scriptmachinecallform.cpp).
+        // The byte of bits ends with pushKind, which the call form jumps
+        // on as the byte (scriptmachinecallform.cpp).
         bool plainSlot : 1;      // a REF of one slot whose bound cannot exclude it
         bool jumpAfter : 1;      // the statement form also takes the JMP after it
-        // The loop this instruction heads (loops_) plus one, 0 for none,
-        // lookedUpLoop for one past the bits (loopOf).
-        std::uint8_t loopMark : 6;
-        std::int8_t formType : 6; // its BINOPs' type: a value type's tag; -1 for none
-        bool mixed : 1;           // its BINOPs are of formType (an integer type) and of double
-        bool callResult : 1;      // a PUSH of the result slot of a call a FormRealCalls makes in registers
-        std::uint8_t form : 4;    // the kind of the direct form (DirectForm)
-        bool returnAfter : 1;     // the statement form also runs the RET after it or its jump
+        bool returnAfter : 1;    // the statement form also runs the RET after it or its jump
+        bool callResult : 1;     // a PUSH of the result slot of a call a FormRealCalls makes in registers
+        bool textLength : 1;     // a PUSH that starts a Len(s) operand of four instructions
         // The kind of a call form's push starting here (PushKind), told
         // apart once at the decode.
         std::uint8_t pushKind : 3;
         Decoded()
-            : a(0), d(1), c(0), plainSlot(false), jumpAfter(false), loopMark(0), formType(-1), mixed(false), callResult(false), form(0),
-              returnAfter(false), pushKind(0)
+            : a(0), d(1), c(0), plainSlot(false), jumpAfter(false), returnAfter(false), callResult(false),
+              textLength(false), pushKind(0)
         {
+        }
+        // A REF's d: the instructions of the operand it starts (a slot, a
+        // field through ADDRFs, an element through an index and IDX) in
+        // the low bits, its pointer's flag in the top one.
+        static constexpr std::uint8_t refFlagBit = 0x80;
+        std::int32_t refLength() const { return static_cast<std::uint8_t>(d) & ~refFlagBit; }
+        bool refFlag() const { return (static_cast<std::uint8_t>(d) & refFlagBit) != 0; }
+        void setRefLength(std::int32_t length)
+        {
+            d = static_cast<std::int8_t>((static_cast<std::uint8_t>(d) & refFlagBit) | length);
+        }
+        // The instructions of the operand starting here: a REF's, four for
+        // a Len(s), else one.
+        std::int32_t operandLength() const
+        {
+            return op == REF ? refLength() : textLength ? 4 : 1;
         }
     };
     // The bounds of the operands a decoded entry holds.
@@ -337,6 +356,12 @@ private:
         std::uint8_t op = 0;
         const ScriptVariant *value = nullptr; // a PUSH's
     };
+    // The operands the general step reads where an entry keeps them
+    // elsewhere than the instruction does.
+    static bool refFlagOf(const Decoded &in) { return in.refFlag(); }
+    static bool refFlagOf(const WideEntry &in) { return in.d != 0; }
+    static std::int32_t writeLine(const Decoded &in) { return in.c; }
+    static std::int32_t writeLine(const WideEntry &in) { return in.b; }
     // A call form's pushes that its loop does in place, each of a slot of
     // a level the display holds: a plain constant; a plain slot's value
     // (REF, DEREF); a plain slot plus or minus a lint constant (n - 1); a
@@ -376,14 +401,52 @@ private:
         FormAppend,
         FormRealCalls
     };
-    static_assert(sizeof(Decoded) == 20 && FormRealCalls < 16 && PushStepDown < 8,
-                  "a decoded entry's kinds fit its bits, and the entry its 20 bytes");
+    static_assert(sizeof(Decoded) == 16 && FormRealCalls < 16 && PushStepDown < 8,
+                  "a decoded entry's kinds fit its bits, and the entry its 16 bytes");
     static constexpr std::int32_t maxFormLength = 32;
+    // The marks of the form starting at `in`: its kind (DirectForm), its
+    // BINOPs' type (-1 for none) and whether they mix it with double. The
+    // c of the form's last instruction holds them, a MOVS, POP, jump or
+    // RET, which reads no c; a CALL ends a call form, and is FormCall when
+    // it is the form itself.
+    static bool holdsMarks(std::uint8_t op)
+    {
+        constexpr std::uint32_t ops = 1u << MOVS | 1u << POP | 1u << JMP | 1u << FJMP | 1u << TJMP | 1u << RET;
+        return op < 32 && ((ops >> op) & 1);
+    }
+    static std::int32_t formMarks(const Decoded &in)
+    {
+        if (in.formLength == 0)
+            return 0;
+        const Decoded &last = (&in)[in.formLength - 1];
+        if (last.op == CALL)
+            return in.op == CALL ? FormCall : FormNone;
+        return holdsMarks(last.op) ? last.c : 0;
+    }
+    // operandLength of a direct form's operand, a REF or a PUSH of one
+    // instruction (the forms leave Len(s) to the loops).
+    static std::int32_t formOperand(const Decoded &in) { return in.op == REF ? in.refLength() : 1; }
+    static std::int32_t formOf(const Decoded &in) { return formMarks(in) & 15; }
+    static std::int32_t formTypeOf(const Decoded &in) { return ((formMarks(in) >> 4) & 63) - 1; }
+    static bool mixedOf(const Decoded &in) { return (formMarks(in) >> 10) & 1; }
+    // Writes the marks where formMarks reads them (formLength set); false
+    // when the form's last instruction holds none or holds another's.
+    static bool setFormMarks(Decoded &in, std::int32_t form, std::int32_t type, bool mixed)
+    {
+        Decoded &last = (&in)[in.formLength - 1];
+        const std::int32_t marks = form | (type + 1) << 4 | (mixed ? 1 << 10 : 0);
+        if (form == FormCall && &last == &in && in.op == CALL && type < 0 && !mixed)
+            return true;
+        if (!holdsMarks(last.op) || (last.c != 0 && last.c != marks))
+            return false;
+        last.c = marks;
+        return true;
+    }
     static constexpr std::int32_t maxFormDepth = 16;
     // A decoded entry's counts are bytes.
     // The most lean steps one lean form runs.
     static constexpr std::int32_t maxLeanRun = 64;
-    static_assert(2 * maxFormLength + 8 < 0xff && maxLeanRun < 0xff && maxFormDepth + 2 < 0xff,
+    static_assert(2 * maxFormLength + 8 < Decoded::refFlagBit && maxLeanRun < 0xff && maxFormDepth + 2 < 0xff,
                   "the counts of a form or run fit the decoded entry's bytes");
     static constexpr std::int32_t maxLoopMisses = 16;
     // The most loops and straight runs a module translates: their number
@@ -734,7 +797,7 @@ private:
     ScriptVariant *plainRefSlot(const Decoded &in, std::int64_t top)
     {
         ScriptVariant *slot = inlineSlotBelow(refAddress(in), top);
-        if (!slot || slot->type() != SVT_POINTER || !in.d)
+        if (!slot || slot->type() != SVT_POINTER || !in.refFlag())
             return slot;
         return stackTarget(*slot, top);
     }
@@ -763,7 +826,7 @@ private:
     {
         std::int64_t address = refAddress(in);
         ScriptVariant *slot = address >= 0 && address < top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
-        if (slot && slot->type() == SVT_POINTER && in.d && slot->pointsInto(&stack_)) {
+        if (slot && slot->type() == SVT_POINTER && in.refFlag() && slot->pointsInto(&stack_)) {
             address = slot->pointerOffset();
             slot = address < top ? stack_.held(static_cast<std::uint32_t>(address)) : nullptr;
         }
@@ -930,7 +993,7 @@ private:
     bool elementOperand(std::int32_t pc) const
     {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        return d.op == REF && d.operandLength >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF &&
+        return d.op == REF && d.operandLength() >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF &&
                !textCharOperand(pc);
     }
     // Whether the REF at `pc` starts a character of a text: text, index,
@@ -938,21 +1001,21 @@ private:
     bool textCharOperand(std::int32_t pc) const
     {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        return d.op == REF && d.operandLength >= 3 &&
-               decoded_[static_cast<std::size_t>(pc + d.operandLength - 1)].op == IDX_ST;
+        return d.op == REF && d.operandLength() >= 3 &&
+               decoded_[static_cast<std::size_t>(pc + d.operandLength() - 1)].op == IDX_ST;
     }
     // Whether the PUSH at `pc` starts Len(s) read as one operand (its
     // result's PUSH, REF s, DEREF, CALLX).
     bool textLengthOperand(std::int32_t pc) const
     {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        return d.op == PUSH && d.operandLength > 1;
+        return d.op == PUSH && d.operandLength() > 1;
     }
     // The IDX of the element operand at `pc`, and the offset of the field
     // its ADDRFs after it reach.
     std::int32_t indexAt(std::int32_t pc, std::uint32_t *field = nullptr) const
     {
-        std::int32_t at = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
+        std::int32_t at = pc + decoded_[static_cast<std::size_t>(pc)].operandLength() - 1;
         std::uint32_t sum = 0;
         for (; decoded_[static_cast<std::size_t>(at)].op == ADDRF; --at)
             sum += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at)].a);
@@ -1090,16 +1153,23 @@ private:
     // those the instructions hold whole (the code is packed meanwhile).
     std::vector<ScriptVariant> pushValues_;
     std::vector<LoopRegion> loops_;
-    // The regions past what a head's loopMark holds, by their heads' pcs:
+    // A loop head's direct form is loopForm in the slot loopIndex_ + 1 +
+    // its region's number (directRuns_); the regions past those slots
+    // stand in loopIndex_ itself and are looked up by their heads' pcs:
     // region numbers (-1: empty) in an open table of at least four slots
-    // per region, so that most look-ups end at their first probe.
-    static constexpr std::uint8_t lookedUpLoop = 63;
+    // per region, so that most look-ups end at their first probe. The
+    // slots are the upper half, so that a head is told by the index's top
+    // bit, with no table read.
+    static constexpr std::uint8_t loopIndex_ = maxDirectRuns / 2;
     void markLoopHeads();
+    // Whether the instruction at `in` heads a loop.
+    static bool loopHead(const Decoded &in) { return in.direct.index() >= loopIndex_; }
     // The region the instruction at `in` heads, -1 for none.
     std::int32_t loopOf(const Decoded &in) const
     {
-        if (__builtin_expect(in.loopMark != lookedUpLoop, 1))
-            return std::int32_t{in.loopMark} - 1;
+        const std::int32_t slot = std::int32_t{in.direct.index()} - loopIndex_;
+        if (__builtin_expect(slot != 0, 1))
+            return slot > 0 ? slot - 1 : -1;
         const auto pc = static_cast<std::int32_t>(&in - decoded_.data());
         const std::vector<std::int16_t> &heads = rare_->loopHeads;
         const std::size_t mask = heads.size() - 1;

@@ -68,7 +68,7 @@ void ScriptMachine::decodeCallForms()
         if (k >= n)
             return false;
         const Decoded &d = decoded_[static_cast<std::size_t>(k)];
-        return d.op == REF && d.operandLength == 1 && d.plainSlot;
+        return d.op == REF && d.operandLength() == 1 && d.plainSlot;
     };
     auto plainPush = [&](std::int32_t k) {
         if (k >= n)
@@ -83,7 +83,7 @@ void ScriptMachine::decodeCallForms()
     auto opAt = [&](std::int32_t k) { return k < n ? decoded_[static_cast<std::size_t>(k)].op : -1; };
     for (std::int32_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[static_cast<std::size_t>(i)];
-        if (d.direct || d.form != FormNone || (d.op != REF && d.op != PUSH))
+        if (d.direct || formOf(d) != FormNone || (d.op != REF && d.op != PUSH))
             continue;
         std::int32_t k = i, pushes = 0, peak = 0;
         bool sound = true;
@@ -431,7 +431,7 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
         // caller's pointer as it stands, bounds included, when it
         // designates a slot of the stack that is no pointer itself; a
         // fresh pointer, without parts the parameter's slot kept.
-        if (!at->d || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
+        if (!at->refFlag() || !stackTarget(source, static_cast<std::int64_t>(stack_.size())))
             return nullptr;
         slot.setPlainPointer(&stack_, source.pointerOffset(), source.pointer().maxOffset);
     } else {

@@ -96,7 +96,7 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     const std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
-    if (in->operandLength == 1)
+    if (in->refLength() == 1)
         return slot;
     if (slot->type() == SVT_POINTER)
         return nullptr;
@@ -111,7 +111,7 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     };
     std::uint32_t moved = offset;
     if (in[1].op == ADDRF) {
-        for (std::int32_t k = 1; slot && k < in->operandLength; ++k) {
+        for (std::int32_t k = 1; slot && k < in->refLength(); ++k) {
             moved += static_cast<std::uint32_t>(in[k].a);
             slot = reached(moved);
         }
@@ -137,7 +137,7 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
         return nullptr;
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
     slot = reached(moved);
-    for (std::int32_t k = 3; slot && k < in->operandLength; ++k) {
+    for (std::int32_t k = 3; slot && k < in->refLength(); ++k) {
         moved += static_cast<std::uint32_t>(in[k].a);
         slot = reached(moved);
     }
@@ -163,9 +163,9 @@ template <typename T>
                                                          std::int32_t op)
 {
     HeldValue<T> l, r;
-    const Decoded *second = in + in->operandLength;
+    const Decoded *second = in + formOperand(*in);
     return readOperand(in, top, l) && readOperand(second, top, r) &&
-           binaryHeld(op < 0 ? second[second->operandLength].a : op, l, r, out);
+           binaryHeld(op < 0 ? second[formOperand(*second)].a : op, l, r, out);
 }
 
 // The operands and BINOPs in[from..to) on held values.
@@ -191,7 +191,7 @@ template <typename T>
         // operandLength is 1 for a PUSH.
         if (!readOperand(&d, top, values[depth]))
             return false;
-        k += d.operandLength;
+        k += formOperand(d);
         ++depth;
     }
     return true;
@@ -236,7 +236,7 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 {
     const std::int64_t top = top_;
     const Decoded *first = in + in->formSplit;
-    const Decoded *second = first + first->operandLength;
+    const Decoded *second = first + formOperand(*first);
     ScriptVariant *target = shownSlot(*in, top);
     // x := x op y, a counter's step: the target's slot is found once.
     const bool own = first->op == REF && first->plainSlot && first->a == in->a && first->b == in->b;
@@ -244,7 +244,7 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
     const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
     HeldValue<T> a, b, value;
     if (!target || !l || !r || !readHeld(l, a) || !readHeld(r, b) ||
-        !binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value))
+        !binaryHeld(Op < 0 ? second[formOperand(*second)].a : Op, a, b, value))
         return assignOperands<T, Op>(in);
     if (target->plainKey() == plainarithmetic::tagOf<T>() && !value.truth) {
         // A plain scalar of the value's own tag differs in its scalar alone.
@@ -276,13 +276,13 @@ template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachi
 template <typename T, std::int32_t Op> [[gnu::flatten]] std::int32_t ScriptMachine::testBinaryForm(const Decoded *in)
 {
     const std::int64_t top = top_;
-    const Decoded *second = in + in->operandLength;
+    const Decoded *second = in + formOperand(*in);
     const ScriptVariant *l = in->op == PUSH ? in->value : shownSlot(*in, top);
     const ScriptVariant *r = second->op == PUSH ? second->value : shownSlot(*second, top);
     HeldValue<T> a, b, value;
     if (!l || !r || !readHeld(l, a) || !readHeld(r, b))
         return testOperands<T, Op>(in);
-    if (!binaryHeld(Op < 0 ? second[second->operandLength].a : Op, a, b, value) || !value.truth)
+    if (!binaryHeld(Op < 0 ? second[formOperand(*second)].a : Op, a, b, value) || !value.truth)
         return 0;
     return branchTo(in[in->formLength - 1], value.value != 0, in->formLength);
 }
@@ -466,9 +466,10 @@ template <bool Returns>
     std::string_view pieces[maxFormLength / 2];
     char chars[maxFormLength / 2];
     std::int32_t count = 0;
-    for (std::int32_t k = 2; k < in->formLength - 1; k += in[k].operandLength + 1) {
-        const bool character = in[k].operandLength == 3 && in[k + 2].op == IDX_ST;
-        if (in[k].op == REF && in[k].operandLength != 1 && !character)
+    for (std::int32_t k = 2, length = 0; k < in->formLength - 1; k += length + 1) {
+        length = formOperand(in[k]);
+        const bool character = length == 3 && in[k + 2].op == IDX_ST;
+        if (length != 1 && !character)
             return 0;
         const ScriptVariant *value = operandValue(in + k, t);
         const std::string *text = value && value->type() == SVT_STRING ? value->stringText() : nullptr;
@@ -509,7 +510,7 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
 {
     const std::int64_t t = top_;
     const ScriptVariant *left = directSlot(in, t);
-    const ScriptVariant *right = operandValue(in + in->operandLength, t);
+    const ScriptVariant *right = operandValue(in + formOperand(*in), t);
     if (!left || !right || !left->plainScalarValue() || !right->plainScalarValue())
         return 0;
     const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
@@ -652,25 +653,25 @@ ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
 {
     // A slot of a level the display holds, its bound no exclusion.
     auto shown = [](const Decoded &d) {
-        return d.op == REF && d.operandLength == 1 && d.plainSlot && static_cast<std::uint32_t>(d.b) < displayLevels;
+        return d.op == REF && d.operandLength() == 1 && d.plainSlot && static_cast<std::uint32_t>(d.b) < displayLevels;
     };
     // A plain constant of `type` (any scalar type where -1).
     auto constant = [](const Decoded &d, std::int32_t type) {
-        return d.op == PUSH && d.b == 1 && d.operandLength == 1 && d.value && d.value->plainScalarValue() &&
+        return d.op == PUSH && d.b == 1 && d.operandLength() == 1 && d.value && d.value->plainScalarValue() &&
                (type < 0 || d.value->type() == type);
     };
-    switch (in->form) {
+    switch (formOf(*in)) {
     case FormTest:
         // REF, operand, BINOP, FJMP (the generator makes no TJMP).
-        if (in->formLength == 4 && shown(in[0]) && (shown(in[1]) || constant(in[1], in->formType)) &&
+        if (in->formLength == 4 && shown(in[0]) && (shown(in[1]) || constant(in[1], formTypeOf(*in))) &&
             in[2].op == BINOP && in[3].op == FJMP)
-            return settledTestFor(in->formType, in[2].a, in[1].op == PUSH);
+            return settledTestFor(formTypeOf(*in), in[2].a, in[1].op == PUSH);
         return {};
     case FormAssign:
         // REF x, REF y, operand, BINOP, MOVS.
         if (in->formLength == 5 && in->formSplit == 1 && shown(in[0]) && shown(in[1]) &&
-            (shown(in[2]) || constant(in[2], in->formType)) && in[3].op == BINOP)
-            return settledAssignFor(in->formType, in[3].a, in[1].a == in[0].a && in[1].b == in[0].b,
+            (shown(in[2]) || constant(in[2], formTypeOf(*in))) && in[3].op == BINOP)
+            return settledAssignFor(formTypeOf(*in), in[3].a, in[1].a == in[0].a && in[1].b == in[0].b,
                                     in[2].op == PUSH);
         return {};
     case FormCopy:
@@ -698,7 +699,7 @@ void ScriptMachine::decodeDirectForms()
         const Decoded &call = decoded_[i + 3];
         if (pushOperand(i) && d.value && d.value->type() == SVT_INT32 && text.op == REF &&
             opAt(i + 2) == DEREF && decoded_[i + 2].a == 1 && call.op == CALLX && call.b == 1 && call.c == 1)
-            d.operandLength = 4;
+            d.textLength = true;
     }
     for (std::size_t i = 0; i < n; ++i) {
         Decoded &d = decoded_[i];
@@ -708,14 +709,14 @@ void ScriptMachine::decodeDirectForms()
             std::size_t k = i + 1;
             while (opAt(k) == ADDRF && k - i < 8)
                 ++k;
-            d.operandLength = static_cast<std::int32_t>(k - i);
+            d.setRefLength(static_cast<std::int32_t>(k - i));
         } else if ((pushOperand(i + 1) || opAt(i + 1) == REF) && opAt(i + 2) == IDX) {
-            d.operandLength = 3;
+            d.setRefLength(3);
             // A field of a record element: a[i].x.
-            while (opAt(i + static_cast<std::size_t>(d.operandLength)) == ADDRF && d.operandLength < 8)
-                ++d.operandLength;
+            while (opAt(i + static_cast<std::size_t>(d.operandLength())) == ADDRF && d.operandLength() < 8)
+                d.setRefLength(d.refLength() + 1);
         }
-        d.plainSlot = d.operandLength == 1 && (d.c == -1 || d.c >= 1);
+        d.plainSlot = d.operandLength() == 1 && (d.c == -1 || d.c >= 1);
     }
     // An element whose index is a value of one integer type over single
     // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]):
@@ -724,16 +725,16 @@ void ScriptMachine::decodeDirectForms()
     // text (t[i], t[j - 1]) is taken the same way.
     for (std::size_t i = n; i-- > 0;) {
         Decoded &d = decoded_[i];
-        if (d.op != REF || d.operandLength != 1 || opAt(i + 1) == ADDRF)
+        if (d.op != REF || d.operandLength() != 1 || opAt(i + 1) == ADDRF)
             continue;
         std::int32_t depth = 0, type = -1;
         std::size_t j = i + 1;
         for (; j < n && j - i < static_cast<std::size_t>(maxFormLength); ++j) {
             const Decoded &e = decoded_[j];
-            if (pushOperand(j) || (e.op == REF && e.operandLength == 1 && opAt(j + 1) != ADDRF))
+            if (pushOperand(j) || (e.op == REF && e.operandLength() == 1 && opAt(j + 1) != ADDRF))
                 ++depth;
-            else if (e.op == REF && e.operandLength >= 3 && opAt(j + 1) != ADDRF)
-                ++depth, j += static_cast<std::size_t>(e.operandLength - 1);
+            else if (e.op == REF && e.operandLength() >= 3 && opAt(j + 1) != ADDRF)
+                ++depth, j += static_cast<std::size_t>(e.operandLength() - 1);
             else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
                 --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits
@@ -741,11 +742,11 @@ void ScriptMachine::decodeDirectForms()
                 break;
         }
         if (depth == 1 && opAt(j) == IDX_ST && j > i + 1 && d.plainSlot) {
-            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+            d.setRefLength(static_cast<std::int32_t>(j + 1 - i));
         } else if (type >= 0 && depth == 1 && opAt(j) == IDX) {
             while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
                 ++j;
-            d.operandLength = static_cast<std::int32_t>(j + 1 - i);
+            d.setRefLength(static_cast<std::int32_t>(j + 1 - i));
         }
     }
     // The most slots the single steps of the operand at `i` stack: an
@@ -754,9 +755,9 @@ void ScriptMachine::decodeDirectForms()
         const Decoded &e = decoded_[i];
         if (textLengthOperand(static_cast<std::int32_t>(i)))
             return 2; // Len(s): its result and the text
-        if (e.op != REF || e.operandLength == 1 || opAt(i + 1) == ADDRF)
+        if (e.op != REF || e.operandLength() == 1 || opAt(i + 1) == ADDRF)
             return 1;
-        return opAt(i + 2) == IDX ? 2 : e.operandLength;
+        return opAt(i + 2) == IDX ? 2 : e.operandLength();
     };
     auto logicalOperation = [](const Decoded &e) {
         return e.b == SVT_BOOL && (e.a == OpLogicalAnd || e.a == OpLogicalOr);
@@ -784,7 +785,7 @@ void ScriptMachine::decodeDirectForms()
         while (j < n && j - from < static_cast<std::size_t>(maxFormLength)) {
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
-                const std::int32_t length = e.operandLength;
+                const std::int32_t length = e.operandLength();
                 v.peak = std::max(v.peak, v.depth + operandPeak(j));
                 ++v.depth;
                 v.left = v.right;
@@ -803,8 +804,8 @@ void ScriptMachine::decodeDirectForms()
                 ++v.items;
                 ++j;
             } else if (e.op == CMPS && e.b == 1 && v.depth >= 2 && last == PUSH && before == PUSH &&
-                       (opAt(v.left) == REF || decoded_[v.left].operandLength > 1) &&
-                       (opAt(v.right) == REF || decoded_[v.right].operandLength == 1) &&
+                       (opAt(v.left) == REF || decoded_[v.left].operandLength() > 1) &&
+                       (opAt(v.right) == REF || decoded_[v.right].operandLength() == 1) &&
                        opAt(j + 1) != FJMP && opAt(j + 1) != TJMP) {
                 // One operand compared with another inside a joined truth:
                 // (c = 99) or (c = 103). A CMPS that a jump takes stays
@@ -880,7 +881,7 @@ void ScriptMachine::decodeDirectForms()
             }
             if (e.op != BINOP) {
                 types.push_back(-1);
-                j += static_cast<std::size_t>(e.operandLength);
+                j += static_cast<std::size_t>(e.operandLength());
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
@@ -915,8 +916,8 @@ void ScriptMachine::decodeDirectForms()
     };
     auto computedOperand = [&](std::size_t from, std::size_t end, bool append) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == REF && decoded_[j].operandLength >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
-                !(append && decoded_[j].operandLength == 3 && opAt(j + 2) == IDX_ST))
+            if (opAt(j) == REF && decoded_[j].operandLength() >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
+                !(append && decoded_[j].operandLength() == 3 && opAt(j + 2) == IDX_ST))
                 return true;
         return lengthIn(from, end);
     };
@@ -931,8 +932,8 @@ void ScriptMachine::decodeDirectForms()
         bool widening = false; // a value only the loop code computes
         const std::int32_t targetDepth = operandPeak(i);
         if (d.op == REF) {
-            const std::size_t at = i + static_cast<std::size_t>(d.operandLength);
-            split = d.operandLength;
+            const std::size_t at = i + static_cast<std::size_t>(d.operandLength());
+            split = d.operandLength();
             if (opAt(at) == UNOP && opAt(at + 1) == POP && decoded_[at + 1].a == 1) {
                 form = FormStep;
                 end = at + 2;
@@ -940,7 +941,7 @@ void ScriptMachine::decodeDirectForms()
             } else {
                 const Value v = scan(at);
                 const Decoded *movs = v.end < n ? &decoded_[v.end] : nullptr;
-                const bool oneOperand = movs && v.end - at == static_cast<std::size_t>(decoded_[at].operandLength);
+                const bool oneOperand = movs && v.end - at == static_cast<std::size_t>(decoded_[at].operandLength());
                 // A slot copied from a slot moves through two pointers.
                 const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
@@ -958,7 +959,7 @@ void ScriptMachine::decodeDirectForms()
                 }
             }
         }
-        const std::size_t afterOperand = i + static_cast<std::size_t>(d.op == REF ? d.operandLength : 1);
+        const std::size_t afterOperand = i + static_cast<std::size_t>(d.op == REF ? d.operandLength() : 1);
         if (form == FormNone && (d.op == REF || pushOperand(i)) && opAt(afterOperand) == UNOP &&
             decoded_[afterOperand].a == UnNot && decoded_[afterOperand].b == SVT_BOOL && jumpAt(afterOperand + 1)) {
             // while not done
@@ -967,10 +968,10 @@ void ScriptMachine::decodeDirectForms()
             end = afterOperand + 2;
             depth = operandPeak(i);
         }
-        if (form == FormNone && (d.op == REF || d.operandLength > 1)) {
+        if (form == FormNone && (d.op == REF || d.operandLength() > 1)) {
             // One slot, or Len(s), compared with one operand.
-            const std::size_t right = i + static_cast<std::size_t>(d.operandLength);
-            const std::size_t cmps = right + (opAt(right) == REF ? static_cast<std::size_t>(decoded_[right].operandLength)
+            const std::size_t right = i + static_cast<std::size_t>(d.operandLength());
+            const std::size_t cmps = right + (opAt(right) == REF ? static_cast<std::size_t>(decoded_[right].operandLength())
                                                                   : pushOperand(right) ? 1 : n);
             if (cmps < n && opAt(cmps) == CMPS && decoded_[cmps].b == 1 && jumpAt(cmps + 1)) {
                 form = FormEqual;
@@ -1001,14 +1002,14 @@ void ScriptMachine::decodeDirectForms()
                 end = v.end + 2;
             }
         }
-        if (form == FormNone && d.op == REF && d.operandLength == 1 && opAt(i + 1) == REF &&
-            decoded_[i + 1].operandLength == 1 && decoded_[i + 1].a == d.a && decoded_[i + 1].b == d.b &&
+        if (form == FormNone && d.op == REF && d.operandLength() == 1 && opAt(i + 1) == REF &&
+            decoded_[i + 1].operandLength() == 1 && decoded_[i + 1].a == d.a && decoded_[i + 1].b == d.b &&
             decoded_[i + 1].c == d.c) {
             // x := x + y + ...: texts appended to x.
             std::size_t j = i + 2;
             depth = 2;
             while (j - i < static_cast<std::size_t>(maxFormLength) && (opAt(j) == REF || pushOperand(j))) {
-                const std::size_t binop = j + (opAt(j) == REF ? static_cast<std::size_t>(decoded_[j].operandLength) : 1);
+                const std::size_t binop = j + (opAt(j) == REF ? static_cast<std::size_t>(decoded_[j].operandLength()) : 1);
                 if (opAt(binop) != BINOP || decoded_[binop].a != OpAdd || decoded_[binop].b != SVT_STRING)
                     break;
                 depth = std::max(depth, 2 + operandPeak(j));
@@ -1024,7 +1025,7 @@ void ScriptMachine::decodeDirectForms()
         const std::int32_t valueCalls = form == FormNone ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
         if (valueCalls > 0) {
             form = FormRealCalls;
-            split = d.operandLength;
+            split = d.operandLength();
             end = i + static_cast<std::size_t>(valueCalls);
             type = SVT_FLOAT64;
             // Room for the pushes however deep the value stacks them.
@@ -1047,20 +1048,19 @@ void ScriptMachine::decodeDirectForms()
         d.jumpAfter = (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) && opAt(end) == JMP &&
                       !jumpTarget[end] && landsInside(end);
         d.formDepth = depth;
-        d.formType = static_cast<std::int8_t>(type >= 0 && type <= SVT_UNDEFINED ? type : -1);
         d.formSplit = split;
-        d.form = form;
-        d.mixed = mixed;
         d.direct = directRunFor(form, type, binaryOnly,
                                 binaryOnly && (form == FormTest || form == FormAssign) ? decoded_[end - 2].a : -1)
                        .run;
         // A test of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.
-        if (!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare &&
-            form != FormRealCalls && form != FormStep) {
+        // A form whose last instruction cannot hold its marks is none.
+        if ((!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare &&
+             form != FormRealCalls && form != FormStep) ||
+            !setFormMarks(d, form, type >= 0 && type <= SVT_UNDEFINED ? type : -1, mixed)) {
             d.formLength = 0;
-            d.form = FormNone;
+            d.direct = nullptr;
         } else if (mixed || logical || widening || computedOperand(i, end, form == FormAppend)) {
             d.direct = nullptr;
         } else if (const DirectRun run = settledRun(&d).run) {

@@ -138,7 +138,7 @@ bool ScriptMachine::forwardTile(std::int32_t pc, std::int32_t length) const
     const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
     // A statement on texts that returns as it ends runs as its own form,
     // which would return from the routine in the middle of the code.
-    if (d.form == FormNone || d.form == FormCall || d.form == FormReturn || (d.returnAfter && textStatement(pc)))
+    if (formOf(d) == FormNone || formOf(d) == FormCall || formOf(d) == FormReturn || (d.returnAfter && textStatement(pc)))
         return false;
     return !(last.op == JMP || last.op == FJMP || last.op == TJMP) || last.a > 0;
 }
@@ -156,11 +156,11 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     std::vector<std::vector<std::int32_t>> slotKeys;
     auto slotOperand = [&](std::int32_t pc) {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
-        std::vector<std::int32_t> key{r.a, r.b, r.c, r.operandLength};
+        std::vector<std::int32_t> key{r.a, r.b, r.c, r.operandLength()};
         // A PUSH's a is part of its value's address: a constant index keys
         // as 0, so that a text's characters at constant places share one
         // operand.
-        for (std::int32_t k = 1; k < r.operandLength; ++k) {
+        for (std::int32_t k = 1; k < r.operandLength(); ++k) {
             const Decoded &e = decoded_[static_cast<std::size_t>(pc + k)];
             key.push_back(e.op == PUSH ? 0 : e.a);
         }
@@ -191,7 +191,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             for (; same < found.elements.size(); ++same) {
                 const Decoded &other = decoded_[static_cast<std::size_t>(found.elements[same].ref)];
                 if (found.elements[same].field == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
-                    other.d == ref.d)
+                    other.refFlag() == ref.refFlag())
                     break;
             }
             if (same == found.elements.size())
@@ -200,12 +200,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         } else {
             slotOperand(k); // the text itself
         }
-        const std::int32_t end = k + decoded_[static_cast<std::size_t>(k)].operandLength - 1;
+        const std::int32_t end = k + decoded_[static_cast<std::size_t>(k)].operandLength() - 1;
         for (std::int32_t m = k + 1; m < end;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(m)];
             if (e.op == REF)
                 addOperand(m);
-            m += e.op == REF ? e.operandLength : 1;
+            m += e.op == REF ? e.operandLength() : 1;
         }
     };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
@@ -216,14 +216,14 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         if (length == 0)
             break;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
-        if ((d.form == FormJump || d.jumpAfter || d.form == FormTest || d.form == FormTruth ||
-             d.form == FormCompare || d.form == FormEqual) &&
+        if ((formOf(d) == FormJump || d.jumpAfter || formOf(d) == FormTest || formOf(d) == FormTruth ||
+             formOf(d) == FormCompare || formOf(d) == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             break;
         // A procedure call runs in the machine's own steps: its operands
         // are none of the loop's, unless its routine may run inline.
         CallShape shape;
-        const bool procedure = !operands || (d.form == FormNone && !findCall(pc, shape) &&
+        const bool procedure = !operands || (formOf(d) == FormNone && !findCall(pc, shape) &&
                                              findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
         // So does a statement on texts.
         for (std::int32_t k = pc; k < pc + length && !procedure && !textStatement(pc);) {
@@ -233,7 +233,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                 continue;
             }
             addOperand(k);
-            k += e.operandLength;
+            k += e.operandLength();
         }
         region.depth = std::max<std::int32_t>(region.depth, d.formDepth);
         pc += length;
@@ -252,7 +252,7 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in: only a
     // call statement takes a CALL along.
-    if (d.form != FormNone && d.form != FormCall && d.form != FormReturn)
+    if (formOf(d) != FormNone && formOf(d) != FormCall && formOf(d) != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
     return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : 0;
@@ -263,10 +263,10 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 bool ScriptMachine::textStatement(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    if (d.form == FormAppend)
+    if (formOf(d) == FormAppend)
         return true;
     const Decoded &source = decoded_[static_cast<std::size_t>(pc + d.formSplit)];
-    return d.form == FormCopy && source.op == PUSH && source.value && source.value->type() == SVT_STRING;
+    return formOf(d) == FormCopy && source.op == PUSH && source.value && source.value->type() == SVT_STRING;
 }
 
 std::int32_t ScriptMachine::runForm(std::int32_t pc)
@@ -275,8 +275,11 @@ std::int32_t ScriptMachine::runForm(std::int32_t pc)
     pc_ = pc;
     // At a loop's head, the statement's own form, not the loop again.
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    const DirectRef form = in->loopMark ? loops_[static_cast<std::size_t>(loopOf(*in))].fallback : in->direct;
-    return form ? form(*this, in) : 0;
+    if (__builtin_expect(loopHead(*in), 0)) {
+        const DirectRef form = loops_[static_cast<std::size_t>(loopOf(*in))].fallback;
+        return form ? form(*this, in) : 0;
+    }
+    return in->direct ? in->direct(*this, in) : 0;
 }
 
 // The loop's head: its register code when that can run, else the head's own
@@ -535,7 +538,7 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
             // pointer as it stands, bounds included, when it designates a
             // slot of the stack that is no pointer itself.
             const ScriptVariant &p = *slot;
-            if (!ref.d || !p.pointsInto(&stack_) || p.pointerOffset() >= stack_.size())
+            if (!ref.refFlag() || !p.pointsInto(&stack_) || p.pointerOffset() >= stack_.size())
                 return false;
             offset = p.pointerOffset();
             maxOffset = p.pointer().maxOffset;

@@ -191,10 +191,10 @@ std::vector<ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegio
         const std::int32_t head = loop.head;
         for (std::int32_t pc = head; pc < loop.end; pc += loopTile(pc)) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-            const bool store = d.form == FormAssign || d.form == FormCopy || d.form == FormStep;
+            const bool store = formOf(d) == FormAssign || formOf(d) == FormCopy || formOf(d) == FormStep;
             loop.plain = loop.plain && !textStatement(pc) &&
-                         (store || d.form == FormTest || d.form == FormTruth || d.form == FormCompare ||
-                          d.form == FormEqual || d.form == FormJump);
+                         (store || formOf(d) == FormTest || formOf(d) == FormTruth || formOf(d) == FormCompare ||
+                          formOf(d) == FormEqual || formOf(d) == FormJump);
             if (store)
                 (elementOperand(pc) ? loop.storedArrays : loop.storedSlots).push_back(operandAt(region, pc));
         }
@@ -216,7 +216,7 @@ std::vector<ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegio
     for (LoopScan &loop : loops) {
         const std::int32_t head = loop.head;
         const Decoded *in = &decoded_[static_cast<std::size_t>(head)];
-        const bool shape = in->form == FormTest && in->formLength == 6 && !in->mixed && in[0].op == REF &&
+        const bool shape = formOf(*in) == FormTest && in->formLength == 6 && !mixedOf(*in) && in[0].op == REF &&
                            in[1].op == REF && in[2].op == PUSH && in[2].value && in[3].op == BINOP &&
                            (in[3].a == OpAdd || in[3].a == OpSub) && in[4].op == BINOP && in[4].a >= OpLess &&
                            in[4].a <= OpNotEqual && !elementOperand(head) && !elementOperand(head + 1);
@@ -354,7 +354,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
                 // An overflow leaves for the head test, which meets it too.
                 if (const std::int32_t slot = plan.limitSlot; slot >= 0) {
                     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-                    const auto type = static_cast<ScriptVariantType>(in->formType);
+                    const auto type = static_cast<ScriptVariantType>(formTypeOf(*in));
                     if (!code.load(0, slot, tagAt(region, slot), type) ||
                         !code.binary(0, in[3].a, type, pc, &*in[2].value))
                         return false;
@@ -465,13 +465,13 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     if (inlining_ && (pc < region.head || pc >= region.end)) {
         // A slot of the routine's own frame, where its REF finds it.
-        if (d.operandLength != 1 || d.b != inlining_->level || d.a < 0 ||
+        if (d.operandLength() != 1 || d.b != inlining_->level || d.a < 0 ||
             d.a >= static_cast<std::int32_t>(inlining_->tags.size()) || !d.plainSlot)
             return false;
         const std::int32_t target = inlining_->targets[static_cast<std::size_t>(d.a)];
         if (target >= 0) {
             // A var argument: the collapsing REF reaches the loop variable.
-            if (!d.d)
+            if (!d.refFlag())
                 return false;
             pointer = target;
             tag = tagAt(region, target);
@@ -538,7 +538,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     const Decoded &idx = decoded_[static_cast<std::size_t>(idxPc)];
     // One field of a record element at most: each further ADDRF checks
     // its own slot.
-    if (idxPc + 2 < pc + d.operandLength || idx.a < 0)
+    if (idxPc + 2 < pc + d.operandLength() || idx.a < 0)
         return false;
     e.field = field;
     e.low = idx.b;
@@ -567,7 +567,7 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
             const Decoded &x = decoded_[static_cast<std::size_t>(k)];
             const std::int32_t slot = x.op == REF ? operandAt(region, k) : -1;
             Affine term;
-            if (x.op == REF && x.operandLength == 1 && slot >= 0 && tagOf(slot) >= SVT_INT8 &&
+            if (x.op == REF && x.operandLength() == 1 && slot >= 0 && tagOf(slot) >= SVT_INT8 &&
                 tagOf(slot) <= SVT_INT32) {
                 term.slot[0] = slot;
                 term.scale[0] = 1;
@@ -620,15 +620,15 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
 // same constants included: in one statement they name the same slots.
 bool ScriptMachine::sameOperand(std::int32_t pc, std::int32_t other) const
 {
-    const std::int32_t length = decoded_[static_cast<std::size_t>(pc)].operandLength;
-    if (pc == other || length != decoded_[static_cast<std::size_t>(other)].operandLength)
+    const std::int32_t length = decoded_[static_cast<std::size_t>(pc)].operandLength();
+    if (pc == other || length != decoded_[static_cast<std::size_t>(other)].operandLength())
         return false;
     for (std::int32_t k = 0; k < length; ++k) {
         const Decoded &x = decoded_[static_cast<std::size_t>(pc + k)];
         const Decoded &y = decoded_[static_cast<std::size_t>(other + k)];
         if (x.op != y.op || x.a != y.a || x.b != y.b)
             return false;
-        if (x.op != PUSH ? x.c != y.c || x.d != y.d
+        if (x.op != PUSH ? x.c != y.c || (x.op == REF ? x.refFlag() != y.refFlag() : x.d != y.d)
                          : !x.value || !y.value || !x.value->plainScalarValue() || x.value->type() != y.value->type() ||
                                x.value->plainScalar<std::uint64_t>() != y.value->plainScalar<std::uint64_t>())
             return false;
@@ -650,7 +650,7 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
         if (e.op != BINOP) {
             items.push_back(k - pc);
             if (e.op == REF)
-                k += e.operandLength - 1;
+                k += e.operandLength() - 1;
             continue;
         }
         if (items.size() < 2)
@@ -684,20 +684,20 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
                 !region.code.load(depth, inner, innerTag, type))
                 return false;
             ++depth;
-            k += e.operandLength - 1;
+            k += e.operandLength() - 1;
         } else if (e.op == REF && textCharOperand(k)) {
             if (depth + 1 >= LoopCode::maxRegisters || !buildTextChar(region, k, formPc, depth, temporary) ||
                 (type == SVT_FLOAT64 && !region.code.widen(depth, SVT_INT64)))
                 return false;
             ++depth;
-            k += e.operandLength - 1;
+            k += e.operandLength() - 1;
         } else if (depth + 1 >= LoopCode::maxRegisters || (e.op != PUSH && e.op != REF) ||
                    !(e.op == PUSH ? e.value && region.code.constant(depth, *e.value, type)
                                   : region.code.load(depth, slot, tagAt(region, slot), type))) {
             return false;
         } else {
             ++depth;
-            k += e.operandLength - 1;
+            k += e.operandLength() - 1;
         }
     }
     return depth == reg + 1;
@@ -712,7 +712,7 @@ bool ScriptMachine::buildTextChar(LoopRegion &region, std::int32_t pc, std::int3
     const std::int32_t text = operandAt(region, pc);
     if (text < 0 || region.tags[static_cast<std::size_t>(text)] != SVT_STRING)
         return false;
-    const std::int32_t idxPc = pc + decoded_[static_cast<std::size_t>(pc)].operandLength - 1;
+    const std::int32_t idxPc = pc + decoded_[static_cast<std::size_t>(pc)].operandLength() - 1;
     if (!buildIndex(region, pc, idxPc, formPc, reg, temporary))
         return false;
     region.code.textChar(reg, text, formPc);
@@ -744,13 +744,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     CallShape shape;
     // A value calling functions of one real runs whole in registers; other
     // calls go through the machine.
-    const std::int32_t valueCalls = in->form == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
+    const std::int32_t valueCalls = formOf(*in) == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
     const bool realCalls = valueCalls > 0 && std::all_of(in, in + valueCalls, [&](const Decoded &e) {
         return e.op != CALLX || realFunction(e.a);
     });
     const bool callStatement =
-        !realCalls && (in->form == FormNone || in->form == FormRealCalls) && findCall(pc, shape);
-    if ((in->form == FormNone || in->form == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
+        !realCalls && (formOf(*in) == FormNone || formOf(*in) == FormRealCalls) && findCall(pc, shape);
+    if ((formOf(*in) == FormNone || formOf(*in) == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
         LoopCall call;
         call.statement = pc;
         call.shape = shape;
@@ -783,17 +783,17 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         appendCall(region.calls, std::move(stepped));
         return true;
     }
-    const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{in->formType};
+    const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{formTypeOf(*in)};
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going
     // into a double operation is widened there.
-    const bool mixed = !callStatement && !realCalls && in->mixed;
+    const bool mixed = !callStatement && !realCalls && mixedOf(*in);
     std::vector<std::int32_t> takenAs;
     ScriptVariantType held[LoopCode::maxRegisters] = {};
     if (mixed) {
         takenAs.assign(static_cast<std::size_t>(in->formLength), type);
         std::vector<std::int32_t> items;
-        for (std::int32_t k = in->form == FormAssign ? in->formSplit : 0; k < in->formLength - 1;) {
+        for (std::int32_t k = formOf(*in) == FormAssign ? in->formSplit : 0; k < in->formLength - 1;) {
             const Decoded &e = in[k];
             if (e.op == UNOP) {
                 if (items.empty())
@@ -815,7 +815,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
             if (e.op != REF && e.op != PUSH)
                 return false;
             items.push_back(k);
-            k += e.operandLength;
+            k += e.operandLength();
         }
     }
     auto widenFor = [&](std::int32_t reg, std::int32_t operation) {
@@ -856,9 +856,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 const Decoded &x = in[j];
                 const bool comparison = x.op == BINOP && x.b != SVT_BOOL && x.a >= OpLess && x.a <= OpNotEqual;
                 if (stacked == 1 && comparison)
-                    return items > 1 || in[k + 1].operandLength > 1 ? j : -1;
+                    return items > 1 || in[k + 1].operandLength() > 1 ? j : -1;
                 if (x.op == REF || x.op == PUSH)
-                    ++stacked, j += x.operandLength;
+                    ++stacked, j += x.operandLength();
                 else if (x.op == BINOP && x.b != SVT_BOOL && !comparison && stacked >= 2)
                     --stacked, ++j;
                 else if (x.op == UNOP && x.a == UnMinus && stacked >= 1)
@@ -958,9 +958,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 continue;
             }
             // One operand compared with another inside a joined truth.
-            const std::int32_t right = k + e.operandLength;
-            const std::int32_t compared = right < to ? right + in[right].operandLength : to;
-            if (compared < to && (e.op == REF || e.operandLength > 1) && (in[right].op == REF || in[right].op == PUSH) &&
+            const std::int32_t right = k + e.operandLength();
+            const std::int32_t compared = right < to ? right + in[right].operandLength() : to;
+            if (compared < to && (e.op == REF || e.operandLength() > 1) && (in[right].op == REF || in[right].op == PUSH) &&
                 in[compared].op == CMPS) {
                 ScriptVariantType as = SVT_UNDEFINED;
                 if (depth >= LoopCode::maxRegisters - 2 || !buildCompared(region, pc + k, failure, depth, temporary, as) ||
@@ -976,14 +976,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 k = 4;
                 continue;
             }
-            if (turnAt < 0 && e.op == REF && e.operandLength == 1 && (turnAt = comparedLater(k)) >= 0) {
+            if (turnAt < 0 && e.op == REF && e.operandLength() == 1 && (turnAt = comparedLater(k)) >= 0) {
                 turnedSlot = k;
                 ++k;
                 continue;
             }
             if (!operand(k))
                 return false;
-            k += e.operandLength;
+            k += e.operandLength();
         }
         return true;
     };
@@ -1024,7 +1024,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // integer target) leaves the calls to the machine after all.
         const LoopCode::Mark mark = code.mark();
         if (buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
-            evaluate(in->operandLength, valueCalls - 1, depth) && depth == 1 &&
+            evaluate(in->operandLength(), valueCalls - 1, depth) && depth == 1 &&
             code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
             return true;
         code.backTo(mark);
@@ -1043,7 +1043,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         for (const std::int32_t at : shape.pointers) {
             call.pointerSlots.push_back(operandAt(region, at));
             std::uint32_t shift = 0;
-            for (std::int32_t k = 1; k < decoded_[static_cast<std::size_t>(at)].operandLength; ++k)
+            for (std::int32_t k = 1; k < decoded_[static_cast<std::size_t>(at)].operandLength(); ++k)
                 shift += static_cast<std::uint32_t>(decoded_[static_cast<std::size_t>(at + k)].a);
             call.fieldShifts.push_back(shift);
         }
@@ -1088,7 +1088,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         code.restoreTop();
         return true;
     }
-    switch (in->form) {
+    switch (formOf(*in)) {
     case FormAssign: {
         if (!buildTarget(region, pc, pc, true, pointer, tag, temporary))
             return false;
@@ -1249,7 +1249,7 @@ std::int32_t ScriptMachine::joinedOperand(std::int32_t pc) const
         const Decoded &e = in[k];
         if (e.op == REF || e.op == PUSH) {
             starts.push_back(k);
-            k += e.operandLength;
+            k += e.operandLength();
         } else if (e.op == BINOP || e.op == CMPS) {
             if (starts.size() < 2)
                 return -1;
@@ -1297,22 +1297,22 @@ bool ScriptMachine::buildCompared(LoopRegion &region, std::int32_t pc, std::int3
     ScriptVariantType tag = SVT_INT32, rightTag = SVT_UNDEFINED;
     if (in->op == PUSH) {
         // Len(s): its int32 result.
-        if (in->operandLength < 2 || !buildTextLength(region, pc, formPc, reg))
+        if (in->operandLength() < 2 || !buildTextLength(region, pc, formPc, reg))
             return false;
     } else if (!buildTarget(region, pc, formPc, false, left, tag, temporary, reg) || tag > SVT_UINT64 ||
                tag == SVT_FLOAT32 || tag == SVT_FLOAT64 || !code.load(reg, left, tag, SVT_INT64)) {
         return false;
     }
-    const Decoded &operand = in[in->operandLength];
+    const Decoded &operand = in[in->operandLength()];
     if (operand.op == PUSH) {
-        if (operand.operandLength != 1 || !operand.value || !operand.value->plainScalarValue() ||
+        if (operand.operandLength() != 1 || !operand.value || !operand.value->plainScalarValue() ||
             !code.compareConstant(reg + 1, *operand.value, tag))
             return false;
-    } else if (textCharOperand(pc + in->operandLength)) {
+    } else if (textCharOperand(pc + in->operandLength())) {
         // A character compared as the number CMPS makes of it.
-        if ((!wide(tag) && tag != SVT_INT8) || !buildTextChar(region, pc + in->operandLength, formPc, reg + 1, temporary))
+        if ((!wide(tag) && tag != SVT_INT8) || !buildTextChar(region, pc + in->operandLength(), formPc, reg + 1, temporary))
             return false;
-    } else if (!buildTarget(region, pc + in->operandLength, formPc, false, right, rightTag, temporary, reg + 1) ||
+    } else if (!buildTarget(region, pc + in->operandLength(), formPc, false, right, rightTag, temporary, reg + 1) ||
                !(rightTag == tag || (wide(tag) && rightTag != SVT_BOOL && rightTag <= SVT_UINT64 &&
                                      rightTag != SVT_FLOAT32 && rightTag != SVT_FLOAT64)) ||
                !code.load(reg + 1, right, rightTag, SVT_INT64)) {

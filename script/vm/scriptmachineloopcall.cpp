@@ -25,7 +25,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     std::int32_t k = pc;
     while (operandRef(k) && k - pc <= maxFormLength) {
         shape.pointers.push_back(k);
-        k += at(k).operandLength;
+        k += at(k).operandLength();
     }
     if (shape.pointers.empty() || !pushOperand(k))
         return false;
@@ -33,7 +33,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     while (at(k).op != CALLX && at(k).op != CALL) {
         if (pushOperand(k)) {
             shape.arguments.push_back(k++);
-        } else if (at(k).op == REF && at(k).operandLength == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
+        } else if (at(k).op == REF && at(k).operandLength() == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
             shape.arguments.push_back(k);
             k += 2;
         } else {
@@ -58,7 +58,7 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
         } else if (e.op == REF) {
             // A slot, field or element read after the result.
             ++depth;
-            k += e.operandLength;
+            k += e.operandLength();
         } else if (e.op == BINOP && depth >= 2 && (shape.type < 0 || e.b == shape.type) &&
                    (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64 ||
                     e.b == SVT_FLOAT64)) {
@@ -136,7 +136,7 @@ bool ScriptMachine::procedureArguments(std::int32_t pc, CallShape &shape) const
             shape.references.push_back(0);
             continue;
         }
-        if (d.op != REF || d.operandLength != 1 || !d.plainSlot)
+        if (d.op != REF || d.operandLength() != 1 || !d.plainSlot)
             return false;
         const bool value = k + 1 < shape.callPc && decoded_[static_cast<std::size_t>(k + 1)].op == DEREF &&
                            decoded_[static_cast<std::size_t>(k + 1)].a == 1;
@@ -161,7 +161,7 @@ std::int32_t ScriptMachine::inlineProcedure(std::int32_t pc, CallShape &shape) c
     for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; at < returnPc;
          at += decoded_[static_cast<std::size_t>(at)].formLength) {
         const Decoded &d = decoded_[static_cast<std::size_t>(at)];
-        if (d.form != FormAssign || d.formType < 0 || d.formType > SVT_UINT64)
+        if (formOf(d) != FormAssign || formTypeOf(d) < 0 || formTypeOf(d) > SVT_UINT64)
             return -1;
     }
     return returnPc;
@@ -350,12 +350,12 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
     std::int32_t items[maxFormDepth];
     std::int32_t depth = 0;
     bool calls = false;
-    for (std::int32_t k = pc + at(pc).operandLength; k - pc <= maxFormLength;) {
+    for (std::int32_t k = pc + at(pc).operandLength(); k - pc <= maxFormLength;) {
         const Decoded &e = at(k);
         if (e.op == MOVS)
             return calls && e.a == 1 && e.b == 1 && depth == 1 ? k + 1 - pc : 0;
         if (e.op == REF && depth < maxFormDepth) {
-            k += e.operandLength;
+            k += e.operandLength();
             const bool copied = at(k).op == DEREF && at(k).a == 1;
             items[depth++] = copied ? -1 : -2;
             k += copied ? 1 : 0;
@@ -397,13 +397,13 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
             return pc;
         const std::int32_t loop = loopOf(pc);
         const bool inLoop = loop >= 0 && !loops_[static_cast<std::size_t>(loop)].straight;
-        if (inLoop || (d.form != FormAssign && d.form != FormCopy) || d.jumpAfter)
+        if (inLoop || (formOf(d) != FormAssign && formOf(d) != FormCopy) || d.jumpAfter)
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
-            if (e.op == REF && (e.operandLength != 1 || e.b != call.d || e.a < 0 || e.a >= frameSlots || !e.plainSlot))
+            if (e.op == REF && (e.operandLength() != 1 || e.b != call.d || e.a < 0 || e.a >= frameSlots || !e.plainSlot))
                 return -1;
-            k += e.op == REF ? e.operandLength : 1;
+            k += e.op == REF ? e.operandLength() : 1;
         }
         pc += d.formLength;
     }

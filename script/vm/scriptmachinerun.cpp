@@ -77,12 +77,21 @@ void ScriptMachine::readInstructions()
         } catch (const std::exception &) {
             d.op = badOperands;
         }
-        d.b = static_cast<std::int16_t>(b);
-        d.c = c;
+        // A REF's operand is one instruction until the decode finds more.
+        const std::int32_t flag = d.d != 0 ? 1 : 0;
+        if (d.op == REF)
+            d.d = static_cast<std::int8_t>(1 | (flag ? Decoded::refFlagBit : 0));
+        // A WRITE's line takes its c's place; the c of an instruction that
+        // may end a form holds the form's marks (formMarks).
+        const bool line = d.op == WRITE;
+        const bool marks = holdsMarks(d.op);
+        d.b = static_cast<std::int8_t>(line ? 0 : b);
+        d.c = line ? b : c;
         // Operands past the entry's bounds: the instruction is held whole,
         // and its entry sends the run to the general step.
-        if (d.op < opcodeCount && (d.b != b || c < minEntryC || c > maxEntryC)) {
-            wide.push_back(WideEntry{pc, d.a, b, c, d.d, d.op});
+        if (d.op < opcodeCount && (line ? c != 0 || d.c != b : marks ? c != 0 || d.b != b
+                                                                       : d.b != b || d.c != c)) {
+            wide.push_back(WideEntry{pc, d.a, b, c, d.op == REF ? flag : d.d, d.op});
             d.op = wideOperands;
         }
     });
@@ -119,7 +128,7 @@ void ScriptMachine::readInstructions()
 void ScriptMachine::decode()
 {
     // One entry per instruction, made while the instructions are held packed.
-    static_assert(sizeof(Decoded) <= 20, "the decoded entry stays compact");
+    static_assert(sizeof(Decoded) <= 16, "the decoded entry stays compact");
     ++decodeCount_;
     // Code that stayed packed since the last decode has not changed: its
     // entries keep what the read of the instructions gave them.
@@ -130,6 +139,12 @@ void ScriptMachine::decode()
             read.op = d.op;
             read.value = d.value; // a, c and d, or a PUSH's value
             read.b = d.b;
+            // What the decode found is found again: a REF's operand
+            // length, a form's marks.
+            if (d.op == REF)
+                read.setRefLength(1);
+            if (holdsMarks(d.op))
+                read.c = 0;
             d = read;
         }
     } else {
@@ -161,7 +176,7 @@ void ScriptMachine::decode()
         const std::int64_t returnAt =
             !d.jumpAfter ? static_cast<std::int64_t>(end) : static_cast<std::int64_t>(end) + decoded_[end].a;
         d.returnAfter = d.direct &&
-                        (d.form == FormAssign || d.form == FormCopy || d.form == FormStep || d.form == FormAppend) &&
+                        (formOf(d) == FormAssign || formOf(d) == FormCopy || formOf(d) == FormStep || formOf(d) == FormAppend) &&
                         returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
         d.span = static_cast<std::uint8_t>(d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
         if (d.returnAfter)
@@ -200,10 +215,11 @@ void ScriptMachine::markLoopHeads()
 {
     // The last region of a head wins, as a head has one mark.
     std::vector<std::size_t> looked;
+    const std::size_t marks = maxDirectRuns - 1 - loopIndex_;
     for (std::size_t k = 0; k < loops_.size(); ++k) {
         Decoded &d = decoded_[static_cast<std::size_t>(loops_[k].head)];
-        d.loopMark = k + 1 < lookedUpLoop ? static_cast<std::uint8_t>(k + 1) : lookedUpLoop;
-        if (k + 1 >= lookedUpLoop)
+        d.direct = DirectRef::at(static_cast<std::uint8_t>(k < marks ? loopIndex_ + 1 + k : loopIndex_));
+        if (k >= marks)
             looked.push_back(k);
     }
     // A power of two, at least four slots a region.
@@ -485,9 +501,9 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
             // A copy takes over its source's character and pointer parts; a
             // loop may have run anything, and a lean form stores as its
             // steps do.
-            anyStore = anyStore || in->form == FormCopy ||
+            anyStore = anyStore || formOf(*in) == FormCopy ||
                        (in->direct == &ScriptMachine::leanForm && in->op != JMP) || resultRun(in->direct) ||
-                       in->loopMark;
+                       loopHead(*in);
             steps += static_cast<std::uint32_t>(done);
             if (loopBreak_)
                 return !loopFailed_;
@@ -981,7 +997,7 @@ template <typename Entry> bool ScriptMachine::execute(const Entry &in)
             return fail("stack overflow");
         ScriptVariant &p = pushSlot();
         try {
-            p.setPointer(&stack_, static_cast<std::uint32_t>(address), in.c, in.d != 0);
+            p.setPointer(&stack_, static_cast<std::uint32_t>(address), in.c, refFlagOf(in));
         } catch (...) {
             --top_;
             throw;
@@ -1088,7 +1104,7 @@ template <typename Entry> bool ScriptMachine::execute(const Entry &in)
             return false;
         if (a < 0 || a > maxStackSlots)
             return fail("value count " + std::to_string(a) + " out of range");
-        write(a, b);
+        write(a, writeLine(in));
         --top_;
         break;
     case IDX_ST: {
