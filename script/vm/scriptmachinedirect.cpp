@@ -660,18 +660,19 @@ ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
         return d.op == PUSH && d.b == 1 && d.operandLength() == 1 && d.value && d.value->plainScalarValue() &&
                (type < 0 || d.value->type() == type);
     };
+    const std::int32_t type = formTypeOf(*in);
     switch (formOf(*in)) {
     case FormTest:
         // REF, operand, BINOP, FJMP (the generator makes no TJMP).
-        if (in->formLength == 4 && shown(in[0]) && (shown(in[1]) || constant(in[1], formTypeOf(*in))) &&
-            in[2].op == BINOP && in[3].op == FJMP)
-            return settledTestFor(formTypeOf(*in), in[2].a, in[1].op == PUSH);
+        if (in->formLength == 4 && shown(in[0]) && (shown(in[1]) || constant(in[1], type)) && in[2].op == BINOP &&
+            in[3].op == FJMP)
+            return settledTestFor(type, in[2].a, in[1].op == PUSH);
         return {};
     case FormAssign:
         // REF x, REF y, operand, BINOP, MOVS.
         if (in->formLength == 5 && in->formSplit == 1 && shown(in[0]) && shown(in[1]) &&
-            (shown(in[2]) || constant(in[2], formTypeOf(*in))) && in[3].op == BINOP)
-            return settledAssignFor(formTypeOf(*in), in[3].a, in[1].a == in[0].a && in[1].b == in[0].b,
+            (shown(in[2]) || constant(in[2], type)) && in[3].op == BINOP)
+            return settledAssignFor(type, in[3].a, in[1].a == in[0].a && in[1].b == in[0].b,
                                     in[2].op == PUSH);
         return {};
     case FormCopy:

@@ -138,7 +138,8 @@ bool ScriptMachine::forwardTile(std::int32_t pc, std::int32_t length) const
     const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
     // A statement on texts that returns as it ends runs as its own form,
     // which would return from the routine in the middle of the code.
-    if (formOf(d) == FormNone || formOf(d) == FormCall || formOf(d) == FormReturn || (d.returnAfter && textStatement(pc)))
+    const std::int32_t form = formOf(d);
+    if (form == FormNone || form == FormCall || form == FormReturn || (d.returnAfter && textStatement(pc)))
         return false;
     return !(last.op == JMP || last.op == FJMP || last.op == TJMP) || last.a > 0;
 }
@@ -216,14 +217,15 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         if (length == 0)
             break;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
-        if ((formOf(d) == FormJump || d.jumpAfter || formOf(d) == FormTest || formOf(d) == FormTruth ||
-             formOf(d) == FormCompare || formOf(d) == FormEqual) &&
+        const std::int32_t form = formOf(d);
+        if ((form == FormJump || d.jumpAfter || form == FormTest || form == FormTruth || form == FormCompare ||
+             form == FormEqual) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             break;
         // A procedure call runs in the machine's own steps: its operands
         // are none of the loop's, unless its routine may run inline.
         CallShape shape;
-        const bool procedure = !operands || (formOf(d) == FormNone && !findCall(pc, shape) &&
+        const bool procedure = !operands || (form == FormNone && !findCall(pc, shape) &&
                                              findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
         // So does a statement on texts.
         for (std::int32_t k = pc; k < pc + length && !procedure && !textStatement(pc);) {
@@ -252,7 +254,8 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     // Calls and returns leave the frame the slots were found in: only a
     // call statement takes a CALL along.
-    if (formOf(d) != FormNone && formOf(d) != FormCall && formOf(d) != FormReturn)
+    const std::int32_t form = formOf(d);
+    if (form != FormNone && form != FormCall && form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
     return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : 0;
@@ -263,10 +266,11 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 bool ScriptMachine::textStatement(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    if (formOf(d) == FormAppend)
+    const std::int32_t form = formOf(d);
+    if (form == FormAppend)
         return true;
     const Decoded &source = decoded_[static_cast<std::size_t>(pc + d.formSplit)];
-    return formOf(d) == FormCopy && source.op == PUSH && source.value && source.value->type() == SVT_STRING;
+    return form == FormCopy && source.op == PUSH && source.value && source.value->type() == SVT_STRING;
 }
 
 std::int32_t ScriptMachine::runForm(std::int32_t pc)

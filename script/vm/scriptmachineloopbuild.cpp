@@ -191,10 +191,11 @@ std::vector<ScriptMachine::FixedLoop> ScriptMachine::planFixedElements(LoopRegio
         const std::int32_t head = loop.head;
         for (std::int32_t pc = head; pc < loop.end; pc += loopTile(pc)) {
             const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-            const bool store = formOf(d) == FormAssign || formOf(d) == FormCopy || formOf(d) == FormStep;
+            const std::int32_t form = formOf(d);
+            const bool store = form == FormAssign || form == FormCopy || form == FormStep;
             loop.plain = loop.plain && !textStatement(pc) &&
-                         (store || formOf(d) == FormTest || formOf(d) == FormTruth || formOf(d) == FormCompare ||
-                          formOf(d) == FormEqual || formOf(d) == FormJump);
+                         (store || form == FormTest || form == FormTruth || form == FormCompare || form == FormEqual ||
+                          form == FormJump);
             if (store)
                 (elementOperand(pc) ? loop.storedArrays : loop.storedSlots).push_back(operandAt(region, pc));
         }
@@ -744,13 +745,14 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     CallShape shape;
     // A value calling functions of one real runs whole in registers; other
     // calls go through the machine.
-    const std::int32_t valueCalls = formOf(*in) == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
+    const std::int32_t form = formOf(*in);
+    const std::int32_t valueCalls = form == FormRealCalls && realCallsInRegisters ? in->formLength : 0;
     const bool realCalls = valueCalls > 0 && std::all_of(in, in + valueCalls, [&](const Decoded &e) {
         return e.op != CALLX || realFunction(e.a);
     });
     const bool callStatement =
-        !realCalls && (formOf(*in) == FormNone || formOf(*in) == FormRealCalls) && findCall(pc, shape);
-    if ((formOf(*in) == FormNone || formOf(*in) == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
+        !realCalls && (form == FormNone || form == FormRealCalls) && findCall(pc, shape);
+    if ((form == FormNone || form == FormCall) && !callStatement && findProcedureCall(pc, shape)) {
         LoopCall call;
         call.statement = pc;
         call.shape = shape;

@@ -161,7 +161,8 @@ std::int32_t ScriptMachine::inlineProcedure(std::int32_t pc, CallShape &shape) c
     for (std::int32_t at = decoded_[static_cast<std::size_t>(shape.callPc)].a; at < returnPc;
          at += decoded_[static_cast<std::size_t>(at)].formLength) {
         const Decoded &d = decoded_[static_cast<std::size_t>(at)];
-        if (formOf(d) != FormAssign || formTypeOf(d) < 0 || formTypeOf(d) > SVT_UINT64)
+        const std::int32_t type = formTypeOf(d);
+        if (formOf(d) != FormAssign || type < 0 || type > SVT_UINT64)
             return -1;
     }
     return returnPc;

@@ -89,8 +89,8 @@ void ScriptMachine::readInstructions()
         d.c = line ? b : c;
         // Operands past the entry's bounds: the instruction is held whole,
         // and its entry sends the run to the general step.
-        if (d.op < opcodeCount && (line ? c != 0 || d.c != b : marks ? c != 0 || d.b != b
-                                                                       : d.b != b || d.c != c)) {
+        const bool fits = line ? c == 0 && d.c == b : marks ? c == 0 && d.b == b : d.b == b && d.c == c;
+        if (d.op < opcodeCount && !fits) {
             wide.push_back(WideEntry{pc, d.a, b, c, d.op == REF ? flag : d.d, d.op});
             d.op = wideOperands;
         }
@@ -173,10 +173,11 @@ void ScriptMachine::decode()
         // A routine's last statement, a direct form, returns in the same
         // step; so does one whose jump goes to the RET (the end of a branch).
         const std::size_t end = i + static_cast<std::size_t>(d.formLength);
+        const std::int32_t form = formOf(d);
         const std::int64_t returnAt =
             !d.jumpAfter ? static_cast<std::int64_t>(end) : static_cast<std::int64_t>(end) + decoded_[end].a;
         d.returnAfter = d.direct &&
-                        (formOf(d) == FormAssign || formOf(d) == FormCopy || formOf(d) == FormStep || formOf(d) == FormAppend) &&
+                        (form == FormAssign || form == FormCopy || form == FormStep || form == FormAppend) &&
                         returnAt >= 0 && returnAt < codeSize_ && decoded_[static_cast<std::size_t>(returnAt)].op == RET;
         d.span = static_cast<std::uint8_t>(d.formLength + (d.jumpAfter ? 1 : 0) + (d.returnAfter ? 1 : 0));
         if (d.returnAfter)
