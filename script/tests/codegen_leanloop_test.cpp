@@ -627,6 +627,36 @@ TEST(LeanLoopSlotsBeforeRuns, LoopsOverThemRunAsLoopCode)
     }
 }
 
+// A comparison (CMPS) with a computed value on either side, alone before
+// its jump, joined with other truths or assigned, runs as loop code: Len's
+// callback, which only the loop code skips, counts the passes run in steps.
+TEST(LeanLoopComparisons, ComputedSidesRunAsLoopCode)
+{
+    const char *const statements[] = {
+        "if d * d <> i then n := n + 1",
+        "if i = d * d then n := n + 1",
+        "if a * b = w then n := n + 1",
+        "if w <> a * b then n := n + 1",
+        "if x * 3.0 = y then n := n + 1",
+        "if i * 0.5 = d then n := n + 1",
+        "if Len(t) = i - 37 then n := n + 1",
+        "f := (i * 7 + d) mod 5 = 0; if f then n := n + 1",
+        "if ((i mod 5 = 0) or (d * 2 = 6)) and not f then n := n + 1",
+        "f := (i + d) * 2 <> d * a; if f then n := n + 1",
+    };
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; var i, d, n, a, b: int; w: lint; x, y: real; f: bool; t: string; begin "
+                        "t := 'abc'; n := 0; a := 65536; b := 65537; w := 4295032832; x := 0.1; y := 0.3; "
+                        "f := false; for i := 1 to 40 do if Len(t) = 3 then begin d := i mod 7; ") +
+            statement + " end; writeln(n); writeln(f) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 40u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // A loop's code is built for at most ScriptMachine's maxLoopOperands slots
 // and arrays (its per-instruction operand numbers are bytes); a loop of more
 // runs its statements one by one, as the general interpreter does. Only
@@ -891,6 +921,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "if j <= -i + 4 then n := n + 10; if w >= i - 2 then n := n + 100; "
                  "if x < i * 0.5 then n := n + 1000; if j <> i + 1 then n := n + 10000 end; "
                  "writeln(n); writeln(i) end."},
+        // CMPS of computed values on either side: an int32 product that
+        // wraps compared with a lint (in the left's low 32 bits) and the
+        // other way round, reals approximately, an integer slot with a
+        // real value (the steps' way), and truths of them assigned.
+        LeanCase{"ComputedValuesCompared",
+                 "program p; var i, d, n, a, b: int; w: lint; x, y: real; u: uint32; f: array[0..9] of bool; "
+                 "t: bool; begin n := 0; w := 4295032832; x := 0.1; y := 0.3; u := 4294967295; b := 65537; "
+                 "for i := 0 to 39 do begin a := 65536 + i mod 3; d := i mod 7; "
+                 "if d * d <> i then n := n + 1; if a * b = w then n := n + 10; "
+                 "if w = a * b then n := n + 100; if x * 3.0 = y then n := n + 1000; "
+                 "if y <> x * 3 then n := n + 10000; if i * 0.5 = d then n := n + 100000; "
+                 "if u = i - 40 then n := n - 1; if (i + 1) * 2 = d + d then n := n - 7; "
+                 "f[i mod 10] := ((i * 7 + d * 13) mod 5 = 0) or (i * x = 1.5); "
+                 "t := not (d * d = i) and ((a * b <> w) or (i mod 4 = 0)); if t then n := n + 3 end; "
+                 "for i := 0 to 9 do if f[i] then n := n + i * 1000000; "
+                 "for i := 0 to 9 do if d = i * 0.5 then n := n + 7; writeln(n) end."},
+        LeanCase{"ComparedComputedValuesInARoutine",
+                 "program p; var n, s: int; total: lint; function Sum(m: int): int; var d, r: int; begin r := 1; "
+                 "d := 2; while d * d <= m do begin if m mod d = 0 then begin r := r + d; "
+                 "if d * d <> m then r := r + m div d end; d := d + 1 end; Result := r end; "
+                 "begin total := 0; s := 0; for n := 2 to 300 do begin total := total + Sum(n); "
+                 "if Sum(n) = n then s := s + 1 end; writeln(total); writeln(s) end."},
         LeanCase{"ComparedElementPastItsBound",
                  "program p; var a: array[0..3] of int; i, n: int; begin n := 0; a[1] := 1; "
                  "for i := 0 to 5 do if (i = 9) or (a[i] = 1) then n := n + 1; writeln(n) end."},

@@ -974,6 +974,11 @@ private:
     bool buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary, ScriptVariantType &type);
     bool buildTextLength(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg);
+    std::vector<std::int8_t> comparedSides(std::int32_t pc, std::int32_t from, std::int32_t to) const;
+    bool buildComparedSide(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                           std::int32_t &temporary, bool right, ScriptVariantType left, ScriptVariantType &tag);
+    static bool buildComparison(LoopCode &code, std::int32_t reg, ScriptVariantType left, ScriptVariantType right,
+                                bool negated, std::int32_t failure);
     bool buildInline(LoopRegion &region, LoopCall &call, std::int32_t returnPc, std::int32_t temporary,
                      std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     bool buildOperand(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,

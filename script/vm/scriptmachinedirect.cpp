@@ -736,9 +736,11 @@ void ScriptMachine::decodeDirectForms()
                 ++depth;
             else if (e.op == REF && e.operandLength() >= 3 && opAt(j + 1) != ADDRF)
                 ++depth, j += static_cast<std::size_t>(e.operandLength() - 1);
-            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2) &&
+            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2 || e.b + 2 == type) &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
-                --depth, type = e.b; // of one type, or 32-bit operations going on in 64 bits
+                // Of one type, or 32-bit operations going on in 64 bits
+                // (each operation reads its operands in its own type).
+                --depth, type = std::max(type, static_cast<std::int32_t>(e.b));
             else
                 break;
         }
@@ -758,7 +760,24 @@ void ScriptMachine::decodeDirectForms()
             return 2; // Len(s): its result and the text
         if (e.op != REF || e.operandLength() == 1 || opAt(i + 1) == ADDRF)
             return 1;
-        return opAt(i + 2) == IDX ? 2 : e.operandLength();
+        if (opAt(i + 2) == IDX)
+            return 2;
+        // A computed index: the base, then the index's own operands and
+        // operations (an element inside it counted at its length).
+        std::int32_t depth = 1, peak = 1;
+        for (std::size_t j = i + 1; j < i + static_cast<std::size_t>(e.operandLength()) && opAt(j) != IDX;) {
+            const Decoded &x = decoded_[j];
+            if (x.op == BINOP) {
+                --depth;
+                ++j;
+                continue;
+            }
+            const std::int32_t length = x.op == REF ? x.operandLength() : 1;
+            peak = std::max(peak, depth + length);
+            ++depth;
+            j += static_cast<std::size_t>(length);
+        }
+        return std::min(peak, e.operandLength());
     };
     auto logicalOperation = [](const Decoded &e) {
         return e.b == SVT_BOOL && (e.a == OpLogicalAnd || e.a == OpLogicalOr);
@@ -771,7 +790,8 @@ void ScriptMachine::decodeDirectForms()
         bool lastIsOperandAfterBinop = false;
         std::size_t left = 0, right = 0; // where the last two operands start
         bool mixed = false;
-        bool logical = false; // it joins truths with a bool and/or
+        bool logical = false; // it joins truths with a bool and/or, or compares values (CMPS)
+        std::int32_t compares = 0;
         // A 64-bit integer operation taking the form's 32-bit integers:
         // only the loop code, whose registers hold every integer extended
         // to 64 bits, runs that.
@@ -783,10 +803,36 @@ void ScriptMachine::decodeDirectForms()
         std::size_t j = from;
         std::int32_t before = -1; // the op before the last item
         std::int32_t last = -1;
+        // What each value on the stack is, for the CMPS that takes it: a
+        // lone slot or element (CMPS reads it through its pointer), another
+        // lone operand, or a computed value.
+        enum Item : std::uint8_t { LoneSlot, LoneValue, Computed };
+        Item items[maxFormLength + 1] = {};
+        auto computed = [&] {
+            if (v.depth >= 1)
+                items[v.depth - 1] = Computed;
+        };
+        // A CMPS of the two values on top. Its flags say which side it
+        // reads through a pointer: they must agree with the sides. Two lone
+        // operands are compared as their slots are (c = 99); a CMPS that a
+        // jump takes after a value of integers compared with a constant
+        // stays the end of its test (FormCompare).
+        auto comparable = [&](const Decoded &e, std::size_t at) {
+            const Item l = items[v.depth - 2], r = items[v.depth - 1];
+            const bool closes = opAt(at + 1) == FJMP || opAt(at + 1) == TJMP;
+            if (l != Computed && r != Computed)
+                return last == PUSH && before == PUSH && (opAt(v.left) == REF || decoded_[v.left].operandLength() > 1) &&
+                       (opAt(v.right) == REF || decoded_[v.right].operandLength() == 1) && !closes;
+            const bool settled = closes && e.a == 0 && v.depth == 2 && last == PUSH && before == BINOP && !v.mixed &&
+                                 !v.logical && (v.type == SVT_INT32 || v.type == SVT_INT64);
+            return (e.a & ~7) == 0 && ((e.a & 1) != 0) == (l == LoneSlot) && ((e.a & 2) != 0) == (r == LoneSlot) &&
+                   !settled;
+        };
         while (j < n && j - from < static_cast<std::size_t>(maxFormLength)) {
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
                 const std::int32_t length = e.operandLength();
+                items[v.depth] = e.op == REF ? LoneSlot : LoneValue;
                 v.peak = std::max(v.peak, v.depth + operandPeak(j));
                 ++v.depth;
                 v.left = v.right;
@@ -798,20 +844,20 @@ void ScriptMachine::decodeDirectForms()
             } else if (e.op == BINOP && v.depth >= 2 && logicalOperation(e)) {
                 // The truths of two comparisons joined: (i < n) and (k = 0).
                 --v.depth;
+                computed();
                 ++v.binops;
                 v.logical = true;
                 before = last;
                 last = e.op;
                 ++v.items;
                 ++j;
-            } else if (e.op == CMPS && e.b == 1 && v.depth >= 2 && last == PUSH && before == PUSH &&
-                       (opAt(v.left) == REF || decoded_[v.left].operandLength() > 1) &&
-                       (opAt(v.right) == REF || decoded_[v.right].operandLength() == 1) &&
-                       opAt(j + 1) != FJMP && opAt(j + 1) != TJMP) {
-                // One operand compared with another inside a joined truth:
-                // (c = 99) or (c = 103). A CMPS that a jump takes stays
-                // the end of its test.
+            } else if (e.op == CMPS && e.b == 1 && v.depth >= 2 && comparable(e, j)) {
+                // Any two values compared, in a test, a joined truth or a
+                // truth assigned: (c = 99) or (c = 103), d * d <> m,
+                // f := (i + j) mod 7 = 0.
                 --v.depth;
+                computed();
+                ++v.compares;
                 v.logical = true;
                 before = last;
                 last = e.op;
@@ -819,6 +865,7 @@ void ScriptMachine::decodeDirectForms()
                 ++j;
             } else if (e.op == UNOP && e.a == UnNot && e.b == SVT_BOOL && v.depth >= 1) {
                 // A negated truth: not f[i] and not g[i].
+                computed();
                 v.logical = true;
                 before = last;
                 last = e.op;
@@ -829,8 +876,18 @@ void ScriptMachine::decodeDirectForms()
                 // integer type may mix with doubles: the integer one is the
                 // form's type then.
                 if (v.wide < 0 && typedOperation(v.type) && v.type != SVT_FLOAT64 && !wideInteger(v.type) &&
-                    wideInteger(e.b))
+                    wideInteger(e.b)) {
                     v.wide = e.b;
+                } else if (v.wide < 0 && wideInteger(v.type) && typedOperation(e.b) && e.b != SVT_FLOAT64 &&
+                           !wideInteger(e.b)) {
+                    // A 32-bit operation after 64-bit ones, on values of
+                    // its own (the other side of a comparison): the 32-bit
+                    // type is the form's all the same. widensOnly makes
+                    // sure no 64-bit value goes into it.
+                    v.wide = v.type;
+                    v.type = e.b;
+                    v.mixed = true;
+                }
                 if (!typedOperation(e.b) ||
                     !(v.type < 0 || e.b == v.type || e.b == v.wide || e.b == SVT_FLOAT64 || v.type == SVT_FLOAT64) ||
                     (v.mixed && e.b != SVT_FLOAT64 && e.b != v.type && e.b != v.wide))
@@ -845,6 +902,7 @@ void ScriptMachine::decodeDirectForms()
                 } else {
                     ++v.unops;
                 }
+                computed();
                 before = last;
                 last = e.op;
                 ++v.items;
@@ -947,7 +1005,7 @@ void ScriptMachine::decodeDirectForms()
                 const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    form = v.binops + v.unops ? FormAssign : oneOperand ? FormCopy : FormNone;
+                    form = v.binops + v.unops + v.compares ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
@@ -955,8 +1013,12 @@ void ScriptMachine::decodeDirectForms()
                     mixed = v.mixed;
                     widening = v.wide >= 0;
                     // A value with Len(s) is a call statement (findCall).
-                    if ((mixed && !widensOnly(at, v.end)) || v.logical || lengthIn(at, v.end))
+                    // A truth joined or compared only the loop code
+                    // computes.
+                    if ((mixed && !widensOnly(at, v.end)) || lengthIn(at, v.end))
                         form = FormNone;
+                    else
+                        logical = v.logical;
                 }
             }
         }
@@ -1053,12 +1115,12 @@ void ScriptMachine::decodeDirectForms()
         d.direct = directRunFor(form, type, binaryOnly,
                                 binaryOnly && (form == FormTest || form == FormAssign) ? decoded_[end - 2].a : -1)
                        .run;
-        // A test of truths only has no type, and a test of one truth, a
+        // A test or a value of truths only has no type, and a test of one truth, a
         // case label, a value calling functions of one real and an
         // increment have no run of their own: the loop code runs them.
         // A form whose last instruction cannot hold its marks is none.
-        if ((!d.direct && !(logical && form == FormTest) && form != FormTruth && form != FormCompare &&
-             form != FormRealCalls && form != FormStep) ||
+        if ((!d.direct && !(logical && (form == FormTest || form == FormAssign)) && form != FormTruth &&
+             form != FormCompare && form != FormRealCalls && form != FormStep) ||
             !setFormMarks(d, form, type >= 0 && type <= SVT_UNDEFINED ? type : -1, mixed)) {
             d.formLength = 0;
             d.direct = nullptr;

@@ -804,11 +804,13 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 items.back() = k++;
                 continue;
             }
-            if (e.op == BINOP) {
+            if (e.op == BINOP || e.op == CMPS) {
+                // A CMPS reads each side as its own type.
                 if (items.size() < 2)
                     return false;
                 for (int side = 0; side < 2; ++side) {
-                    takenAs[static_cast<std::size_t>(items.back())] = e.b;
+                    if (e.op == BINOP)
+                        takenAs[static_cast<std::size_t>(items.back())] = e.b;
                     items.pop_back();
                 }
                 items.push_back(k++);
@@ -828,12 +830,21 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     const std::int32_t count = in->formLength + (in->jumpAfter ? 1 : 0);
     bool truth[LoopCode::maxRegisters] = {};
     bool truthOnly[LoopCode::maxRegisters] = {}; // a bool operand's value
+    // The type a CMPS compares each value as: its operation's, a compared
+    // operand's own; SVT_UNDEFINED for an operand read for an operation,
+    // SVT_BOOL for a truth.
+    ScriptVariantType own[LoopCode::maxRegisters] = {};
+    // The lone operands a CMPS takes as its sides (comparedSides).
+    const std::vector<std::int8_t> sides = !callStatement && !realCalls && (form == FormTest || form == FormAssign)
+                                               ? comparedSides(pc, 0, in->formLength - 1)
+                                               : std::vector<std::int8_t>();
     // The operands and BINOPs in[from..to) into registers from `depth` on;
     // a BINOP that cannot complete leaves for `failure`.
     auto evaluateFrom = [&](std::int32_t from, std::int32_t to, std::int32_t &depth, std::int32_t failure) {
         // The next register holds a value of `as`, a truth or not, a bool
         // operand's (`only`) or not.
         auto pushed = [&](std::int32_t as, bool isTruth, bool only) {
+            own[depth] = isTruth ? SVT_BOOL : SVT_UNDEFINED;
             held[depth] = static_cast<ScriptVariantType>(as);
             truthOnly[depth] = only;
             truth[depth++] = isTruth;
@@ -886,6 +897,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 held[depth - 2] = SVT_INT32;
                 truth[depth - 2] = true;
+                own[depth - 2] = SVT_BOOL;
                 --depth;
                 ++k;
                 continue;
@@ -906,6 +918,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 held[depth - 2] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 2] = LoopCode::truthOperator(op);
+                own[depth - 2] = truth[depth - 2] ? SVT_BOOL : held[depth - 2];
                 --depth;
                 ++k;
                 continue;
@@ -920,6 +933,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                 if (!code.binary(depth - 1, OpBitXor, SVT_INT32, failure, &one))
                     return false;
                 held[depth - 1] = SVT_INT32;
+                own[depth - 1] = SVT_BOOL;
                 ++k;
                 continue;
             }
@@ -930,6 +944,21 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 held[depth - 1] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 1] = false;
+                own[depth - 1] = held[depth - 1];
+                ++k;
+                continue;
+            }
+            if (e.op == CMPS) {
+                // Two values compared, one of them at least computed: in
+                // the left one's type, as CMPS compares them.
+                if (depth < 2 || truth[depth - 2] || truth[depth - 1] ||
+                    !buildComparison(code, depth - 2, own[depth - 2], own[depth - 1], (e.a & 4) != 0, failure))
+                    return false;
+                held[depth - 2] = SVT_INT32;
+                truth[depth - 2] = true;
+                truthOnly[depth - 2] = false;
+                own[depth - 2] = SVT_BOOL;
+                --depth;
                 ++k;
                 continue;
             }
@@ -941,6 +970,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 code.real(depth - 1, e.a, failure);
                 truth[depth - 1] = false;
+                own[depth - 1] = SVT_FLOAT64;
                 ++k;
                 continue;
             }
@@ -956,6 +986,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 held[depth - 1] = static_cast<ScriptVariantType>(operation);
                 truth[depth - 1] = LoopCode::truthOperator(in[k + 1].a);
+                own[depth - 1] = truth[depth - 1] ? SVT_BOOL : held[depth - 1];
                 k += 2;
                 continue;
             }
@@ -970,6 +1001,20 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                     return false;
                 pushed(SVT_INT32, true, false);
                 k = compared + 1;
+                continue;
+            }
+            // A lone side of a CMPS whose other side is computed, read as
+            // the compare reads it; a right one after its left.
+            if (!sides.empty() && sides[static_cast<std::size_t>(k)] != 0) {
+                const bool right = sides[static_cast<std::size_t>(k)] == 2;
+                ScriptVariantType tag = SVT_UNDEFINED;
+                if (depth >= LoopCode::maxRegisters - 1 || (right && (depth < 1 || truth[depth - 1])) ||
+                    !buildComparedSide(region, pc + k, failure, depth, temporary, right,
+                                       right ? own[depth - 1] : SVT_UNDEFINED, tag))
+                    return false;
+                pushed(tag == SVT_FLOAT64 ? SVT_FLOAT64 : SVT_INT64, false, false);
+                own[depth - 1] = tag;
+                k += e.operandLength();
                 continue;
             }
             // The kept limit, read by the comparison itself.
@@ -1101,7 +1146,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         const bool value = evaluate(in->formSplit, in->formLength - 1, depth) && depth == 1;
         assignedAt_ = -1;
         return value &&
-               code.store(pointer, tag, 0, mixed ? held[0] : static_cast<ScriptVariantType>(type), truth[0], count) &&
+               code.store(pointer, tag, 0, mixed || truth[0] ? held[0] : static_cast<ScriptVariantType>(type), truth[0],
+                          count) &&
                jumpAfter();
     }
     case FormCopy: {
