@@ -3047,13 +3047,13 @@ INSTANTIATE_TEST_SUITE_P(
         // the whole array's; one past the whole array fails. Each level,
         // 2-D and 3-D, small and as typed runs.
         LeanCase{"InnerIndexBelowItsLowBound",
-                 "program p; var a: array[1..5] of array[0..3] of int; i, j, s: int; begin s := 0; "
-                 "for i := 1 to 5 do for j := 0 to 3 do a[i][j] := i * 4 + j; "
-                 "for i := 1 to 5 do for j := 3 downto -1 do s := s + a[i][j]; writeln(s) end."},
+                 "program p; var a: array[1..40] of array[0..3] of int; i, j, s: int; begin s := 0; "
+                 "for i := 1 to 40 do for j := 0 to 3 do a[i][j] := i * 4 + j; "
+                 "for i := 1 to 40 do for j := 3 downto 0 - i div 40 do s := s + a[i][j]; writeln(s) end."},
         LeanCase{"OuterIndexBelowItsLowBound",
-                 "program p; var a: array[1..5] of array[0..3] of int; i, j, s: int; begin s := 0; "
-                 "for i := 5 downto 0 do for j := 0 to 3 do begin a[i][j] := i + j; s := s + a[i][j] end; "
-                 "writeln(s) end."},
+                 "program p; var a: array[1..40] of array[0..3] of int; i, j, s: int; begin s := 0; "
+                 "for i := 1 to 40 do for j := 0 to 3 do a[i][j] := i * 4 + j; "
+                 "for i := 39 downto 0 do for j := 4 to 7 do s := s + a[i][j]; writeln(s) end."},
         LeanCase{"InnerIndexPastItsHighBoundReadsOn",
                  "program p; var a: array[0..4] of array[0..3] of real; i, j: int; t: real; begin t := 0.0; "
                  "for i := 0 to 4 do for j := 0 to 3 do a[i][j] := i + j * 0.25; "
@@ -3068,7 +3068,7 @@ INSTANTIATE_TEST_SUITE_P(
                  THREE_LEVELS "for i := 0 to 69 do for j := 1 to 2 do for k := 0 to 2 do "
                               "s := s + b[i][j][k - i div 60]; writeln(s) end."},
         LeanCase{"SecondLevelBelowItsLowBound",
-                 THREE_LEVELS "for i := 0 to 9 do for j := 2 downto 0 do for k := 0 to 2 do s := s + b[i][j][k]; "
+                 THREE_LEVELS "for i := 1 to 9 do for j := 2 downto 0 do for k := 0 to 2 do s := s + b[i][j][k]; "
                               "writeln(s) end."},
         LeanCase{"PastTheWholeArrayOfThreeLevels",
                  THREE_LEVELS "for i := 60 to 80 do s := s + b[i][2][2]; writeln(s) end."}),
