@@ -163,6 +163,12 @@ std::array<std::uint32_t, 2> lengthCalls(const std::string &source)
 // what lies there are bools too.
 #define BOOLS "program p; var before: array[0..3] of bool; f: array[2..31] of bool; next: array[0..3] of bool; "
 
+// An array of arrays of arrays, filled: the cases below read it past each
+// level's bounds.
+#define THREE_LEVELS                                                                                                   \
+    "program p; var b: array[0..69] of array[1..2] of array[0..2] of int; i, j, k, s: int; "                         \
+    "begin s := 0; for i := 0 to 69 do for j := 1 to 2 do for k := 0 to 2 do b[i][j][k] := i + j + k; "
+
 class LeanLoop : public ::testing::TestWithParam<LeanCase>
 {
 };
@@ -707,6 +713,35 @@ TEST(LeanLoopOperands, ALoopOfMoreOperationsThanItsStatementsNumberRunsInSteps)
     // A limit far past the run's own count: a wrong branch would loop.
     EXPECT_TRUE(r.run(20000000));
     EXPECT_EQ(r.output.str(), "1320000 \n80 \n");
+}
+
+// Loops over elements of arrays of arrays run as loop code: only passes
+// run in steps reach Len's callback.
+TEST(LeanLoopArraysOfArrays, LoopsOverTheirElementsRunAsLoopCode)
+{
+    const char *const sources[] = {
+        // Each level's index a slot; an element written and read in one
+        // statement, rows swapped element by element.
+        "program p; var a: array[0..9] of array[0..10] of real; t: string; i, j: int; x: real; begin t := 'abc'; "
+        "for i := 0 to 9 do for j := 0 to 10 do if Len(t) = 3 then a[i][j] := i * 0.5 + j; "
+        "for j := 0 to 10 do if Len(t) = 3 then begin x := a[1][j]; a[1][j] := a[8][j]; a[8][j] := x end; "
+        "for i := 1 to 9 do for j := 0 to 10 do if Len(t) = 3 then a[i][j] := a[i][j] - 0.5 * a[i - 1][j]; "
+        "writeln(a[9][10]) end.",
+        // Each level's index a slot, in a test of a bool element.
+        "program p; var g: array[0..7] of array[0..7] of bool; t: string; i, j, di, c: int; begin t := 'abc'; "
+        "for i := 0 to 7 do g[i][(i * 5) mod 8] := true; c := 0; for di := -1 to 1 do for i := 0 to 7 do "
+        "for j := 0 to 7 do if Len(t) = 3 then if g[i][j] then c := c + di + 2; writeln(c) end.",
+        // Three levels, as a typed run.
+        "program p; var b: array[0..3] of array[0..3] of array[0..7] of int; t: string; i, j, k, s: int; "
+        "begin t := 'abc'; s := 0; for i := 0 to 3 do for j := 0 to 3 do for k := 0 to 7 do "
+        "if Len(t) = 3 then b[i][j][k] := i * j + k; for i := 0 to 3 do for j := 0 to 3 do for k := 0 to 7 do "
+        "if Len(t) = 3 then s := s + b[3 - i][j][k]; writeln(s) end."};
+    for (const char *source : sources) {
+        SCOPED_TRACE(source);
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
 }
 
 // Under the debugger the fast path runs wherever no breakpoint falls inside
@@ -3025,7 +3060,70 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure bump(var v: int; by: int); begin v := v + by; calls := calls + 1 end; "
                  "function h(n: int; d: int): int; var k: int; begin calls := calls + 1; k := n + 2147483000; "
                  "bump(t, k); Result := k - n; t := n div d end; "
-                 "begin calls := 0; t := 0; writeln(h(1000, 3)); writeln(t); writeln(h(7, 0)); writeln(calls) end."}),
+                 "begin calls := 0; t := 0; writeln(h(1000, 3)); writeln(t); writeln(h(7, 0)); writeln(calls) end."},
+        // Elements of arrays of arrays (a[i][j], each level's index a slot
+        // or computed): 2-D and 3-D, of ints, reals and bools, small and as
+        // typed runs (64 elements or more) inside the inner arrays and as
+        // outer arrays, read, written, swapped and tested; constant
+        // indices, a field of a record element, a level's low bound other
+        // than 0.
+        LeanCase{"ElementsOfArraysOfArrays",
+                 "program p; type pr = record x, y: int; end; "
+                 "var a: array[1..6] of array[0..4] of int; r: array[0..5] of array[2..9] of real; "
+                 "b: array[0..3] of array[0..2] of array[1..5] of int; g: array[0..7] of array[0..7] of bool; "
+                 "w: array[0..2] of array[0..79] of lint; v: array[0..69] of array[0..1] of real; "
+                 "q: array[0..3] of array[0..3] of pr; i, j, k, n, c: int; s: lint; t, f: real; "
+                 "begin n := 4; s := 0; t := 0.0; "
+                 "for i := 1 to 6 do for j := 0 to n do a[i][j] := i * 10 + j; "
+                 "for i := 1 to 6 do begin a[i][n] := a[i][n] + a[i][0] * 2; s := s + a[i][n] end; "
+                 "for j := 0 to n do begin k := a[2][j]; a[2][j] := a[5][j]; a[5][j] := k end; "
+                 "for i := 0 to 5 do for j := 2 to 9 do r[i][j] := 1.0 / (i + j); "
+                 "for i := 1 to 5 do begin f := r[i][i + 2] / r[0][2]; "
+                 "for j := 2 to 9 do r[i][j] := r[i][j] - f * r[0][j] end; "
+                 "for i := 0 to 3 do for j := 0 to 2 do for k := 1 to 5 do b[i][j][k] := i * 100 + j * 10 + k; "
+                 "for i := 0 to 3 do for j := 0 to 2 do s := s + b[i][(j + 1) mod 3][k] * b[3 - i][j][6 - k]; "
+                 "for i := 0 to 7 do for j := 0 to 7 do g[i][j] := false; "
+                 "for i := 0 to 7 do g[i][(i * 3) mod 8] := true; "
+                 "for i := 0 to 7 do for j := 0 to 7 do if g[(i + 7) mod 8][(j + 1) mod 8] then c := c + i + j; "
+                 "for i := 0 to 2 do for j := 0 to 79 do w[i][j] := j * 3000000000 + i; "
+                 "for i := 1 to 2 do for j := 1 to 79 do w[i][j] := w[i - 1][j - 1] + w[i][j]; "
+                 "for i := 0 to 69 do begin v[i][0] := i * 0.5; v[i][1] := v[i][0] * v[(i * 7) mod 70][0] end; "
+                 "for i := 0 to 69 do t := t + v[i][1] + v[69 - i][0]; "
+                 "for i := 0 to 3 do for j := 0 to 3 do begin q[i][j].x := i + j; q[i][j].y := q[i][j].x * i end; "
+                 "for i := 0 to 3 do for j := 0 to 3 do s := s + q[j][i].y; "
+                 "writeln(s); writeln(c); writeln(t); writeln(a[5][4]); writeln(r[3][7]); writeln(w[2][79]) end."},
+        // An index below its level's low bound fails with that level's
+        // report, though the element the offsets sum to lies inside the
+        // array (a[2][-1] is where a[1][3] is); one above its level's high
+        // bound reads on into the next inner array, as IDX's own bound is
+        // the whole array's; one past the whole array fails. Each level,
+        // 2-D and 3-D, small and as typed runs.
+        LeanCase{"InnerIndexBelowItsLowBound",
+                 "program p; var a: array[1..40] of array[0..3] of int; i, j, s: int; begin s := 0; "
+                 "for i := 1 to 40 do for j := 0 to 3 do a[i][j] := i * 4 + j; "
+                 "for i := 1 to 40 do for j := 3 downto 0 - i div 40 do s := s + a[i][j]; writeln(s) end."},
+        LeanCase{"OuterIndexBelowItsLowBound",
+                 "program p; var a: array[1..40] of array[0..3] of int; i, j, s: int; begin s := 0; "
+                 "for i := 1 to 40 do for j := 0 to 3 do a[i][j] := i * 4 + j; "
+                 "for i := 39 downto 0 do for j := 4 to 7 do s := s + a[i][j]; writeln(s) end."},
+        LeanCase{"InnerIndexPastItsHighBoundReadsOn",
+                 "program p; var a: array[0..4] of array[0..3] of real; i, j: int; t: real; begin t := 0.0; "
+                 "for i := 0 to 4 do for j := 0 to 3 do a[i][j] := i + j * 0.25; "
+                 "for i := 0 to 3 do for j := 0 to 6 do t := t + a[i][j]; "
+                 "for i := 0 to 4 do for j := 0 to 9 do t := t + a[i][j]; writeln(t) end."},
+        LeanCase{"ComputedIndexBelowItsLowBoundInARun",
+                 "program p; var g: array[0..9] of array[0..69] of bool; i, j, c: int; begin c := 0; "
+                 "for i := 0 to 9 do for j := 0 to 69 do g[i][j] := (i + j) mod 3 = 0; "
+                 "for i := 0 to 9 do for j := 0 to 69 do if g[(i + 1) mod 10][j - 60 + i * 3] then c := c + 1; "
+                 "writeln(c) end."},
+        LeanCase{"ThirdLevelBelowItsLowBound",
+                 THREE_LEVELS "for i := 0 to 69 do for j := 1 to 2 do for k := 0 to 2 do "
+                              "s := s + b[i][j][k - i div 60]; writeln(s) end."},
+        LeanCase{"SecondLevelBelowItsLowBound",
+                 THREE_LEVELS "for i := 1 to 9 do for j := 2 downto 0 do for k := 0 to 2 do s := s + b[i][j][k]; "
+                              "writeln(s) end."},
+        LeanCase{"PastTheWholeArrayOfThreeLevels",
+                 THREE_LEVELS "for i := 60 to 80 do s := s + b[i][2][2]; writeln(s) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -78,7 +78,10 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 // on a run's element found for writing; KKeepLimit: a loop's limit
 // computed on its entry, kept in the last register; KTextChar: a text's
 // character, its index in the register, as the number an int8 gives;
-// KTake: the register's value as the operand the next operation takes.
+// KTake: the register's value as the operand the next operation takes;
+// KLevel, KLevelSlot: a level's offset of an element of an array of arrays,
+// its index in a value register or an int32 slot; *Add: added to the
+// offset of the levels before.
 #define LOOP_FIXED(X)                                                                                                  \
     X(KExit) X(KJump) X(KBranchTrue) X(KBranchFalse) X(KBranchBoth) X(KBranchSlotTrue) X(KBranchSlotFalse) X(KCopySame) X(KCopyTwo) X(KStore8)      \
     X(KStore16) X(KStore32) X(KStore64) X(KStoreF64) X(KStoreBool)                                                     \
@@ -90,7 +93,7 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
     X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
     X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
     X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)                                                    \
-    X(KTextChar) X(KTextLength) X(KForm) X(KTake)
+    X(KTextChar) X(KTextLength) X(KForm) X(KTake) X(KLevel) X(KLevelAdd) X(KLevelSlot) X(KLevelSlotAdd)
 #define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
     LOOP_FIXED(LOOP_KIND)
@@ -1131,6 +1134,15 @@ void LoopCode::textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc)
     addOp(KTextChar, reg, slot, 0, 0, pc);
 }
 
+void LoopCode::level(std::int32_t reg, std::int32_t index, std::int32_t slot, std::int32_t low, std::int32_t size,
+                     bool first, std::int32_t pc)
+{
+    const std::uint16_t kind = index >= 0 ? (first ? KLevel : KLevelAdd) : first ? KLevelSlot : KLevelSlotAdd;
+    Op &op = addOp(kind, reg, index >= 0 ? 0 : slot, size, 0, pc);
+    op.left = static_cast<std::int16_t>(index);
+    op.k.i = low;
+}
+
 void LoopCode::textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc)
 {
     addOp(KTextLength, reg, slot, function, 0, pc);
@@ -1448,7 +1460,8 @@ std::int32_t LoopCode::givesLast(const Op &op)
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        op.kind == KRunPlaceLoad ||
-                       (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable);
+                       (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable) ||
+                       (op.kind >= KLevel && op.kind <= KLevelSlotAdd);
     return gives ? op.reg : -1;
 }
 
@@ -1976,6 +1989,22 @@ l_KTextChar : {
     last.i = static_cast<std::int8_t>((*text)[static_cast<std::size_t>(i)]);
     LOOP_GIVE;
 }
+    // The index less the low bound, unsigned: one below it is past any
+    // offset. Both that and the sum stay within int32, so nothing wraps.
+#define LOOP_LEVEL(label, index, before)                                                                               \
+    label : {                                                                                                          \
+        const auto d = static_cast<std::uint64_t>(std::int64_t{index} - ip->k.i);                                      \
+        const std::uint64_t sum = (before) + d * static_cast<std::uint32_t>(ip->other);                                \
+        if (d > INT32_MAX || sum > INT32_MAX)                                                                          \
+            goto leave;                                                                                                \
+        last.u = sum;                                                                                                  \
+        LOOP_GIVE;                                                                                                     \
+    }
+    LOOP_LEVEL(l_KLevel, as<std::int32_t>(r[ip->left]), 0)
+    LOOP_LEVEL(l_KLevelAdd, as<std::int32_t>(r[ip->left]), r[ip->reg].u)
+    LOOP_LEVEL(l_KLevelSlot, pointers[ip->slot]->plainScalar<std::int32_t>(), 0)
+    LOOP_LEVEL(l_KLevelSlotAdd, pointers[ip->slot]->plainScalar<std::int32_t>(), r[ip->reg].u)
+#undef LOOP_LEVEL
 l_KTextLength : {
     const auto index = static_cast<std::size_t>(ip->other);
     const std::string *text = pointers[ip->slot]->stringText();

@@ -219,6 +219,14 @@ public:
     // reg := the character at index reg of the text in pointer register
     // `slot`, as an int8 number; an index outside it leaves at `pc`.
     void textChar(std::int32_t reg, std::int32_t slot, std::int32_t pc);
+    // One level of an element of an array of arrays (a[i][j]): reg := the
+    // offsets of the levels before it (none for the first) plus the
+    // level's index less its low bound, times its element size. The index
+    // is value register `index`, or the int32 in pointer register `slot`
+    // where `index` is -1. An index below its low bound, and an offset past
+    // int32, leave at `pc`.
+    void level(std::int32_t reg, std::int32_t index, std::int32_t slot, std::int32_t low, std::int32_t size,
+               bool first, std::int32_t pc);
     // reg := the length of the text in pointer register `slot`, while
     // `function` is bound as Len and the length fits its int32 result
     // (else the loop leaves at `pc`).

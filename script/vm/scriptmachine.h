@@ -988,6 +988,14 @@ private:
     bool buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t idxPc, std::int32_t formPc, std::int32_t reg,
                     std::int32_t &temporary);
     bool elementShape(const LoopRegion &region, std::int32_t pc, LoopCode::Element &e, bool &computed) const;
+    // The IDXs of the element operand at `pc`, one a level of its array of
+    // arrays: a level's index lies past the IDX before it (the REF, for
+    // the first).
+    std::vector<std::int32_t> elementLevels(std::int32_t pc) const;
+    // The offset of the element of an array of arrays at `pc` into `reg`,
+    // level by level; its constant indices are elementShape's.
+    bool buildLevels(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                     std::int32_t &temporary);
     bool sameOperand(std::int32_t pc, std::int32_t other) const;
     struct FixedLoop;
     std::vector<FixedLoop> planFixedElements(LoopRegion &region) const;
@@ -1000,6 +1008,16 @@ private:
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
         return d.op == REF && d.operandLength() >= 3 && decoded_[static_cast<std::size_t>(pc) + 1].op != ADDRF &&
                !textCharOperand(pc);
+    }
+    // Whether the REF at `pc` starts an element of one level whose index is
+    // one operand: base, index, IDX, then its field's ADDRFs, if any.
+    bool simpleElement(std::int32_t pc) const
+    {
+        const Decoded *d = &decoded_[static_cast<std::size_t>(pc)];
+        const std::int32_t length = d->operandLength();
+        if (d->op != REF || length < 3 || d[1].op == ADDRF || d[2].op != IDX)
+            return false;
+        return std::all_of(d + 3, d + length, [](const Decoded &e) { return e.op == ADDRF; });
     }
     // Whether the REF at `pc` starts a character of a text: text, index,
     // IDX_ST.

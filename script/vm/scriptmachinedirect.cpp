@@ -25,6 +25,7 @@
 #include "script/vm/valueoperations.h"
 
 #include <algorithm>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -138,6 +139,8 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
     moved += static_cast<std::uint32_t>(static_cast<std::int32_t>(step));
     slot = reached(moved);
     for (std::int32_t k = 3; slot && k < in->refLength(); ++k) {
+        if (in[k].op != ADDRF)
+            return nullptr; // a further level's index: the loops' alone
         moved += static_cast<std::uint32_t>(in[k].a);
         slot = reached(moved);
     }
@@ -720,16 +723,17 @@ void ScriptMachine::decodeDirectForms()
         d.plainSlot = d.operandLength() == 1 && (d.c == -1 || d.c >= 1);
     }
     // An element whose index is a value of one integer type over single
-    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]):
-    // only the loop code reads it, so the forms holding one are left to the
-    // loops. Elements inside an index are found first. A character of a
-    // text (t[i], t[j - 1]) is taken the same way.
-    for (std::size_t i = n; i-- > 0;) {
-        Decoded &d = decoded_[i];
-        if (d.op != REF || d.operandLength() != 1 || opAt(i + 1) == ADDRF)
-            continue;
-        std::int32_t depth = 0, type = -1;
-        std::size_t j = i + 1;
+    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]),
+    // and an element of an array of arrays, an index and its IDX for each
+    // level (a[i][j], g[(i + 1) mod 48][j]): only the loop code reads
+    // them, so the forms holding one are left to the loops. Elements inside
+    // an index are found first. A character of a text (t[i], t[j - 1]) is
+    // taken the same way.
+    // The end of the index value from `j` on (its operands and BINOPs, its
+    // type -1 where it has no BINOP), at the first instruction past it.
+    auto indexValue = [&](std::size_t j, std::size_t i, std::int32_t &depth, std::int32_t &type) {
+        depth = 0;
+        type = -1;
         for (; j < n && j - i < static_cast<std::size_t>(maxFormLength); ++j) {
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || (e.op == REF && e.operandLength() == 1 && opAt(j + 1) != ADDRF))
@@ -744,40 +748,66 @@ void ScriptMachine::decodeDirectForms()
             else
                 break;
         }
-        if (depth == 1 && opAt(j) == IDX_ST && j > i + 1 && d.plainSlot) {
+        return j;
+    };
+    for (std::size_t i = n; i-- > 0;) {
+        Decoded &d = decoded_[i];
+        if (d.op != REF || (d.operandLength() != 1 && !simpleElement(static_cast<std::int32_t>(i))) ||
+            opAt(i + 1) == ADDRF)
+            continue;
+        std::int32_t depth = 0, type = -1;
+        std::size_t j = indexValue(i + 1, i, depth, type);
+        if (d.operandLength() == 1 && depth == 1 && opAt(j) == IDX_ST && j > i + 1 && d.plainSlot) {
             d.setRefLength(static_cast<std::int32_t>(j + 1 - i));
-        } else if (type >= 0 && depth == 1 && opAt(j) == IDX) {
-            while (opAt(j + 1) == ADDRF && j - i < static_cast<std::size_t>(maxFormLength))
-                ++j;
-            d.setRefLength(static_cast<std::int32_t>(j + 1 - i));
+            continue;
+        }
+        // Each level's index, then its IDX.
+        std::int32_t levels = 0;
+        bool computed = false;
+        std::size_t end = i + 1; // past the last level's IDX
+        while (depth == 1 && opAt(j) == IDX && j - i < static_cast<std::size_t>(maxFormLength)) {
+            computed = computed || type >= 0;
+            ++levels;
+            end = j + 1;
+            j = indexValue(end, i, depth, type);
+        }
+        if (levels >= 2 || (computed && levels == 1)) {
+            while (opAt(end) == ADDRF && end - i <= static_cast<std::size_t>(maxFormLength))
+                ++end;
+            d.setRefLength(static_cast<std::int32_t>(end - i));
         }
     }
     // The most slots the single steps of the operand at `i` stack: an
     // element's index takes one more than its instructions at most.
-    auto operandPeak = [&](std::size_t i) -> std::int32_t {
+    // An element of an array of arrays stacks its pointer under each
+    // level's index.
+    std::function<std::int32_t(std::size_t)> operandPeak = [&](std::size_t i) -> std::int32_t {
         const Decoded &e = decoded_[i];
         if (textLengthOperand(static_cast<std::int32_t>(i)))
             return 2; // Len(s): its result and the text
         if (e.op != REF || e.operandLength() == 1 || opAt(i + 1) == ADDRF)
             return 1;
-        if (opAt(i + 2) == IDX)
+        if (simpleElement(static_cast<std::int32_t>(i)))
             return 2;
-        // A computed index: the base, then the index's own operands and
-        // operations (an element inside it counted at its length).
-        std::int32_t depth = 1, peak = 1;
-        for (std::size_t j = i + 1; j < i + static_cast<std::size_t>(e.operandLength()) && opAt(j) != IDX;) {
-            const Decoded &x = decoded_[j];
-            if (x.op == BINOP) {
-                --depth;
-                ++j;
+        std::int32_t depth = 1, peak = 1, levels = 0;
+        const std::size_t end = i + static_cast<std::size_t>(e.operandLength());
+        for (std::size_t k = i + 1; k < end;) {
+            const Decoded &x = decoded_[k];
+            if (x.op == REF) {
+                peak = std::max(peak, depth++ + operandPeak(k));
+                k += static_cast<std::size_t>(x.operandLength());
                 continue;
             }
-            const std::int32_t length = x.op == REF ? x.operandLength() : 1;
-            peak = std::max(peak, depth + length);
-            ++depth;
-            j += static_cast<std::size_t>(length);
+            if (x.op == PUSH)
+                peak = std::max(peak, ++depth);
+            else if (x.op == BINOP || x.op == IDX)
+                --depth;
+            levels += x.op == IDX ? 1 : 0;
+            ++k;
         }
-        return std::min(peak, e.operandLength());
+        // A computed index of one level or several counts what its
+        // instructions push, not their number.
+        return levels >= 1 && !textCharOperand(static_cast<std::int32_t>(i)) ? peak : e.operandLength();
     };
     auto logicalOperation = [](const Decoded &e) {
         return e.b == SVT_BOOL && (e.a == OpLogicalAnd || e.a == OpLogicalOr);
@@ -975,8 +1005,8 @@ void ScriptMachine::decodeDirectForms()
     };
     auto computedOperand = [&](std::size_t from, std::size_t end, bool append) {
         for (std::size_t j = from; j < end; ++j)
-            if (opAt(j) == REF && decoded_[j].operandLength() >= 3 && opAt(j + 1) != ADDRF && opAt(j + 2) != IDX &&
-                !(append && decoded_[j].operandLength() == 3 && opAt(j + 2) == IDX_ST))
+            if (opAt(j) == REF && decoded_[j].operandLength() >= 3 && opAt(j + 1) != ADDRF &&
+                !simpleElement(static_cast<std::int32_t>(j)) && !(append && decoded_[j].operandLength() == 3 && opAt(j + 2) == IDX_ST))
                 return true;
         return lengthIn(from, end);
     };

@@ -511,7 +511,8 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
     if (temporary >= static_cast<std::int32_t>(slots) + LoopCode::maxRegisters)
         return false;
     if (computed) {
-        if (!buildIndex(region, pc, indexAt(pc), formPc, reg, temporary))
+        if (!(elementLevels(pc).size() > 1 ? buildLevels(region, pc, formPc, reg, temporary)
+                                           : buildIndex(region, pc, indexAt(pc), formPc, reg, temporary)))
             return false;
         e.indexRegister = reg;
     }
@@ -546,6 +547,34 @@ bool ScriptMachine::elementShape(const LoopRegion &region, std::int32_t pc, Loop
     e.stride = idx.a;
     computed = false;
     auto tagOf = [&](std::int32_t slot) { return tagAt(region, slot); };
+    // An element of an array of arrays: the sum of its levels' offsets,
+    // found in a register (buildLevels) as the index of an element of one
+    // slot; its constant indices move the low bound.
+    if (const std::vector<std::int32_t> levels = elementLevels(pc); levels.size() > 1) {
+        std::int64_t constant = 0;
+        bool varying = false;
+        for (std::size_t n = 0; n < levels.size(); ++n) {
+            const Decoded &step = decoded_[static_cast<std::size_t>(levels[n])];
+            const std::int32_t from = n ? levels[n - 1] + 1 : pc + 1;
+            const Decoded &x = decoded_[static_cast<std::size_t>(from)];
+            std::int64_t index = 0;
+            if (step.a < 0)
+                return false;
+            if (levels[n] != from + 1 || x.op != PUSH) {
+                varying = true;
+                continue;
+            }
+            // Read as IDX reads it; one below its bound is left to the steps.
+            if (!x.value || x.value->type() != SVT_INT32 || !plainarithmetic::readPlain(*x.value, index) ||
+                index < step.b || (constant += (index - step.b) * step.a) > INT32_MAX)
+                return false;
+        }
+        e.stride = 1;
+        e.low = varying ? static_cast<std::int32_t>(-constant) : 0;
+        e.index = varying ? 0 : static_cast<std::int32_t>(constant);
+        computed = varying;
+        return true;
+    }
     // An index that adds, subtracts and scales by constants at most two
     // slots of an integer type within int32 (a[j + 1], a[i * 80 + k]), in
     // BINOPs of one type: the element reads the slots itself and the
@@ -702,6 +731,53 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
         }
     }
     return depth == reg + 1;
+}
+
+std::vector<std::int32_t> ScriptMachine::elementLevels(std::int32_t pc) const
+{
+    std::vector<std::int32_t> levels;
+    const std::int32_t end = pc + decoded_[static_cast<std::size_t>(pc)].operandLength();
+    for (std::int32_t k = pc + 1; k < end;) {
+        const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+        if (e.op == ADDRF)
+            break;
+        if (e.op == IDX)
+            levels.push_back(k);
+        k += e.op == REF ? e.operandLength() : 1;
+    }
+    return levels;
+}
+
+bool ScriptMachine::buildLevels(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
+                                std::int32_t &temporary)
+{
+    const std::vector<std::int32_t> levels = elementLevels(pc);
+    bool first = true;
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        const std::int32_t idxPc = levels[n];
+        const std::int32_t from = n ? levels[n - 1] + 1 : pc + 1;
+        const Decoded &x = decoded_[static_cast<std::size_t>(from)];
+        const Decoded &step = decoded_[static_cast<std::size_t>(idxPc)];
+        std::int32_t index = -1, slot = 0;
+        if (idxPc == from + 1 && x.op == PUSH)
+            continue;
+        if (idxPc == from + 1) {
+            // A lone slot, read as the int32 it holds.
+            slot = operandAt(region, from);
+            if (x.op != REF || x.operandLength() != 1 || slot < 0 || tagAt(region, slot) != SVT_INT32)
+                return false;
+        } else {
+            // A lone element or character is read as IDX reads it only
+            // where it is an int32: left to the steps.
+            index = reg + 1;
+            if ((x.op == REF && from + x.operandLength() == idxPc) || index + 1 >= LoopCode::maxRegisters ||
+                !buildIndex(region, from - 1, idxPc, formPc, index, temporary))
+                return false;
+        }
+        region.code.level(reg, index, slot, step.b, step.a, first, formPc);
+        first = false;
+    }
+    return !first;
 }
 
 // The character of a text at `pc` as a number in `reg`.
