@@ -401,7 +401,7 @@ begin
 end.
 )", "", "division by zero"},
     {"GlobalsTheRoutineWrites", R"(program c;
-var seed: lint; g, i, s: int; x, y: real;
+var g, i, s: int; seed: lint; x, y: real;
 function Next: real;
 begin
   seed := (seed * 1103515245 + 12345) mod 2147483648;
@@ -410,8 +410,8 @@ end;
 function Bump(v: int): int;
 begin
   g := g + 1;
-  if v > 40 then begin Result := v; exit end;
-  Result := v * 2 + g
+  Result := v * 2 + g;
+  if Result > 200 then Result := Result - v
 end;
 begin
   seed := 7; g := 3; s := 0; y := 0.0;
@@ -422,7 +422,7 @@ begin
   end;
   writeln(s); writeln(g); writeln(Trunc(y * 1000.0))
 end.
-)", "3622 \n63 \n29430 \n", ""},
+)", "5910 \n63 \n29430 \n", ""},
 };
 
 std::string branchingName(const ::testing::TestParamInfo<BranchingRoutine> &info)
