@@ -267,4 +267,169 @@ end.
     });
 }
 
+// Routines a loop's code runs inline though they branch (tests, if/else,
+// an early exit, else-if chains) or name globals, one of them passed as
+// an argument the routine writes before it reads the argument. Each runs whole, sliced by limits of
+// several widths (some stops land inside the routine) and stopped at rows
+// of breakpoints, alike on both paths at every stop.
+struct BranchingRoutine
+{
+    const char *name;
+    const char *text;
+    const char *output;
+    const char *error; // part of the error the run ends with, "" for none
+};
+
+void PrintTo(const BranchingRoutine &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BranchingRoutinesInline : public ::testing::TestWithParam<BranchingRoutine>
+{
+};
+
+TEST_P(BranchingRoutinesInline, RunAlikeOnBothPaths)
+{
+    const BranchingRoutine &c = GetParam();
+    expectAlikeRuns(c.text, [&](const ProgramRun &run) {
+        EXPECT_EQ(run.output.str(), c.output);
+        EXPECT_NE(run.errors.str().find(c.error), std::string::npos) << run.errors.str();
+        if (!*c.error) {
+            EXPECT_TRUE(run.errors.str().empty()) << run.errors.str();
+        }
+    });
+    bool insideRoutine = false;
+    for (const std::int32_t limit : {37, 211, 1009}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        ProgramRun fast(c.text, false), general(c.text, true);
+        ASSERT_TRUE(fast.machine && general.machine);
+        for (int slice = 0; fast.machine->runState() == 1 || slice == 0; ++slice) {
+            for (ProgramRun *r : {&fast, &general}) {
+                r->machine->instructionLimit = limit;
+                r->machine->run();
+            }
+            ASSERT_EQ(fast.stop(), general.stop()) << "slice " << slice;
+            insideRoutine = insideRoutine || fast.machine->frames().size() > 1;
+        }
+        ASSERT_EQ(fast.state(), general.state());
+    }
+    EXPECT_TRUE(insideRoutine) << "some limit stops inside a routine";
+    ProgramRun fast(c.text, false), general(c.text, true);
+    ASSERT_TRUE(fast.machine && general.machine);
+    for (ProgramRun *r : {&fast, &general}) {
+        r->machine->breakpointsOn = true;
+        r->machine->breakpoints = breakpointRows(7, static_cast<std::int32_t>(fast.machine->instructions.size()));
+    }
+    for (int stop = 0; stop < 400 && (stop == 0 || fast.machine->runState() == 1); ++stop) {
+        for (ProgramRun *r : {&fast, &general})
+            r->machine->run();
+        ASSERT_EQ(fast.stop(), general.stop()) << "stop " << stop;
+    }
+    EXPECT_EQ(fast.state(), general.state());
+}
+
+const BranchingRoutine branchingRoutines[] = {
+    {"IfElseOfArgumentsOfTwoTypes", R"(program c;
+var k, it, q: int; x, s: real;
+function Step(v, a: real; p: int): real;
+begin
+  if p = 2 then Result := 0.5 * (v + a / v)
+  else Result := (2.0 * v + a / (v * v)) / 3.0
+end;
+begin
+  s := 1.0;
+  for k := 1 to 30 do begin
+    x := k; q := 2 + k mod 2;
+    for it := 1 to 6 do x := Step(x, k, q);
+    s := s + x;
+    for it := 1 to 6 do x := Step(x, s, q);
+    s := s + x
+  end;
+  writeln(Trunc(s * 1000.0))
+end.
+)", "310367 \n", ""},
+    {"EarlyExit", R"(program c;
+var i, s: int;
+function Clamp(v, lo, hi: int): int;
+begin
+  Result := v;
+  if v < lo then begin Result := lo; exit end;
+  if v > hi then Result := hi
+end;
+begin
+  s := 0;
+  for i := -50 to 50 do s := s + Clamp(i, -20, 40);
+  writeln(s)
+end.
+)", "410 \n", ""},
+    {"ElseIfChainInARecursiveRoutine", R"(program c;
+var t: int;
+function Sign(v: int): int;
+begin
+  if v < 0 then Result := -1 else if v = 0 then Result := 0 else Result := 1
+end;
+procedure Walk(d: int); forward;
+procedure Down(d: int);
+begin
+  if d > 0 then Walk(d - 1)
+end;
+procedure Walk(d: int);
+var i, u: int;
+begin
+  i := -d;
+  while i <= d do begin t := Sign(i) + t * 3; t := t mod 1000003; i := i + 1 end;
+  Down(d);
+  for i := 1 to d do begin u := t - 500000; t := Sign(u) + t end
+end;
+begin
+  t := 1;
+  Walk(12);
+  writeln(t)
+end.
+)", "117194 \n", ""},
+    {"DivisionByZeroInsideTheElse", R"(program c;
+var i, s: int;
+function Part(p: int): int;
+begin
+  if p > 5 then Result := 1 else Result := 100 div (p - 3)
+end;
+begin
+  s := 0; i := 40;
+  while i >= 0 do begin s := s + Part(i); i := i - 1 end;
+  writeln(s)
+end.
+)", "", "division by zero"},
+    {"GlobalsTheRoutineWrites", R"(program c;
+var g, i, s: int; seed: lint; x, y: real;
+function Next: real;
+begin
+  seed := (seed * 1103515245 + 12345) mod 2147483648;
+  Result := seed / 2147483648.0
+end;
+function Bump(v: int): int;
+begin
+  g := g + 1;
+  Result := v * 2 + g;
+  if Result > 200 then Result := Result - v
+end;
+begin
+  seed := 7; g := 3; s := 0; y := 0.0;
+  for i := 1 to 60 do begin
+    x := Next(); y := y + x;
+    s := Bump(g) + s;
+    s := s mod 100003
+  end;
+  writeln(s); writeln(g); writeln(Trunc(y * 1000.0))
+end.
+)", "5910 \n63 \n29430 \n", ""},
+};
+
+std::string branchingName(const ::testing::TestParamInfo<BranchingRoutine> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, BranchingRoutinesInline, ::testing::ValuesIn(branchingRoutines), branchingName);
+
 } // namespace

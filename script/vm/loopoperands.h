@@ -37,12 +37,20 @@ public:
         std::int32_t ref;
         std::uint32_t field;
     };
+    // A slot of an enclosing level read or written by a routine the
+    // region's code may run inline: the REF's pc there and its slot operand.
+    struct RoutineOperand
+    {
+        std::int32_t pc;
+        std::int32_t operand;
+    };
     // The tables as the region's search finds them.
     struct Found
     {
         std::vector<std::int32_t> slotOperands;
         std::vector<std::uint8_t> slotTexts; // one per slot operand
         std::vector<Element> elements;
+        std::vector<RoutineOperand> routineOperands;
         std::vector<std::int8_t> operandAt;
     };
 
@@ -64,12 +72,15 @@ public:
     void assign(const Found &found)
     {
         const std::size_t slotCount = found.slotOperands.size(), elementCount = found.elements.size();
-        if (found.slotTexts.size() != slotCount || slotCount + elementCount + found.operandAt.size() > UINT32_MAX)
+        const std::size_t routineCount = found.routineOperands.size();
+        if (found.slotTexts.size() != slotCount ||
+            slotCount + elementCount + routineCount + found.operandAt.size() > UINT32_MAX)
             throw std::bad_alloc();
         std::free(block_);
         block_ = nullptr;
-        slots_ = elements_ = instructions_ = 0;
-        const std::size_t bytes = sizeof(Element) * elementCount + 5 * slotCount + found.operandAt.size();
+        slots_ = elements_ = routines_ = instructions_ = 0;
+        const std::size_t bytes = sizeof(Element) * elementCount + sizeof(RoutineOperand) * routineCount +
+                                  5 * slotCount + found.operandAt.size();
         if (bytes == 0)
             return;
         block_ = static_cast<unsigned char *>(std::malloc(bytes));
@@ -77,9 +88,11 @@ public:
             throw std::bad_alloc();
         slots_ = static_cast<std::uint32_t>(slotCount);
         elements_ = static_cast<std::uint32_t>(elementCount);
+        routines_ = static_cast<std::uint32_t>(routineCount);
         instructions_ = static_cast<std::uint32_t>(found.operandAt.size());
         put(0, found.slotOperands);
         put(elementsFrom(), found.elements);
+        put(routinesFrom(), found.routineOperands);
         put(textsFrom(), found.slotTexts);
         put(textsFrom() + slotCount, found.operandAt);
     }
@@ -89,6 +102,8 @@ public:
     Row<std::int32_t> slotOperands() const { return {at<std::int32_t>(0), slots_}; }
     // The arrays and fields read as elements.
     Row<Element> elements() const { return {at<Element>(elementsFrom()), elements_}; }
+    // The enclosing levels' slots of routines run inline, by their pcs.
+    Row<RoutineOperand> routineOperands() const { return {at<RoutineOperand>(routinesFrom()), routines_}; }
     // Per slot operand: read only for a text's characters or length.
     Row<std::uint8_t> slotTexts() const { return {at<std::uint8_t>(textsFrom()), slots_}; }
     // Per instruction from the region's head: its slot or element.
@@ -96,7 +111,8 @@ public:
 
 private:
     std::size_t elementsFrom() const { return 4 * std::size_t{slots_}; }
-    std::size_t textsFrom() const { return elementsFrom() + sizeof(Element) * elements_; }
+    std::size_t routinesFrom() const { return elementsFrom() + sizeof(Element) * elements_; }
+    std::size_t textsFrom() const { return routinesFrom() + sizeof(RoutineOperand) * routines_; }
     template <class T> const T *at(std::size_t offset) const
     {
         return reinterpret_cast<const T *>(block_ + offset);
@@ -111,14 +127,16 @@ private:
         block_ = other.block_;
         slots_ = other.slots_;
         elements_ = other.elements_;
+        routines_ = other.routines_;
         instructions_ = other.instructions_;
         other.block_ = nullptr;
-        other.slots_ = other.elements_ = other.instructions_ = 0;
+        other.slots_ = other.elements_ = other.routines_ = other.instructions_ = 0;
     }
 
     // The 32-bit tables first, so that each lies aligned; then the bytes.
     unsigned char *block_ = nullptr;
     std::uint32_t slots_ = 0;
     std::uint32_t elements_ = 0;
+    std::uint32_t routines_ = 0;
     std::uint32_t instructions_ = 0;
 };

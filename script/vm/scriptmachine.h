@@ -949,6 +949,7 @@ private:
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
+    std::int32_t inlineTile(std::int32_t pc) const;
     std::int32_t makeCall(std::int32_t call, LoopCode::State &state) override;
     std::int32_t runForm(std::int32_t pc) override;
     bool textStatement(std::int32_t pc) const;
@@ -999,6 +1000,7 @@ private:
     bool sameOperand(std::int32_t pc, std::int32_t other) const;
     struct FixedLoop;
     std::vector<FixedLoop> planFixedElements(LoopRegion &region) const;
+    static std::int32_t routineOperand(const LoopRegion &region, std::int32_t pc);
     static std::int32_t fixedRegister(const LoopRegion &region, std::int32_t pc);
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);

@@ -155,7 +155,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     if (operands)
         found.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
     std::vector<std::vector<std::int32_t>> slotKeys;
-    auto slotOperand = [&](std::int32_t pc) {
+    auto slotOperand = [&](std::int32_t pc) -> std::int32_t {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
         std::vector<std::int32_t> key{r.a, r.b, r.c, r.operandLength()};
         // A PUSH's a is part of its value's address: a constant index keys
@@ -172,7 +172,27 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             found.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
             same = slotKeys.end() - 1;
         }
-        found.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int8_t>(same - slotKeys.begin());
+        const auto operand = static_cast<std::int32_t>(same - slotKeys.begin());
+        if (pc >= head && pc < region.end)
+            found.operandAt[static_cast<std::size_t>(pc - head)] = static_cast<std::int8_t>(operand);
+        return operand;
+    };
+    // The slots of enclosing levels a routine the statement at `pc` may run
+    // inline reads or writes: operands of the loop, which its entry finds.
+    auto routineOperands = [&](std::int32_t pc, std::int32_t form) {
+        CallShape call;
+        const bool value = (form == FormNone || form == FormRealCalls) && findCall(pc, call);
+        if (!value && !(form == FormNone && findProcedureCall(pc, call)))
+            return;
+        const Decoded &in = decoded_[static_cast<std::size_t>(call.callPc)];
+        const std::int32_t returnPc = value ? (in.op == CALL ? inlineRoutine(call) : -1) : inlineProcedure(pc, call);
+        for (std::int32_t k = returnPc < 0 ? 0 : in.a; k < returnPc; ++k) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(k)];
+            const bool listed = std::any_of(found.routineOperands.begin(), found.routineOperands.end(),
+                                            [&](const LoopOperands::RoutineOperand &r) { return r.pc == k; });
+            if (e.op == REF && e.b != in.d && !listed)
+                found.routineOperands.push_back({k, slotOperand(k)});
+        }
     };
     // An operand: a slot; an element or a text's character, then the slots,
     // elements and characters its index reads.
@@ -227,6 +247,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         CallShape shape;
         const bool procedure = !operands || (form == FormNone && !findCall(pc, shape) &&
                                              findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
+        if (operands && !procedure)
+            routineOperands(pc, form);
         // So does a statement on texts.
         for (std::int32_t k = pc; k < pc + length && !procedure && !textStatement(pc);) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];

@@ -282,6 +282,16 @@ std::int32_t ScriptMachine::fixedRegister(const LoopRegion &region, std::int32_t
                                           LoopCode::maxRegisters + static_cast<std::int32_t>(at - region.fixed.begin());
 }
 
+// The slot operand of the REF at `pc` of a routine run inline that names
+// a slot of an enclosing level, -1 for none.
+std::int32_t ScriptMachine::routineOperand(const LoopRegion &region, std::int32_t pc)
+{
+    for (const LoopOperands::RoutineOperand &r : region.tables.routineOperands())
+        if (r.pc == pc)
+            return r.operand;
+    return -1;
+}
+
 // Translates the loop for the tags in region.tags; false where some form
 // would always decline with them.
 bool ScriptMachine::buildLoop(LoopRegion &region)
@@ -465,6 +475,12 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
     if (inlining_ && (pc < region.head || pc >= region.end)) {
+        // A slot of an enclosing level: an operand of the loop.
+        if (d.b != inlining_->level) {
+            pointer = routineOperand(region, pc);
+            tag = pointer >= 0 ? tagAt(region, pointer) : SVT_UNDEFINED;
+            return pointer >= 0;
+        }
         // A slot of the routine's own frame, where its REF finds it.
         if (d.operandLength() != 1 || d.b != inlining_->level || d.a < 0 ||
             d.a >= static_cast<std::int32_t>(inlining_->tags.size()) || !d.plainSlot)
@@ -1309,6 +1325,12 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     if ((callIn.a < region.end && returnPc >= region.head) ||
         temporary + frameSlots > static_cast<std::int32_t>(region.tables.slotOperands().size()) + LoopCode::maxRegisters)
         return false;
+    // The slots of enclosing levels it names are the loop's operands.
+    for (std::int32_t at = callIn.a; at < returnPc; ++at) {
+        const Decoded &e = decoded_[static_cast<std::size_t>(at)];
+        if (e.op == REF && e.b != callIn.d && routineOperand(region, at) < 0)
+            return false;
+    }
     region.code.notePointerRegisters(static_cast<std::size_t>(temporary + frameSlots));
     InlineFrame frame;
     frame.first = temporary;
@@ -1332,10 +1354,11 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
         for (std::size_t i = 0; i < shape.arguments.size(); ++i)
             call.aliases[i + 1] = call.argumentSlots[i];
         // Each form of the routine stores into the frame slot its first REF
-        // names.
-        for (std::int32_t at = callIn.a; at < returnPc; at += decoded_[static_cast<std::size_t>(at)].formLength) {
+        // names. One that stores elsewhere may store into an argument's
+        // slot: the arguments are copies then.
+        for (std::int32_t at = callIn.a; at < returnPc; at += inlineTile(at)) {
             const Decoded &target = decoded_[static_cast<std::size_t>(at)];
-            if (target.op != REF || target.a < 0 || target.a >= frameSlots)
+            if (target.op != REF || target.b != callIn.d || target.a < 0 || target.a >= frameSlots)
                 call.aliases.assign(call.frame.size(), -1);
             else
                 call.aliases[static_cast<std::size_t>(target.a)] = -1;
@@ -1347,14 +1370,38 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     appendCall(region.calls, std::move(call)); // the caller reads only its numbers after this
     inlining_ = &frame;
     bool built = true;
-    for (std::int32_t at = callIn.a; built && at < returnPc; at += decoded_[static_cast<std::size_t>(at)].formLength)
-        built = buildForm(region, at, targets);
+    // The routine's branches go to its own forms, in this copy of it: the
+    // first operation of each, and of its returns. An early return goes on
+    // after the last.
+    const std::size_t ownTargets = targets.size();
+    std::vector<std::pair<std::int32_t, std::int32_t>> opAt; // pc, operation
+    std::vector<std::int32_t> earlyReturns;
+    for (std::int32_t at = callIn.a; built && at < returnPc; at += inlineTile(at)) {
+        opAt.emplace_back(at, region.code.size());
+        if (decoded_[static_cast<std::size_t>(at)].op == RET) {
+            region.code.returnInline(at);
+            earlyReturns.push_back(region.code.jump(0));
+        } else {
+            built = buildForm(region, at, targets);
+        }
+    }
     inlining_ = nullptr;
     if (!built) {
         region.inlined -= returnPc + 1 - callIn.a;
         return false;
     }
+    opAt.emplace_back(returnPc, region.code.size());
     region.code.returnInline(returnPc);
+    for (const std::int32_t op : earlyReturns)
+        region.code.setTarget(op, region.code.size(), shape.callPc + 1);
+    for (std::size_t i = ownTargets; i < targets.size(); ++i) {
+        const auto &[op, pc] = targets[i];
+        const auto to = std::find_if(opAt.begin(), opAt.end(), [&](const auto &start) { return start.first == pc; });
+        if (to == opAt.end())
+            return false;
+        region.code.setTarget(op, to->second, pc);
+    }
+    targets.resize(ownTargets);
     return true;
 }
 

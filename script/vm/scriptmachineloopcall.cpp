@@ -384,31 +384,63 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
     return 0;
 }
 
-// The RET of a routine a loop may run inline: its body is assignments and
-// copies on the slots of its own frame only (the result, then the
-// arguments), then RET; -1 for any other routine.
+// The RET of a routine a loop may run inline: its body is assignments,
+// copies, tests and jumps on the slots of its own frame (the result, then
+// the arguments) and of enclosing levels, and returns (exit) that some jump passes; each jump
+// goes forwards to one of its forms or returns; then its last RET. -1 for
+// any other routine.
 std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
 {
     const Decoded &call = decoded_[static_cast<std::size_t>(shape.callPc)];
     const auto frameSlots = static_cast<std::int32_t>((shape.procedure ? 0 : 1) + shape.arguments.size());
+    std::vector<std::int32_t> starts, jumps;
     std::int32_t pc = call.a;
     for (std::int32_t forms = 0; pc >= 0 && pc < codeSize_ && forms < 8; ++forms) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-        if (d.op == RET)
-            return pc;
+        if (d.op == RET) {
+            starts.push_back(pc++);
+            // A return that a jump passes returns early.
+            if (std::any_of(jumps.begin(), jumps.end(), [&](std::int32_t to) { return to >= pc; }))
+                continue;
+            // Every jump lands on a form of the body or on a return.
+            for (const std::int32_t to : jumps)
+                if (std::find(starts.begin(), starts.end(), to) == starts.end())
+                    return -1;
+            return pc - 1;
+        }
         const std::int32_t loop = loopOf(pc);
         const bool inLoop = loop >= 0 && !loops_[static_cast<std::size_t>(loop)].straight;
-        if (inLoop || (formOf(d) != FormAssign && formOf(d) != FormCopy) || d.jumpAfter)
+        const std::int32_t form = formOf(d);
+        const bool test = form == FormTest || form == FormTruth || form == FormCompare || form == FormEqual;
+        if (inLoop || !(form == FormAssign || form == FormCopy || form == FormJump || test) || textStatement(pc))
             return -1;
         for (std::int32_t k = pc; k < pc + d.formLength;) {
             const Decoded &e = decoded_[static_cast<std::size_t>(k)];
-            if (e.op == REF && (e.operandLength() != 1 || e.b != call.d || e.a < 0 || e.a >= frameSlots || !e.plainSlot))
+            // A slot of an enclosing level is the one the caller's display
+            // reaches, as it is the routine's.
+            const bool own = e.b == call.d && e.a >= 0 && e.a < frameSlots;
+            if (e.op == REF && (e.operandLength() != 1 || !(own || (e.b >= 0 && e.b < call.d)) || !e.plainSlot))
                 return -1;
             k += e.op == REF ? e.operandLength() : 1;
         }
-        pc += d.formLength;
+        const std::int32_t length = d.formLength + (d.jumpAfter ? 1 : 0);
+        const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
+        if (form == FormJump || test || d.jumpAfter) {
+            if (last.a <= 0)
+                return -1;
+            jumps.push_back(pc + length - 1 + last.a);
+        }
+        starts.push_back(pc);
+        pc += length;
     }
     return -1;
+}
+
+// The instructions of the statement, test or return at `pc` of a routine
+// run inline.
+std::int32_t ScriptMachine::inlineTile(std::int32_t pc) const
+{
+    return decoded_[static_cast<std::size_t>(pc)].op == RET ? 1 : loopTile(pc);
 }
 
 std::int32_t ScriptMachine::makeCall(std::int32_t call, LoopCode::State &state)
