@@ -971,6 +971,7 @@ private:
     std::int32_t joinedOperand(std::int32_t pc) const;
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    std::int32_t buildTextEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary);
     bool buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary, ScriptVariantType &type);
     bool buildTextLength(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg);
