@@ -904,6 +904,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "if (Len(e) = 0) and (c = s[0]) then m := m + 1 end; "
                  "for i := 0 to Len(e) - 1 do n := n + 1000; "
                  "writeln(n); writeln(g); writeln(w); writeln(m); writeln(r) end."},
+        // Slots of one tag compared for equality, in a loop and outside:
+        // equal values, and values that differ only in their high bits.
+        LeanCase{"EqualityOfSlotsOfOneTag",
+                 "program p; var a1, a2, a3: int8; b1, b2, b3: uint16; c1, c2, c3: int32; d1, d2, d3: uint32; "
+                 "e1, e2, e3: lint; f1, f2, f3: uint64; t1, t2, t3: bool; i, n: int; begin "
+                 "a1 := -3; a2 := -3; a3 := 125; b1 := 65535; b2 := 65535; b3 := 255; "
+                 "c1 := 65541; c2 := 65541; c3 := 5; d1 := 4294967295; d2 := 4294967295; d3 := 65535; "
+                 "e1 := 4294967301; e2 := 4294967301; e3 := 5; f1 := 9223372036854775807; "
+                 "f2 := 9223372036854775807; f3 := 4294967295; t1 := true; t2 := true; t3 := false; n := 0; "
+                 "for i := 1 to 3 do begin if a1 = a2 then n := n + 1; if a1 = a3 then n := n + 2; "
+                 "if b1 = b2 then n := n + 4; if b1 <> b3 then n := n + 8; if c1 = c2 then n := n + 16; "
+                 "if c1 = c3 then n := n + 32; if d1 = d2 then n := n + 64; if d1 <> d3 then n := n + 128; "
+                 "if e1 = e2 then n := n + 256; if e1 = e3 then n := n + 512; if f1 = f2 then n := n + 1024; "
+                 "if f1 = f3 then n := n + 2048; if t1 = t2 then n := n + 4096; if t1 = t3 then n := n + 8192; "
+                 "c3 := c3 + 65536; e3 := e3 + 4294967296; t3 := true end; writeln(n) end."},
         // Texts compared as whole: empty ones, equal prefixes, lengths
         // either side of 4, 8 and 16 bytes differing at their first, a
         // middle and their last byte, non-ASCII bytes, one text shared
