@@ -1083,13 +1083,13 @@ private:
         const auto end = reinterpret_cast<std::intptr_t>(frames_.data() + frames_.size());
         return start + std::intptr_t{maxCallDepth} * static_cast<std::intptr_t>(sizeof(CallFrame)) <= end;
     }
-    // Past 64 frames a quarter more, as the stack grows (before, up to 16
+    // Past 128 frames an eighth more, as the stack grows (before, up to 16
     // more): a deep recursion's frames end near its deepest, where doubling
     // left up to half of them unused.
     [[gnu::noinline]] void growFrames()
     {
         const std::size_t n = frames_.size();
-        frames_.reserve(n + std::max(n / 4, std::min<std::size_t>(n, 16)));
+        frames_.reserve(n + std::max(n / 8, std::min<std::size_t>(n, 16)));
         frameLimit_ = nullptr;
     }
     void popFrame()
