@@ -599,6 +599,39 @@ TEST(LeanLoopText, ALengthFunctionReplacedMidRunAnswersFromThenOn)
     EXPECT_NE(outcomes[0].output, "240 \n");
 }
 
+// Loops whose tests compare texts (elements, slots, a constant) run as loop
+// code: the passes that reach Len's callback are the few run in steps.
+TEST(LeanLoopText, TextsComparedForEqualityRunAsLoopCode)
+{
+    struct Case
+    {
+        const char *source;
+        const char *output;
+    };
+    const Case cases[] = {
+        {"program p; var w: array[0..99] of string; t: string; i, j, n: int; begin t := 'abc'; "
+         "for i := 0 to 99 do w[i] := t + t; w[7] := 'x'; w[70] := 'x'; n := 0; "
+         "for i := 0 to 99 do for j := 0 to i - 1 do if Len(t) = 3 then if w[j] = w[i] then n := n + 1; "
+         "writeln(n) end.",
+         "4754 \n"},
+        {"program p; var w: array[0..99] of string; t, u: string; i, n: int; begin t := 'abc'; u := 'xy'; "
+         "for i := 0 to 99 do w[i] := t; w[5] := u; w[50] := u; n := 0; "
+         "for i := 0 to 99 do if Len(t) = 3 then begin if u = w[i] then n := n + 1; "
+         "if w[i] <> t then n := n + 10; if w[i] = 'xy' then n := n + 100 end; writeln(n) end.",
+         "222 \n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string output;
+        const std::uint32_t lean = lengthCallsOf(c.source, false, output);
+        EXPECT_EQ(output, c.output);
+        const std::array<std::uint32_t, 2> calls = lengthCalls(c.source);
+        EXPECT_EQ(calls[0], lean);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // Only the loop code reads Len itself (while it stays bound as Len): the
 // calls that reach its callback tell the passes that ran as loop code from
 // those that ran one step at a time.
@@ -936,6 +969,45 @@ INSTANTIATE_TEST_SUITE_P(
                  "if (Len(e) = 0) and (c = s[0]) then m := m + 1 end; "
                  "for i := 0 to Len(e) - 1 do n := n + 1000; "
                  "writeln(n); writeln(g); writeln(w); writeln(m); writeln(r) end."},
+        // Slots of one tag compared for equality, in a loop and outside:
+        // equal values, and values that differ only in their high bits.
+        LeanCase{"EqualityOfSlotsOfOneTag",
+                 "program p; var a1, a2, a3: int8; b1, b2, b3: uint16; c1, c2, c3: int32; d1, d2, d3: uint32; "
+                 "e1, e2, e3: lint; f1, f2, f3: uint64; t1, t2, t3: bool; i, n: int; begin "
+                 "a1 := -3; a2 := -3; a3 := 125; b1 := 65535; b2 := 65535; b3 := 255; "
+                 "c1 := 65541; c2 := 65541; c3 := 5; d1 := 4294967295; d2 := 4294967295; d3 := 65535; "
+                 "e1 := 4294967301; e2 := 4294967301; e3 := 5; f1 := 9223372036854775807; "
+                 "f2 := 9223372036854775807; f3 := 4294967295; t1 := true; t2 := true; t3 := false; n := 0; "
+                 "for i := 1 to 3 do begin if a1 = a2 then n := n + 1; if a1 = a3 then n := n + 2; "
+                 "if b1 = b2 then n := n + 4; if b1 <> b3 then n := n + 8; if c1 = c2 then n := n + 16; "
+                 "if c1 = c3 then n := n + 32; if d1 = d2 then n := n + 64; if d1 <> d3 then n := n + 128; "
+                 "if e1 = e2 then n := n + 256; if e1 = e3 then n := n + 512; if f1 = f2 then n := n + 1024; "
+                 "if f1 = f3 then n := n + 2048; if t1 = t2 then n := n + 4096; if t1 = t3 then n := n + 8192; "
+                 "c3 := c3 + 65536; e3 := e3 + 4294967296; t3 := true end; writeln(n) end."},
+        // Texts compared as whole: empty ones, equal prefixes, lengths
+        // either side of 4, 8 and 16 bytes differing at their first, a
+        // middle and their last byte, non-ASCII bytes, one text shared
+        // and one copied; elements, slots and a constant on either side.
+        LeanCase{"TextsComparedForEquality",
+                 "program p; var w: array[0..17] of string; t: string; i, j, n, m: int; begin "
+                 "w[0] := ''; w[1] := 'a'; w[2] := 'abc'; w[3] := 'abd'; w[4] := 'abcde'; w[5] := 'abXde'; "
+                 "w[6] := 'abcdefgh'; w[7] := 'abcdefgX'; w[8] := 'abcdefXhijkl'; w[9] := 'abcdefghijkl'; "
+                 "w[10] := 'abcdefghijklmnop'; w[11] := 'Xbcdefghijklmnop'; w[12] := 'abcdefghijklmnopq'; "
+                 "w[13] := 'abcdefghijklmnoX'; w[14] := '\xC3\xA9'; w[15] := '\xC3\xA8'; w[16] := w[9]; "
+                 "w[17] := w[6] + ''; t := 'abcdefgh'; n := 0; m := 0; "
+                 "for i := 0 to 17 do for j := 0 to 17 do begin if w[i] = w[j] then n := n + 1; "
+                 "if w[j] <> w[i] then m := m + 1; if w[(i + j) mod 18] = t then n := n + 100; "
+                 "if t <> w[j] then m := m + 100; if w[j] = 'abcdefgX' then n := n + 10000; "
+                 "if w[i] <> '' then m := m + 10000 end; writeln(n); writeln(m) end."},
+        // A text appended to while the loop compares it: each test reads
+        // the text as it stands.
+        LeanCase{"TextElementsChangedWhileCompared",
+                 "program p; var w: array[0..5] of string; i, j, n: int; begin for i := 0 to 5 do w[i] := ''; "
+                 "n := 0; for i := 0 to 5 do for j := 0 to 5 do begin if w[j] = w[i] then n := n + 1; "
+                 "w[j] := w[j] + 'a'; if w[i] <> w[j] then n := n + 10 end; writeln(n); writeln(w[3]) end."},
+        LeanCase{"ComparedTextElementPastItsBound",
+                 "program p; var w: array[0..3] of string; t: string; i, n: int; begin t := 'x'; n := 0; "
+                 "w[2] := 'x'; for i := 0 to 5 do if w[i] = t then n := n + 1; writeln(n) end."},
         LeanCase{"LinesOfTextsBuiltInALoop",
                  "program p; var codes, line, text: string; i, k: int; begin codes := 'acgt'; text := ''; "
                  "line := 'x'; for i := 1 to 60 do begin k := i mod 4; line := line + codes[k]; "

@@ -637,10 +637,11 @@ TEST(CompilerFootprint, LoopSharesTheRecordsOfItsElements)
 #endif
 }
 
-// A recursion's stack and its call frames grow a quarter at a time: after
-// a deep one they hold at most a quarter more slots and frames than the
-// deepest call took, where growing by half left up to half of the slots
-// unused for the rest of the run, and doubling half of the frames.
+// A recursion's stack and its call frames grow an eighth at a time: after
+// a deep one they hold at most an eighth more slots and frames than the
+// deepest call took, where growing by a quarter left up to a quarter of
+// them unused for the rest of the run (by half, half of the slots, and
+// doubling half of the frames).
 TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
 {
     for (const int depth : {250, 800, 1800}) {
@@ -657,13 +658,13 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
         const SlotStack &stack = compiler.machine()->stack();
         std::printf("depth %d: %u slots taken, room for %u\n", depth, stack.size(), stack.capacity());
         ASSERT_GT(stack.size(), static_cast<std::uint32_t>(depth));
-        EXPECT_LE(stack.capacity(), stack.size() + std::max<std::uint32_t>(stack.size() / 4, 16));
-        // Its call frames too: room for the deepest's (two a level) and a
-        // quarter more at most, where doubling left up to half unused.
+        EXPECT_LE(stack.capacity(), stack.size() + std::max<std::uint32_t>(stack.size() / 8, 16));
+        // Its call frames too: room for the deepest's (two a level) and an
+        // eighth more at most, where doubling left up to half unused.
         const std::size_t frames = 2 * static_cast<std::size_t>(depth) + 2;
         std::printf("depth %d: room for %zu frames\n", depth, compiler.machine()->frames().capacity());
         EXPECT_GE(compiler.machine()->frames().capacity(), frames);
-        EXPECT_LE(compiler.machine()->frames().capacity(), frames + std::max<std::size_t>(frames / 4, 16));
+        EXPECT_LE(compiler.machine()->frames().capacity(), frames + std::max<std::size_t>(frames / 8, 16));
     }
 }
 

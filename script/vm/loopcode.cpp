@@ -78,6 +78,7 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
 // on a run's element found for writing; KKeepLimit: a loop's limit
 // computed on its entry, kept in the last register; KTextChar: a text's
 // character, its index in the register, as the number an int8 gives;
+// KTextEqual(Constant): two texts' equality as a truth;
 // KTake: the register's value as the operand the next operation takes;
 // KLevel, KLevelSlot: a level's offset of an element of an array of arrays,
 // its index in a value register or an int32 slot; *Add: added to the
@@ -93,7 +94,8 @@ constexpr std::int32_t tagCount = SVT_UINT64 + 1;
     X(KRunPlace) X(KRunPlaceLoad) X(KStoreRun) X(KCopyFromRun) X(KCopyToRun) X(KCopyRunToRun) X(KAddRun)               \
     X(KKeepLimit) X(KCall) X(KEnterInline) X(KReturnInline) X(KRestoreTop) X(KReal) X(KConstant) X(KWidenSigned)       \
     X(KWidenUnsigned) X(KNegateF64) X(KTruthOfDouble) X(KCaseTable)                                                    \
-    X(KTextChar) X(KTextLength) X(KForm) X(KTake) X(KLevel) X(KLevelAdd) X(KLevelSlot) X(KLevelSlotAdd)
+    X(KTextChar) X(KTextLength) X(KTextEqual) X(KTextEqualConstant) X(KForm) X(KTake) X(KLevel) X(KLevelAdd)    \
+    X(KLevelSlot) X(KLevelSlotAdd)
 #define LOOP_KIND(k) k,
 enum Kind : std::uint16_t {
     LOOP_FIXED(LOOP_KIND)
@@ -163,6 +165,34 @@ std::int32_t binaryFamily(std::uint16_t kind)
 bool registersOnly(std::uint16_t kind)
 {
     return kind == KConstant || kind == KTake || (kind >= KWidenSigned && kind <= KTruthOfDouble);
+}
+
+// Whether two texts hold the same bytes. Most texts a loop compares are a
+// few words long, where the call to memcmp costs more than the bytes: up to
+// sixteen are compared in two overlapping loads a side.
+inline bool sameBytes(const std::string &a, const std::string &b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char *x = a.data(), *y = b.data();
+    auto differ = [&](std::size_t at, auto word) {
+        decltype(word) u, v;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        return u != v;
+    };
+    if (n >= 8 && n <= 16)
+        return !differ(0, std::uint64_t{}) && !differ(n - 8, std::uint64_t{});
+    if (n >= 4 && n < 8)
+        return !differ(0, std::uint32_t{}) && !differ(n - 4, std::uint32_t{});
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(x, y, n) == 0;
 }
 
 bool isSigned(ScriptVariantType tag)
@@ -1148,6 +1178,16 @@ void LoopCode::textLength(std::int32_t reg, std::int32_t slot, std::int32_t func
     addOp(KTextLength, reg, slot, function, 0, pc);
 }
 
+void LoopCode::textEqual(std::int32_t reg, std::int32_t left, std::int32_t right, std::int32_t pc)
+{
+    addOp(KTextEqual, reg, left, right, 0, pc);
+}
+
+void LoopCode::textEqualConstant(std::int32_t reg, std::int32_t left, const std::string &right, std::int32_t pc)
+{
+    addOp(KTextEqualConstant, reg, left, 0, 0, pc).k.u = reinterpret_cast<std::uintptr_t>(&right);
+}
+
 void LoopCode::real(std::int32_t reg, std::int32_t function, std::int32_t pc)
 {
     addOp(KReal, reg, 0, function, 0, pc);
@@ -1460,7 +1500,7 @@ std::int32_t LoopCode::givesLast(const Op &op)
         return op.stores ? -1 : op.reg;
     const bool gives = inFamily(op.kind, KLoad, KBinary - KLoad) || op.kind == KTake || op.kind == KElementNot ||
                        op.kind == KRunPlaceLoad ||
-                       (op.kind >= KReal && op.kind <= KTextLength && op.kind != KCaseTable) ||
+                       (op.kind >= KReal && op.kind <= KTextEqualConstant && op.kind != KCaseTable) ||
                        (op.kind >= KLevel && op.kind <= KLevelSlotAdd);
     return gives ? op.reg : -1;
 }
@@ -2014,6 +2054,21 @@ l_KTextLength : {
     last.i = static_cast<std::int64_t>(text->size());
     LOOP_GIVE;
 }
+l_KTextEqual : {
+    const std::string *left = pointers[ip->slot]->stringText();
+    const std::string *right = pointers[ip->other]->stringText();
+    if (!left || !right)
+        goto leave;
+    last.u = sameBytes(*left, *right) ? 1 : 0;
+    LOOP_GIVE;
+}
+l_KTextEqualConstant : {
+    const std::string *left = pointers[ip->slot]->stringText();
+    if (!left)
+        goto leave;
+    last.u = sameBytes(*left, *reinterpret_cast<const std::string *>(ip->k.u)) ? 1 : 0;
+    LOOP_GIVE;
+}
 l_KReal : {
     // Only while the function is still bound as a function of one real.
     const auto index = static_cast<std::size_t>(ip->other);
@@ -2282,7 +2337,8 @@ l_KConstantToElement : {
 }
 l_KElementFixed : {
     LOOP_ELEMENT
-    if (!v->plainScalarValue())
+    // A text is read through the register where a test compares it.
+    if (!v->plainScalarValue() && e.tag != SVT_STRING)
         goto leave;
     // No store of the loop may reach the index slot.
     if (e.indexSlot >= 0 && reached(h.guards_[static_cast<std::size_t>(ip->k.u)], pointers[e.indexSlot]))

@@ -177,7 +177,8 @@ public:
     // loop whose head statement is at `pc` and kept while it runs: the
     // loop never stores into the element's index slot, and at run time
     // none of the slots and elements of the arrays (element bases) it
-    // stores into may be that slot. The element must be a plain scalar.
+    // stores into may be that slot. The element must be a plain scalar, or
+    // a text (read through the register).
     void fixedElement(std::int32_t slot, const Element &element, std::int32_t pc, std::int32_t guard);
     // The slots and element bases a loop stores into, once for all of its
     // fixed elements: gives the guard's number.
@@ -231,6 +232,13 @@ public:
     // `function` is bound as Len and the length fits its int32 result
     // (else the loop leaves at `pc`).
     void textLength(std::int32_t reg, std::int32_t slot, std::int32_t function, std::int32_t pc);
+    // reg := whether the texts in pointer registers `left` and `right` hold
+    // the same bytes, as CMPS compares two texts; a side that holds no text
+    // leaves at `pc`.
+    void textEqual(std::int32_t reg, std::int32_t left, std::int32_t right, std::int32_t pc);
+    // The same with a text constant on the right, which outlives the code
+    // (the decoded instructions hold it).
+    void textEqualConstant(std::int32_t reg, std::int32_t left, const std::string &right, std::int32_t pc);
     // reg := the function of one real `function` of reg's double, while that
     // function is bound so (else the loop leaves at `pc`, its statement).
     void real(std::int32_t reg, std::int32_t function, std::int32_t pc);

@@ -972,6 +972,7 @@ private:
     std::int32_t joinedOperand(std::int32_t pc) const;
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
+    std::int32_t buildTextEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary);
     bool buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary, ScriptVariantType &type);
     bool buildTextLength(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg);
@@ -1107,13 +1108,13 @@ private:
         const auto end = reinterpret_cast<std::intptr_t>(frames_.data() + frames_.size());
         return start + std::intptr_t{maxCallDepth} * static_cast<std::intptr_t>(sizeof(CallFrame)) <= end;
     }
-    // Past 64 frames a quarter more, as the stack grows (before, up to 16
+    // Past 128 frames an eighth more, as the stack grows (before, up to 16
     // more): a deep recursion's frames end near its deepest, where doubling
     // left up to half of them unused.
     [[gnu::noinline]] void growFrames()
     {
         const std::size_t n = frames_.size();
-        frames_.reserve(n + std::max(n / 4, std::min<std::size_t>(n, 16)));
+        frames_.reserve(n + std::max(n / 8, std::min<std::size_t>(n, 16)));
         frameLimit_ = nullptr;
     }
     void popFrame()

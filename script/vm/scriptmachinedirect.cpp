@@ -41,6 +41,27 @@ bool wideInteger(std::int32_t type)
     return type == SVT_INT64 || type == SVT_UINT64;
 }
 
+// CMPS's equality of two plain scalars of one integer or bool tag: their own
+// values, which the conversions to that tag give unchanged. False for
+// other pairs (floats compare approximately), which elementsEqual decides.
+[[gnu::always_inline]] inline bool sameTagEqual(const ScriptVariant &l, const ScriptVariant &r, bool &equal)
+{
+    if (l.type() != r.type())
+        return false;
+    switch (l.type()) {
+    case SVT_INT64: equal = l.plainScalar<std::int64_t>() == r.plainScalar<std::int64_t>(); return true;
+    case SVT_INT32: equal = l.plainScalar<std::int32_t>() == r.plainScalar<std::int32_t>(); return true;
+    case SVT_UINT64: equal = l.plainScalar<std::uint64_t>() == r.plainScalar<std::uint64_t>(); return true;
+    case SVT_UINT32: equal = l.plainScalar<std::uint32_t>() == r.plainScalar<std::uint32_t>(); return true;
+    case SVT_INT16: equal = l.plainScalar<std::int16_t>() == r.plainScalar<std::int16_t>(); return true;
+    case SVT_UINT16: equal = l.plainScalar<std::uint16_t>() == r.plainScalar<std::uint16_t>(); return true;
+    case SVT_INT8: equal = l.plainScalar<std::int8_t>() == r.plainScalar<std::int8_t>(); return true;
+    case SVT_UINT8: equal = l.plainScalar<std::uint8_t>() == r.plainScalar<std::uint8_t>(); return true;
+    case SVT_BOOL: equal = l.plainScalar<bool>() == r.plainScalar<bool>(); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -516,8 +537,10 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     const ScriptVariant *right = operandValue(in + formOperand(*in), t);
     if (!left || !right || !left->plainScalarValue() || !right->plainScalarValue())
         return 0;
-    const bool equal = ValueOperations::elementsEqual(*left, *right) != ((in[in->formSplit].a & 4) != 0);
-    return branchTo(in[in->formLength - 1], equal, in->formLength);
+    bool equal = false;
+    if (!sameTagEqual(*left, *right, equal))
+        equal = ValueOperations::elementsEqual(*left, *right);
+    return branchTo(in[in->formLength - 1], equal != ((in[in->formSplit].a & 4) != 0), in->formLength);
 }
 
 namespace {

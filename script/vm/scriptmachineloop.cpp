@@ -155,6 +155,9 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     if (operands)
         found.operandAt.assign(static_cast<std::size_t>(region.end - head), -1);
     std::vector<std::vector<std::int32_t>> slotKeys;
+    // The sides of the equality test being scanned: a text there is read
+    // as a whole.
+    std::int32_t equalLeft = -1, equalRight = -1;
     auto slotOperand = [&](std::int32_t pc) -> std::int32_t {
         const Decoded &r = decoded_[static_cast<std::size_t>(pc)];
         std::vector<std::int32_t> key{r.a, r.b, r.c, r.operandLength()};
@@ -165,12 +168,16 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             const Decoded &e = decoded_[static_cast<std::size_t>(pc + k)];
             key.push_back(e.op == PUSH ? 0 : e.a);
         }
+        const bool text =
+            textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)) || pc == equalLeft || pc == equalRight;
         auto same = std::find(slotKeys.begin(), slotKeys.end(), key);
         if (same == slotKeys.end()) {
             slotKeys.push_back(key);
             found.slotOperands.push_back(pc);
-            found.slotTexts.push_back(textCharOperand(pc) || (pc > 0 && textLengthOperand(pc - 1)));
+            found.slotTexts.push_back(text);
             same = slotKeys.end() - 1;
+        } else if (text) {
+            found.slotTexts[static_cast<std::size_t>(same - slotKeys.begin())] = 1;
         }
         const auto operand = static_cast<std::int32_t>(same - slotKeys.begin());
         if (pc >= head && pc < region.end)
@@ -247,6 +254,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         CallShape shape;
         const bool procedure = !operands || (form == FormNone && !findCall(pc, shape) &&
                                              findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
+        equalLeft = form == FormEqual ? pc : -1;
+        equalRight = form == FormEqual ? pc + d.operandLength() : -1;
         if (operands && !procedure)
             routineOperands(pc, form);
         // So does a statement on texts.
@@ -522,6 +531,9 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
         base.bit = in;
         return base;
     };
+    // Texts are read only where a test compares them, through the register
+    // (the build declines any other use).
+    auto readable = [](std::uint8_t tag) { return tag <= SVT_UINT64 || tag == SVT_STRING; };
     const auto elements = region.tables.elements();
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Decoded &ref = code[elements[i].ref];
@@ -538,7 +550,7 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
                 ScriptVariant *values = stack_.inlineAt(static_cast<std::uint32_t>(at));
                 if (stack_.inlineAt(static_cast<std::uint32_t>(offset))->type() != SVT_POINTER) {
                     tags[i] = values->type();
-                    if (tags[i] > SVT_UINT64)
+                    if (!readable(tags[i]))
                         return false;
                     bases[i] = {values, static_cast<std::uint32_t>(bound - at)};
                     continue;
@@ -592,7 +604,7 @@ bool ScriptMachine::findElements(const LoopRegion &region, LoopCode::ElementBase
         } else {
             return false;
         }
-        if ((tags[i] & ~LoopCode::runElements) > SVT_UINT64)
+        if (!readable(static_cast<std::uint8_t>(tags[i] & ~LoopCode::runElements)))
             return false;
     }
     return true;

@@ -1440,14 +1440,55 @@ bool ScriptMachine::buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t
                                std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
 {
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    ScriptVariantType type = SVT_UNDEFINED;
-    if (!buildCompared(region, pc, pc, 0, temporary, type))
-        return false;
     const Decoded &jump = in[in->formLength - 1];
-    const bool negate = (in[in->formSplit].a & 4) != 0;
-    const std::int32_t at = region.code.branchEqual(0, type, (jump.op == TJMP) != negate, in->formLength);
+    const bool when = (jump.op == TJMP) != ((in[in->formSplit].a & 4) != 0);
+    std::int32_t at = -1;
+    if (const std::int32_t texts = buildTextEqual(region, pc, temporary); texts != 0) {
+        if (texts < 0)
+            return false;
+        at = region.code.branch(0, when, in->formLength);
+    } else {
+        ScriptVariantType type = SVT_UNDEFINED;
+        if (!buildCompared(region, pc, pc, 0, temporary, type))
+            return false;
+        at = region.code.branchEqual(0, type, when, in->formLength);
+    }
     targets.emplace_back(at, pc + in->formLength - 1 + jump.a);
     return at >= 0;
+}
+
+// Two texts compared (slots, elements or a text constant on the right)
+// into register 0 as a truth: 1 where both sides are texts and their
+// reads are built, -1 where the left side is a text and the right one
+// cannot be read as one, 0 (nothing built) where the left side is no text.
+std::int32_t ScriptMachine::buildTextEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary)
+{
+    LoopCode &code = region.code;
+    const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
+    const LoopCode::Mark mark = code.mark();
+    const std::int32_t first = temporary;
+    std::int32_t left = 0, right = 0;
+    ScriptVariantType tag = SVT_UNDEFINED, rightTag = SVT_UNDEFINED;
+    // A routine run inline keeps to numbers.
+    if (inlining_ || in->op != REF || !buildTarget(region, pc, pc, false, left, tag, temporary, 0) ||
+        tag != SVT_STRING) {
+        code.backTo(mark);
+        temporary = first;
+        return 0;
+    }
+    const Decoded &operand = in[in->operandLength()];
+    if (operand.op == PUSH) {
+        const std::string *text = operand.value ? operand.value->stringText(0) : nullptr;
+        if (!text)
+            return -1;
+        code.textEqualConstant(0, left, *text, pc);
+        return 1;
+    }
+    if (operand.op != REF || !buildTarget(region, pc + in->operandLength(), pc, false, right, rightTag, temporary, 1) ||
+        rightTag != SVT_STRING)
+        return -1;
+    code.textEqual(0, left, right, pc);
+    return 1;
 }
 
 // The sides of a CMPS of the slot (or Len(s)) at `pc` with the operand

@@ -834,11 +834,11 @@ ScriptVariant &ScriptMachine::pushOutside()
         stack_.truncate(static_cast<std::uint32_t>(top_));
     if (static_cast<std::uint32_t>(top_) == stack_.size()) {
         if (stack_.size() == stack_.capacity())
-            // A quarter of the top piece more: a deep recursion's stack then
-            // ends at most a quarter past its deepest, and a growth mostly
+            // An eighth of the top piece more: a deep recursion's stack then
+            // ends at most an eighth past its deepest, and a growth mostly
             // takes the room after the block where it stands. The runs
             // below it never move.
-            growStack(stack_.size() + 1, std::max<std::size_t>((stack_.size() - stack_.inlineFirst()) / 4, 16));
+            growStack(stack_.size() + 1, std::max<std::size_t>((stack_.size() - stack_.inlineFirst()) / 8, 16));
         stack_.push();
     }
     return stack_[static_cast<std::uint32_t>(top_++)];
