@@ -3004,13 +3004,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "q^ := q^ + m[k][k] * i; u := u + 1; t := t - 1 end; writeln(s); writeln(t); "
                  "q := @i; i := 0; while i < 50 do begin t := t + i; u := u xor i; q^ := q^ + m[k][k]; "
                  "s := s + 1; i := i + 1 end; writeln(i); writeln(s); writeln(t); writeln(u) end."},
-        // One that makes a variable the loop code reads as a number a
-        // pointer: the code must not go on after it.
+        // One that makes a record's head a pointer, which the steps then
+        // read n.v through: the loop code must not go on reading n.v after
+        // it.
         LeanCase{"AStatementWithoutAFormChangingAVariablesKind",
-                 "program p; var z: array[0..3] of array[0..3] of int; q, r: ^int; i, k, s, t: int; begin k := 1; "
-                 "z[k][k] := 5; s := 0; t := 0; for i := 1 to 40 do begin if q = r then s := s + i; t := t + 1; "
-                 "s := s + 1; if i = 30 then q := @z[k][k]; t := t xor i; s := s + 2 end; writeln(s); "
-                 "writeln(t); writeln(q^) end."}),
+                 "program p; type Node = record p: ^int; v: int; end; var z: array[0..3] of array[0..3] of int; "
+                 "n: Node; i, k, s, t: int; begin k := 1; z[k][k + 1] := 1000; n.v := 1; s := 0; t := 0; "
+                 "for i := 1 to 40 do begin s := s + n.v; t := t + 1; if i = 30 then n.p := @z[k][k]; "
+                 "t := t xor i; s := s + 2 end; writeln(s); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 // The stepped statement at `pc`: straight instructions from an empty stack
-// back to an empty one (a MOVS, a POP or a call of a host function ends
-// it), or to the FJMP or TJMP that takes the one value left (a test). No
+// back to an empty one (a MOVS, a POP, a write or a call of a host function
+// ends it), or to the FJMP or TJMP that takes the one value left (a test). No
 // other jump, no CALL or RET (a routine's call keeps its own tile), and
 // nothing jumps into its middle. Gives its length, 0 for none.
 std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
@@ -45,7 +45,7 @@ std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
         if (pops < 0 || pushes < 0 || pops > depth)
             return 0;
         depth += pushes - pops;
-        if (depth == 0 && (d.op == MOVS || d.op == POP || d.op == CALLX))
+        if (depth == 0 && (d.op == MOVS || d.op == POP || d.op == CALLX || d.op == WRITE))
             return jumpsInto(pc, k + 1) ? 0 : k + 1 - pc;
     }
     return 0;
