@@ -2986,15 +2986,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "s := s + m[i][j] * k; t := t + 1; u := u + j; t := t xor 5; s := s + 2; j := j + 1 end; "
                  "if i = k then writeln(m[i][j]); t := t + i; u := u + k end; "
                  "writeln(s); writeln(t); writeln(u) end."},
-        // One that fails mid-loop: a division by zero, then an index past
-        // the array's end.
+        // One that fails mid-loop, past the passes a loop runs in steps
+        // first: a division by zero, then an index past the array's end.
         LeanCase{"AStatementWithoutAFormDividingByZero",
                  "program p; var m: array[0..3] of array[0..3] of int; i, k, s, t, u: int; begin k := 0; "
-                 "m[k][k] := 7; s := 0; t := 0; u := 0; for i := 1 to 40 do begin t := t + i; u := u xor i; "
+                 "m[k][k] := 25; s := 0; t := 0; u := 0; for i := 1 to 40 do begin t := t + i; u := u xor i; "
                  "s := s + 100 div (m[k][k] - i); u := u + 1; t := t + 2 end; writeln(s) end."},
         LeanCase{"AStatementWithoutAFormReadingPastAnArraysEnd",
-                 "program p; var m: array[0..5] of array[0..3] of int; i, k, s, t, u: int; begin k := 2; s := 0; "
-                 "t := 0; u := 0; for i := 0 to 5 do m[i][k] := i; for i := 0 to 9 do begin t := t + i; "
+                 "program p; var m: array[0..29] of array[0..3] of int; i, k, s, t, u: int; begin k := 2; s := 0; "
+                 "t := 0; u := 0; for i := 0 to 29 do m[i][k] := i; for i := 0 to 39 do begin t := t + i; "
                  "u := u xor i; s := s + m[i][k]; u := u + 1; t := t + 2 end; writeln(s) end."},
         // One that stores into the loop's own variables through a pointer:
         // a sum the loop code reads, and the counter its head tests.
