@@ -3195,7 +3195,45 @@ INSTANTIATE_TEST_SUITE_P(
                  THREE_LEVELS "for i := 1 to 9 do for j := 2 downto 0 do for k := 0 to 2 do s := s + b[i][j][k]; "
                               "writeln(s) end."},
         LeanCase{"PastTheWholeArrayOfThreeLevels",
-                 THREE_LEVELS "for i := 60 to 80 do s := s + b[i][2][2]; writeln(s) end."}),
+                 THREE_LEVELS "for i := 60 to 80 do s := s + b[i][2][2]; writeln(s) end."},
+        // Statements and tests no form takes (elements of arrays of arrays,
+        // a comparison of a computed value) run in steps inside the loop
+        // code around them: nested loops, a loop whose head test is one, a
+        // host procedure's call among them.
+        LeanCase{"StatementsWithoutFormsInNestedLoops",
+                 "program p; var m: array[0..4] of array[0..4] of int; i, j, k, s, t, u: int; begin s := 0; "
+                 "t := 0; u := 0; for i := 0 to 4 do for j := 0 to 4 do begin m[i][j] := i * 5 + j; t := t + j; "
+                 "u := u xor i; s := s + 1 end; "
+                 "for k := 1 to 3 do for i := 0 to 4 do begin j := 0; while j * j <> 9 do begin "
+                 "s := s + m[i][j] * k; t := t + 1; u := u + j; t := t xor 5; s := s + 2; j := j + 1 end; "
+                 "if i = k then writeln(m[i][j]); t := t + i; u := u + k end; "
+                 "writeln(s); writeln(t); writeln(u) end."},
+        // One that fails mid-loop, past the passes a loop runs in steps
+        // first: a division by zero, then an index past the array's end.
+        LeanCase{"AStatementWithoutAFormDividingByZero",
+                 "program p; var m: array[0..3] of array[0..3] of int; i, k, s, t, u: int; begin k := 0; "
+                 "m[k][k] := 25; s := 0; t := 0; u := 0; for i := 1 to 40 do begin t := t + i; u := u xor i; "
+                 "s := s + 100 div (m[k][k] - i); u := u + 1; t := t + 2 end; writeln(s) end."},
+        LeanCase{"AStatementWithoutAFormReadingPastAnArraysEnd",
+                 "program p; var m: array[0..29] of array[0..3] of int; i, k, s, t, u: int; begin k := 2; s := 0; "
+                 "t := 0; u := 0; for i := 0 to 29 do m[i][k] := i; for i := 0 to 39 do begin t := t + i; "
+                 "u := u xor i; s := s + m[i][k]; u := u + 1; t := t + 2 end; writeln(s) end."},
+        // One that stores into the loop's own variables through a pointer:
+        // a sum the loop code reads, and the counter its head tests.
+        LeanCase{"AStatementWithoutAFormStoringThroughAPointer",
+                 "program p; var m: array[0..3] of array[0..3] of int; q: ^int; i, k, s, t, u: int; begin k := 1; "
+                 "m[k][k] := 3; s := 0; t := 0; u := 0; q := @s; for i := 1 to 30 do begin s := s + i; t := t + s; "
+                 "q^ := q^ + m[k][k] * i; u := u + 1; t := t - 1 end; writeln(s); writeln(t); "
+                 "q := @i; i := 0; while i < 50 do begin t := t + i; u := u xor i; q^ := q^ + m[k][k]; "
+                 "s := s + 1; i := i + 1 end; writeln(i); writeln(s); writeln(t); writeln(u) end."},
+        // One that makes a record's head a pointer, which the steps then
+        // read n.v through: the loop code must not go on reading n.v after
+        // it.
+        LeanCase{"AStatementWithoutAFormChangingAVariablesKind",
+                 "program p; type Node = record p: ^int; v: int; end; var z: array[0..3] of array[0..3] of int; "
+                 "n: Node; i, k, s, t: int; begin k := 1; z[k][k + 1] := 1000; n.v := 1; s := 0; t := 0; "
+                 "for i := 1 to 40 do begin s := s + n.v; t := t + 1; if i = 30 then n.p := @z[k][k]; "
+                 "t := t xor i; s := s + 2 end; writeln(s); writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -456,10 +456,11 @@ TEST(CompilerFootprint, MainPartLoopsLeaveNoCodeBehind)
     const Shape shapes[] = {
         {"MainPart", "program p;\nvar i, x, y: int;\nbegin\n" + loop + ";\n" + after, false},
         {"Twice", "program p;\nvar i, x, y: int;\nbegin\n" + loop + ";\n" + loop + ";\n" + after, false},
-        // An outer loop of the main part the code cannot take (its write)
-        // enters the loop again.
+        // An outer loop of the main part the code cannot take (a statement
+        // of two calls) enters the loop again.
         {"InsideALoop",
-         "program p;\nvar i, j, x, y: int;\nbegin\nfor j := 1 to 2 do begin\nwriteln(j);\n" + loop + "\nend;\n" + after,
+         "program p;\nvar i, j, x, y: int;\nfunction F(k: int): int;\nbegin\nResult := k\nend;\nbegin\n"
+         "for j := 1 to 2 do begin\nwriteln(j);\ny := F(j) + F(j);\n" + loop + "\nend;\n" + after,
          true},
         {"InARoutine",
          "program p;\nvar i, x, y: int;\nprocedure Run;\nbegin\n" + loop +

@@ -404,6 +404,8 @@ private:
     static_assert(sizeof(Decoded) == 16 && FormRealCalls < 16 && PushStepDown < 8,
                   "a decoded entry's kinds fit its bits, and the entry its 16 bytes");
     static constexpr std::int32_t maxFormLength = 32;
+    // The most instructions of a statement a loop runs in steps.
+    static constexpr std::int32_t maxSteppedLength = 4 * maxFormLength;
     // The marks of the form starting at `in`: its kind (DirectForm), its
     // BINOPs' type (-1 for none) and whether they mix it with double. The
     // c of the form's last instruction holds them, a MOVS, POP, jump or
@@ -501,6 +503,9 @@ private:
         // A routine run inline: the pointer register of its frame's first
         // slot.
         std::int32_t calleeFirst = -1;
+        // A stepped statement: where its steps end (a test's jump, which
+        // the code takes), -1 for a call.
+        std::int32_t steppedEnd = -1;
         // The frame such a routine runs on (result, then arguments), written
         // to the stack only when the loop leaves before the statement ends.
         std::vector<ScriptVariant> frame;
@@ -938,6 +943,12 @@ private:
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;
     std::int32_t inlineProcedure(std::int32_t pc, CallShape &shape) const;
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
+    // Statements without a form a loop runs in the machine's steps
+    // (scriptmachineloopstep.cpp).
+    std::int32_t steppedLength(std::int32_t pc) const;
+    bool jumpsInto(std::int32_t pc, std::int32_t end) const;
+    std::int32_t steppedStatement(std::int32_t index, LoopCode::State &state);
+    bool runSteps(std::int32_t end, std::uint32_t &steps);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore, bool chained = false);
     void chainRoutine(std::int32_t back, std::uint32_t &steps);
     bool loopSlotsKept(const LoopCode::State &state);
@@ -1179,6 +1190,9 @@ private:
     // those the instructions hold whole (the code is packed meanwhile).
     std::vector<ScriptVariant> pushValues_;
     std::vector<LoopRegion> loops_;
+    // Every jump's target, sorted: no stepped statement is entered in its
+    // middle.
+    std::vector<std::int32_t> jumpTargets_;
     // A loop head's direct form is loopForm in the slot loopIndex_ + 1 +
     // its region's number (directRuns_); the regions past those slots
     // stand in loopIndex_ itself and are looked up by their heads' pcs:

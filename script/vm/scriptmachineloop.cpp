@@ -37,16 +37,22 @@ void ScriptMachine::decodeLoops()
     // The last backward jump to each instruction closes the widest loop
     // starting there.
     std::map<std::int32_t, std::int32_t> lastJumpTo;
+    jumpTargets_.clear();
     for (std::int32_t j = 0; j < codeSize_; ++j) {
         const Decoded &d = decoded_[static_cast<std::size_t>(j)];
         if (d.op != JMP && d.op != FJMP && d.op != TJMP)
             continue;
         const std::int64_t target = static_cast<std::int64_t>(j) + d.a;
+        if (target >= 0 && target <= codeSize_)
+            jumpTargets_.push_back(static_cast<std::int32_t>(target));
         if (target >= 0 && target <= j) {
             std::int32_t &last = lastJumpTo[static_cast<std::int32_t>(target)];
             last = std::max(last, j);
         }
     }
+    std::sort(jumpTargets_.begin(), jumpTargets_.end());
+    jumpTargets_.erase(std::unique(jumpTargets_.begin(), jumpTargets_.end()), jumpTargets_.end());
+    jumpTargets_.shrink_to_fit();
     // The main part runs from the entry up to the first routine after it,
     // once per run (a run anew decodes anew): code of it that no backward
     // jump encloses is entered once.
@@ -237,6 +243,8 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         }
     };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
+    // The instructions of statements without a form, which run in steps.
+    std::int32_t stepped = 0;
     std::int32_t pc = head;
     while (pc < region.end) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
@@ -245,15 +253,19 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             break;
         const Decoded &closing = decoded_[static_cast<std::size_t>(pc + length - 1)];
         const std::int32_t form = formOf(d);
-        if ((form == FormJump || d.jumpAfter || form == FormTest || form == FormTruth || form == FormCompare ||
-             form == FormEqual) &&
+        if ((closing.op == JMP || closing.op == FJMP || closing.op == TJMP) &&
             !inside(static_cast<std::int64_t>(pc) + length - 1 + closing.a))
             break;
         // A procedure call runs in the machine's own steps: its operands
-        // are none of the loop's, unless its routine may run inline.
+        // are none of the loop's, unless its routine may run inline. So
+        // does a statement without a form.
         CallShape shape;
-        const bool procedure = !operands || (form == FormNone && !findCall(pc, shape) &&
-                                             findProcedureCall(pc, shape) && inlineProcedure(pc, shape) < 0);
+        const bool call = form == FormNone || form == FormCall || form == FormReturn;
+        const bool steps = call && !findCall(pc, shape) && !findProcedureCall(pc, shape);
+        stepped += steps ? length : 0;
+        const bool procedure = !operands || steps ||
+                               (form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) &&
+                                inlineProcedure(pc, shape) < 0);
         equalLeft = form == FormEqual ? pc : -1;
         equalRight = form == FormEqual ? pc + d.operandLength() : -1;
         if (operands && !procedure)
@@ -275,11 +287,14 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
     // fails keeps what it found, and never runs).
     if (operands)
         region.tables.assign(found);
-    return pc == region.end;
+    // A loop mostly of such statements keeps to its forms: each entry to
+    // the steps costs more than the form it stands for.
+    return pc == region.end && 2 * stepped <= region.end - region.head;
 }
 
 // The instructions of the loop's statement or test at `pc`: a direct form
-// (with the JMP it takes) or a call statement; 0 for anything else.
+// (with the JMP it takes), a call statement or a stepped statement; 0 for
+// anything else.
 std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
@@ -289,7 +304,7 @@ std::int32_t ScriptMachine::loopTile(std::int32_t pc) const
     if (form != FormNone && form != FormCall && form != FormReturn)
         return d.formLength + (d.jumpAfter ? 1 : 0);
     CallShape shape;
-    return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : 0;
+    return findCall(pc, shape) || findProcedureCall(pc, shape) ? shape.length : steppedLength(pc);
 }
 
 // A statement on texts, which the machine runs as its own direct form: an

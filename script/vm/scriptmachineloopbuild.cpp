@@ -877,6 +877,28 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         appendCall(region.calls, std::move(stepped));
         return true;
     }
+    if (!callStatement && !realCalls && (form == FormNone || form == FormCall || form == FormReturn)) {
+        // A statement without a form runs in the machine's steps; a test
+        // then branches on the truth they leave, held in a pointer register.
+        // Never inside a routine run inline: the steps run in the loop's frame.
+        const std::int32_t length = inlining_ ? 0 : steppedLength(pc);
+        if (length == 0)
+            return false;
+        const Decoded &jump = in[length - 1];
+        const bool test = jump.op == FJMP || jump.op == TJMP;
+        LoopCall stepped;
+        stepped.statement = pc;
+        stepped.steppedEnd = pc + length - (test ? 1 : 0);
+        stepped.resultPointer = temporary;
+        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+        appendCall(region.calls, std::move(stepped));
+        if (!test)
+            return true;
+        code.notePointerRegisters(static_cast<std::size_t>(temporary) + 1);
+        const std::int32_t at = code.load(0, temporary, SVT_BOOL, SVT_INT32) ? code.branch(0, jump.op == TJMP, 1) : -1;
+        targets.emplace_back(at, pc + length - 1 + jump.a);
+        return at >= 0;
+    }
     const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{formTypeOf(*in)};
     // In a value that mixes integer and double operations each operand is
     // read for the operation that takes it, and an integer result going

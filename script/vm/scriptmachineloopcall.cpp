@@ -616,6 +616,8 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
 std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
 {
     LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    if (call.steppedEnd >= 0)
+        return steppedStatement(index, state);
     const bool inlined = call.calleeFirst >= 0;
     if (call.shape.procedure && !inlined)
         return procedureCall(index, state);

@@ -519,6 +519,26 @@ bool ScriptMachine::runRoutine(std::int32_t back, std::size_t frames, std::uint3
     return true;
 }
 
+// A loop's stepped statement from pc_ up to `end`, each instruction as the
+// checked loop steps it. Counts them in `steps`; false when one fails. It
+// stops, true, where the run ended or halted, a host function decoded the
+// code again or went elsewhere.
+bool ScriptMachine::runSteps(std::int32_t end, std::uint32_t &steps)
+{
+    const std::uint32_t decodes = decodeCount_;
+    const std::int32_t start = pc_;
+    while (pc_ >= start && pc_ < end) {
+        if (atEnd() || decodeCount_ != decodes)
+            return true;
+        const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
+        const bool ok = plainStep(in) || execute(in);
+        ++steps;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // Lean steps one after another as a form: the instructions from pc_ each
 // in its lean form, as far as those apply. Gives how many were executed;
 // every one of them left the machine exactly as its own step would have.

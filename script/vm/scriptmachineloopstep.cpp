@@ -1,0 +1,105 @@
+// A loop's statements that no form takes: each runs in the machine's own
+// steps from inside the register code, as a call the loop cannot inline
+// does, so that one unknown shape costs its own steps and not the loop's
+// code. Before it the stack top is the one the single steps have there;
+// after it the loop goes on only where its slots kept their tags and places.
+
+#include "script/vm/opcode.h"
+#include "script/vm/scriptmachine.h"
+
+#include <algorithm>
+
+// The stepped statement at `pc`: straight instructions from an empty stack
+// back to an empty one (a MOVS, a POP, a write or a call of a host function
+// ends it), or to the FJMP or TJMP that takes the one value left (a test). No
+// other jump, no CALL or RET (a routine's call keeps its own tile), and
+// nothing jumps into its middle. Gives its length, 0 for none.
+std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
+{
+    std::int64_t depth = 0;
+    for (std::int32_t k = pc; k < codeSize_ && k - pc < maxSteppedLength; ++k) {
+        const Decoded &d = decoded_[static_cast<std::size_t>(k)];
+        std::int64_t pops = 0;
+        std::int64_t pushes = 0;
+        switch (d.op) {
+        case REF: case REFEX: pushes = 1; break;
+        case PUSH: pushes = d.b; break;
+        case BINOP: case IDX: case IDX_ST: case WRITE: pops = 1; break;
+        case UNOP: case ADDRF: case DEREF: case CVRT: break;
+        case MULTO: pops = d.c > 0 ? d.c - 1 : d.c; break;
+        case MOVS:
+        case CMPS:
+            pops = ((d.a & 1) ? 1 : d.b) + ((d.a & 2) ? 1 : d.b);
+            pushes = d.op == CMPS ? 1 : 0;
+            break;
+        case POP: pops = d.a; break;
+        case CALLX:
+            if (d.b < 0 || d.c < 0 || depth < std::int64_t{d.b} + d.c)
+                return 0;
+            pops = d.b;
+            break;
+        case FJMP:
+        case TJMP: return depth == 1 && !jumpsInto(pc, k + 1) ? k + 1 - pc : 0;
+        default: return 0;
+        }
+        if (pops < 0 || pushes < 0 || pops > depth)
+            return 0;
+        depth += pushes - pops;
+        if (depth == 0 && (d.op == MOVS || d.op == POP || d.op == CALLX || d.op == WRITE))
+            return jumpsInto(pc, k + 1) ? 0 : k + 1 - pc;
+    }
+    return 0;
+}
+
+// Whether a jump goes to an instruction after `pc` and before `end`.
+bool ScriptMachine::jumpsInto(std::int32_t pc, std::int32_t end) const
+{
+    const auto after = std::upper_bound(jumpTargets_.begin(), jumpTargets_.end(), pc);
+    return after != jumpTargets_.end() && *after < end;
+}
+
+// Runs a stepped statement of the running loop up to where its steps end
+// (LoopCall::steppedEnd). Gives -1 when the loop may go on, a test's value
+// then in the statement's pointer register; else the pc the loop leaves
+// at, with the machine as the single steps leave it there.
+std::int32_t ScriptMachine::steppedStatement(std::int32_t index, LoopCode::State &state)
+{
+    const LoopCall &call = runningLoop_->calls[static_cast<std::size_t>(index)];
+    const std::int32_t end = call.steppedEnd;
+    const std::uint8_t op = decoded_[static_cast<std::size_t>(end)].op;
+    const bool test = op == FJMP || op == TJMP;
+    const std::uint32_t decodes = decodeCount_;
+    top_ = static_cast<std::int32_t>(state.top);
+    pc_ = call.statement;
+    std::uint32_t steps = 0;
+    bool ok = false;
+    try {
+        ok = runSteps(end, steps);
+    } catch (...) {
+        executed_ += state.executed + steps;
+        throw;
+    }
+    state.executed += steps;
+    if (!ok) {
+        loopBreak_ = loopFailed_ = true;
+        return pc_;
+    }
+    // A host function may have decoded the code again, halted the run or
+    // lowered the stack's cap under the room the loop took on entry.
+    if (decodeCount_ != decodes || halted || pc_ != end ||
+        static_cast<std::int64_t>(state.top) + runningLoop_->depth > maxStackSlots) {
+        loopBreak_ = true;
+        return pc_;
+    }
+    if (stack_.layout() != state.layout || top_ != state.top + (test ? 1 : 0) || !loopSlotsKept(state))
+        return pc_;
+    if (test) {
+        // Any value but a truth is left to the jump's own step.
+        ScriptVariant &value = stack_[static_cast<std::size_t>(state.top)];
+        if (value.type() != SVT_BOOL || !value.plainScalarValue())
+            return pc_;
+        state.pointers[call.resultPointer] = &value;
+        top_ = static_cast<std::int32_t>(state.top);
+    }
+    return -1;
+}
