@@ -632,6 +632,28 @@ TEST(LeanLoopText, TextsComparedForEqualityRunAsLoopCode)
     }
 }
 
+// Tests reading elements indexed by characters of texts (c[s[i]],
+// c[s[i mod 7]], g[s[i]][j]) run as loop code, not in the loop's steps:
+// only the statements run in steps reach Len's callback.
+TEST(LeanLoopText, ElementsIndexedByCharactersRunAsLoopCode)
+{
+    const char *const statements[] = {"if Len(t) = c[s[i]] + 3 then n := n + 1",
+                                      "if Len(t) = c[s[i mod 7]] + 3 then n := n + 1",
+                                      "if Len(t) = g[s[i]][i mod 2] + 3 then n := n + 1"};
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; var s, t: string; i, n: int; c: array[-128..127] of int; "
+                        "g: array[0..127] of array[0..1] of int; begin t := 'abc'; "
+                        "s := ''; for i := 0 to 99 do s := s + 'x'; n := 0; for i := 0 to 99 do "
+                        "if Len(t) = 3 then ") +
+            statement + "; writeln(n) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // Only the loop code reads Len itself (while it stays bound as Len): the
 // calls that reach its callback tell the passes that ran as loop code from
 // those that ran one step at a time.
@@ -2883,6 +2905,34 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"TextCharacterOfAComputedIndexPastTheEnd",
                  "program p; var i, n: int; s: string; begin s := 'abcdefgh'; n := 0; "
                  "for i := 1 to 12 do n := n + s[(i * 5) mod 9]; writeln(n) end."},
+        // Elements indexed by a character of a text (c[s[i]]): the
+        // character read as IDX reads it, a signed byte, 0 past the text's
+        // end; an index outside the bounds fails as the steps fail.
+        LeanCase{"ElementsIndexedByCharactersOfBytesPast127",
+                 "program p; var s: string; i, k: int; c: array[-128..255] of int; "
+                 "g: array[-128..255] of array[0..3] of int; begin s := 'abé~ÿzaéz+'; "
+                 "for k := 1 to 3 do for i := 0 to 12 do begin c[s[i]] := c[s[i]] + i; g[s[i]][k] := i end; "
+                 "writeln(c[-61]); writeln(c[-87]); writeln(c[-65]); writeln(c[97]); writeln(c[195]); "
+                 "writeln(g[-61][3]); writeln(g[195][2]) end."},
+        LeanCase{"ElementsIndexedByCharactersPastTheEnd",
+                 "program p; var s: string; i, k: int; c: array[0..255] of int; begin s := 'abcabcdd'; "
+                 "for k := 1 to 3 do for i := 0 to 30 do c[s[i]] := c[s[i]] + k; "
+                 "writeln(c[0]); writeln(c[97]); writeln(c[100]) end."},
+        LeanCase{"ElementsIndexedByCharactersOfAnEmptyText",
+                 "program p; var s: string; i, k: int; c: array[0..9] of int; begin s := ''; "
+                 "for k := 1 to 3 do for i := 0 to 20 do c[s[i]] := c[s[i]] + 1; writeln(c[0]) end."},
+        LeanCase{"AnElementIndexedByACharacterBelowItsLowBound",
+                 "program p; var s: string; i, n: int; c: array[97..122] of int; begin "
+                 "s := 'abcdefghijklmnopqrstuvwxyzabcA'; n := 0; for i := 0 to 29 do begin c[s[i]] := c[s[i]] + 1; "
+                 "n := n + i end; writeln(n) end."},
+        LeanCase{"AnElementIndexedByAByteAbove127",
+                 "program p; var s: string; i, n: int; c: array[0..255] of int; begin "
+                 "s := 'abcdefghijklmnopqrstuvwxyzé'; n := 0; for i := 0 to 29 do begin n := n + c[s[i]]; "
+                 "c[s[i]] := i end; writeln(n) end."},
+        LeanCase{"AnElementIndexedByACharacterAboveItsHighBound",
+                 "program p; var s: string; i, n: int; c: array[0..99] of int; begin "
+                 "s := 'abcabcabcabcabcabcabcabcz'; n := 0; for i := 0 to 29 do begin c[s[i]] := c[s[i]] + i; "
+                 "n := n + c[s[i]] end; writeln(n) end."},
         // Recursions through call statements and values: their calls, tests,
         // results and returns as direct forms, sliced anywhere.
         LeanCase{"RecursionThroughATwin",

@@ -783,10 +783,12 @@ bool ScriptMachine::buildLevels(LoopRegion &region, std::int32_t pc, std::int32_
             if (x.op != REF || x.operandLength() != 1 || slot < 0 || tagAt(region, slot) != SVT_INT32)
                 return false;
         } else {
-            // A lone element or character is read as IDX reads it only
-            // where it is an int32: left to the steps.
+            // A lone element is read as IDX reads it only where it is an
+            // int32: left to the steps. A lone character is the int8 IDX
+            // reads of it, as the character reads it.
             index = reg + 1;
-            if ((x.op == REF && from + x.operandLength() == idxPc) || index + 1 >= LoopCode::maxRegisters ||
+            if ((x.op == REF && from + x.operandLength() == idxPc && !textCharOperand(from)) ||
+                index + 1 >= LoopCode::maxRegisters ||
                 !buildIndex(region, from - 1, idxPc, formPc, index, temporary))
                 return false;
         }
