@@ -6,6 +6,7 @@
 
 #include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
+#include "script/vm/stackdepth.h"
 
 #include <algorithm>
 
@@ -21,26 +22,17 @@ std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
         const Decoded &d = decoded_[static_cast<std::size_t>(k)];
         std::int64_t pops = 0;
         std::int64_t pushes = 0;
-        switch (d.op) {
-        case REF: case REFEX: pushes = 1; break;
-        case PUSH: pushes = d.b; break;
-        case BINOP: case IDX: case IDX_ST: case WRITE: pops = 1; break;
-        case UNOP: case ADDRF: case DEREF: case CVRT: break;
-        case MULTO: pops = d.c > 0 ? d.c - 1 : d.c; break;
-        case MOVS:
-        case CMPS:
-            pops = ((d.a & 1) ? 1 : d.b) + ((d.a & 2) ? 1 : d.b);
-            pushes = d.op == CMPS ? 1 : 0;
-            break;
-        case POP: pops = d.a; break;
-        case CALLX:
-            if (d.b < 0 || d.c < 0 || depth < std::int64_t{d.b} + d.c)
-                return 0;
-            pops = d.b;
-            break;
-        case FJMP:
-        case TJMP: return depth == 1 && !jumpsInto(pc, k + 1) ? k + 1 - pc : 0;
-        default: return 0;
+        if (!StackDepth::straightEffect(d.op, d.a, d.b, d.c, pops, pushes)) {
+            switch (d.op) {
+            case CALLX:
+                if (d.b < 0 || d.c < 0 || depth < std::int64_t{d.b} + d.c)
+                    return 0;
+                pops = d.b;
+                break;
+            case FJMP:
+            case TJMP: return depth == 1 && !jumpsInto(pc, k + 1) ? k + 1 - pc : 0;
+            default: return 0;
+            }
         }
         if (pops < 0 || pushes < 0 || pops > depth)
             return 0;

@@ -110,37 +110,28 @@ private:
                 std::int64_t pushes = 0;
                 std::int64_t next = pc + 1;
                 bool ends = false;
-                switch (in.opcode) {
-                case BINOP: case IDX: case IDX_ST: case WRITE: pops = 1; break;
-                case UNOP: case ADDRF: case DEREF: case CVRT: break;
-                case MULTO: pops = c > 0 ? c - 1 : c; break;
-                case MOVS:
-                case CMPS:
-                    pops = ((a & 1) ? 1 : b) + ((a & 2) ? 1 : b);
-                    pushes = in.opcode == CMPS ? 1 : 0;
-                    break;
-                case REF: case REFEX: pushes = 1; break;
-                case POP: pops = a; break;
-                case PUSH: pushes = b; break;
-                case CALL:
-                case CALLX:
-                    if (b < 0 || c < 0 || h < b + c)
-                        return StackDepth::unknown;
-                    if (in.opcode == CALL) {
-                        const std::int64_t callee = routine(static_cast<std::int32_t>(a));
-                        if (callee == StackDepth::unknown)
+                if (!StackDepth::straightEffect(in.opcode, a, b, c, pops, pushes)) {
+                    switch (in.opcode) {
+                    case CALL:
+                    case CALLX:
+                        if (b < 0 || c < 0 || h < b + c)
                             return StackDepth::unknown;
-                        need = std::max(need, h + callee);
+                        if (in.opcode == CALL) {
+                            const std::int64_t callee = routine(static_cast<std::int32_t>(a));
+                            if (callee == StackDepth::unknown)
+                                return StackDepth::unknown;
+                            need = std::max(need, h + callee);
+                        }
+                        pops = b;
+                        break;
+                    case JMP: next = pc + a; break;
+                    case FJMP:
+                    case TJMP:
+                        pops = 1;
+                        todo.emplace_back(pc + a, h - 1);
+                        break;
+                    default: ends = true; break; // RET, EXIT and what the machine does not run
                     }
-                    pops = b;
-                    break;
-                case JMP: next = pc + a; break;
-                case FJMP:
-                case TJMP:
-                    pops = 1;
-                    todo.emplace_back(pc + a, h - 1);
-                    break;
-                default: ends = true; break; // RET, EXIT and what the machine does not run
                 }
                 if (ends)
                     break;
@@ -182,4 +173,25 @@ std::int64_t StackDepth::deepest(const ModuleCode &code, std::int32_t entry, std
     steps.reserve(code.size());
     code.forEach([&steps](const ScriptInstruction &in) { steps.push_back(stepOf(in)); }, false);
     return DeepestStackSearch(steps, limit).routine(entry);
+}
+
+bool StackDepth::straightEffect(std::int32_t opcode, std::int64_t a, std::int64_t b, std::int64_t c,
+                                std::int64_t &pops, std::int64_t &pushes)
+{
+    pops = 0;
+    pushes = 0;
+    switch (opcode) {
+    case BINOP: case IDX: case IDX_ST: case WRITE: pops = 1; return true;
+    case UNOP: case ADDRF: case DEREF: case CVRT: return true;
+    case MULTO: pops = c > 0 ? c - 1 : c; return true;
+    case MOVS:
+    case CMPS:
+        pops = ((a & 1) ? 1 : b) + ((a & 2) ? 1 : b);
+        pushes = opcode == CMPS ? 1 : 0;
+        return true;
+    case REF: case REFEX: pushes = 1; return true;
+    case POP: pops = a; return true;
+    case PUSH: pushes = b; return true;
+    default: return false;
+    }
 }

@@ -28,4 +28,9 @@ public:
     // The same for a module's code, read in order where it is: packed code
     // is not unpacked.
     static std::int64_t deepest(const ModuleCode &code, std::int32_t entry, std::int64_t limit);
+    // The slots an instruction of straight code pops and pushes, from its
+    // opcode and operands; false for calls, jumps, returns and what the
+    // machine does not run, whose effect their readers work out.
+    static bool straightEffect(std::int32_t opcode, std::int64_t a, std::int64_t b, std::int64_t c,
+                               std::int64_t &pops, std::int64_t &pushes);
 };
