@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace {
 
 bool lineStartsWith(const std::vector<std::string> &lines, std::size_t from, const std::string &prefix)
@@ -40,6 +42,19 @@ bool waitForCalls(TestServerProcess &server, const std::string &operation, long 
             return true;
     }
     return false;
+}
+
+// The control thread marks the connection down only after its second
+// disconnect signal, so a test that saw that signal waits for the state too.
+bool becomesDisconnected(const CorbaMainObjectSingleton &singleton)
+{
+    const auto until = std::chrono::steady_clock::now() + TestServerProcess::deadline;
+    while (!singleton.IsDisconnected()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 TEST_F(SingletonTest, V1ServerConnectsAfterTheV2LookupFailsAndServesMessagesThroughV1)
@@ -106,7 +121,7 @@ TEST_F(SingletonTest, ServerKilledAndRestartedDisconnectsAndReconnectsWithFreshR
     EXPECT_EQ(lines[1].rfind("disconnect 127.0.0.1|checkAlive[", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(" SCADAServerIOR=IOR:"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2], lines[1]);
-    EXPECT_FALSE(singleton.IsConnected());
+    EXPECT_TRUE(becomesDisconnected(singleton));
     // References of the destroyed ORB are gone. (GetItemsAccessor hands out
     // the stored holder itself, which the control thread may be changing.)
     EXPECT_TRUE(CORBA::is_nil(singleton.GetSCADAServerX2()));
