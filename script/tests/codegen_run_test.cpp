@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "s := 0; for i := 1 to 3 do s := s + a[i]; writeln(s) end.",
                 "14 \n"},
         RunCase{"StringConcat", "program p; var s: string; begin s := 'ab'; s := s + 'cd'; writeln(s) end.", "abcd \n"},
+        RunCase{"CharactersCompared",
+                "program p; var s: string; i, n: int32; begin s := 'acgtac'; n := 0; "
+                "for i := 0 to 5 do begin if s[i] = s[0] then n := n + 1; if s[i] = 'c' then n := n + 10; "
+                "if s[i] = 103 then n := n + 100; if s[i] <> 't' then n := n + 1000 end; writeln(n) end.",
+                "5122 \n"},
         RunCase{"Const", "program p; const k = 6; var x: int32; begin x := k * 7; writeln(x) end.", "42 \n"},
         RunCase{"Initializer", "program p; var x: int32 := 9; begin writeln(x) end.", "9 \n"}),
     [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });

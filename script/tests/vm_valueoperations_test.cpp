@@ -255,4 +255,38 @@ TEST(ValueOperations, ElementEqualityIsTypedByTheLeftValue)
     EXPECT_FALSE(ValueOperations::elementsEqual(array, array));
 }
 
+TEST(ValueOperations, CharacterOfATextOnTheLeftComparesAsItReads)
+{
+    const ScriptVariant text = vmText("acga\xC8");
+    auto at = [&](int i) {
+        ScriptVariant c;
+        c.setStringChar(text, i);
+        return c;
+    };
+    struct Case
+    {
+        const char *name;
+        ScriptVariant right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same character elsewhere", at(3), true},
+        {"another character", at(1), false},
+        {"its one-character text", vmText("a"), true},
+        {"a longer text", vmText("ab"), false},
+        {"its code", vmInt(97), true},
+        {"another code", vmInt(98), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ValueOperations::elementsEqual(at(0), c.right), c.equal) << c.name;
+    // A byte past 127 reads as a signed byte on both sides.
+    EXPECT_TRUE(ValueOperations::elementsEqual(at(4), vmInt(-56)));
+    EXPECT_FALSE(ValueOperations::elementsEqual(at(4), vmInt(200)));
+    // Past the end it is a reference to nothing, which reads as 0 and as
+    // the empty text.
+    EXPECT_TRUE(ValueOperations::elementsEqual(at(9), vmInt(0)));
+    EXPECT_TRUE(ValueOperations::elementsEqual(at(9), vmText("")));
+    EXPECT_FALSE(ValueOperations::elementsEqual(at(9), at(0)));
+}
+
 } // namespace

@@ -400,6 +400,11 @@ bool ValueOperations::elementsEqual(const ScriptVariant &l, const ScriptVariant 
     case SVT_INT64: return l.toInt64() == r.toInt64();
     case SVT_UINT64: return l.toUInt64() == r.toUInt64();
     case SVT_STRING: return l.toString() == r.toString();
+    // A character of a text (s[i]) meets a text as a text of one
+    // character, and anything else by its code as it reads (s[i] = s[j],
+    // s[i] = 'a', s[i] = 97).
+    case SVT_STRING_CHAR:
+        return r.type() == SVT_STRING ? l.toString() == r.toString() : l.toInt32() == r.toInt32();
     default: return false;
     }
 }
