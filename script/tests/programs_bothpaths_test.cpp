@@ -51,6 +51,17 @@ std::vector<Program> benchmarkPrograms()
     return out;
 }
 
+// Every other program, from the first (0) or the second (1): two suites
+// that ctest runs side by side, since the general runs take a while.
+std::vector<Program> everyOtherProgram(std::size_t from)
+{
+    const std::vector<Program> all = benchmarkPrograms();
+    std::vector<Program> out;
+    for (std::size_t k = from; k < all.size(); k += 2)
+        out.push_back(all[k]);
+    return out;
+}
+
 // One compiled and linked program with its own streams.
 struct ProgramRun
 {
@@ -161,8 +172,11 @@ std::string programName(const ::testing::TestParamInfo<Program> &info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, ProgramsSlicedByLimits, ::testing::ValuesIn(benchmarkPrograms()), programName);
-INSTANTIATE_TEST_SUITE_P(Bench, ProgramsStoppedAtBreakpoints, ::testing::ValuesIn(benchmarkPrograms()),
+INSTANTIATE_TEST_SUITE_P(BenchOdd, ProgramsSlicedByLimits, ::testing::ValuesIn(everyOtherProgram(0)), programName);
+INSTANTIATE_TEST_SUITE_P(BenchEven, ProgramsSlicedByLimits, ::testing::ValuesIn(everyOtherProgram(1)), programName);
+INSTANTIATE_TEST_SUITE_P(BenchOdd, ProgramsStoppedAtBreakpoints, ::testing::ValuesIn(everyOtherProgram(0)),
+                         programName);
+INSTANTIATE_TEST_SUITE_P(BenchEven, ProgramsStoppedAtBreakpoints, ::testing::ValuesIn(everyOtherProgram(1)),
                          programName);
 
 TEST(BenchmarkProgramSet, IsFound)
