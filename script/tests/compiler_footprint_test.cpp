@@ -970,4 +970,34 @@ TEST(CompilerFootprint, AnArrayOfRecordsPushesAreHeldOnce)
 #endif
 }
 
+// Records whose fields share a type, in an array, are one counted push;
+// the compile never lists their fields one by one (8 bytes a field, grown
+// by doubling: some 790 KB here).
+TEST(CompilerFootprint, ARecordArrayOfOneFieldTypeListsNoField)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string text = "program records;\ntype Particle = record x, y, vx, vy, hits: int; end;\n"
+                             "var p: array[0..9999] of Particle; t: lint;\n"
+                             "begin\np[9999].hits := 3; t := p[9999].hits + p[0].x; writeln(t)\nend.\n";
+    ScriptCompiler compiler;
+    long long peak = 0;
+    {
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("compile of 50,000 fields of one type: %lld bytes\n", peak);
+    EXPECT_LT(peak, 24 * 1024);
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    compiler.machine()->run();
+    EXPECT_EQ(output.str(), "3 \n");
+    EXPECT_EQ(errors.str(), "");
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 } // namespace

@@ -151,21 +151,13 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
         return;
     // Neighbouring runs of one type (a record's fields, an array of such
     // records) go as one PUSH of their count: one instruction, and the
-    // machine takes the slots in one step.
-    const QList<QPair<int, int>> runs = type->layoutRuns();
-    // An array of records pushes field by field: room for them all at
-    // once, not twice their count by doubling.
-    std::size_t pushes = 0;
-    for (int i = 0; i < runs.size(); ++i)
-        pushes += i == 0 || runs[i].first != runs[i - 1].first;
-    code.instructions.reserve(code.instructions.size() + pushes);
-    for (int i = 0; i < runs.size();) {
-        const int typeCode = runs[i].first;
-        std::int64_t count = 0;
-        for (; i < runs.size() && runs[i].first == typeCode; ++i)
-            count += runs[i].second;
-        pushDefaults(code, typeCode, static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)));
-    }
+    // machine takes the slots in one step. An array of records of mixed
+    // fields pushes field by field: room for them all at once, not twice
+    // their count by doubling.
+    const QList<QPair<int, int>> runs = type->pushRuns();
+    code.instructions.reserve(code.instructions.size() + static_cast<std::size_t>(runs.size()));
+    for (const auto &run : runs)
+        pushDefaults(code, run.first, run.second);
 }
 
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
