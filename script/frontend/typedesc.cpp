@@ -218,42 +218,63 @@ bool TypeDesc::addField(const QString &name, const TypeDesc *type)
     return true;
 }
 
-void TypeDesc::appendRuns(QList<QPair<int, int>> &runs) const
+namespace {
+// One run more at the end; with `joined` a run of the last run's code
+// lengthens it instead.
+void addRun(QList<QPair<int, int>> &runs, int code, int count, bool joined)
+{
+    if (joined && !runs.isEmpty() && runs.last().first == code)
+        runs.last().second = clampToInt(std::int64_t{runs.last().second} + count);
+    else
+        runs.append({code, count});
+}
+} // namespace
+
+void TypeDesc::appendRuns(QList<QPair<int, int>> &runs, bool joined) const
 {
     if (m_kind == Scalar) {
         if (!isUndefined())
-            runs.append({m_baseType, 1});
+            addRun(runs, m_baseType, 1, joined);
         return;
     }
     if (m_kind == Pointer) {
-        runs.append({SVT_INT32, 1});
+        addRun(runs, SVT_INT32, 1, joined);
         return;
     }
     if (parent())
-        parent()->appendRuns(runs);
+        parent()->appendRuns(runs, joined);
     QList<QPair<int, int>> element;
     for (const TypeDesc *field : fieldTypes())
         if (field)
-            field->appendRuns(element);
+            field->appendRuns(element, joined);
     if (m_kind != Array) {
-        runs.append(element);
+        for (const auto &run : element)
+            addRun(runs, run.first, run.second, joined);
         return;
     }
     const int n = elementCount();
     if (n <= 0)
         return;
     if (element.size() == 1) {
-        runs.append({element.front().first, clampToInt(saturatingProduct(element.front().second, n))});
+        addRun(runs, element.front().first, clampToInt(saturatingProduct(element.front().second, n)), joined);
         return;
     }
     for (int i = 0; i < n; ++i)
-        runs.append(element);
+        for (const auto &run : element)
+            addRun(runs, run.first, run.second, joined);
 }
 
 QList<QPair<int, int>> TypeDesc::layoutRuns() const
 {
     QList<QPair<int, int>> runs;
-    appendRuns(runs);
+    appendRuns(runs, false);
+    return runs;
+}
+
+QList<QPair<int, int>> TypeDesc::pushRuns() const
+{
+    QList<QPair<int, int>> runs;
+    appendRuns(runs, true);
     return runs;
 }
 

@@ -93,6 +93,10 @@ public:
 
     // Which base code fills each slot, as runs of (code, count).
     QList<QPair<int, int>> layoutRuns() const;
+    // The same with neighbouring runs of one code joined: the fewest
+    // counted pushes that fill the slots (a record whose fields share a
+    // code is one run, and so is an array of such records).
+    QList<QPair<int, int>> pushRuns() const;
     QList<int> slotTypes() const;
     bool sameLayout(const TypeDesc &other) const;
 
@@ -108,7 +112,7 @@ public:
     static const TypeDesc *undefined();
 
 private:
-    void appendRuns(QList<QPair<int, int>> &runs) const;
+    void appendRuns(QList<QPair<int, int>> &runs, bool joined) const;
 
     // What arrays, pointers and classes have beyond a scalar. Apart, and
     // made when first set: a scalar, which most descriptors are, takes a

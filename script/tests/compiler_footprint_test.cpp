@@ -907,4 +907,97 @@ TEST(CompilerFootprint, DecodedCodeTakesFewBytesAnInstruction)
 #endif
 }
 
+// An array of records pushes its fields one instruction each. The main
+// part's compile holds those pushes once, packed variable by variable; a
+// routine's joins its variables' blocks at their exact size, once (a block
+// grown by doubling, a copy of it, or a join that doubles it for the few
+// pushes after it each held them again). The link finds the pushed values
+// by their few distinct keys, holding none per push.
+TEST(CompilerFootprint, AnArrayOfRecordsPushesAreHeldOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string declarations = "var a: array[0..1999] of Account;\n    i, j: int;\n    t: lint;\n";
+    const std::string body = "a[3].ops := 4; a[1999].balance := 2000; t := a[3].ops + a[1999].balance; writeln(t)";
+    const std::string head = "program records;\ntype Account = record balance: lint; ops: int; frozen: bool; end;\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double compileBound; // bytes a field's push
+    };
+    const double instruction = sizeof(ScriptInstruction);
+    // Beside the pushes, the layout's list of fields (8 bytes each, grown
+    // by doubling) and the packed code.
+    const Case cases[] = {
+        {"main part", head + declarations + "begin\n" + body + "\nend.\n", instruction + 24},
+        {"routine", head + "procedure Run;\n" + declarations + "begin\n" + body + "\nend;\nbegin\nRun()\nend.\n",
+         2 * instruction + 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& text = c.text;
+        ScriptCompiler compiler;
+        long long peak = 0;
+        {
+            HeapWatch watch;
+            ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+                << compiler.messageList().messages.value(0).toString(true).toStdString();
+            peak = watch.peakBytes();
+        }
+        const double pushes = 3 * 2000;
+        const double perPush = double(peak) / pushes;
+        std::printf("%s: compile of 2,000 records %.1f bytes a field's push (an instruction %.0f)\n", c.name,
+                    perPush, instruction);
+        EXPECT_LT(perPush, c.compileBound);
+        std::ostringstream output;
+        std::ostringstream errors;
+        long long linked = 0;
+        {
+            HeapWatch watch;
+            ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+            linked = watch.peakBytes();
+        }
+        const double perLinkedPush = double(linked) / pushes;
+        std::printf("link: %.1f bytes a field's push\n", perLinkedPush);
+        // The decoded entries and the stack depth's steps (24.1); with a
+        // key held per push and the keys copied for their sort, 54.
+        EXPECT_LT(perLinkedPush, 32);
+        compiler.machine()->run();
+        EXPECT_EQ(output.str(), "2004 \n");
+        EXPECT_EQ(errors.str(), "");
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
+// Records whose fields share a type, in an array, are one counted push;
+// the compile never lists their fields one by one (8 bytes a field, grown
+// by doubling: some 790 KB here).
+TEST(CompilerFootprint, ARecordArrayOfOneFieldTypeListsNoField)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string text = "program records;\ntype Particle = record x, y, vx, vy, hits: int; end;\n"
+                             "var p: array[0..9999] of Particle; t: lint;\n"
+                             "begin\np[9999].hits := 3; t := p[9999].hits + p[0].x; writeln(t)\nend.\n";
+    ScriptCompiler compiler;
+    long long peak = 0;
+    {
+        HeapWatch watch;
+        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false))
+            << compiler.messageList().messages.value(0).toString(true).toStdString();
+        peak = watch.peakBytes();
+    }
+    std::printf("compile of 50,000 fields of one type: %lld bytes\n", peak);
+    EXPECT_LT(peak, 24 * 1024);
+    std::ostringstream output;
+    std::ostringstream errors;
+    ASSERT_TRUE(compiler.prepareRun(true, nullptr, &output, &errors));
+    compiler.machine()->run();
+    EXPECT_EQ(output.str(), "3 \n");
+    EXPECT_EQ(errors.str(), "");
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocator";
+#endif
+}
+
 } // namespace

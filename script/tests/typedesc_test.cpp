@@ -68,6 +68,47 @@ TEST(TypeDesc, SizesElementCountsAndRuns)
     EXPECT_EQ(withUndef.fieldOffset(QStringLiteral("v")), 0);
 }
 
+// The push runs are the layout's with neighbours of one code joined, within
+// a record, across a record's parent and fields and across the elements of
+// an array, so that a layout's pushes are as few as its code changes.
+TEST(TypeDesc, PushRunsJoinNeighboursOfOneCode)
+{
+    Types t;
+    TypeDesc same(TypeDesc::UndefinedCode, TypeDesc::Class); // (int32, int32)
+    same.addField(QStringLiteral("a"), &t.int32);
+    same.addField(QStringLiteral("b"), &t.int32);
+    TypeDesc child(TypeDesc::UndefinedCode, TypeDesc::Class); // same's, then (int32, float64, int32)
+    child.setParent(&same);
+    child.addField(QStringLiteral("c"), &t.int32);
+    child.addField(QStringLiteral("d"), &t.float64);
+    child.addField(QStringLiteral("e"), &t.int32);
+    const TypeDesc arrSame = TypeDesc::array(0, 999, &same);
+    const TypeDesc arrChild = TypeDesc::array(0, 1, &child);
+    const TypeDesc arrPair = TypeDesc::array(0, 1, &t.pair);
+    const TypeDesc huge = TypeDesc::array(0, INT_MAX - 1, &same);
+    const struct
+    {
+        const char *what;
+        const TypeDesc *type;
+        Runs runs;
+    } cases[] = {
+        {"record of one code", &same, {{7, 2}}},
+        {"array of such records", &arrSame, {{7, 2000}}},
+        {"parent and own fields", &child, {{7, 3}, {2, 1}, {7, 1}}},
+        {"elements meeting in one code", &arrChild, {{7, 3}, {2, 1}, {7, 4}, {2, 1}, {7, 1}}},
+        {"nothing to join", &arrPair, {{7, 1}, {2, 1}, {7, 1}, {2, 1}}},
+        {"a count past an int", &huge, {{7, INT_MAX}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.type->pushRuns(), c.runs);
+        std::int64_t filled = 0;
+        for (const auto &run : c.type->pushRuns())
+            filled += run.second;
+        EXPECT_EQ(filled, std::min<std::int64_t>(c.type->size(), INT_MAX));
+    }
+}
+
 TEST(TypeDesc, FieldOffsetsAndTypesThroughParents)
 {
     Types t;

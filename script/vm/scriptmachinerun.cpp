@@ -35,7 +35,34 @@ void ScriptMachine::readInstructions()
     // PUSH) until the values are in place.
     std::uint8_t tag = 0;
     std::uint64_t bits = 0;
-    std::vector<std::pair<std::uint8_t, std::uint64_t>> keys;
+    // The distinct keys in the order first met, found again through a
+    // table of their numbers (open addressing, at most half full): a
+    // PUSH's entry holds its key's number, and no key is held per PUSH.
+    using Key = std::pair<std::uint8_t, std::uint64_t>;
+    std::vector<Key> keys;
+    std::vector<std::int32_t> numbers;
+    auto slotOf = [&numbers](const Key &key) {
+        const std::size_t mask = numbers.size() - 1;
+        return static_cast<std::size_t>((key.second ^ key.first) * 0x9e3779b97f4a7c15u >> 32) & mask;
+    };
+    auto keyNumber = [&](const Key &key) {
+        if (2 * (keys.size() + 1) > numbers.size()) {
+            numbers.assign(std::max<std::size_t>(16, 2 * numbers.size()), -1);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                std::size_t at = slotOf(keys[k]);
+                while (numbers[at] >= 0)
+                    at = (at + 1) & (numbers.size() - 1);
+                numbers[at] = static_cast<std::int32_t>(k);
+            }
+        }
+        std::size_t at = slotOf(key);
+        for (; numbers[at] >= 0; at = (at + 1) & (numbers.size() - 1))
+            if (keys[static_cast<std::size_t>(numbers[at])] == key)
+                return numbers[at];
+        numbers[at] = static_cast<std::int32_t>(keys.size());
+        keys.push_back(key);
+        return numbers[at];
+    };
     std::vector<ScriptVariant> wholeValues;
     // The sentinel included, so that its append does not double the block.
     decoded_.clear();
@@ -53,8 +80,7 @@ void ScriptMachine::readInstructions()
         std::int32_t c = 0;
         try {
             if (in.opcode == PUSH && !ops.empty() && ops.plainAt(0, tag, bits)) {
-                d.a = static_cast<std::int32_t>(keys.size());
-                keys.emplace_back(tag, bits);
+                d.a = keyNumber(Key(tag, bits));
             } else if (in.opcode == PUSH) {
                 d.a = -1 - static_cast<std::int32_t>(wholeValues.size());
                 wholeValues.push_back(in.pushValue());
@@ -95,22 +121,26 @@ void ScriptMachine::readInstructions()
             d.op = wideOperands;
         }
     });
-    // The distinct keys sorted, at their exact size.
-    std::vector<std::pair<std::uint8_t, std::uint64_t>> plainValues(keys);
-    std::sort(plainValues.begin(), plainValues.end());
-    plainValues.erase(std::unique(plainValues.begin(), plainValues.end()), plainValues.end());
-    plainValues.shrink_to_fit();
-    std::vector<ScriptVariant>(plainValues.size() + wholeValues.size()).swap(pushValues_);
-    for (std::size_t k = 0; k < plainValues.size(); ++k)
-        pushValues_[k].setPlainScalar(plainValues[k].second, static_cast<ScriptVariantType>(plainValues[k].first));
+    // The values in the keys' sorted order: sorted[i] is the number of
+    // the key at i, and numbers[k] becomes the place of key k.
+    std::vector<std::int32_t> sorted(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        sorted[k] = static_cast<std::int32_t>(k);
+    std::sort(sorted.begin(), sorted.end(), [&keys](std::int32_t x, std::int32_t y) {
+        return keys[static_cast<std::size_t>(x)] < keys[static_cast<std::size_t>(y)];
+    });
+    std::vector<std::int32_t>(keys.size()).swap(numbers);
+    std::vector<ScriptVariant>(keys.size() + wholeValues.size()).swap(pushValues_);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto k = static_cast<std::size_t>(sorted[i]);
+        pushValues_[i].setPlainScalar(keys[k].second, static_cast<ScriptVariantType>(keys[k].first));
+        numbers[k] = static_cast<std::int32_t>(i);
+    }
     for (std::size_t k = 0; k < wholeValues.size(); ++k)
-        pushValues_[plainValues.size() + k] = std::move(wholeValues[k]);
+        pushValues_[keys.size() + k] = std::move(wholeValues[k]);
     const auto place = [&](std::int32_t key) {
-        std::size_t at = plainValues.size() + static_cast<std::size_t>(-1 - key);
-        if (key >= 0)
-            at = static_cast<std::size_t>(
-                std::lower_bound(plainValues.begin(), plainValues.end(), keys[static_cast<std::size_t>(key)]) -
-                plainValues.begin());
+        const std::size_t at = key >= 0 ? static_cast<std::size_t>(numbers[static_cast<std::size_t>(key)])
+                                        : keys.size() + static_cast<std::size_t>(-1 - key);
         return &pushValues_[at];
     };
     for (Decoded &d : decoded_)

@@ -151,15 +151,13 @@ void CodeGenerator::pushLayout(CodeBlock &code, const TypeDesc *type) const
         return;
     // Neighbouring runs of one type (a record's fields, an array of such
     // records) go as one PUSH of their count: one instruction, and the
-    // machine takes the slots in one step.
-    const QList<QPair<int, int>> runs = type->layoutRuns();
-    for (int i = 0; i < runs.size();) {
-        const int typeCode = runs[i].first;
-        std::int64_t count = 0;
-        for (; i < runs.size() && runs[i].first == typeCode; ++i)
-            count += runs[i].second;
-        pushDefaults(code, typeCode, static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)));
-    }
+    // machine takes the slots in one step. An array of records of mixed
+    // fields pushes field by field: room for them all at once, not twice
+    // their count by doubling.
+    const QList<QPair<int, int>> runs = type->pushRuns();
+    code.instructions.reserve(code.instructions.size() + static_cast<std::size_t>(runs.size()));
+    for (const auto &run : runs)
+        pushDefaults(code, run.first, run.second);
 }
 
 CodeBlock CodeGenerator::compileSource(const AST::pascalSource &source)
@@ -305,6 +303,16 @@ void CodeGenerator::compileProgramPart(const AST::decl_part &part)
         compileRoutine(*def, &m_parts->code);
         return;
     }
+    // Each variable's code packed as it comes: a large array's pushes are
+    // then never held twice, as they would be in a joined block.
+    if (const auto *vars = boost::get<AST::var_decl_part>(&part._decl_part)) {
+        for (const AST::var_decl &v : vars->_var_decls) {
+            DeclCode d = compileVarDecl(v);
+            m_parts->code.append(std::move(d.code));
+            m_parts->init.append(std::move(d.init));
+        }
+        return;
+    }
     DeclCode d = compileDeclPart(part);
     m_parts->code.append(std::move(d.code));
     m_parts->init.append(std::move(d.init));
@@ -367,11 +375,17 @@ DeclCode CodeGenerator::compileDeclPart(const AST::decl_part &part)
 {
     DeclCode result;
     if (const auto *vars = boost::get<AST::var_decl_part>(&part._decl_part)) {
+        // Joined at the exact size: a large array's pushes followed by a
+        // few more would otherwise grow the block to twice their count.
+        std::vector<CodeBlock> code;
+        std::vector<CodeBlock> init;
         for (const AST::var_decl &v : vars->_var_decls) {
             DeclCode d = compileVarDecl(v);
-            result.code.append(std::move(d.code));
-            result.init.append(std::move(d.init));
+            code.push_back(std::move(d.code));
+            init.push_back(std::move(d.init));
         }
+        result.code.appendAll(code);
+        result.init.appendAll(init);
     } else if (const auto *consts = boost::get<AST::const_def_part>(&part._decl_part)) {
         for (const AST::const_def &c : consts->_const_defs) {
             TypeRef type = m_resolver->typeOfType(c._type);
@@ -515,7 +529,7 @@ DeclCode CodeGenerator::compileVarDecl(const AST::var_decl &v)
         // A refused variable is still declared: its uses give no errors of
         // their own.
         if (takeFrameSlots(v, name, desc->size()))
-            result.init.append(init);
+            result.init.append(std::move(init));
         m_symbols->declareVariable(name, type, constant);
     }
     return result;
