@@ -892,6 +892,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; type Pt = record x, y: int; end; var p: Pt; a: array[2..9] of int; f: array[0..9] of bool; "
                  "i: int; begin p.x := 1; p.y := 2; for i := 2 to 9 do begin a[i] := i * p.x; f[i] := i mod 3 = 0; "
                  "p.x := p.x + p.y end; for i := 2 to 9 do if f[i] then writeln(a[i]); writeln(p.x) end."},
+        // Records passed to routines: a var parameter aliased with a by-value
+        // one (AddTo(p, p, s)), a copy of a whole record, an element of an
+        // array of records, and a function of two records.
+        LeanCase{"RecordParametersAliasedAndCopied",
+                 "program p; type Vec = record x, y, z: real; end; var p, v, f: Vec; w: array[0..3] of Vec; "
+                 "k: int; e: real; procedure Scale(var a: Vec; s: real); begin a.x := a.x * s; a.y := a.y * s; "
+                 "a.z := a.z * s end; procedure AddTo(var a: Vec; b: Vec; s: real); begin a.x := a.x + b.x * s; "
+                 "a.y := a.y + b.y * s; a.z := a.z + b.z * s end; function Dot(a, b: Vec): real; "
+                 "begin Result := a.x * b.x + a.y * b.y + a.z * b.z end; begin p.x := 1.0; p.y := 0.5; "
+                 "p.z := -0.25; v.x := 0.0; v.y := 0.1; v.z := 0.2; e := 0.0; for k := 0 to 3 do begin "
+                 "w[k].x := k * 1.0; w[k].y := 1.0; w[k].z := k * -1.0 end; for k := 1 to 40 do begin f := p; Scale(f, -0.5); "
+                 "AddTo(v, f, 0.01); AddTo(p, v, 0.01); AddTo(p, p, 0.25); e := e + Dot(p, p) * 0.001 end; "
+                 "for k := 1 to 40 do begin Scale(w[k mod 4], 2.0); e := e + Dot(w[k mod 4], p) end; writeln(e); writeln(p.x); writeln(v.z); "
+                 "writeln(w[1].y) end."},
+        // Records of fields of mixed types passed by reference and by value,
+        // copied whole, and elements of an array of them passed.
+        LeanCase{"RecordParametersOfMixedFields",
+                 "program p; type Item = record n: int; r: real; b: bool; s: string; end; var it, cp: Item; "
+                 "list: array[0..2] of Item; i, j, t: int; procedure Bump(var x: Item; k: int); begin x.n := x.n + k; "
+                 "x.r := x.r * 0.5 + k end; procedure Flag(var x: Item); begin x.b := x.n mod 2 = 0 end; "
+                 "procedure Take(var x: Item; y: Item); begin x.n := x.n + y.n mod 7; x.r := x.r + y.r; x.b := y.b end; "
+                 "function Weight(x: Item): int; begin Result := x.n * 2 + 1 end; begin it.n := 1; it.r := 2.0; "
+                 "it.b := false; it.s := 'ab'; t := 0; j := 0; for i := 0 to 2 do begin list[i].n := i; "
+                 "list[i].s := 'x' end; for i := 1 to 50 do begin cp := it; Bump(it, i); Flag(it); Take(it, cp); "
+                 "Bump(list[j], 1); Take(list[j], it); t := t + Weight(it); t := t - Weight(cp); "
+                 "j := i mod 3 end; for i := 0 to 2 do t := t + Weight(list[i]); writeln(it.n); writeln(it.r); writeln(it.b); "
+                 "writeln(cp.s); writeln(list[2].n); writeln(list[1].b); writeln(t) end."},
+        // A division by zero in a routine on a var record parameter, after
+        // passes that ran through it.
+        LeanCase{"RecordParameterRoutineFailing",
+                 "program p; type Pt = record n, d: int; end; var q: Pt; i, s: int; procedure Cut(var x: Pt; k: int); "
+                 "begin x.n := x.n + 100 div (x.d - k); x.d := x.d + 1 end; begin q.n := 0; q.d := 0; s := 0; "
+                 "for i := 1 to 30 do begin Cut(q, 20); s := s + q.n end; writeln(s) end."},
+        // Functions given var records and records whole, storing through
+        // them, in loops of the main part and of a routine that passes its
+        // own var parameter on.
+        LeanCase{"FunctionsOfRecordParameters",
+                 "program p; type Pt = record x, y: int; r: real; end; var a, b: Pt; i, s, c, d, m: int; t: real; "
+                 "function Grow(var q: Pt; k: int): int; begin q.x := q.x + k; q.r := q.r * 0.5 + q.y; "
+                 "Result := q.x * 2 end; function Sum(q, o: Pt): int; begin Result := q.x + o.y - q.y end; "
+                 "function Outer(q: Pt): int; begin Result := Sum(q, q) + 1 end; "
+                 "function Bump(var v: int; w: int): int; begin v := v + 3; Result := w * 2 + v end; "
+                 "procedure Twice(var q: Pt); var j: int; begin for j := 1 to 20 do begin s := s + Grow(q, j); "
+                 "s := s + Sum(q, q) end end; begin a.x := 1; a.y := 2; a.r := 1.0; b.x := -3; b.y := 5; b.r := 0.0; "
+                 "s := 0; t := 0.0; c := 1; d := 0; m := -1; for i := 1 to 40 do begin s := s + Grow(a, d); "
+                 "s := s + Sum(a, b); s := s - Sum(b, b); s := s + Grow(b, 1); s := s - Grow(a, m); t := t + a.r; "
+                 "s := s + Outer(b); s := s + Bump(c, c); d := i mod 5 end; Twice(a); Twice(b); writeln(s); "
+                 "writeln(t); writeln(a.x); writeln(b.r); writeln(c) end."},
+        // A division by zero in a function on a var record parameter.
+        LeanCase{"RecordParameterFunctionFailing",
+                 "program p; type Pt = record x, y: int; end; var a: Pt; i, s: int; "
+                 "function Ratio(var q: Pt; k: int): int; begin q.x := q.x + k; Result := 100 div (q.y - q.x) end; "
+                 "begin a.x := 0; a.y := 25; s := 0; for i := 1 to 30 do s := s + Ratio(a, 1); writeln(s) end."},
         LeanCase{"RoutinesAndVarParameters",
                  "program p; var x, n, t: int; procedure bump(var v: int); begin v := v + 1 end; "
                  "function sq(k: int): int; begin sq := k * k end; "

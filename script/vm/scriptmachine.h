@@ -485,9 +485,10 @@ private:
         // unless they are plain (procedureArguments) and its routine runs
         // inline.
         bool procedure = false;
-        // Per argument of such a procedure: a var argument, the REF of a
-        // loop variable whose pointer the frame takes.
+        // Per argument: a var argument (or a record passed whole), the REF
+        // of a loop variable whose pointer the frame takes.
         std::vector<std::uint8_t> references;
+        bool anyReference() const { return std::find(references.begin(), references.end(), 1) != references.end(); }
     };
     // A call statement of a loop as built: the pointer registers of its
     // pointers and arguments (-1: a PUSH) and of the result slot.
@@ -540,6 +541,8 @@ private:
         std::vector<ScriptVariantType> tags;
         std::vector<std::int32_t> targets;
         std::int32_t level = 0;
+        // The call, whose var arguments' fields the routine reaches.
+        const CallShape *shape = nullptr;
     };
     // A loop made of direct forms only, run as register code (loopcode.h)
     // once the types of its slots are known. The code is built for the tags
@@ -960,6 +963,7 @@ private:
                                std::size_t count, const ScriptVariant *values);
     void settleInlineCall(LoopCall &call, const LoopCode::State &state);
     std::int32_t inlineRoutine(const CallShape &shape) const;
+    std::int32_t referencedField(const CallShape &shape, std::int32_t pc, std::uint32_t &field) const;
     std::int32_t inlineTile(std::int32_t pc) const;
     std::int32_t makeCall(std::int32_t call, LoopCode::State &state) override;
     std::int32_t runForm(std::int32_t pc) override;
@@ -1013,6 +1017,12 @@ private:
     struct FixedLoop;
     std::vector<FixedLoop> planFixedElements(LoopRegion &region) const;
     static std::int32_t routineOperand(const LoopRegion &region, std::int32_t pc);
+    std::int32_t routineElement(const LoopRegion &region, std::int32_t ref, std::uint32_t field) const;
+    // Whether two REFs start elements of one base.
+    static bool sameBase(const Decoded &ref, const Decoded &other)
+    {
+        return other.a == ref.a && other.b == ref.b && other.c == ref.c && other.refFlag() == ref.refFlag();
+    }
     static std::int32_t fixedRegister(const LoopRegion &region, std::int32_t pc);
     bool buildTextChar(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                        std::int32_t &temporary);

@@ -115,13 +115,11 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
 {
     const std::int64_t first = stack_.inlineFirst();
     const auto offset = static_cast<std::uint32_t>(refAddress(*in));
-    const std::uint32_t maxOffset = directBound(*in, offset);
+    std::uint32_t maxOffset = directBound(*in, offset);
     if (offset > maxOffset)
         return nullptr;
     if (in->refLength() == 1)
         return slot;
-    if (slot->type() == SVT_POINTER)
-        return nullptr;
     // The slot an operand reaches: null where it is out of bounds or a
     // pointer. The address is inside [first, top), so one compare checks
     // both ends of that range.
@@ -132,6 +130,15 @@ template <typename T> [[gnu::always_inline]] inline bool readHeld(const ScriptVa
         return s->type() != SVT_POINTER ? s : nullptr;
     };
     std::uint32_t moved = offset;
+    if (slot->type() == SVT_POINTER) {
+        // A var record parameter's field: the collapsing REF takes the
+        // caller's pointer, bound included, and the ADDRFs move that one.
+        if (!in->refFlag() || in[1].op != ADDRF || !slot->pointsInto(&stack_))
+            return nullptr;
+        moved = slot->pointerOffset();
+        maxOffset = slot->pointer().maxOffset;
+        slot = reached(moved);
+    }
     if (in[1].op == ADDRF) {
         for (std::int32_t k = 1; slot && k < in->refLength(); ++k) {
             moved += static_cast<std::uint32_t>(in[k].a);

@@ -205,6 +205,15 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
                                             [&](const LoopOperands::RoutineOperand &r) { return r.pc == k; });
             if (e.op == REF && e.b != in.d && !listed)
                 found.routineOperands.push_back({k, slotOperand(k)});
+            // A field of the caller's record a var argument passes: an
+            // element of it, at index 0.
+            std::uint32_t field = 0;
+            const std::int32_t ref = e.op == REF && returnPc >= 0 ? referencedField(call, k, field) : -1;
+            if (ref >= 0 && std::none_of(found.elements.begin(), found.elements.end(), [&](const LoopOperands::Element &x) {
+                    return x.field == field && sameBase(decoded_[static_cast<std::size_t>(x.ref)],
+                                                        decoded_[static_cast<std::size_t>(ref)]);
+                }))
+                found.elements.push_back({ref, field});
         }
     };
     // An operand: a slot; an element or a text's character, then the slots,
@@ -224,8 +233,7 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
             std::size_t same = 0;
             for (; same < found.elements.size(); ++same) {
                 const Decoded &other = decoded_[static_cast<std::size_t>(found.elements[same].ref)];
-                if (found.elements[same].field == field && other.a == ref.a && other.b == ref.b && other.c == ref.c &&
-                    other.refFlag() == ref.refFlag())
+                if (found.elements[same].field == field && sameBase(ref, other))
                     break;
             }
             if (same == found.elements.size())

@@ -282,6 +282,18 @@ std::int32_t ScriptMachine::fixedRegister(const LoopRegion &region, std::int32_t
                                           LoopCode::maxRegisters + static_cast<std::int32_t>(at - region.fixed.begin());
 }
 
+// The element of the caller's record at `field` past the REF at `ref`,
+// -1 for none.
+std::int32_t ScriptMachine::routineElement(const LoopRegion &region, std::int32_t ref, std::uint32_t field) const
+{
+    const auto elements = region.tables.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].field == field && sameBase(decoded_[static_cast<std::size_t>(elements[i].ref)],
+                                                   decoded_[static_cast<std::size_t>(ref)]))
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 // The slot operand of the REF at `pc` of a routine run inline that names
 // a slot of an enclosing level, -1 for none.
 std::int32_t ScriptMachine::routineOperand(const LoopRegion &region, std::int32_t pc)
@@ -480,6 +492,27 @@ bool ScriptMachine::buildTarget(LoopRegion &region, std::int32_t pc, std::int32_
             pointer = routineOperand(region, pc);
             tag = pointer >= 0 ? tagAt(region, pointer) : SVT_UNDEFINED;
             return pointer >= 0;
+        }
+        // A field of the caller's record a var argument passes: the
+        // element found on entry, at index 0 past its field.
+        std::uint32_t field = 0;
+        const std::int32_t ref = referencedField(*inlining_->shape, pc, field);
+        if (ref >= 0) {
+            const std::size_t slots = region.tables.slotOperands().size();
+            LoopCode::Element e;
+            e.base = routineElement(region, ref, field);
+            if (e.base < 0 || temporary >= static_cast<std::int32_t>(slots) + LoopCode::maxRegisters)
+                return false;
+            const std::uint8_t key = region.tags[slots + static_cast<std::size_t>(e.base)];
+            e.tag = static_cast<ScriptVariantType>(key & ~LoopCode::runElements);
+            e.run = (key & LoopCode::runElements) != 0;
+            e.field = field;
+            e.stride = 1;
+            tag = e.tag;
+            pointer = temporary++;
+            region.code.notePointerRegisters(static_cast<std::size_t>(temporary));
+            region.code.element(pointer, e, plain, formPc);
+            return true;
         }
         // A slot of the routine's own frame, where its REF finds it.
         if (d.operandLength() != 1 || d.b != inlining_->level || d.a < 0 ||
@@ -835,7 +868,9 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
 {
     LoopCode &code = region.code;
     const Decoded *in = &decoded_[static_cast<std::size_t>(pc)];
-    std::int32_t temporary = static_cast<std::int32_t>(region.tables.slotOperands().size());
+    // A routine run inline takes its temporaries past its frame's.
+    std::int32_t temporary = inlining_ ? inlining_->first + static_cast<std::int32_t>(inlining_->tags.size())
+                                       : static_cast<std::int32_t>(region.tables.slotOperands().size());
     CallShape shape;
     // A value calling functions of one real runs whole in registers; other
     // calls go through the machine.
@@ -1373,7 +1408,9 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     }
     call.calleeFirst = temporary;
     call.frame.assign(static_cast<std::size_t>(frameSlots), ScriptVariant());
-    if (results) {
+    // A function given a var argument may store through it into a loop
+    // variable another argument copies: its arguments are copies.
+    if (results && !shape.anyReference()) {
         call.aliases.assign(call.frame.size(), -1);
         for (std::size_t i = 0; i < shape.arguments.size(); ++i)
             call.aliases[i + 1] = call.argumentSlots[i];
@@ -1392,6 +1429,7 @@ bool ScriptMachine::buildInline(LoopRegion &region, LoopCall &call, std::int32_t
     region.inlined += returnPc + 1 - callIn.a;
     region.code.reserveFor(region.pass());
     appendCall(region.calls, std::move(call)); // the caller reads only its numbers after this
+    frame.shape = &region.calls.back().shape;
     inlining_ = &frame;
     bool built = true;
     // The routine's branches go to its own forms, in this copy of it: the

@@ -33,9 +33,15 @@ bool ScriptMachine::findCall(std::int32_t pc, CallShape &shape) const
     while (at(k).op != CALLX && at(k).op != CALL) {
         if (pushOperand(k)) {
             shape.arguments.push_back(k++);
+            shape.references.push_back(0);
         } else if (at(k).op == REF && at(k).operandLength() == 1 && at(k + 1).op == DEREF && at(k + 1).a == 1) {
             shape.arguments.push_back(k);
+            shape.references.push_back(0);
             k += 2;
+        } else if (at(k).op == REF && at(k).operandLength() == 1 && at(k).plainSlot) {
+            // A var argument, or a record passed whole: the slot's pointer.
+            shape.arguments.push_back(k++);
+            shape.references.push_back(1);
         } else {
             return false;
         }
@@ -419,7 +425,9 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
             // A slot of an enclosing level is the one the caller's display
             // reaches, as it is the routine's.
             const bool own = e.b == call.d && e.a >= 0 && e.a < frameSlots;
-            if (e.op == REF && (e.operandLength() != 1 || !(own || (e.b >= 0 && e.b < call.d)) || !e.plainSlot))
+            std::uint32_t field = 0;
+            if (e.op == REF && referencedField(shape, k, field) < 0 &&
+                (e.operandLength() != 1 || !(own || (e.b >= 0 && e.b < call.d)) || !e.plainSlot))
                 return -1;
             k += e.op == REF ? e.operandLength() : 1;
         }
@@ -434,6 +442,26 @@ std::int32_t ScriptMachine::inlineRoutine(const CallShape &shape) const
         pc += length;
     }
     return -1;
+}
+
+// The REF of the caller's argument whose field the REF at `pc` of a
+// routine run inline reaches: a REF of a var argument's slot (or of a
+// record's passed whole) and one ADDRF, its offset in `field` (a further
+// ADDRF would follow a pointer field on its own). -1 for any other REF.
+std::int32_t ScriptMachine::referencedField(const CallShape &shape, std::int32_t pc, std::uint32_t &field) const
+{
+    const Decoded &call = decoded_[static_cast<std::size_t>(shape.callPc)];
+    const Decoded &ref = decoded_[static_cast<std::size_t>(pc)];
+    const std::int32_t argument = ref.a - (shape.procedure ? 0 : 1);
+    if (ref.op != REF || ref.b != call.d || ref.refLength() != 2 || !ref.refFlag() || (ref.c < 1 && ref.c != -1) ||
+        argument < 0 || static_cast<std::size_t>(argument) >= shape.references.size() ||
+        !shape.references[static_cast<std::size_t>(argument)])
+        return -1;
+    const Decoded &offset = decoded_[static_cast<std::size_t>(pc + 1)];
+    if (offset.op != ADDRF || offset.a < 0)
+        return -1;
+    field = static_cast<std::uint32_t>(offset.a);
+    return shape.arguments[static_cast<std::size_t>(argument)];
 }
 
 // The instructions of the statement, test or return at `pc` of a routine
@@ -499,9 +527,10 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
         pointer.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset - call.fieldShifts[i]));
         pointer.setChanged(false);
     }
-    if (shape.procedure) {
-        // Only a procedure run inline gets here, with its frame.
-        for (std::size_t i = 0; i < shape.arguments.size() && at < base + count; ++i) {
+    if (values) {
+        // The frame of a routine run inline: its var arguments' pointers.
+        const std::size_t frame = (shape.procedure ? 0 : 1) + shape.arguments.size();
+        for (std::size_t i = 0; i < frame && at < base + count; ++i) {
             ScriptVariant &to = next();
             if (values[i].type() == SVT_POINTER) {
                 to = values[i];
@@ -512,8 +541,18 @@ std::size_t ScriptMachine::writeCallSlots(const LoopCall &call, const LoopCode::
         }
         return at;
     }
-    for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i)
-        copyPlain(next(), values ? values[i] : callValue(call, state, i));
+    for (std::size_t i = 0; i <= shape.arguments.size() && at < base + count; ++i) {
+        if (i == 0 || !shape.references[i - 1]) {
+            copyPlain(next(), callValue(call, state, i));
+            continue;
+        }
+        // What the argument's REF pushes, its slot no pointer (loopCall).
+        const Decoded &ref = decoded_[static_cast<std::size_t>(shape.arguments[i - 1])];
+        const std::uint32_t offset = stack_.indexOf(state.pointers[call.argumentSlots[i - 1]]);
+        ScriptVariant &pointer = next();
+        pointer.setPlainPointer(&stack_, offset, refMaxOffset(ref, offset));
+        pointer.setChanged(false);
+    }
     return at;
 }
 
@@ -552,7 +591,7 @@ void ScriptMachine::prepareInlineEntry(LoopCall &call) const
         const std::int32_t from = i < results ? -1 : call.argumentSlots[i - results];
         const std::int32_t alias = i < call.aliases.size() ? call.aliases[i] : -1;
         const auto slot = static_cast<std::int32_t>(i);
-        if (shape.procedure && shape.references[i]) {
+        if (i >= results && shape.references[i - results]) {
             call.references.push_back(LoopCall::FrameSource{slot, from});
             continue;
         }
@@ -581,7 +620,8 @@ bool ScriptMachine::enterInline(std::int32_t index, LoopCode::State &state)
     // REF's bound; where it would push another (the variable is itself
     // reached through a var parameter) the steps run the statement.
     for (const LoopCall::FrameSource &reference : call.references) {
-        const Decoded &ref = decoded_[static_cast<std::size_t>(call.shape.arguments[static_cast<std::size_t>(reference.slot)])];
+        const std::size_t argument = static_cast<std::size_t>(reference.slot) - (call.shape.procedure ? 0 : 1);
+        const Decoded &ref = decoded_[static_cast<std::size_t>(call.shape.arguments[argument])];
         const std::int64_t address = refAddress(ref);
         if (address < 0 || address >= state.top ||
             stack_.held(static_cast<std::uint32_t>(address)) != pointers[reference.from])
@@ -642,6 +682,16 @@ std::int32_t ScriptMachine::loopCall(std::int32_t index, LoopCode::State &state)
     for (std::size_t i = 0; i < slots; ++i)
         if (!stack_[static_cast<std::size_t>(base) + i].ownsNothing())
             return call.statement;
+    // A reference argument reached through a var parameter's pointer: its
+    // REF pushes that pointer, which the steps copy.
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        if (!shape.references[i])
+            continue;
+        const std::int64_t address = refAddress(decoded_[static_cast<std::size_t>(shape.arguments[i])]);
+        if (address < 0 || address >= base ||
+            stack_.held(static_cast<std::uint32_t>(address)) != state.pointers[call.argumentSlots[i]])
+            return call.statement;
+    }
     const std::size_t result = static_cast<std::size_t>(base) + pointers;
     const std::size_t at = writeCallSlots(call, state, static_cast<std::size_t>(base), slots, nullptr);
     // The call may decode the code again: what follows it keeps to copies.
