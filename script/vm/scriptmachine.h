@@ -968,6 +968,9 @@ private:
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
+    // The head of a straight run no entry runs any more back to its own
+    // form, where no other region starts there.
+    void releaseHead(const LoopRegion &region);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     void dropHeldLoops(const LoopRegion &run);
     void dropPassedLoops();

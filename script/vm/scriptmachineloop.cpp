@@ -374,8 +374,21 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         // lookups: after a few such entries its head stays a plain form.
         ++region.misses;
     }
+    // A straight run's misses are not counted down once they reach the
+    // most: a recursive routine's run, whose nested entries find it under
+    // way, would cost each call its look from then on.
+    if (region.straight && region.misses >= maxLoopMisses)
+        releaseHead(region);
     // A loop may start with a statement that has no form of its own.
     return region.fallback ? region.fallback(*this, in) : 0;
+}
+
+void ScriptMachine::releaseHead(const LoopRegion &region)
+{
+    for (const LoopRegion &other : loops_)
+        if (&other != &region && other.head == region.head)
+            return;
+    decoded_[static_cast<std::size_t>(region.head)].direct = region.fallback;
 }
 
 // A loop a straight run or an outer loop holds may have had its own code
