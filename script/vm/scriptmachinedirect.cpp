@@ -543,6 +543,20 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], equal != ((in[in->formSplit].a & 4) != 0), in->formLength);
 }
 
+// equalForm where the decode settled the operands: a shown slot, a plain
+// constant of T's own tag, the CMPS and its jump. A slot of the same tag
+// compares its scalar alone, as equalForm does; any other goes that form's
+// own way (a var parameter's pointer, a number of another width).
+template <typename T> std::int32_t ScriptMachine::equalSettledForm(const Decoded *in)
+{
+    const SettledBound<false> bound(*this);
+    const std::int64_t at = settledAddress(in[0]);
+    if (!bound.holds(at) || settledAt(at).plainKey() != plainarithmetic::tagOf<T>())
+        return equalForm(in);
+    const bool equal = settledAt(at).plainScalar<T>() == in[1].value->plainScalar<T>();
+    return branchTo(in[3], equal != ((in[2].a & 4) != 0), 4);
+}
+
 namespace {
 
 // pick(std::integral_constant<Op>) for the comparison `op`; `none` for an
@@ -675,6 +689,15 @@ ScriptMachine::DirectRun ScriptMachine::returningRun(DirectRun run)
     return run;
 }
 
+ScriptMachine::DirectEntry ScriptMachine::settledEqualFor(std::int32_t type)
+{
+    switch (type) {
+    case SVT_INT32: return entry<&ScriptMachine::equalSettledForm<std::int32_t>>();
+    case SVT_INT64: return entry<&ScriptMachine::equalSettledForm<std::int64_t>>();
+    default: return {};
+    }
+}
+
 ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
 {
     // A slot of a level the display holds, its bound no exclusion.
@@ -705,6 +728,12 @@ ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
         // REF x, operand, MOVS.
         if (in->formLength == 3 && in->formSplit == 1 && shown(in[0]) && (shown(in[1]) || constant(in[1], -1)))
             return settledCopyFor(in[1].op == PUSH);
+        return {};
+    case FormEqual:
+        // REF, PUSH, CMPS of one pair, FJMP|TJMP.
+        if (in->formLength == 4 && in->formSplit == 2 && shown(in[0]) && constant(in[1], -1) && in[2].op == CMPS &&
+            in[2].b == 1)
+            return settledEqualFor(in[1].value->type());
         return {};
     default: return {};
     }

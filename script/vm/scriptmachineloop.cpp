@@ -357,8 +357,10 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     // A straight run is translated on its second entry: code that runs
     // once is not worth it.
     if (region.straight && region.entries < 2) {
-        if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region))
+        if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region)) {
             region.misses = maxLoopMisses;
+            releaseHead(region);
+        }
         return region.fallback ? region.fallback(*this, in) : 0;
     }
     if (budget >= region.pass() && region.misses < maxLoopMisses &&
@@ -372,13 +374,13 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         }
         // A loop whose slots keep failing the checks costs each pass the
         // lookups: after a few such entries its head stays a plain form.
-        ++region.misses;
+        // A straight run's misses are not counted down once they reach the
+        // most: a recursive routine's run, whose nested entries find it
+        // under way, would cost each call its look from then on. Code
+        // decoded again has regions of its own.
+        if (++region.misses >= maxLoopMisses && region.straight && decodeCount_ == decodes)
+            releaseHead(region);
     }
-    // A straight run's misses are not counted down once they reach the
-    // most: a recursive routine's run, whose nested entries find it under
-    // way, would cost each call its look from then on.
-    if (region.straight && region.misses >= maxLoopMisses)
-        releaseHead(region);
     // A loop may start with a statement that has no form of its own.
     return region.fallback ? region.fallback(*this, in) : 0;
 }
