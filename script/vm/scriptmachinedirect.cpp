@@ -544,16 +544,26 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
 }
 
 // equalForm where the decode settled the operands: a shown slot, a plain
-// constant of T's own tag, the CMPS and its jump. A slot of the same tag
-// compares its scalar alone, as equalForm does; any other goes that form's
-// own way (a var parameter's pointer, a number of another width).
+// constant of T's own tag, the CMPS and its jump. An int or lint slot
+// compares as that form does, in its own width with the constant converted
+// to it (one within the int's range where the slot is an int); any other
+// goes that form's own way (a var parameter's pointer, a real).
 template <typename T> std::int32_t ScriptMachine::equalSettledForm(const Decoded *in)
 {
     const SettledBound<false> bound(*this);
     const std::int64_t at = settledAddress(in[0]);
-    if (!bound.holds(at) || settledAt(at).plainKey() != plainarithmetic::tagOf<T>())
+    if (!bound.holds(at))
         return equalForm(in);
-    const bool equal = settledAt(at).plainScalar<T>() == in[1].value->plainScalar<T>();
+    const ScriptVariant &slot = settledAt(at);
+    const std::int64_t constant = in[1].value->plainScalar<T>();
+    const std::uint64_t key = slot.plainKey();
+    bool equal = false;
+    if (key == SVT_INT64)
+        equal = slot.plainScalar<std::int64_t>() == constant;
+    else if (key == SVT_INT32 && constant == static_cast<std::int32_t>(constant))
+        equal = slot.plainScalar<std::int32_t>() == constant;
+    else
+        return equalForm(in);
     return branchTo(in[3], equal != ((in[2].a & 4) != 0), 4);
 }
 
