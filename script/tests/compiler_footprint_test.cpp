@@ -638,6 +638,14 @@ TEST(CompilerFootprint, LoopSharesTheRecordsOfItsElements)
 #endif
 }
 
+// A recursion's program compiled and run whole, with the output it must give.
+void runDeep(ScriptCompiler &compiler, const std::string &text, const std::string &output)
+{
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
+    EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
+    EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), output);
+}
+
 // A recursion's stack and its call frames grow an eighth at a time: after
 // a deep one they hold at most an eighth more slots and frames than the
 // deepest call took, where growing by a quarter left up to a quarter of
@@ -653,9 +661,7 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
                                  "procedure Step(k: int);\nbegin\n  Down(k)\nend;\n"
                                  "begin\n  Down(" + std::to_string(depth) + ");\n  writeln(n)\nend.\n";
         ScriptCompiler compiler;
-        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
-        EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
-        EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), "1 \n");
+        runDeep(compiler, text, "1 \n");
         const SlotStack &stack = compiler.machine()->stack();
         std::printf("depth %d: %u slots taken, room for %u\n", depth, stack.size(), stack.capacity());
         ASSERT_GT(stack.size(), static_cast<std::uint32_t>(depth));
@@ -685,9 +691,7 @@ TEST(CompilerFootprint, ANestedCallRecursionTakesTenSlotsAndTwoFramesALevel)
                                  "function Ack(m, n: int): int;\nbegin\n  Result := Step(m, n)\nend;\n"
                                  "begin\n  writeln(Ack(1, " + std::to_string(depth) + "))\nend.\n";
         ScriptCompiler compiler;
-        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
-        EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
-        EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), std::to_string(depth + 2) + " \n");
+        runDeep(compiler, text, std::to_string(depth + 2) + " \n");
         const SlotStack &stack = compiler.machine()->stack();
         const auto &frames = compiler.machine()->frames();
         const std::size_t bytes = stack.capacity() * sizeof(ScriptVariant) + frames.capacity() * sizeof(CallFrame);
