@@ -88,8 +88,10 @@ Outcome runInSlices(const char *source, bool checked, std::int32_t limit, std::s
 }
 
 // The program run whole in the checked loop or the lean one, the machine
-// bounded to `cap` stack slots and `depth` frames (0: its default).
-Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, std::int32_t depth)
+// bounded to `cap` stack slots and `depth` frames (0: its default), in
+// slices of `limit` instructions where that is not -1.
+Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, std::int32_t depth,
+                   std::int32_t limit = -1)
 {
     CodegenRun r;
     r.compile(QString::fromStdString(source));
@@ -100,7 +102,9 @@ Outcome runBounded(const std::string &source, bool checked, std::int32_t cap, st
         r.machine.maxCallDepth = depth;
     if (checked)
         r.machine.traceFlags = ScriptMachine::TraceGeneral;
-    r.run(-1);
+    r.run(limit);
+    for (int slice = 0; r.machine.runState() == 1 && slice < 100000; ++slice)
+        r.machine.run();
     return outcomeOf(r);
 }
 
@@ -306,6 +310,33 @@ TEST(LeanLoopCallDepth, ARecursionFailsAtTheCallPastTheDepth)
         expectSame(outcomes[0], outcomes[1]);
         EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, depth < 20);
         EXPECT_EQ(outcomes[0].output, depth < 20 ? "" : "45 \n");
+    }
+}
+
+// A recursion whose calls nest as arguments (Result := f(m - 1, f(m, n -
+// 1))) and whose routine tests its slots against constants fails at the
+// same call past the depth on both paths, run whole or in slices; its
+// straight run, entered again while under way, stops being tried on the
+// way down.
+TEST(LeanLoopCallDepth, ANestedRecursionFailsAtTheSameCallWholeOrSliced)
+{
+    const char *source = "program p; var i, s: int; function Ack(m, n: int): int; forward; "
+                         "function Step(m, n: int): int; var k: int; begin k := n - 1; "
+                         "if m = 0 then Result := n + 1 else if n = 0 then Result := Ack(m - 1, 1) "
+                         "else if k <> -1 then Result := Ack(m - 1, Ack(m, k)) else Result := -5 end; "
+                         "function Ack(m, n: int): int; begin Result := Step(m, n) end; "
+                         "begin s := 0; for i := 0 to 4 do s := s + Ack(2, i) * (i + 1); writeln(s) end.";
+    // Ack(2, 4) goes deepest: the main frame and twenty-four frames.
+    for (const std::int32_t depth : {2, 9, 20, 24, 25, 0}) {
+        for (const std::int32_t limit : {-1, 13, 101}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + " limit " + std::to_string(limit));
+            const Outcome outcomes[2] = {runBounded(source, false, 0, depth, limit),
+                                         runBounded(source, true, 0, depth, limit)};
+            expectSame(outcomes[0], outcomes[1]);
+            const bool fails = depth > 0 && depth < 25;
+            EXPECT_EQ(outcomes[0].errors.find("call depth exceeded") != std::string::npos, fails);
+            EXPECT_EQ(outcomes[0].output, fails ? "" : "125 \n");
+        }
     }
 }
 

@@ -638,6 +638,14 @@ TEST(CompilerFootprint, LoopSharesTheRecordsOfItsElements)
 #endif
 }
 
+// A recursion's program compiled and run whole, with the output it must give.
+void runDeep(ScriptCompiler &compiler, const std::string &text, const std::string &output)
+{
+    ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
+    EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
+    EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), output);
+}
+
 // A recursion's stack and its call frames grow an eighth at a time: after
 // a deep one they hold at most an eighth more slots and frames than the
 // deepest call took, where growing by a quarter left up to a quarter of
@@ -653,9 +661,7 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
                                  "procedure Step(k: int);\nbegin\n  Down(k)\nend;\n"
                                  "begin\n  Down(" + std::to_string(depth) + ");\n  writeln(n)\nend.\n";
         ScriptCompiler compiler;
-        ASSERT_TRUE(compiler.compileText(QString::fromStdString(text), false));
-        EXPECT_TRUE(compiler.run(true)) << compiler.output(ScriptCompiler::ErrorOutput).toStdString();
-        EXPECT_EQ(compiler.output(ScriptCompiler::StandardOutput).toStdString(), "1 \n");
+        runDeep(compiler, text, "1 \n");
         const SlotStack &stack = compiler.machine()->stack();
         std::printf("depth %d: %u slots taken, room for %u\n", depth, stack.size(), stack.capacity());
         ASSERT_GT(stack.size(), static_cast<std::uint32_t>(depth));
@@ -666,6 +672,33 @@ TEST(CompilerFootprint, ARecursionsStackEndsNearItsDeepest)
         std::printf("depth %d: room for %zu frames\n", depth, compiler.machine()->frames().capacity());
         EXPECT_GE(compiler.machine()->frames().capacity(), frames);
         EXPECT_LE(compiler.machine()->frames().capacity(), frames + std::max<std::size_t>(frames / 8, 16));
+    }
+}
+
+// A level of a recursion whose calls nest as arguments (Result := Ack(m -
+// 1, Ack(m, n - 1)), Ack's own Result := Step(m, n)) holds ten slots of
+// the stack (each routine's result, its two arguments and the pointer to
+// the caller's result, Step's two pushes for the outer call) and two call
+// frames: with the room the growth leaves, at most 405 bytes a level.
+TEST(CompilerFootprint, ANestedCallRecursionTakesTenSlotsAndTwoFramesALevel)
+{
+    for (const int depth : {300, 1000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = "program deep;\nfunction Ack(m, n: int): int; forward;\n"
+                                 "function Step(m, n: int): int;\nbegin\n"
+                                 "  if m = 0 then Result := n + 1\n  else if n = 0 then Result := Ack(m - 1, 1)\n"
+                                 "  else Result := Ack(m - 1, Ack(m, n - 1))\nend;\n"
+                                 "function Ack(m, n: int): int;\nbegin\n  Result := Step(m, n)\nend;\n"
+                                 "begin\n  writeln(Ack(1, " + std::to_string(depth) + "))\nend.\n";
+        ScriptCompiler compiler;
+        runDeep(compiler, text, std::to_string(depth + 2) + " \n");
+        const SlotStack &stack = compiler.machine()->stack();
+        const auto &frames = compiler.machine()->frames();
+        const std::size_t bytes = stack.capacity() * sizeof(ScriptVariant) + frames.capacity() * sizeof(CallFrame);
+        std::printf("depth %d: %u slots, room for %zu frames, %zu bytes with their room, %.1f a level\n", depth, stack.size(),
+                    frames.capacity(), bytes, double(bytes) / depth);
+        EXPECT_LE(stack.size(), 10u * depth + 16);
+        EXPECT_LE(bytes, 405u * depth + 1024);
     }
 }
 

@@ -437,6 +437,43 @@ begin
   writeln(s); writeln(g); writeln(Trunc(y * 1000.0))
 end.
 )", "5910 \n63 \n29430 \n", ""},
+    {"NestedCallsInARecursionTestedAgainstConstants", R"(program c;
+var i, j, s, hits: int; big: lint;
+function Ack(m, n: int): int; forward;
+function Step(m, n: int): int;
+var k: int;
+begin
+  k := n - 1;
+  if m = 0 then Result := n + 1
+  else if n = 0 then Result := Ack(m - 1, 1)
+  else if k <> -1 then Result := Ack(m - 1, Ack(m, k))
+  else Result := -5
+end;
+function Ack(m, n: int): int;
+begin
+  Result := Step(m, n)
+end;
+procedure Tally(var c: int; v: int);
+begin
+  if c = 3 then hits := hits + 1;
+  if v = -2 then hits := hits + 10;
+  c := c + 1
+end;
+begin
+  s := 0; hits := 0; big := 5000000000;
+  for i := 0 to 5 do begin
+    s := s + Ack(2, i) * (i + 1);
+    Tally(s, i - 4)
+  end;
+  if big = 5000000000 then hits := hits + 100;
+  if big <> 705032704 then hits := hits + 200;
+  if i = 5000000006 then hits := hits + 5000;
+  if i = 6 then hits := hits + 1000;
+  j := 705032710;
+  if j = 5000000006 then hits := hits + 20000;
+  writeln(s); writeln(hits)
+end.
+)", "209 \n21311 \n", ""},
 };
 
 std::string branchingName(const ::testing::TestParamInfo<BranchingRoutine> &info)

@@ -73,6 +73,8 @@ const std::array<ScriptMachine::DirectEntry, ScriptMachine::maxDirectRuns> Scrip
     for (const bool constant : {false, true})
         for (const bool returns : {false, true})
             add(settledCopyFor(constant, returns));
+    for (const std::int32_t type : {SVT_INT32, SVT_INT64})
+        add(settledEqualFor(type));
     add(entry<&ScriptMachine::leanForm>());
     for (const DirectEntry &run : resultRuns())
         add(run);

@@ -731,6 +731,8 @@ private:
     // The same for x := y + z and x := y - z (own: y is x) and for x := y.
     static DirectEntry settledAssignFor(std::int32_t type, std::int32_t op, bool own, bool constant);
     static DirectEntry settledCopyFor(bool constant, bool returns = false);
+    // The same for a slot compared with a constant of `type` (CMPS).
+    static DirectEntry settledEqualFor(std::int32_t type);
     // The settled form for the decoded statement or test at `in`; none
     // where its operands are not settled.
     DirectEntry settledRun(const Decoded *in) const;
@@ -874,6 +876,7 @@ private:
     std::int32_t appendForm(const Decoded *in);
     template <typename T> std::int32_t testForm(const Decoded *in);
     std::int32_t equalForm(const Decoded *in);
+    template <typename T> std::int32_t equalSettledForm(const Decoded *in);
     // Inline: the statement forms that end a routine return in the same
     // step.
     std::int32_t returnForm(const Decoded *) { return returnFrom(top_) ? 1 : 0; }
@@ -972,6 +975,9 @@ private:
     bool runRoutine(std::int32_t back, std::size_t frames, std::uint32_t budget, std::uint32_t &steps,
                     bool &anyStore);
     std::int32_t loopForm(const Decoded *in);
+    // The head of a straight run no entry runs any more back to its own
+    // form, where no other region starts there.
+    void releaseHead(const LoopRegion &region);
     std::int32_t runLoop(LoopRegion &region, std::uint32_t budget);
     void dropHeldLoops(const LoopRegion &run);
     void dropPassedLoops();

@@ -550,6 +550,30 @@ template <typename T> [[gnu::flatten]] std::int32_t ScriptMachine::testForm(cons
     return branchTo(in[in->formLength - 1], equal != ((in[in->formSplit].a & 4) != 0), in->formLength);
 }
 
+// equalForm where the decode settled the operands: a shown slot, a plain
+// constant of T's own tag, the CMPS and its jump. An int or lint slot
+// compares as that form does, in its own width with the constant converted
+// to it (one within the int's range where the slot is an int); any other
+// goes that form's own way (a var parameter's pointer, a real).
+template <typename T> std::int32_t ScriptMachine::equalSettledForm(const Decoded *in)
+{
+    const SettledBound<false> bound(*this);
+    const std::int64_t at = settledAddress(in[0]);
+    if (!bound.holds(at))
+        return equalForm(in);
+    const ScriptVariant &slot = settledAt(at);
+    const std::int64_t constant = in[1].value->plainScalar<T>();
+    const std::uint64_t key = slot.plainKey();
+    bool equal = false;
+    if (key == SVT_INT64)
+        equal = slot.plainScalar<std::int64_t>() == constant;
+    else if (key == SVT_INT32 && constant == static_cast<std::int32_t>(constant))
+        equal = slot.plainScalar<std::int32_t>() == constant;
+    else
+        return equalForm(in);
+    return branchTo(in[3], equal != ((in[2].a & 4) != 0), 4);
+}
+
 namespace {
 
 // pick(std::integral_constant<Op>) for the comparison `op`; `none` for an
@@ -682,6 +706,15 @@ ScriptMachine::DirectRun ScriptMachine::returningRun(DirectRun run)
     return run;
 }
 
+ScriptMachine::DirectEntry ScriptMachine::settledEqualFor(std::int32_t type)
+{
+    switch (type) {
+    case SVT_INT32: return entry<&ScriptMachine::equalSettledForm<std::int32_t>>();
+    case SVT_INT64: return entry<&ScriptMachine::equalSettledForm<std::int64_t>>();
+    default: return {};
+    }
+}
+
 ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
 {
     // A slot of a level the display holds, its bound no exclusion.
@@ -712,6 +745,12 @@ ScriptMachine::DirectEntry ScriptMachine::settledRun(const Decoded *in) const
         // REF x, operand, MOVS.
         if (in->formLength == 3 && in->formSplit == 1 && shown(in[0]) && (shown(in[1]) || constant(in[1], -1)))
             return settledCopyFor(in[1].op == PUSH);
+        return {};
+    case FormEqual:
+        // REF, PUSH, CMPS of one pair, FJMP|TJMP.
+        if (in->formLength == 4 && in->formSplit == 2 && shown(in[0]) && constant(in[1], -1) && in[2].op == CMPS &&
+            in[2].b == 1)
+            return settledEqualFor(in[1].value->type());
         return {};
     default: return {};
     }

@@ -365,8 +365,10 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
     // A straight run is translated on its second entry: code that runs
     // once is not worth it.
     if (region.straight && region.entries < 2) {
-        if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region))
+        if (++region.entries == 2 && !findLoop(region.head, region.end - 1, region)) {
             region.misses = maxLoopMisses;
+            releaseHead(region);
+        }
         return region.fallback ? region.fallback(*this, in) : 0;
     }
     if (budget >= region.pass() && region.misses < maxLoopMisses &&
@@ -380,10 +382,23 @@ std::int32_t ScriptMachine::loopForm(const Decoded *in)
         }
         // A loop whose slots keep failing the checks costs each pass the
         // lookups: after a few such entries its head stays a plain form.
-        ++region.misses;
+        // A straight run's misses are not counted down once they reach the
+        // most: a recursive routine's run, whose nested entries find it
+        // under way, would cost each call its look from then on. Code
+        // decoded again has regions of its own.
+        if (++region.misses >= maxLoopMisses && region.straight && decodeCount_ == decodes)
+            releaseHead(region);
     }
     // A loop may start with a statement that has no form of its own.
     return region.fallback ? region.fallback(*this, in) : 0;
+}
+
+void ScriptMachine::releaseHead(const LoopRegion &region)
+{
+    for (const LoopRegion &other : loops_)
+        if (&other != &region && other.head == region.head)
+            return;
+    decoded_[static_cast<std::size_t>(region.head)].direct = region.fallback;
 }
 
 // A loop a straight run or an outer loop holds may have had its own code
