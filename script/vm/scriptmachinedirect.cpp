@@ -1143,9 +1143,12 @@ void ScriptMachine::decodeDirectForms()
         }
         std::vector<std::int32_t> resultPushes;
         const std::int32_t valueCalls = form == FormNone ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
-        if (valueCalls > 0) {
+        const std::size_t callsEnd = i + static_cast<std::size_t>(valueCalls);
+        const bool callsTest = valueCalls > 0 && (opAt(callsEnd - 1) == FJMP || opAt(callsEnd - 1) == TJMP);
+        if (valueCalls > 0 && (!callsTest || jumpAt(callsEnd - 1))) {
             form = FormRealCalls;
-            split = d.operandLength();
+            // A test has no target.
+            split = callsTest ? 0 : d.operandLength();
             end = i + static_cast<std::size_t>(valueCalls);
             type = SVT_FLOAT64;
             // Room for the pushes however deep the value stacks them.
