@@ -344,54 +344,52 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
         static const Decoded none;
         return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
     };
-    // An assignment's value follows its target; a test's starts at once.
-    for (const bool test : {false, true}) {
-        if (!test && at(pc).op != REF)
-            continue;
-        if (resultPushes)
-            resultPushes->clear();
-        // Each stacked item: the PUSH or REF it starts with, -1 for a
-        // computed value, -2 for a pointer a BINOP reads through but a call
-        // would not.
-        std::int32_t items[maxFormDepth];
-        std::int32_t depth = 0;
-        bool calls = false;
-        for (std::int32_t k = test ? pc : pc + at(pc).operandLength(); k - pc <= maxFormLength;) {
-            const Decoded &e = at(k);
-            if (e.op == MOVS || e.op == FJMP || e.op == TJMP) {
-                if (calls && depth == 1 && (e.op == MOVS ? !test && e.a == 1 && e.b == 1 : test))
-                    return k + 1 - pc;
-                break;
-            }
-            if (e.op == REF && depth < maxFormDepth) {
-                k += e.operandLength();
-                const bool copied = at(k).op == DEREF && at(k).a == 1;
-                items[depth++] = copied ? -1 : -2;
-                k += copied ? 1 : 0;
-            } else if (e.op == PUSH && e.b == 1 && e.value && depth < maxFormDepth) {
-                items[depth++] = k++;
-            } else if (e.op == BINOP && e.b == SVT_FLOAT64 && depth >= 2) {
-                items[--depth - 1] = -1;
-                ++k;
-            } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && depth >= 1) {
-                items[depth - 1] = -1;
-                ++k;
-            } else if (e.op == CALLX && e.b == 1 && e.c == 1 && depth >= 2 && items[depth - 1] != -2) {
-                const std::int32_t result = items[depth - 2];
-                if (result < 0 || at(result).value->type() != SVT_FLOAT64 || !at(result).value->plainScalarValue())
-                    break;
-                if (resultPushes)
-                    resultPushes->push_back(result);
-                items[--depth - 1] = -1;
-                calls = true;
-                ++k;
-            } else {
-                break;
-            }
+    // An assignment's target is the first item, which stays at the bottom
+    // of the stack; a test's value starts at once.
+    const bool target = at(pc).op == REF;
+    if (!target && at(pc).op != PUSH)
+        return 0;
+    // Each stacked item: the PUSH or REF it starts with, -1 for a computed
+    // value, -2 for a pointer a BINOP reads through but a call would not.
+    std::int32_t items[maxFormDepth];
+    std::int32_t depth = 0, lowest = maxFormDepth;
+    bool calls = false;
+    for (std::int32_t k = pc; k - pc <= maxFormLength;) {
+        const Decoded &e = at(k);
+        if (depth > 0)
+            lowest = std::min(lowest, depth);
+        if (e.op == MOVS || e.op == FJMP || e.op == TJMP) {
+            const bool assigns =
+                e.op == MOVS && target && items[0] == -2 && lowest >= 2 && depth == 2 && e.a == 1 && e.b == 1;
+            const bool tests = e.op != MOVS && depth == 1;
+            return calls && (assigns || tests) ? k + 1 - pc : 0;
+        }
+        if (e.op == REF && depth < maxFormDepth) {
+            k += e.operandLength();
+            const bool copied = at(k).op == DEREF && at(k).a == 1;
+            items[depth++] = copied ? -1 : -2;
+            k += copied ? 1 : 0;
+        } else if (e.op == PUSH && e.b == 1 && e.value && depth < maxFormDepth) {
+            items[depth++] = k++;
+        } else if (e.op == BINOP && e.b == SVT_FLOAT64 && depth >= 2) {
+            items[--depth - 1] = -1;
+            ++k;
+        } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && depth >= 1) {
+            items[depth - 1] = -1;
+            ++k;
+        } else if (e.op == CALLX && e.b == 1 && e.c == 1 && depth >= 2 && items[depth - 1] != -2) {
+            const std::int32_t result = items[depth - 2];
+            if (result < 0 || at(result).value->type() != SVT_FLOAT64 || !at(result).value->plainScalarValue())
+                return 0;
+            if (resultPushes)
+                resultPushes->push_back(result);
+            items[--depth - 1] = -1;
+            calls = true;
+            ++k;
+        } else {
+            return 0;
         }
     }
-    if (resultPushes)
-        resultPushes->clear();
     return 0;
 }
 
