@@ -352,15 +352,14 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
     // Each stacked item: the PUSH or REF it starts with, -1 for a computed
     // value, -2 for a pointer a BINOP reads through but a call would not.
     std::int32_t items[maxFormDepth];
-    std::int32_t depth = 0, lowest = maxFormDepth;
-    bool calls = false;
+    std::int32_t depth = 0;
+    // Whether an operation took the bottom item (then no target is left).
+    bool bottomTaken = false, calls = false;
     for (std::int32_t k = pc; k - pc <= maxFormLength;) {
         const Decoded &e = at(k);
-        if (depth > 0)
-            lowest = std::min(lowest, depth);
         if (e.op == MOVS || e.op == FJMP || e.op == TJMP) {
             const bool assigns =
-                e.op == MOVS && target && items[0] == -2 && lowest >= 2 && depth == 2 && e.a == 1 && e.b == 1;
+                e.op == MOVS && target && items[0] == -2 && !bottomTaken && depth == 2 && e.a == 1 && e.b == 1;
             const bool tests = e.op != MOVS && depth == 1;
             return calls && (assigns || tests) ? k + 1 - pc : 0;
         }
@@ -373,9 +372,11 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
             items[depth++] = k++;
         } else if (e.op == BINOP && e.b == SVT_FLOAT64 && depth >= 2) {
             items[--depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             ++k;
         } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && depth >= 1) {
             items[depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             ++k;
         } else if (e.op == CALLX && e.b == 1 && e.c == 1 && depth >= 2 && items[depth - 1] != -2) {
             const std::int32_t result = items[depth - 2];
@@ -384,6 +385,7 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
             if (resultPushes)
                 resultPushes->push_back(result);
             items[--depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             calls = true;
             ++k;
         } else {
