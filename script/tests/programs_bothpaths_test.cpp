@@ -7,6 +7,7 @@
 // measured on, so they are the ones its translations must not change.
 
 #include "script/frontend/driver/scriptcompiler.h"
+#include "script/vm/opcode.h"
 #include "script/vm/scriptmachine.h"
 #include "breakpointrows.h"
 #include "builtinsignatures.h"
@@ -303,44 +304,62 @@ class BranchingRoutinesInline : public ::testing::TestWithParam<BranchingRoutine
 {
 };
 
-TEST_P(BranchingRoutinesInline, RunAlikeOnBothPaths)
+// A program's whole run with its output and error, then its runs sliced
+// by each limit and stopped at the breakpoints: alike on both paths at
+// every stop. Whether some slice stopped inside a routine.
+bool expectAlikeWhenStopped(const std::string &text, const char *output, const char *error,
+                            std::initializer_list<std::int32_t> limits, const std::set<std::int32_t> &breakpoints)
 {
-    const BranchingRoutine &c = GetParam();
-    expectAlikeRuns(c.text, [&](const ProgramRun &run) {
-        EXPECT_EQ(run.output.str(), c.output);
-        EXPECT_NE(run.errors.str().find(c.error), std::string::npos) << run.errors.str();
-        if (!*c.error) {
+    expectAlikeRuns(text, [&](const ProgramRun &run) {
+        EXPECT_EQ(run.output.str(), output);
+        EXPECT_NE(run.errors.str().find(error), std::string::npos) << run.errors.str();
+        if (!*error) {
             EXPECT_TRUE(run.errors.str().empty()) << run.errors.str();
         }
     });
     bool insideRoutine = false;
-    for (const std::int32_t limit : {37, 211, 1009}) {
+    for (const std::int32_t limit : limits) {
         SCOPED_TRACE("limit " + std::to_string(limit));
-        ProgramRun fast(c.text, false), general(c.text, true);
-        ASSERT_TRUE(fast.machine && general.machine);
+        ProgramRun fast(text, false), general(text, true);
+        if (!fast.machine || !general.machine)
+            return insideRoutine;
         for (int slice = 0; fast.machine->runState() == 1 || slice == 0; ++slice) {
             for (ProgramRun *r : {&fast, &general}) {
                 r->machine->instructionLimit = limit;
                 r->machine->run();
             }
-            ASSERT_EQ(fast.stop(), general.stop()) << "slice " << slice;
+            EXPECT_EQ(fast.stop(), general.stop()) << "slice " << slice;
+            if (fast.stop() != general.stop())
+                break;
             insideRoutine = insideRoutine || fast.machine->frames().size() > 1;
         }
-        ASSERT_EQ(fast.state(), general.state());
+        EXPECT_EQ(fast.state(), general.state());
     }
-    EXPECT_TRUE(insideRoutine) << "some limit stops inside a routine";
-    ProgramRun fast(c.text, false), general(c.text, true);
-    ASSERT_TRUE(fast.machine && general.machine);
+    ProgramRun fast(text, false), general(text, true);
+    if (!fast.machine || !general.machine)
+        return insideRoutine;
     for (ProgramRun *r : {&fast, &general}) {
         r->machine->breakpointsOn = true;
-        r->machine->breakpoints = breakpointRows(7, static_cast<std::int32_t>(fast.machine->instructions.size()));
+        r->machine->breakpoints = breakpoints.empty()
+                                      ? breakpointRows(7, static_cast<std::int32_t>(fast.machine->instructions.size()))
+                                      : breakpoints;
     }
     for (int stop = 0; stop < 400 && (stop == 0 || fast.machine->runState() == 1); ++stop) {
         for (ProgramRun *r : {&fast, &general})
             r->machine->run();
-        ASSERT_EQ(fast.stop(), general.stop()) << "stop " << stop;
+        EXPECT_EQ(fast.stop(), general.stop()) << "stop " << stop;
+        if (fast.stop() != general.stop())
+            break;
     }
     EXPECT_EQ(fast.state(), general.state());
+    return insideRoutine;
+}
+
+TEST_P(BranchingRoutinesInline, RunAlikeOnBothPaths)
+{
+    const BranchingRoutine &c = GetParam();
+    EXPECT_TRUE(expectAlikeWhenStopped(c.text, c.output, c.error, {37, 211, 1009}, {}))
+        << "some limit stops inside a routine";
 }
 
 const BranchingRoutine branchingRoutines[] = {
@@ -482,5 +501,77 @@ std::string branchingName(const ::testing::TestParamInfo<BranchingRoutine> &info
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, BranchingRoutinesInline, ::testing::ValuesIn(branchingRoutines), branchingName);
+
+// Tests whose values call built-in functions of one real (Abs, Sqrt, Sqr)
+// inside loops: the loop's code computes them in registers. An argument
+// that fails (an element past its bounds) stops the run with the general
+// path's report; Sqrt of a negative gives NaN, which compares false.
+// Sliced by limits of several widths and stopped at a breakpoint on
+// every instruction of the first such test, alike on both paths.
+class CallsInTests : public ::testing::TestWithParam<BranchingRoutine>
+{
+};
+
+// Breakpoints on the instructions around the program's first CALLX: the
+// test holding it starts among them.
+std::set<std::int32_t> aroundFirstCall(const std::string &text)
+{
+    ProgramRun run(text, false);
+    std::set<std::int32_t> stops;
+    for (std::size_t pc = 0; run.machine && pc < run.machine->instructions.size() && stops.empty(); ++pc)
+        if (run.machine->instructions[pc].opcode == CALLX)
+            for (std::int32_t k = std::max<std::int32_t>(0, static_cast<std::int32_t>(pc) - 12);
+                 k <= static_cast<std::int32_t>(pc) + 12; ++k)
+                stops.insert(k);
+    return stops;
+}
+
+TEST_P(CallsInTests, RunAlikeOnBothPaths)
+{
+    const BranchingRoutine &c = GetParam();
+    const std::set<std::int32_t> stops = aroundFirstCall(c.text);
+    ASSERT_FALSE(stops.empty()) << "the program calls a built-in";
+    expectAlikeWhenStopped(c.text, c.output, c.error, {1, 37, 211, 1009}, stops);
+}
+
+const BranchingRoutine callsInTests[] = {
+    {"PivotOfTheLargestMagnitude", R"(program c;
+var a: array[0..39] of real; i, k, p, s: int;
+begin
+  for i := 0 to 39 do a[i] := ((i * 37) mod 23 - 11) * 0.5;
+  s := 0;
+  for k := 0 to 30 do begin
+    p := k;
+    for i := k + 1 to 39 do if Abs(a[i]) > Abs(a[p]) then p := i;
+    s := s * 7 + p;
+    s := s mod 100003
+  end;
+  writeln(s)
+end.
+)", "82650 \n", ""},
+    {"RootsAndSquaresOfSignedValues", R"(program c;
+var i, n, m: int; x: real;
+begin
+  n := 0; m := 0;
+  for i := -60 to 60 do begin
+    x := i * 0.75;
+    if Sqrt(x) > 2.5 then n := n + 1;
+    if Sqr(x) - 3.0 * Abs(x) < 40.0 then m := m + i + 61
+  end;
+  writeln(n); writeln(m)
+end.
+)", "52 \n1281 \n", ""},
+    {"ArgumentPastItsBounds", R"(program c;
+var a: array[1..20] of real; i, n: int;
+begin
+  for i := 1 to 20 do a[i] := i - 10.5;
+  n := 0;
+  for i := 1 to 30 do if Abs(a[i]) < 5.0 then n := n + 1;
+  writeln(n)
+end.
+)", "", "index 21 outside the bounds 1..20"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, CallsInTests, ::testing::ValuesIn(callsInTests), branchingName);
 
 } // namespace

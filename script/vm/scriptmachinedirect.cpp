@@ -1064,6 +1064,12 @@ void ScriptMachine::decodeDirectForms()
     };
     auto jumpAt = [&](std::size_t i) { return (opAt(i) == FJMP || opAt(i) == TJMP) && landsInside(i); };
     std::vector<bool> jumpTarget(n + 1, false);
+    // Where a CALLX comes before the next statement's end: only there can
+    // a value calling functions start, which spares most starts the scan.
+    std::vector<bool> callAhead(n + 1, false);
+    for (std::size_t i = n; i-- > 0;)
+        callAhead[i] = opAt(i) == CALLX ||
+                       (opAt(i) != MOVS && opAt(i) != FJMP && opAt(i) != TJMP && opAt(i) != JMP && callAhead[i + 1]);
     for (std::size_t i = 0; i < n; ++i) {
         if ((opAt(i) == JMP || jumpAt(i)) && landsInside(i))
             jumpTarget[static_cast<std::size_t>(static_cast<std::int64_t>(i) + decoded_[i].a)] = true;
@@ -1188,10 +1194,14 @@ void ScriptMachine::decodeDirectForms()
             }
         }
         std::vector<std::int32_t> resultPushes;
-        const std::int32_t valueCalls = form == FormNone ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
-        if (valueCalls > 0) {
+        const std::int32_t valueCalls =
+            form == FormNone && callAhead[i] ? findValueCalls(static_cast<std::int32_t>(i), &resultPushes) : 0;
+        const std::size_t callsEnd = i + static_cast<std::size_t>(valueCalls);
+        const bool callsTest = valueCalls > 0 && (opAt(callsEnd - 1) == FJMP || opAt(callsEnd - 1) == TJMP);
+        if (valueCalls > 0 && (!callsTest || jumpAt(callsEnd - 1))) {
             form = FormRealCalls;
-            split = d.operandLength();
+            // A test has no target.
+            split = callsTest ? 0 : d.operandLength();
             end = i + static_cast<std::size_t>(valueCalls);
             type = SVT_FLOAT64;
             // Room for the pushes however deep the value stacks them.

@@ -914,7 +914,8 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         appendCall(region.calls, std::move(stepped));
         return true;
     }
-    if (!callStatement && !realCalls && (form == FormNone || form == FormCall || form == FormReturn)) {
+    if (!callStatement && !realCalls &&
+        (form == FormNone || form == FormCall || form == FormReturn || form == FormRealCalls)) {
         // A statement without a form runs in the machine's steps; a test
         // then branches on the truth they leave, held in a pointer register.
         // Never inside a routine run inline: the steps run in the loop's frame.
@@ -1220,12 +1221,16 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     if (realCalls) {
         // A target or an operand the registers cannot take (a text, an
         // integer target) leaves the calls to the machine after all.
+        // A test of such a value branches on the truth it leaves.
         const LoopCode::Mark mark = code.mark();
-        if (buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
-            evaluate(in->operandLength(), valueCalls - 1, depth) && depth == 1 &&
-            code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
+        const std::size_t targetCount = targets.size();
+        if (in->formSplit == 0 ? evaluate(0, valueCalls - 1, depth) && depth == 1 && truth[0] && branch(0, false)
+                               : buildTarget(region, pc, pc, true, pointer, tag, temporary) &&
+                                     evaluate(in->operandLength(), valueCalls - 1, depth) && depth == 1 &&
+                                     code.store(pointer, tag, 0, SVT_FLOAT64, truth[0], valueCalls))
             return true;
         code.backTo(mark);
+        targets.resize(targetCount);
         return buildForm(region, pc, targets, false);
     }
     if (callStatement) {

@@ -339,28 +339,36 @@ bool ScriptMachine::loopSlotsKept(const LoopCode::State &state)
     return true;
 }
 
-// Whether a statement x := value starts at `pc` whose value is operands,
-// double BINOPs and minuses, and calls (CALLX) of one argument with one
-// result slot pushed as a plain double: such calls may run in registers
-// when their functions are of one real. Gives its length, 0 for none, and
-// the PUSH of each call's result slot.
+// Whether a statement x := value, or a test of such a value, starts at
+// `pc` whose value is operands, double BINOPs and minuses, and calls
+// (CALLX) of one argument with one result slot pushed as a plain double:
+// such calls may run in registers when their functions are of one real.
+// Gives its length, 0 for none, and the PUSH of each call's result slot.
 std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int32_t> *resultPushes) const
 {
     auto at = [&](std::int32_t k) -> const Decoded & {
         static const Decoded none;
         return k < codeSize_ ? decoded_[static_cast<std::size_t>(k)] : none;
     };
-    if (at(pc).op != REF)
+    // An assignment's target is the first item, which stays at the bottom
+    // of the stack; a test's value starts at once.
+    const bool target = at(pc).op == REF;
+    if (!target && at(pc).op != PUSH)
         return 0;
     // Each stacked item: the PUSH or REF it starts with, -1 for a computed
     // value, -2 for a pointer a BINOP reads through but a call would not.
     std::int32_t items[maxFormDepth];
     std::int32_t depth = 0;
-    bool calls = false;
-    for (std::int32_t k = pc + at(pc).operandLength(); k - pc <= maxFormLength;) {
+    // Whether an operation took the bottom item (then no target is left).
+    bool bottomTaken = false, calls = false;
+    for (std::int32_t k = pc; k - pc <= maxFormLength;) {
         const Decoded &e = at(k);
-        if (e.op == MOVS)
-            return calls && e.a == 1 && e.b == 1 && depth == 1 ? k + 1 - pc : 0;
+        if (e.op == MOVS || e.op == FJMP || e.op == TJMP) {
+            const bool assigns =
+                e.op == MOVS && target && items[0] == -2 && !bottomTaken && depth == 2 && e.a == 1 && e.b == 1;
+            const bool tests = e.op != MOVS && depth == 1;
+            return calls && (assigns || tests) ? k + 1 - pc : 0;
+        }
         if (e.op == REF && depth < maxFormDepth) {
             k += e.operandLength();
             const bool copied = at(k).op == DEREF && at(k).a == 1;
@@ -370,9 +378,11 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
             items[depth++] = k++;
         } else if (e.op == BINOP && e.b == SVT_FLOAT64 && depth >= 2) {
             items[--depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             ++k;
         } else if (e.op == UNOP && e.a == UnMinus && e.b == SVT_FLOAT64 && depth >= 1) {
             items[depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             ++k;
         } else if (e.op == CALLX && e.b == 1 && e.c == 1 && depth >= 2 && items[depth - 1] != -2) {
             const std::int32_t result = items[depth - 2];
@@ -381,6 +391,7 @@ std::int32_t ScriptMachine::findValueCalls(std::int32_t pc, std::vector<std::int
             if (resultPushes)
                 resultPushes->push_back(result);
             items[--depth - 1] = -1;
+            bottomTaken = bottomTaken || depth == 1;
             calls = true;
             ++k;
         } else {
