@@ -2914,6 +2914,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "for k := 1 to 3 do for i := 0 to 12 do begin c[s[i]] := c[s[i]] + i; g[s[i]][k] := i end; "
                  "writeln(c[-61]); writeln(c[-87]); writeln(c[-65]); writeln(c[97]); writeln(c[195]); "
                  "writeln(g[-61][3]); writeln(g[195][2]) end."},
+        // uint32 values wrapping on +, -, * and shl, shifted right with
+        // the top bit set, mixed with int and lint, and indices mixing
+        // uint32 and int64 operations (each reads its operands in its own
+        // type): a CRC table and its use.
+        LeanCase{"Uint32WrapAndIndicesOfMixedIntegerTypes",
+                 "program p; var tab: array[0..255] of uint32; c, crc, b, u, v: uint32; i, k, n: int; l: lint; "
+                 "begin for i := 0 to 255 do begin c := i; for k := 1 to 8 do if (c and 1) = 1 then "
+                 "c := 3988292384 xor (c shr 1) else c := c shr 1; tab[i] := c end; crc := 4294967295; "
+                 "u := 4000000000; v := 3; l := 5; n := 0; for i := 1 to 300 do begin "
+                 "b := (i * 31 + i div 256) mod 256; crc := tab[(crc xor b) and 255] xor (crc shr 8); "
+                 "u := u + 3000000000; v := v * 2654435761; v := v shl 3; v := v - u; n := n + tab[(u + v) shr 24]; "
+                 "l := l + tab[(v - i) and 255] + u; n := n - tab[(crc shl 4) shr 28] end; "
+                 "writeln(crc xor 4294967295); writeln(u); writeln(v); writeln(l); writeln(n) end."},
+        // The same elements in a routine's straight run, before its loop
+        // and in the main part outside loops.
+        LeanCase{"IndicesOfMixedIntegerTypesOutsideLoops",
+                 "program p; var tab: array[0..15] of int; u, w: uint32; i, n: int; procedure Bump(k: int); "
+                 "begin tab[(u xor w) and 15] := tab[(u xor w) and 15] + k; u := u * 2654435761 + w end; "
+                 "begin u := 7; w := 4294967295; n := 0; Bump(3); tab[(u xor w) and 15] := 5; "
+                 "for i := 1 to 50 do Bump(i); for i := 0 to 15 do n := n + tab[i] * i; writeln(n) end."},
+        LeanCase{"AnIndexOfMixedIntegerTypesPastTheBound",
+                 "program p; var a: array[0..99] of int; u, w: uint32; i, s: int; begin u := 4294967200; w := 7; "
+                 "s := 0; for i := 0 to 99 do a[i] := i; for i := 1 to 80 do s := s + a[((u + w) xor i) and 127]; "
+                 "writeln(s) end."},
         LeanCase{"ElementsIndexedByCharactersPastTheEnd",
                  "program p; var s: string; i, k: int; c: array[0..255] of int; begin s := 'abcabcdd'; "
                  "for k := 1 to 3 do for i := 0 to 30 do c[s[i]] := c[s[i]] + k; "
