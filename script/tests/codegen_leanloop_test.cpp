@@ -2951,8 +2951,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "c := 3988292384 xor (c shr 1) else c := c shr 1; tab[i] := c end; crc := 4294967295; "
                  "u := 4000000000; v := 3; l := 5; n := 0; for i := 1 to 300 do begin "
                  "b := (i * 31 + i div 256) mod 256; crc := tab[(crc xor b) and 255] xor (crc shr 8); "
-                 "u := u + 3000000000; v := v * 2654435761; v := v shl 3; v := v - u; n := n + tab[(u + v) shr 24]; "
-                 "l := l + tab[(v - i) and 255] + u; n := n - tab[(crc shl 4) shr 28] end; "
+                 "u := u + 3000000000; v := v * 2654435761; v := v shl 3; v := v - u; n := n + tab[(u + v) shr 25]; "
+                 "l := l + tab[(v - i) and 255] + u; n := n - tab[((u * v) shr 25) and 255] end; "
                  "writeln(crc xor 4294967295); writeln(u); writeln(v); writeln(l); writeln(n) end."},
         // The same elements in a routine's straight run, before its loop
         // and in the main part outside loops.
