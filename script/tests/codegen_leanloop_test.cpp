@@ -685,6 +685,33 @@ TEST(LeanLoopText, ElementsIndexedByCharactersRunAsLoopCode)
     }
 }
 
+// Tests comparing a character of a text on the left (with a character, a
+// constant text of one character or more, a number, an integer slot of
+// another width, inside a joined truth or a truth assigned) and tests
+// reading an element whose index mixes integer types run as loop code.
+TEST(LeanLoopText, ComparedCharactersAndMixedIndicesRunAsLoopCode)
+{
+    const char *const statements[] = {"if Len(t) = 3 then if s[i] = t[i mod 3] then n := n + 1",
+                                      "if Len(t) = 3 then if s[i] <> 'x' then n := n + 1",
+                                      "if Len(t) = 3 then if s[i] = 'xy' then n := n + 1",
+                                      "if Len(t) = 3 then if s[i] = 120 then n := n + 1",
+                                      "if Len(t) = 3 then if s[i] = u then n := n + 1",
+                                      "if Len(t) = 3 then if (s[i] = 'x') or (t[i mod 3] = 'b') then n := n + 1",
+                                      "if Len(t) = 3 then f := s[i] = t[i mod 3]",
+                                      "if Len(t) = c[(u xor v) and 7] + 3 then n := n + 1"};
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; var s, t: string; i, n: int; u, v: uint32; f: bool; c: array[0..7] of int; "
+                        "begin t := 'abc'; u := 120; v := 4294967295; s := ''; for i := 0 to 99 do s := s + 'x'; "
+                        "n := 0; for i := 0 to 99 do ") +
+            statement + "; writeln(n) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // Only the loop code reads Len itself (while it stays bound as Len): the
 // calls that reach its callback tell the passes that ran as loop code from
 // those that ran one step at a time.
@@ -2998,6 +3025,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "for k := 1 to 3 do for i := 0 to 12 do begin c[s[i]] := c[s[i]] + i; g[s[i]][k] := i end; "
                  "writeln(c[-61]); writeln(c[-87]); writeln(c[-65]); writeln(c[97]); writeln(c[195]); "
                  "writeln(g[-61][3]); writeln(g[195][2]) end."},
+        // uint32 values wrapping on +, -, * and shl, shifted right with
+        // the top bit set, mixed with int and lint, and indices mixing
+        // uint32 and int64 operations (each reads its operands in its own
+        // type): a CRC table and its use.
+        LeanCase{"Uint32WrapAndIndicesOfMixedIntegerTypes",
+                 "program p; var tab: array[0..255] of uint32; c, crc, b, u, v: uint32; i, k, n: int; l: lint; "
+                 "begin for i := 0 to 255 do begin c := i; for k := 1 to 8 do if (c and 1) = 1 then "
+                 "c := 3988292384 xor (c shr 1) else c := c shr 1; tab[i] := c end; crc := 4294967295; "
+                 "u := 4000000000; v := 3; l := 5; n := 0; for i := 1 to 300 do begin "
+                 "b := (i * 31 + i div 256) mod 256; crc := tab[(crc xor b) and 255] xor (crc shr 8); "
+                 "u := u + 3000000000; v := v * 2654435761; v := v shl 3; v := v - u; n := n + tab[(u + v) shr 25]; "
+                 "l := l + tab[(v - i) and 255] + u; n := n - tab[((u * v) shr 25) and 255] end; "
+                 "writeln(crc xor 4294967295); writeln(u); writeln(v); writeln(l); writeln(n) end."},
+        // The same elements in a routine's straight run, before its loop
+        // and in the main part outside loops.
+        LeanCase{"IndicesOfMixedIntegerTypesOutsideLoops",
+                 "program p; var tab: array[0..15] of int; u, w: uint32; i, n: int; procedure Bump(k: int); "
+                 "begin tab[(u xor w) and 15] := tab[(u xor w) and 15] + k; u := u * 2654435761 + w end; "
+                 "begin u := 7; w := 4294967295; n := 0; Bump(3); tab[(u xor w) and 15] := 5; "
+                 "for i := 1 to 50 do Bump(i); for i := 0 to 15 do n := n + tab[i] * i; writeln(n) end."},
+        LeanCase{"AnIndexOfMixedIntegerTypesPastTheBound",
+                 "program p; var a: array[0..99] of int; u, w: uint32; i, s: int; begin u := 4294967200; w := 7; "
+                 "s := 0; for i := 0 to 99 do a[i] := i; for i := 1 to 80 do s := s + a[((u + w) xor i) and 127]; "
+                 "writeln(s) end."},
+        // A character on the left of a compare: with a character (bytes
+        // past 127, past the end of either text, of an empty text), a
+        // constant text of one, two or no characters, numbers, uint32 and
+        // lint slots and a computed lint (compared in their low 32 bits).
+        LeanCase{"CharactersComparedOnTheLeft",
+                 "program p; var s, t, e: string; i, j, n, m, k: int; u: uint32; l: lint; f: bool; begin "
+                 "s := 'abcaé~b'; t := 'baé'; e := ''; n := 0; m := 0; k := 0; u := 97; l := 4294967393; "
+                 "for i := 0 to 8 do for j := 0 to 4 do begin if s[i] = t[j] then n := n + 1; "
+                 "if s[i] = 'a' then m := m + 1; if s[i] <> 'ab' then m := m + 10; if s[i] = '' then m := m + 100; "
+                 "if s[i] = 98 then k := k + 1; if s[i] = u then k := k + 10; if s[i] = l then k := k + 100; "
+                 "if (s[i] = 'c') or (t[j] = 'b') then k := k + 1000; f := s[i] = t[j]; if f then n := n + 10; "
+                 "if s[i] = -61 then n := n + 1000; if s[i] = j + 96 then n := n + 10000; "
+                 "if s[i] = l + j then n := n + 100000; if s[i] = e[j] then n := n + 100 end; "
+                 "writeln(n); writeln(m); writeln(k) end."},
         LeanCase{"ElementsIndexedByCharactersPastTheEnd",
                  "program p; var s: string; i, k: int; c: array[0..255] of int; begin s := 'abcabcdd'; "
                  "for k := 1 to 3 do for i := 0 to 30 do c[s[i]] := c[s[i]] + k; "

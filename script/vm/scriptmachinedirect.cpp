@@ -791,13 +791,13 @@ void ScriptMachine::decodeDirectForms()
         }
         d.plainSlot = d.operandLength() == 1 && (d.c == -1 || d.c >= 1);
     }
-    // An element whose index is a value of one integer type over single
-    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]]),
-    // and an element of an array of arrays, an index and its IDX for each
-    // level (a[i][j], g[(i + 1) mod 48][j]): only the loop code reads
-    // them, so the forms holding one are left to the loops. Elements inside
-    // an index are found first. A character of a text (t[i], t[j - 1]) is
-    // taken the same way.
+    // An element whose index is a value of integer operations over single
+    // slots, constants and elements (a[i + 1], a[i * n + j], a[c - w[i]],
+    // t[(crc xor b) and 255]), and an element of an array of arrays, an
+    // index and its IDX for each level (a[i][j], g[(i + 1) mod 48][j]):
+    // only the loop code reads them, so the forms holding one are left to
+    // the loops. Elements inside an index are found first. A character of
+    // a text (t[i], t[j - 1]) is taken the same way.
     // The end of the index value from `j` on (its operands and BINOPs, its
     // type -1 where it has no BINOP), at the first instruction past it.
     auto indexValue = [&](std::size_t j, std::size_t i, std::int32_t &depth, std::int32_t &type) {
@@ -809,10 +809,11 @@ void ScriptMachine::decodeDirectForms()
                 ++depth;
             else if (e.op == REF && e.operandLength() >= 3 && opAt(j + 1) != ADDRF)
                 ++depth, j += static_cast<std::size_t>(e.operandLength() - 1);
-            else if (e.op == BINOP && depth >= 2 && (type < 0 || e.b == type || e.b == type + 2 || e.b + 2 == type) &&
+            else if (e.op == BINOP && depth >= 2 &&
                      (e.b == SVT_INT32 || e.b == SVT_UINT32 || e.b == SVT_INT64 || e.b == SVT_UINT64))
-                // Of one type, or 32-bit operations going on in 64 bits
-                // (each operation reads its operands in its own type).
+                // Integer operations of any widths and signedness: each
+                // reads its operands in its own type, as registers holding
+                // every integer extended from its own type give them.
                 --depth, type = std::max(type, static_cast<std::int32_t>(e.b));
             else
                 break;

@@ -1558,12 +1558,12 @@ std::int32_t ScriptMachine::buildTextEqual(LoopRegion &region, std::int32_t pc, 
     return 1;
 }
 
-// The sides of a CMPS of the slot (or Len(s)) at `pc` with the operand
-// after it, into reg and reg + 1: both as 64 bits of the left side's own
-// type, as the compare converts the right side to the left's type, and the
-// type to compare them in. A right slot of another integer type compares in
-// the low bits the conversion keeps, for a left side of 32 or 64 bits. A
-// float compares approximately and stays a plain form.
+// The sides of a CMPS of the slot (or Len(s), or a character) at `pc` with
+// the operand after it, into reg and reg + 1: both as 64 bits of the left
+// side's own type, as the compare converts the right side to the left's
+// type, and the type to compare them in. A right slot of another integer
+// type compares in the low bits the conversion keeps, for a left side of
+// 32 or 64 bits. A float compares approximately and stays a plain form.
 bool ScriptMachine::buildCompared(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                                   std::int32_t &temporary, ScriptVariantType &type)
 {
@@ -1574,6 +1574,15 @@ bool ScriptMachine::buildCompared(LoopRegion &region, std::int32_t pc, std::int3
     };
     std::int32_t left = 0, right = 0;
     ScriptVariantType tag = SVT_INT32, rightTag = SVT_UNDEFINED;
+    if (textCharOperand(pc)) {
+        // A character on the left: its code and the int32 the right side
+        // meets it as.
+        type = SVT_INT32;
+        return buildComparedSide(region, pc, formPc, reg, temporary, false, SVT_UNDEFINED, tag) &&
+               buildComparedSide(region, pc + in->operandLength(), formPc, reg + 1, temporary, true, tag,
+                                 rightTag) &&
+               rightTag >= SVT_INT8 && rightTag <= SVT_UINT64;
+    }
     if (in->op == PUSH) {
         // Len(s): its int32 result.
         if (in->operandLength() < 2 || !buildTextLength(region, pc, formPc, reg))

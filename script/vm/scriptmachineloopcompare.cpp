@@ -1,7 +1,9 @@
 // Comparisons of any two values (CMPS) in a loop's register code: a
-// computed value, a slot, an element, a constant or Len(s) on either side.
-// CMPS compares in the left value's type, the right one converted to it:
-// integers in the low bits of the left's width, doubles approximately.
+// computed value, a slot, an element, a constant, Len(s) or a character of
+// a text on either side. CMPS compares in the left value's type, the right
+// one converted to it: integers in the low bits of the left's width,
+// doubles approximately. A character on the left meets a text as a text of
+// one character and anything else by its code, both as int32.
 
 #include "script/vm/opcode.h"
 #include "script/vm/operatorcode.h"
@@ -15,6 +17,22 @@ namespace {
 bool integerTag(ScriptVariantType t)
 {
     return t >= SVT_INT8 && t <= SVT_UINT64;
+}
+
+// The int32 a character on the left of a CMPS meets the constant as: a
+// text of one character its code, a text of any other length a number no
+// code is (a character inside its text reads as a text of one character),
+// a number as it converts. False for other values.
+bool charMeets(const ScriptVariant &value, std::int32_t &code)
+{
+    if (const std::string *text = value.type() == SVT_STRING ? value.stringText(0) : nullptr) {
+        code = text->size() == 1 ? static_cast<std::int8_t>((*text)[0]) : INT8_MAX + 1;
+        return true;
+    }
+    if (!value.plainScalarValue())
+        return false;
+    code = value.toInt32();
+    return true;
 }
 
 } // namespace
@@ -57,8 +75,10 @@ std::vector<std::int8_t> ScriptMachine::comparedSides(std::int32_t pc, std::int3
 // The lone operand at `pc`, a side of a CMPS, into `reg` as the compare
 // reads it: an integer extended to 64 bits as its slot loads, a double as
 // itself; `tag` the type it compares as. A right side's constant is
-// converted to the left side's type `left`, as CMPS converts it. Bools,
-// narrow integers on the left, floats and characters stay with the steps.
+// converted to the left side's type `left`, as CMPS converts it. A
+// character is its code, an int8, on the right; on the left its tag is
+// SVT_STRING_CHAR. Bools, narrow integers on the left, floats on the right
+// of a character, texts but a constant one there stay with the steps.
 bool ScriptMachine::buildComparedSide(LoopRegion &region, std::int32_t pc, std::int32_t formPc, std::int32_t reg,
                                       std::int32_t &temporary, bool right, ScriptVariantType left,
                                       ScriptVariantType &tag)
@@ -69,15 +89,26 @@ bool ScriptMachine::buildComparedSide(LoopRegion &region, std::int32_t pc, std::
         tag = SVT_INT32;
         return buildTextLength(region, pc, formPc, reg);
     }
+    if (textCharOperand(pc)) {
+        tag = right ? SVT_INT8 : SVT_STRING_CHAR;
+        return buildTextChar(region, pc, formPc, reg, temporary);
+    }
     if (d.op == PUSH) {
-        if (!right || !d.value || !d.value->plainScalarValue())
+        std::int32_t meets = 0;
+        if (right && left == SVT_STRING_CHAR && d.value && charMeets(*d.value, meets)) {
+            ScriptVariant value(SVT_INT32);
+            value.setPlainScalar(meets, SVT_INT32);
+            tag = SVT_INT32;
+            return code.constant(reg, value, SVT_INT32);
+        }
+        if (!right || !d.value || !d.value->plainScalarValue() || left == SVT_STRING_CHAR)
             return false;
         tag = left;
         return left == SVT_FLOAT64 ? code.constant(reg, *d.value, SVT_FLOAT64)
                                    : code.compareConstant(reg, *d.value, left);
     }
     std::int32_t pointer = 0;
-    if (d.op != REF || textCharOperand(pc) || !buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg))
+    if (d.op != REF || !buildTarget(region, pc, formPc, false, pointer, tag, temporary, reg))
         return false;
     const bool wide = tag == SVT_INT32 || tag == SVT_UINT32 || tag == SVT_INT64 || tag == SVT_UINT64;
     if (tag == SVT_FLOAT64)
@@ -92,6 +123,9 @@ bool ScriptMachine::buildComparison(LoopCode &code, std::int32_t reg, ScriptVari
                                     ScriptVariantType right, bool negated, std::int32_t failure)
 {
     const std::int32_t op = negated ? OpNotEqual : OpEqual;
+    // A character's code and the right side's int32 (charMeets).
+    if (left == SVT_STRING_CHAR)
+        return integerTag(right) && code.binary(reg, op, SVT_INT32, failure);
     if (left == SVT_INT32 || left == SVT_UINT32 || left == SVT_INT64 || left == SVT_UINT64) {
         // The right value's low bits, as the conversion to the left's type
         // keeps them: registers hold every integer extended to 64 bits.
