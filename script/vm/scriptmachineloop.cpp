@@ -631,15 +631,42 @@ void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
     ::operator delete(buffers);
 }
 
+ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open()
+{
+    buffers = new (block) LoopBuffers;
+    buffers->pointerRoom = pointerRoom;
+    buffers->baseRoom = baseRoom;
+    for (std::size_t i = 0; i < baseRoom; ++i)
+        new (buffers->bases() + i) LoopCode::ElementBase();
+    std::fill(buffers->pointers(), buffers->pointers() + pointerRoom, nullptr);
+    return buffers;
+}
+
+LoopCode::Staged *ScriptMachine::LocalLoopBuffers::staged(std::size_t count)
+{
+    LoopCode::Staged *first = reinterpret_cast<LoopCode::Staged *>(stagedBlock);
+    for (; stagedCount < count; ++stagedCount)
+        new (first + stagedCount) LoopCode::Staged();
+    return first;
+}
+
+ScriptMachine::LocalLoopBuffers::~LocalLoopBuffers()
+{
+    for (std::size_t i = 0; i < stagedCount; ++i)
+        reinterpret_cast<LoopCode::Staged *>(stagedBlock)[i].~Staged();
+    if (buffers)
+        buffers->~LoopBuffers();
+}
+
 // Each depth's buffers in a block of their own: a deep recursion through
 // loops adds depths one at a time, and a vector of the buffers themselves
 // would hold up to twice them, and both copies as it grows. They only grow:
 // an entry that finds room moves none.
-ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases)
+ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases, std::size_t at)
 {
-    if (loopBuffers_.size() <= loopDepth_)
-        loopBuffers_.resize(loopDepth_ + 1);
-    auto &held = loopBuffers_[loopDepth_];
+    if (at < maxLoopDepth && loopBuffers_.size() <= at)
+        loopBuffers_.resize(at + 1);
+    auto &held = at < maxLoopDepth ? loopBuffers_[at] : leafBuffers_;
     const std::uint32_t oldPointers = held ? held->pointerRoom : 0;
     const std::uint32_t oldBases = held ? held->baseRoom : 0;
     const auto pointerRoom = static_cast<std::uint32_t>(std::max<std::size_t>(oldPointers, pointers));
@@ -670,7 +697,18 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;
     // Room to find the slots in and for the registers of the code built.
-    LoopBuffers *buffers = &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), operands - slots);
+    // Code that may make calls, entered from inside another loop's (a
+    // routine that calls itself from its loop), keeps them in this frame
+    // where they fit: a deep recursion then takes no buffers per level.
+    std::size_t at = region.built && region.calls.empty() ? maxLoopDepth : loopDepth_;
+    const std::size_t bases = operands - slots;
+    LocalLoopBuffers local;
+    LoopBuffers *buffers =
+        loopDepth_ > 0 && at != maxLoopDepth &&
+                local.fits(std::max<std::size_t>(slots, region.pointerRegisters), bases,
+                           static_cast<std::size_t>(region.code.stagedRegisters()))
+            ? local.open()
+            : &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), bases, at);
     ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
     const bool built = region.built && region.tags.size() == operands;
@@ -709,8 +747,18 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.usable = buildLoop(region);
         keepPlaces(region, found, buffers->bases());
         region.pointerRegisters = static_cast<std::uint8_t>(region.code.pointerRegisters());
-        if (buffers->pointerRoom < region.pointerRegisters) {
-            buffers = &loopBuffers(region.pointerRegisters, operands - slots);
+        const std::size_t room = std::max<std::size_t>(slots, region.pointerRegisters);
+        const std::size_t own = region.calls.empty() ? maxLoopDepth : loopDepth_;
+        if (buffers == local.buffers ? !local.fits(room, bases, static_cast<std::size_t>(region.code.stagedRegisters()))
+                                     : own != at) {
+            // What was found moves to the buffers the code takes from now on.
+            LoopBuffers &held = loopBuffers(room, bases, at = own);
+            std::copy(found, found + slots, held.pointers());
+            std::copy(buffers->bases(), buffers->bases() + bases, held.bases());
+            buffers = &held;
+            found = held.pointers();
+        } else if (buffers->pointerRoom < room) {
+            buffers = &loopBuffers(room, bases, at);
             found = buffers->pointers();
         }
     }
@@ -723,10 +771,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // Room to stage elements of runs only up to the registers the code
     // stages them in: its temporaries come after the loop's slots, so the
     // whole row of pointers would take a 64-byte entry per slot for none.
-    const auto stagedRegisters = static_cast<std::size_t>(region.code.stagedRegisters());
-    if (buffers->staged.size() < stagedRegisters)
-        buffers->staged.resize(stagedRegisters);
-    state.staged = buffers->staged.data();
+    const auto staged = static_cast<std::size_t>(region.code.stagedRegisters());
+    if (buffers == local.buffers) {
+        state.staged = local.staged(staged);
+    } else {
+        if (buffers->staged.size() < staged)
+            buffers->staged.resize(staged);
+        state.staged = buffers->staged.data();
+    }
     state.bases = buffers->bases();
     state.layout = stack_.layout();
     state.top = top;
