@@ -1285,12 +1285,14 @@ private:
                                                  pointerRoom * sizeof(ScriptVariant *)];
         alignas(LoopCode::Staged) unsigned char stagedBlock[stagedRoom * sizeof(LoopCode::Staged)];
         LoopBuffers *buffers = nullptr;
+        std::size_t pointersMade = 0;
         std::size_t stagedCount = 0;
         static bool fits(std::size_t pointers, std::size_t bases, std::size_t staged)
         {
             return pointers <= pointerRoom && bases <= baseRoom && staged <= stagedRoom;
         }
-        LoopBuffers *open();
+        LoopBuffers *open(std::size_t pointers, std::size_t bases);
+        LoopBuffers *widen(std::size_t pointers);
         // The first `count` staged entries, made as they are first needed.
         LoopCode::Staged *staged(std::size_t count);
         ~LocalLoopBuffers();

@@ -631,14 +631,22 @@ void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
     ::operator delete(buffers);
 }
 
-ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open()
+ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open(std::size_t pointers, std::size_t bases)
 {
     buffers = new (block) LoopBuffers;
     buffers->pointerRoom = pointerRoom;
     buffers->baseRoom = baseRoom;
-    for (std::size_t i = 0; i < baseRoom; ++i)
+    for (std::size_t i = 0; i < bases; ++i)
         new (buffers->bases() + i) LoopCode::ElementBase();
-    std::fill(buffers->pointers(), buffers->pointers() + pointerRoom, nullptr);
+    return widen(pointers);
+}
+
+// The pointer registers up to `pointers` cleared, as a depth's new buffers
+// hold them.
+ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::widen(std::size_t pointers)
+{
+    for (; pointersMade < pointers; ++pointersMade)
+        buffers->pointers()[pointersMade] = nullptr;
     return buffers;
 }
 
@@ -702,13 +710,13 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // where they fit: a deep recursion then takes no buffers per level.
     std::size_t at = region.built && region.calls.empty() ? maxLoopDepth : loopDepth_;
     const std::size_t bases = operands - slots;
+    const std::size_t pointers = std::max<std::size_t>(slots, region.pointerRegisters);
     LocalLoopBuffers local;
     LoopBuffers *buffers =
         loopDepth_ > 0 && at != maxLoopDepth &&
-                local.fits(std::max<std::size_t>(slots, region.pointerRegisters), bases,
-                           static_cast<std::size_t>(region.code.stagedRegisters()))
-            ? local.open()
-            : &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), bases, at);
+                local.fits(pointers, bases, static_cast<std::size_t>(region.code.stagedRegisters()))
+            ? local.open(pointers, bases)
+            : &loopBuffers(pointers, bases, at);
     ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
     const bool built = region.built && region.tags.size() == operands;
@@ -757,6 +765,8 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             std::copy(buffers->bases(), buffers->bases() + bases, held.bases());
             buffers = &held;
             found = held.pointers();
+        } else if (buffers == local.buffers) {
+            local.widen(room);
         } else if (buffers->pointerRoom < room) {
             buffers = &loopBuffers(room, bases, at);
             found = buffers->pointers();

@@ -90,10 +90,12 @@ std::int32_t ScriptMachine::steppedStatement(std::int32_t index, LoopCode::State
         return call.statement;
     top_ = static_cast<std::int32_t>(state.top);
     pc_ = call.statement;
-    // The steps up to the call, the routine as a loop's call statement runs
-    // it, then the steps after it.
+    // The call with what pushes its arguments, as the forms run it, the
+    // routine as a loop's call statement runs it, then the steps after it.
+    // A statement at the head of a loop inside this one steps up to its
+    // call: that head's form is the inner loop.
     if (callPc >= 0) {
-        if (!stepsTo(callPc, state))
+        if (loopHead(decoded_[static_cast<std::size_t>(pc_)]) && !stepsTo(callPc, state))
             return pc_;
         bool anyStore = false;
         if (!callFromLoop(callPc + 1, state, anyStore, true))
