@@ -563,7 +563,7 @@ begin
 end.
 )", "561421 \n", ""},
     {"CallsWithStepsAfterThem", R"(program c;
-var a: array[0..39] of int; i, s: int;
+var a: array[0..39] of int; i, s, t, u: int;
 function Sq(v: int): int;
 begin
   Result := v * v - 3 * v
@@ -579,15 +579,17 @@ begin
   end
 end;
 begin
-  s := 0; i := 0;
+  s := 0; i := 0; t := 1; u := 0;
   while i < 40 do begin
     a[i] := Sq(i) + i;
     if Fits(i + 2) = (i mod 3 = 0) then s := s + a[i];
+    t := (t * 7 + i) mod 1009;
+    u := u + t mod 13 - i mod 5;
     i := i + 1
   end;
-  writeln(s)
+  writeln(s); writeln(t + u)
 end.
-)", "12627 \n", ""},
+)", "12627 \n286 \n", ""},
     {"DivisionByZeroInsideATestCall", R"(program c;
 var i, s: int;
 function Ratio(v: int): bool;

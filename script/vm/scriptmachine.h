@@ -465,6 +465,9 @@ private:
     static constexpr std::int32_t maxWaitsBeforeRun = 8;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
+    // The fewest instructions of its own per call a loop that calls
+    // routines from its stepped statements is translated with.
+    static constexpr std::int32_t minOwnPerCall = 10;
     // The most slots and arrays a loop's code is built for.
     static constexpr std::size_t maxLoopOperands = 64;
     static_assert(maxLoopOperands + LoopCode::maxRegisters + LoopCode::maxFixed <= INT8_MAX,

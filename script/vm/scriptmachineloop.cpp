@@ -243,8 +243,10 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         }
     };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
-    // The instructions of statements without a form, which run in steps.
-    std::int32_t stepped = 0;
+    // The instructions of statements without a form, which run in steps;
+    // the calls of routines and the instructions of their statements.
+    std::int32_t stepped = 0, calls = 0, callInstructions = 0;
+    bool steppedCall = false;
     std::int32_t pc = head;
     while (pc < region.end) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
@@ -263,6 +265,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         const bool call = form == FormNone || form == FormCall || form == FormReturn;
         const bool steps = call && !findCall(pc, shape) && !findProcedureCall(pc, shape);
         stepped += steps ? length : 0;
+        std::int32_t callPc = -1;
+        if (call && (!steps || (steppedLength(pc, &callPc) > 0 && callPc >= 0))) {
+            ++calls;
+            callInstructions += length;
+            steppedCall = steppedCall || steps;
+        }
         const bool procedure = !operands || steps ||
                                (form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) &&
                                 inlineProcedure(pc, shape) < 0);
@@ -289,7 +297,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         region.tables.assign(found);
     // A loop mostly of such statements keeps to its forms: each entry to
     // the steps costs more than the form it stands for.
-    return pc == region.end && 2 * stepped <= region.end - region.head;
+    // Nor does one whose statements that call routines from the steps leave
+    // it little of its own per call: each call from the code costs more
+    // than the forms' call.
+    const std::int32_t own = region.end - region.head - callInstructions;
+    return pc == region.end && 2 * stepped <= region.end - region.head &&
+           (!steppedCall || own >= minOwnPerCall * calls);
 }
 
 // The instructions of the loop's statement or test at `pc`: a direct form
