@@ -1288,14 +1288,15 @@ private:
                                                  pointerRoom * sizeof(ScriptVariant *)];
         alignas(LoopCode::Staged) unsigned char stagedBlock[stagedRoom * sizeof(LoopCode::Staged)];
         LoopBuffers *buffers = nullptr;
-        std::size_t pointersMade = 0;
         std::size_t stagedCount = 0;
         static bool fits(std::size_t pointers, std::size_t bases, std::size_t staged)
         {
             return pointers <= pointerRoom && bases <= baseRoom && staged <= stagedRoom;
         }
-        LoopBuffers *open(std::size_t pointers, std::size_t bases);
-        LoopBuffers *widen(std::size_t pointers);
+        // The registers past the slots an entry finds are the code's to
+        // write before it reads them, as in a depth's buffers left by
+        // another loop: they are not cleared.
+        LoopBuffers *open(std::size_t bases);
         // The first `count` staged entries, made as they are first needed.
         LoopCode::Staged *staged(std::size_t count);
         ~LocalLoopBuffers();

@@ -644,22 +644,13 @@ void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
     ::operator delete(buffers);
 }
 
-ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open(std::size_t pointers, std::size_t bases)
+ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open(std::size_t bases)
 {
     buffers = new (block) LoopBuffers;
     buffers->pointerRoom = pointerRoom;
     buffers->baseRoom = baseRoom;
     for (std::size_t i = 0; i < bases; ++i)
         new (buffers->bases() + i) LoopCode::ElementBase();
-    return widen(pointers);
-}
-
-// The pointer registers up to `pointers` cleared, as a depth's new buffers
-// hold them.
-ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::widen(std::size_t pointers)
-{
-    for (; pointersMade < pointers; ++pointersMade)
-        buffers->pointers()[pointersMade] = nullptr;
     return buffers;
 }
 
@@ -728,7 +719,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     LoopBuffers *buffers =
         loopDepth_ > 0 && at != maxLoopDepth &&
                 local.fits(pointers, bases, static_cast<std::size_t>(region.code.stagedRegisters()))
-            ? local.open(pointers, bases)
+            ? local.open(bases)
             : &loopBuffers(pointers, bases, at);
     ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
@@ -778,9 +769,7 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
             std::copy(buffers->bases(), buffers->bases() + bases, held.bases());
             buffers = &held;
             found = held.pointers();
-        } else if (buffers == local.buffers) {
-            local.widen(room);
-        } else if (buffers->pointerRoom < room) {
+        } else if (buffers != local.buffers && buffers->pointerRoom < room) {
             buffers = &loopBuffers(room, bases, at);
             found = buffers->pointers();
         }
