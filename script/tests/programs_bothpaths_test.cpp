@@ -574,4 +574,182 @@ end.
 
 INSTANTIATE_TEST_SUITE_P(Loops, CallsInTests, ::testing::ValuesIn(callsInTests), branchingName);
 
+// Loops whose tests or statements call a function the loop cannot run
+// inline (if Safe(r, c) then, a[i] := Sq(i) + i, if F(i) = (i mod 3 = 0)
+// then), the function itself holding a loop, or calling back into the
+// loop's own routine: deeper than the loop code's depth, and with more
+// slots than an entry's own buffers hold.
+const BranchingRoutine loopsCallingFunctions[] = {
+    {"BacktrackingThroughATruthFunction", R"(program c;
+var col: array[0..7] of int; n, tries: int;
+function Safe(r, c: int): bool;
+var k: int;
+begin
+  Result := true;
+  k := 0;
+  while Result and (k < r) do begin
+    if (col[k] = c) or (col[k] - c = r - k) or (c - col[k] = r - k) then Result := false;
+    k := k + 1
+  end
+end;
+function Place(r: int): bool; forward;
+function Deeper(r: int): bool;
+begin
+  Result := Place(r + 1)
+end;
+function Place(r: int): bool;
+var c: int;
+begin
+  Result := false;
+  if r = n then Result := true
+  else begin
+    c := 0;
+    while (c < n) and not Result do begin
+      tries := tries + 1;
+      if Safe(r, c) then begin
+        col[r] := c;
+        if Deeper(r) then Result := true else col[r] := -1
+      end;
+      c := c + 1
+    end
+  end
+end;
+begin
+  n := 8; tries := 0;
+  if Place(0) then writeln(col[0] * 10000000 + col[3] * 1000 + col[7]);
+  writeln(tries)
+end.
+)", "5003 \n876 \n", ""},
+    {"RecursionDeeperThanTheLoopDepth", R"(program c;
+var s, calls: int;
+function Odd(v: int): bool;
+begin
+  Result := v mod 2 = 1
+end;
+function Walk(d: int): bool; forward;
+function Down(d: int): bool;
+begin
+  Result := Walk(d + 1)
+end;
+function Walk(d: int): bool;
+var i: int;
+begin
+  Result := false;
+  calls := calls + 1;
+  i := 0;
+  while (i < 3) and not Result do begin
+    if Odd(i + d) then s := s + i;
+    if d >= 90 then Result := true
+    else if i = 1 then begin
+      if Down(d) then Result := true
+    end;
+    i := i + 1
+  end
+end;
+begin
+  s := 0; calls := 0;
+  if Walk(0) then writeln(s);
+  writeln(calls)
+end.
+)", "45 \n91 \n", ""},
+    {"ManySlotsInARecursiveLoop", R"(program c;
+var total: int;
+function Walk(d: int): bool; forward;
+function Down(d: int): bool;
+begin
+  Result := Walk(d + 1)
+end;
+function Walk(d: int): bool;
+var i, v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23, v24, v25: int;
+begin
+  Result := false;
+  i := 0; v0 := 0; v1 := 1; v2 := 2; v3 := 3; v4 := 4; v5 := 5; v6 := 6; v7 := 7; v8 := 8; v9 := 9; v10 := 10; v11 := 11; v12 := 12; v13 := 13; v14 := 14; v15 := 15; v16 := 16; v17 := 17; v18 := 18; v19 := 19; v20 := 20; v21 := 21; v22 := 22; v23 := 23; v24 := 24; v25 := 25;
+  while (i < 3) and not Result do begin
+    v0 := v0 + v1 mod 7 + i;
+    v1 := v1 + v2 mod 7 + i;
+    v2 := v2 + v3 mod 7 + i;
+    v3 := v3 + v4 mod 7 + i;
+    v4 := v4 + v5 mod 7 + i;
+    v5 := v5 + v6 mod 7 + i;
+    v6 := v6 + v7 mod 7 + i;
+    v7 := v7 + v8 mod 7 + i;
+    v8 := v8 + v9 mod 7 + i;
+    v9 := v9 + v10 mod 7 + i;
+    v10 := v10 + v11 mod 7 + i;
+    v11 := v11 + v12 mod 7 + i;
+    v12 := v12 + v13 mod 7 + i;
+    v13 := v13 + v14 mod 7 + i;
+    v14 := v14 + v15 mod 7 + i;
+    v15 := v15 + v16 mod 7 + i;
+    v16 := v16 + v17 mod 7 + i;
+    v17 := v17 + v18 mod 7 + i;
+    v18 := v18 + v19 mod 7 + i;
+    v19 := v19 + v20 mod 7 + i;
+    v20 := v20 + v21 mod 7 + i;
+    v21 := v21 + v22 mod 7 + i;
+    v22 := v22 + v23 mod 7 + i;
+    v23 := v23 + v24 mod 7 + i;
+    v24 := v24 + v25 mod 7 + i;
+    v25 := v25 + v0 mod 7 + i;
+    if d >= 12 then Result := true
+    else if i = 1 then begin
+      if Down(d) then Result := true
+    end;
+    i := i + 1
+  end;
+  total := (total * 31 + v0 + v1 + v2 + v3 + v4 + v5 + v6 + v7 + v8 + v9 + v10 + v11 + v12 + v13 + v14 + v15 + v16 + v17 + v18 + v19 + v20 + v21 + v22 + v23 + v24 + v25) mod 1000003
+end;
+begin
+  total := 0;
+  if Walk(0) then writeln(total)
+end.
+)", "561421 \n", ""},
+    {"CallsWithStepsAfterThem", R"(program c;
+var a: array[0..39] of int; i, s, t, u: int;
+function Sq(v: int): int;
+begin
+  Result := v * v - 3 * v
+end;
+function Fits(v: int): bool;
+var k: int;
+begin
+  Result := true;
+  k := 2;
+  while Result and (k * k <= v) do begin
+    if v mod k = 0 then Result := false;
+    k := k + 1
+  end
+end;
+begin
+  s := 0; i := 0; t := 1; u := 0;
+  while i < 40 do begin
+    a[i] := Sq(i) + i;
+    if Fits(i + 2) = (i mod 3 = 0) then s := s + a[i];
+    t := (t * 7 + i) mod 1009;
+    u := u + t mod 13 - i mod 5;
+    i := i + 1
+  end;
+  writeln(s); writeln(t + u)
+end.
+)", "12627 \n286 \n", ""},
+    {"DivisionByZeroInsideATestCall", R"(program c;
+var i, s: int;
+function Ratio(v: int): bool;
+begin
+  Result := 100 div (v - 7) > 3
+end;
+begin
+  s := 0; i := 0;
+  while i < 20 do begin
+    if Ratio(i) then s := s + i;
+    i := i + 1
+  end;
+  writeln(s)
+end.
+)", "", "division by zero"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LoopsCallingFunctions, BranchingRoutinesInline, ::testing::ValuesIn(loopsCallingFunctions),
+                         branchingName);
+
 } // namespace

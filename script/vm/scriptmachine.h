@@ -465,6 +465,9 @@ private:
     static constexpr std::int32_t maxWaitsBeforeRun = 8;
     // The most loop entries under way at once; deeper ones run their forms.
     static constexpr std::size_t maxLoopDepth = 64;
+    // The fewest instructions of its own per call a loop that calls
+    // routines from its stepped statements is translated with.
+    static constexpr std::int32_t minOwnPerCall = 10;
     // The most slots and arrays a loop's code is built for.
     static constexpr std::size_t maxLoopOperands = 64;
     static_assert(maxLoopOperands + LoopCode::maxRegisters + LoopCode::maxFixed <= INT8_MAX,
@@ -951,10 +954,11 @@ private:
     std::int32_t procedureCall(std::int32_t index, LoopCode::State &state);
     // Statements without a form a loop runs in the machine's steps
     // (scriptmachineloopstep.cpp).
-    std::int32_t steppedLength(std::int32_t pc) const;
+    std::int32_t steppedLength(std::int32_t pc, std::int32_t *callPc = nullptr) const;
     bool jumpsInto(std::int32_t pc, std::int32_t end) const;
     std::int32_t steppedStatement(std::int32_t index, LoopCode::State &state);
     bool runSteps(std::int32_t end, std::uint32_t &steps);
+    bool stepsTo(std::int32_t end, LoopCode::State &state);
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore, bool chained = false);
     void chainRoutine(std::int32_t back, std::uint32_t &steps);
     bool loopSlotsKept(const LoopCode::State &state);
@@ -1278,14 +1282,43 @@ private:
                   "the bases follow the record");
     // This depth's buffers with room for at least `pointers` and `bases`,
     // their contents kept: an entry compares the bases its last one found.
-    LoopBuffers &loopBuffers(std::size_t pointers, std::size_t bases)
+    // Code that makes no call runs alone: such code at any depth shares one
+    // block (`at` == maxLoopDepth).
+    LoopBuffers &loopBuffers(std::size_t pointers, std::size_t bases, std::size_t at)
     {
-        LoopBuffers *held = loopDepth_ < loopBuffers_.size() ? loopBuffers_[loopDepth_].get() : nullptr;
+        LoopBuffers *held = at == maxLoopDepth ? leafBuffers_.get()
+                            : at < loopBuffers_.size() ? loopBuffers_[at].get()
+                                                       : nullptr;
         return held && held->pointerRoom >= pointers && held->baseRoom >= bases ? *held
-                                                                                 : growLoopBuffers(pointers, bases);
+                                                                                 : growLoopBuffers(pointers, bases, at);
     }
-    LoopBuffers &growLoopBuffers(std::size_t pointers, std::size_t bases);
+    LoopBuffers &growLoopBuffers(std::size_t pointers, std::size_t bases, std::size_t at);
+    // Buffers of a few registers in an entry's own frame, staged entries
+    // beside them; open() makes them.
+    struct LocalLoopBuffers
+    {
+        static constexpr std::size_t pointerRoom = 24;
+        static constexpr std::size_t baseRoom = 4;
+        static constexpr std::size_t stagedRoom = 8;
+        alignas(LoopBuffers) unsigned char block[sizeof(LoopBuffers) + baseRoom * sizeof(LoopCode::ElementBase) +
+                                                 pointerRoom * sizeof(ScriptVariant *)];
+        alignas(LoopCode::Staged) unsigned char stagedBlock[stagedRoom * sizeof(LoopCode::Staged)];
+        LoopBuffers *buffers = nullptr;
+        std::size_t stagedCount = 0;
+        static bool fits(std::size_t pointers, std::size_t bases, std::size_t staged)
+        {
+            return pointers <= pointerRoom && bases <= baseRoom && staged <= stagedRoom;
+        }
+        // The registers past the slots an entry finds are the code's to
+        // write before it reads them, as in a depth's buffers left by
+        // another loop: they are not cleared.
+        LoopBuffers *open(std::size_t bases);
+        // The first `count` staged entries, made as they are first needed.
+        LoopCode::Staged *staged(std::size_t count);
+        ~LocalLoopBuffers();
+    };
     std::vector<std::unique_ptr<LoopBuffers, LoopBuffers::Free>> loopBuffers_;
+    std::unique_ptr<LoopBuffers, LoopBuffers::Free> leafBuffers_;
     std::size_t loopDepth_ = 0;
     // Per decoded instruction: a breakpoint on it, a breakpoint among the
     // instructions its forms may run after it.

@@ -251,8 +251,10 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         }
     };
     auto inside = [&](std::int64_t target) { return target >= 0 && target <= codeSize_; };
-    // The instructions of statements without a form, which run in steps.
-    std::int32_t stepped = 0;
+    // The instructions of statements without a form, which run in steps;
+    // the calls of routines and the instructions of their statements.
+    std::int32_t stepped = 0, calls = 0, callInstructions = 0;
+    bool steppedCall = false;
     std::int32_t pc = head;
     while (pc < region.end) {
         const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
@@ -271,6 +273,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         const bool call = form == FormNone || form == FormCall || form == FormReturn;
         const bool steps = call && !findCall(pc, shape) && !findProcedureCall(pc, shape);
         stepped += steps ? length : 0;
+        std::int32_t callPc = -1;
+        if (call && (!steps || (steppedLength(pc, &callPc) > 0 && callPc >= 0))) {
+            ++calls;
+            callInstructions += length;
+            steppedCall = steppedCall || steps;
+        }
         const bool procedure = !operands || steps ||
                                (form == FormNone && !findCall(pc, shape) && findProcedureCall(pc, shape) &&
                                 inlineProcedure(pc, shape) < 0);
@@ -297,7 +305,12 @@ bool ScriptMachine::findLoop(std::int32_t head, std::int32_t last, LoopRegion &r
         region.tables.assign(found);
     // A loop mostly of such statements keeps to its forms: each entry to
     // the steps costs more than the form it stands for.
-    return pc == region.end && 2 * stepped <= region.end - region.head;
+    // Nor does one whose statements that call routines from the steps leave
+    // it little of its own per call: each call from the code costs more
+    // than the forms' call.
+    const std::int32_t own = region.end - region.head - callInstructions;
+    return pc == region.end && 2 * stepped <= region.end - region.head &&
+           (!steppedCall || own >= minOwnPerCall * calls);
 }
 
 // The instructions of the loop's statement or test at `pc`: a direct form
@@ -654,15 +667,41 @@ void ScriptMachine::LoopBuffers::Free::operator()(LoopBuffers *buffers) const
     ::operator delete(buffers);
 }
 
+ScriptMachine::LoopBuffers *ScriptMachine::LocalLoopBuffers::open(std::size_t bases)
+{
+    buffers = new (block) LoopBuffers;
+    buffers->pointerRoom = pointerRoom;
+    buffers->baseRoom = baseRoom;
+    for (std::size_t i = 0; i < bases; ++i)
+        new (buffers->bases() + i) LoopCode::ElementBase();
+    return buffers;
+}
+
+LoopCode::Staged *ScriptMachine::LocalLoopBuffers::staged(std::size_t count)
+{
+    LoopCode::Staged *first = reinterpret_cast<LoopCode::Staged *>(stagedBlock);
+    for (; stagedCount < count; ++stagedCount)
+        new (first + stagedCount) LoopCode::Staged();
+    return first;
+}
+
+ScriptMachine::LocalLoopBuffers::~LocalLoopBuffers()
+{
+    for (std::size_t i = 0; i < stagedCount; ++i)
+        reinterpret_cast<LoopCode::Staged *>(stagedBlock)[i].~Staged();
+    if (buffers)
+        buffers->~LoopBuffers();
+}
+
 // Each depth's buffers in a block of their own: a deep recursion through
 // loops adds depths one at a time, and a vector of the buffers themselves
 // would hold up to twice them, and both copies as it grows. They only grow:
 // an entry that finds room moves none.
-ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases)
+ScriptMachine::LoopBuffers &ScriptMachine::growLoopBuffers(std::size_t pointers, std::size_t bases, std::size_t at)
 {
-    if (loopBuffers_.size() <= loopDepth_)
-        loopBuffers_.resize(loopDepth_ + 1);
-    auto &held = loopBuffers_[loopDepth_];
+    if (at < maxLoopDepth && loopBuffers_.size() <= at)
+        loopBuffers_.resize(at + 1);
+    auto &held = at < maxLoopDepth ? loopBuffers_[at] : leafBuffers_;
     const std::uint32_t oldPointers = held ? held->pointerRoom : 0;
     const std::uint32_t oldBases = held ? held->baseRoom : 0;
     const auto pointerRoom = static_cast<std::uint32_t>(std::max<std::size_t>(oldPointers, pointers));
@@ -693,7 +732,18 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     if (loopDepth_ >= maxLoopDepth || operands > maxLoopOperands)
         return 0;
     // Room to find the slots in and for the registers of the code built.
-    LoopBuffers *buffers = &loopBuffers(std::max<std::size_t>(slots, region.pointerRegisters), operands - slots);
+    // Code that may make calls, entered from inside another loop's (a
+    // routine that calls itself from its loop), keeps them in this frame
+    // where they fit: a deep recursion then takes no buffers per level.
+    std::size_t at = region.built && region.calls.empty() ? maxLoopDepth : loopDepth_;
+    const std::size_t bases = operands - slots;
+    const std::size_t pointers = std::max<std::size_t>(slots, region.pointerRegisters);
+    LocalLoopBuffers local;
+    LoopBuffers *buffers =
+        loopDepth_ > 0 && at != maxLoopDepth &&
+                local.fits(pointers, bases, static_cast<std::size_t>(region.code.stagedRegisters()))
+            ? local.open(bases)
+            : &loopBuffers(pointers, bases, at);
     ScriptVariant **found = buffers->pointers();
     std::uint8_t tags[maxLoopOperands];
     const bool built = region.built && region.tags.size() == operands;
@@ -732,8 +782,18 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
         region.usable = buildLoop(region);
         keepPlaces(region, found, buffers->bases());
         region.pointerRegisters = static_cast<std::uint8_t>(region.code.pointerRegisters());
-        if (buffers->pointerRoom < region.pointerRegisters) {
-            buffers = &loopBuffers(region.pointerRegisters, operands - slots);
+        const std::size_t room = std::max<std::size_t>(slots, region.pointerRegisters);
+        const std::size_t own = region.calls.empty() ? maxLoopDepth : loopDepth_;
+        if (buffers == local.buffers ? !local.fits(room, bases, static_cast<std::size_t>(region.code.stagedRegisters()))
+                                     : own != at) {
+            // What was found moves to the buffers the code takes from now on.
+            LoopBuffers &held = loopBuffers(room, bases, at = own);
+            std::copy(found, found + slots, held.pointers());
+            std::copy(buffers->bases(), buffers->bases() + bases, held.bases());
+            buffers = &held;
+            found = held.pointers();
+        } else if (buffers != local.buffers && buffers->pointerRoom < room) {
+            buffers = &loopBuffers(room, bases, at);
             found = buffers->pointers();
         }
     }
@@ -746,10 +806,14 @@ std::int32_t ScriptMachine::runLoop(LoopRegion &region, std::uint32_t budget)
     // Room to stage elements of runs only up to the registers the code
     // stages them in: its temporaries come after the loop's slots, so the
     // whole row of pointers would take a 64-byte entry per slot for none.
-    const auto stagedRegisters = static_cast<std::size_t>(region.code.stagedRegisters());
-    if (buffers->staged.size() < stagedRegisters)
-        buffers->staged.resize(stagedRegisters);
-    state.staged = buffers->staged.data();
+    const auto staged = static_cast<std::size_t>(region.code.stagedRegisters());
+    if (buffers == local.buffers) {
+        state.staged = local.staged(staged);
+    } else {
+        if (buffers->staged.size() < staged)
+            buffers->staged.resize(staged);
+        state.staged = buffers->staged.data();
+    }
     state.bases = buffers->bases();
     state.layout = stack_.layout();
     state.top = top;

@@ -919,13 +919,15 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
         // A statement without a form runs in the machine's steps; a test
         // then branches on the truth they leave, held in a pointer register.
         // Never inside a routine run inline: the steps run in the loop's frame.
-        const std::int32_t length = inlining_ ? 0 : steppedLength(pc);
+        std::int32_t callPc = -1;
+        const std::int32_t length = inlining_ ? 0 : steppedLength(pc, &callPc);
         if (length == 0)
             return false;
         const Decoded &jump = in[length - 1];
         const bool test = jump.op == FJMP || jump.op == TJMP;
         LoopCall stepped;
         stepped.statement = pc;
+        stepped.shape.callPc = callPc;
         stepped.steppedEnd = pc + length - (test ? 1 : 0);
         stepped.resultPointer = temporary;
         code.call(static_cast<std::int32_t>(region.calls.size()), pc);

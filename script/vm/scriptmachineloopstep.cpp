@@ -13,11 +13,16 @@
 // The stepped statement at `pc`: straight instructions from an empty stack
 // back to an empty one (a MOVS, a POP, a write or a call of a host function
 // ends it), or to the FJMP or TJMP that takes the one value left (a test). No
-// other jump, no CALL or RET (a routine's call keeps its own tile), and
-// nothing jumps into its middle. Gives its length, 0 for none.
-std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
+// other jump, no RET, at most one CALL of a routine, which gives its value
+// before the statement ends (if F(n) then), and nothing jumps into its
+// middle. Gives its length, 0 for none; `callPc` takes the CALL's pc, -1
+// for none.
+std::int32_t ScriptMachine::steppedLength(std::int32_t pc, std::int32_t *callPc) const
 {
     std::int64_t depth = 0;
+    std::int32_t call = -1;
+    if (callPc)
+        *callPc = -1;
     for (std::int32_t k = pc; k < codeSize_ && k - pc < maxSteppedLength; ++k) {
         const Decoded &d = decoded_[static_cast<std::size_t>(k)];
         std::int64_t pops = 0;
@@ -29,16 +34,33 @@ std::int32_t ScriptMachine::steppedLength(std::int32_t pc) const
                     return 0;
                 pops = d.b;
                 break;
+            case CALL:
+                // A function's: its value stays on the stack for the rest.
+                if (call >= 0 || d.b < 0 || d.c != 1 || depth < std::int64_t{d.b} + d.c)
+                    return 0;
+                call = k;
+                pops = d.b;
+                break;
             case FJMP:
-            case TJMP: return depth == 1 && !jumpsInto(pc, k + 1) ? k + 1 - pc : 0;
+            case TJMP:
+                if (depth != 1 || jumpsInto(pc, k + 1))
+                    return 0;
+                if (callPc)
+                    *callPc = call;
+                return k + 1 - pc;
             default: return 0;
             }
         }
         if (pops < 0 || pushes < 0 || pops > depth)
             return 0;
         depth += pushes - pops;
-        if (depth == 0 && (d.op == MOVS || d.op == POP || d.op == CALLX || d.op == WRITE))
-            return jumpsInto(pc, k + 1) ? 0 : k + 1 - pc;
+        if (depth == 0 && (d.op == MOVS || d.op == POP || d.op == CALLX || d.op == WRITE)) {
+            if (jumpsInto(pc, k + 1))
+                return 0;
+            if (callPc)
+                *callPc = call;
+            return k + 1 - pc;
+        }
     }
     return 0;
 }
@@ -60,29 +82,27 @@ std::int32_t ScriptMachine::steppedStatement(std::int32_t index, LoopCode::State
     const std::int32_t end = call.steppedEnd;
     const std::uint8_t op = decoded_[static_cast<std::size_t>(end)].op;
     const bool test = op == FJMP || op == TJMP;
-    const std::uint32_t decodes = decodeCount_;
+    const std::int32_t callPc = call.shape.callPc;
+    // A routine may run any number of instructions, more than a pass may:
+    // under a limit a statement that calls one runs in the machine's own
+    // steps.
+    if (callPc >= 0 && instructionLimit >= 0)
+        return call.statement;
     top_ = static_cast<std::int32_t>(state.top);
     pc_ = call.statement;
-    std::uint32_t steps = 0;
-    bool ok = false;
-    try {
-        ok = runSteps(end, steps);
-    } catch (...) {
-        executed_ += state.executed + steps;
-        throw;
+    // The call with what pushes its arguments, as the forms run it, the
+    // routine as a loop's call statement runs it, then the steps after it.
+    // A statement at the head of a loop inside this one steps up to its
+    // call: that head's form is the inner loop.
+    if (callPc >= 0) {
+        if (loopHead(decoded_[static_cast<std::size_t>(pc_)]) && !stepsTo(callPc, state))
+            return pc_;
+        bool anyStore = false;
+        if (!callFromLoop(callPc + 1, state, anyStore, true))
+            return pc_;
     }
-    state.executed += steps;
-    if (!ok) {
-        loopBreak_ = loopFailed_ = true;
+    if (!stepsTo(end, state))
         return pc_;
-    }
-    // A host function may have decoded the code again, halted the run or
-    // lowered the stack's cap under the room the loop took on entry.
-    if (decodeCount_ != decodes || halted || pc_ != end ||
-        static_cast<std::int64_t>(state.top) + runningLoop_->depth > maxStackSlots) {
-        loopBreak_ = true;
-        return pc_;
-    }
     if (stack_.layout() != state.layout || top_ != state.top + (test ? 1 : 0) || !loopSlotsKept(state))
         return pc_;
     if (test) {
@@ -94,4 +114,32 @@ std::int32_t ScriptMachine::steppedStatement(std::int32_t index, LoopCode::State
         top_ = static_cast<std::int32_t>(state.top);
     }
     return -1;
+}
+
+// The running stepped statement's steps from pc_ up to `end`, counted in
+// the pass. False when the loop must leave at pc_: a step failed, or a host
+// function decoded the code again, halted the run, went elsewhere or
+// lowered the stack's cap under the room the loop took on entry.
+bool ScriptMachine::stepsTo(std::int32_t end, LoopCode::State &state)
+{
+    const std::uint32_t decodes = decodeCount_;
+    std::uint32_t steps = 0;
+    bool ok = false;
+    try {
+        ok = runSteps(end, steps);
+    } catch (...) {
+        executed_ += state.executed + steps;
+        throw;
+    }
+    state.executed += steps;
+    if (!ok) {
+        loopBreak_ = loopFailed_ = true;
+        return false;
+    }
+    if (decodeCount_ != decodes || halted || pc_ != end ||
+        static_cast<std::int64_t>(state.top) + runningLoop_->depth > maxStackSlots) {
+        loopBreak_ = true;
+        return false;
+    }
+    return true;
 }
