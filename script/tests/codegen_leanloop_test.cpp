@@ -3395,6 +3395,21 @@ INSTANTIATE_TEST_SUITE_P(
                               "writeln(s) end."},
         LeanCase{"PastTheWholeArrayOfThreeLevels",
                  THREE_LEVELS "for i := 60 to 80 do s := s + b[i][2][2]; writeln(s) end."},
+        // The row index of a[i][j] changing inside the inner loop: set by
+        // the loop's own statement, through a var parameter, by a function
+        // called between two reads of one element in one statement; then
+        // below its low bound on the last pass only. Each element's levels
+        // read the slots as they are when it is read.
+        LeanCase{"RowIndexChangingInsideTheInnerLoop",
+                 "program p; var a: array[0..9] of array[1..10] of int; i, j, s: int; "
+                 "procedure nx(var v: int); begin v := v + 1 end; "
+                 "function bump: int; begin i := i + 1; Result := 1 end; "
+                 "begin s := 0; for i := 0 to 9 do for j := 1 to 10 do a[i][j] := i * 10 + j; "
+                 "i := 0; for j := 1 to 10 do begin s := s + a[i][j] * a[j - 1][11 - j]; i := (i + 3) mod 10 end; "
+                 "writeln(s); i := 0; for j := 1 to 9 do begin s := s + a[i][j] + a[i][j + 1]; nx(i) end; "
+                 "writeln(s); i := 0; for j := 1 to 9 do s := s + a[i][j] * 1000 + bump() + a[i][j]; "
+                 "writeln(s); for j := 1 to 10 do begin i := (j * 7 + 3) mod 11 - 1; s := s + a[i][j] end; "
+                 "writeln(s) end."},
         // Statements and tests no form takes (elements of arrays of arrays,
         // a comparison of a computed value) run in steps inside the loop
         // code around them: nested loops, a loop whose head test is one, a

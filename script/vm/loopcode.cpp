@@ -1701,6 +1701,12 @@ std::int32_t LoopCode::run(State &state) const
         for (Op &op : h.ops_) {
             op.label = labels[op.kind];
             op.to = h.ops_.data() + op.target;
+            // Two levels at int32 slots' indices, one after the other into
+            // one register (a[i][j]): one operation runs both, reading the
+            // second's fields where it lies; both leave at their statement.
+            if (op.kind == KLevelSlot && &op + 1 != h.ops_.data() + h.ops_.size() && (&op)[1].kind == KLevelSlotAdd &&
+                (&op)[1].reg == op.reg)
+                op.label = &&levelSlots;
             if (((op.kind >= KElementRead && op.kind <= KAddRun) || inFamily(op.kind, KElementLoad, KBinary - KElementLoad)) &&
                 static_cast<std::size_t>(op.other) < h.elements_.size())
                 op.element = &h.elements_[static_cast<std::size_t>(op.other)];
@@ -2044,6 +2050,20 @@ l_KTextChar : {
     LOOP_LEVEL(l_KLevelAdd, as<std::int32_t>(r[ip->left]), r[ip->reg].u)
     LOOP_LEVEL(l_KLevelSlot, pointers[ip->slot]->plainScalar<std::int32_t>(), 0)
     LOOP_LEVEL(l_KLevelSlotAdd, pointers[ip->slot]->plainScalar<std::int32_t>(), r[ip->reg].u)
+    // The two levels of a plain a[i][j], the second's operation skipped.
+levelSlots : {
+    const auto d = static_cast<std::uint64_t>(std::int64_t{pointers[ip->slot]->plainScalar<std::int32_t>()} - ip->k.i);
+    const std::uint64_t before = d * static_cast<std::uint32_t>(ip->other);
+    const Op &next = ip[1];
+    const auto e = static_cast<std::uint64_t>(std::int64_t{pointers[next.slot]->plainScalar<std::int32_t>()} - next.k.i);
+    const std::uint64_t sum = before + e * static_cast<std::uint32_t>(next.other);
+    if (d > INT32_MAX || before > INT32_MAX || e > INT32_MAX || sum > INT32_MAX)
+        goto leave;
+    last.u = sum;
+    r[ip->reg] = last;
+    ip += 2;
+    LOOP_NEXT;
+}
 #undef LOOP_LEVEL
 l_KTextLength : {
     const auto index = static_cast<std::size_t>(ip->other);
