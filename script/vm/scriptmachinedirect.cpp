@@ -1115,7 +1115,7 @@ void ScriptMachine::decodeDirectForms()
                 const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    form = v.binops + v.unops + v.compares ? FormAssign : oneOperand ? FormCopy : FormNone;
+                    form = v.binops + v.unops + v.compares || v.logical ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;
