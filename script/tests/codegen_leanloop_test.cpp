@@ -776,6 +776,31 @@ TEST(LeanLoopComparisons, ComputedSidesRunAsLoopCode)
     }
 }
 
+// A truth negated and stored back runs as loop code: a pass of five of
+// them, which steps would take most of, reaches Len's callback only in the
+// passes run in steps.
+TEST(LeanLoopNegations, TruthsStoredBackRunAsLoopCode)
+{
+    const char *const statements[] = {
+        "f := not f",
+        "g[i mod 5] := not g[i mod 5]",
+        "a[i mod 3].frozen := not a[i mod 3].frozen",
+        "f := not g[i mod 5]",
+    };
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; type Acc = record n: int; frozen: bool; end; var a: array[0..2] of Acc; "
+                        "g: array[0..4] of bool; f: bool; i: int; t: string; begin t := 'abc'; f := false; "
+                        "for i := 1 to 40 do if Len(t) = 3 then begin ") +
+            statement + "; " + statement + "; " + statement + "; " + statement + "; " + statement +
+            " end; writeln(f); writeln(g[2]); writeln(a[1].frozen) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 40u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // A loop's code is built for at most ScriptMachine's maxLoopOperands slots
 // and arrays (its per-instruction operand numbers are bytes); a loop of more
 // runs its statements one by one, as the general interpreter does. Only
@@ -3447,7 +3472,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "program p; type Node = record p: ^int; v: int; end; var z: array[0..3] of array[0..3] of int; "
                  "n: Node; i, k, s, t: int; begin k := 1; z[k][k + 1] := 1000; n.v := 1; s := 0; t := 0; "
                  "for i := 1 to 40 do begin s := s + n.v; t := t + 1; if i = 30 then n.p := @z[k][k]; "
-                 "t := t xor i; s := s + 2 end; writeln(s); writeln(t) end."}),
+                 "t := t xor i; s := s + 2 end; writeln(s); writeln(t) end."},
+        // Truths negated and stored back: a record's field in an array of
+        // records inside a case's branch, a slot, an element, a field of
+        // a lone record, and the negation of another truth.
+        LeanCase{"NegatedTruthsStoredBack",
+                 "program p; type Acc = record n: int; frozen: bool; end; var a: array[0..6] of Acc; "
+                 "g: array[0..4] of bool; r: Acc; f, h: bool; i, k, s: int; begin s := 0; f := false; h := true; "
+                 "for i := 0 to 6 do begin a[i].n := i; a[i].frozen := i mod 2 = 0 end; "
+                 "for i := 1 to 90 do begin k := i mod 7; case i mod 4 of 0: a[k].n := a[k].n + 1; "
+                 "1: a[k].frozen := not a[k].frozen; 2: if not a[k].frozen then a[k].n := a[k].n - 1; "
+                 "3: f := not f end; g[i mod 5] := not g[i mod 5]; r.frozen := not r.frozen; h := not f; "
+                 "if a[k].frozen then s := s + a[k].n end; "
+                 "for i := 0 to 6 do if a[i].frozen then writeln(a[i].n); writeln(s); writeln(f); writeln(h); "
+                 "writeln(g[3]); writeln(r.frozen) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

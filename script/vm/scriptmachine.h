@@ -946,7 +946,7 @@ private:
     // Without operands it only tells whether the code is such a loop.
     bool findLoop(std::int32_t head, std::int32_t last, LoopRegion &region, bool operands = true) const;
     std::int32_t loopTile(std::int32_t pc) const;
-    bool forwardTile(std::int32_t pc, std::int32_t length) const;
+    std::int32_t forwardTile(std::int32_t pc) const;
     bool findCall(std::int32_t pc, CallShape &shape) const;
     bool findProcedureCall(std::int32_t pc, CallShape &shape) const;
     bool procedureArguments(std::int32_t pc, CallShape &shape) const;

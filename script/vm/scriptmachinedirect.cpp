@@ -932,7 +932,9 @@ void ScriptMachine::decodeDirectForms()
             return (e.a & ~7) == 0 && ((e.a & 1) != 0) == (l == LoneSlot) && ((e.a & 2) != 0) == (r == LoneSlot) &&
                    !settled;
         };
-        while (j < n && j - from < static_cast<std::size_t>(maxFormLength)) {
+        // A value deeper than a form holds is no form's: the scan stops
+        // there, not at the end of a long row of pushes.
+        while (j < n && j - from < static_cast<std::size_t>(maxFormLength) && v.peak <= maxFormDepth) {
             const Decoded &e = decoded_[j];
             if (pushOperand(j) || e.op == REF) {
                 const std::int32_t length = e.operandLength();
@@ -1115,7 +1117,7 @@ void ScriptMachine::decodeDirectForms()
                 const std::int32_t flags = oneOperand && opAt(at) == REF ? 3 : 1;
                 if (v.depth == 1 && movs && movs->op == MOVS && movs->a == flags && movs->b == 1 &&
                     v.peak + 1 <= maxFormDepth) {
-                    form = v.binops + v.unops + v.compares ? FormAssign : oneOperand ? FormCopy : FormNone;
+                    form = v.binops + v.unops + v.compares || v.logical ? FormAssign : oneOperand ? FormCopy : FormNone;
                     end = v.end + 1;
                     depth = std::max(targetDepth, v.peak + 1);
                     type = v.type;

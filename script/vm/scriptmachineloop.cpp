@@ -96,7 +96,7 @@ void ScriptMachine::decodeLoops()
                     break;
                 length = loop->second - end;
                 holdsLoops = true;
-            } else if ((length = loopTile(end)) > 0 && forwardTile(end, length)) {
+            } else if ((length = forwardTile(end)) > 0) {
                 ++statements;
             } else {
                 break;
@@ -136,18 +136,24 @@ void ScriptMachine::decodeLoops()
     }
 }
 
-// Whether the statement or test of `length` at `pc` makes no call and jumps
-// only forwards.
-bool ScriptMachine::forwardTile(std::int32_t pc, std::int32_t length) const
+// The instructions of the statement or test at `pc` a straight run takes:
+// a direct form (with the JMP it takes) that makes no call and jumps only
+// forwards; 0 for none. The form is asked first: a run holds no call or
+// stepped statement, and the search for one scans far past a long row of
+// pushes.
+std::int32_t ScriptMachine::forwardTile(std::int32_t pc) const
 {
     const Decoded &d = decoded_[static_cast<std::size_t>(pc)];
-    const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
     // A statement on texts that returns as it ends runs as its own form,
     // which would return from the routine in the middle of the code.
     const std::int32_t form = formOf(d);
     if (form == FormNone || form == FormCall || form == FormReturn || (d.returnAfter && textStatement(pc)))
-        return false;
-    return !(last.op == JMP || last.op == FJMP || last.op == TJMP) || last.a > 0;
+        return 0;
+    const std::int32_t length = loopTile(pc);
+    if (length <= 0)
+        return 0;
+    const Decoded &last = decoded_[static_cast<std::size_t>(pc + length - 1)];
+    return !(last.op == JMP || last.op == FJMP || last.op == TJMP) || last.a > 0 ? length : 0;
 }
 
 // Whether head..last is a loop of direct forms; fills in its operands.
