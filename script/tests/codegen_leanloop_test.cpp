@@ -1229,7 +1229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "for i := 1 to 30 do w := w + l[(i * 7) mod 6]; writeln(w) end."},
         // Forms the registers decline for their operands' types run in
         // steps inside the loop code: a character with a text slot, a
-        // bool or a real, an integer with a real, one past the text's end.
+        // bool or a real, an integer with a real; one dividing by zero.
         LeanCase{"DeclinedFormsInStepsInsideALoop",
                  "program p; var s, w: string; i, n: int; x: real; f, g: bool; begin w := 'x'; x := 7.0; "
                  "g := false; s := 'xyxxzx'; n := 0; for i := 0 to 40 do begin if s[i mod 6] = w then n := n + 1 "
@@ -1238,8 +1238,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "n := n * 3 mod 100003 end; "
                  "writeln(n); writeln(f) end."},
         LeanCase{"DeclinedFormFailingInStepsInsideALoop",
-                 "program p; var s, w: string; i, n: int; begin w := 'x'; s := 'xyxxzx'; n := 0; "
-                 "for i := 0 to 40 do begin n := n + i; if s[i] = w then n := n + 1 end; writeln(n) end."},
+                 "program p; var s, w: string; i, n, z: int; x: real; begin w := 'x'; s := 'xyxxzx'; n := 0; "
+                 "z := 30; x := 5.0; for i := 0 to 40 do begin n := n + i; z := z - 1; if s[i mod 6] = w then "
+                 "n := n + 1; if 100 div z = x then n := n + 10 end; writeln(n) end."},
         LeanCase{"LoopsOfEveryKind",
                  "program p; var i: lint; k: int; u: uint32; r: real; begin r := 0.5; k := 0; "
                  "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; repeat k := k - 3 until k < -7; "
