@@ -895,7 +895,9 @@ bool ScriptMachine::buildStepped(LoopRegion &region, std::int32_t pc,
     LoopCode &code = region.code;
     const std::int32_t length = inlining_ ? 0 : steppedLength(pc);
     const std::int32_t tile = loopTile(pc);
-    if (length == 0 || (length != tile && !(length + 1 == tile && decoded_[static_cast<std::size_t>(pc + length)].op == JMP)))
+    const bool jumpAfter =
+        length > 0 && length + 1 == tile && decoded_[static_cast<std::size_t>(pc + length)].op == JMP;
+    if (length == 0 || (length != tile && !jumpAfter))
         return false;
     const Decoded &jump = decoded_[static_cast<std::size_t>(pc + length - 1)];
     const bool test = jump.op == FJMP || jump.op == TJMP;
@@ -906,7 +908,7 @@ bool ScriptMachine::buildStepped(LoopRegion &region, std::int32_t pc,
     stepped.resultPointer = temporary;
     code.call(static_cast<std::int32_t>(region.calls.size()), pc);
     appendCall(region.calls, std::move(stepped));
-    if (length < tile) {
+    if (jumpAfter) {
         targets.emplace_back(code.jump(1), pc + length + decoded_[static_cast<std::size_t>(pc + length)].a);
         return true;
     }
