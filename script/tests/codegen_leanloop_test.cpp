@@ -746,6 +746,35 @@ TEST(LeanLoopSlotsBeforeRuns, LoopsOverThemRunAsLoopCode)
     }
 }
 
+// A statement or test the decode takes as a form but whose operands the
+// registers do not compare (a character with a text slot, a real or a
+// bool; an integer with a real on its right; a long text constant) runs
+// in steps inside the loop code: the loop is not refused for it, and the
+// passes that reach Len's callback are the few run before the code.
+TEST(LeanLoopSteppedForms, ADeclinedFormRunsInStepsInsideTheLoopCode)
+{
+    const char *const statements[] = {"if s[i] = w then n := n + 1",
+                                      "if s[i] = 1.5 then n := n + 1",
+                                      "f := s[i] = g",
+                                      "if i = x then n := n + 1",
+                                      "if x = i then n := n + 1",
+                                      "if w = 'a text longer than any the registers hold whole' then n := n + 1",
+                                      "if s[i] = w then n := n + 1 else n := n + 2",
+                                      "if i mod 3 = 0 then f := s[i] = g else n := n + 2"};
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; var s, t, w: string; i, n: int; x: real; f, g: bool; "
+                        "begin t := 'abc'; w := 'x'; x := 7.0; g := true; s := ''; "
+                        "for i := 0 to 99 do s := s + 'x'; n := 0; for i := 0 to 99 do "
+                        "if Len(t) = 3 then ") +
+            statement + "; writeln(n); writeln(f) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // A comparison (CMPS) with a computed value on either side, alone before
 // its jump, joined with other truths or assigned, runs as loop code: Len's
 // callback, which only the loop code skips, counts the passes run in steps.
@@ -1223,6 +1252,20 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"AppendOfAComputedCharacterInALoop",
                  "program p; var i: int; l, w: string; begin l := 'acgtnu'; w := ''; "
                  "for i := 1 to 30 do w := w + l[(i * 7) mod 6]; writeln(w) end."},
+        // Forms the registers decline for their operands' types run in
+        // steps inside the loop code: a character with a text slot, a
+        // bool or a real, an integer with a real; one dividing by zero.
+        LeanCase{"DeclinedFormsInStepsInsideALoop",
+                 "program p; var s, w: string; i, n: int; x: real; f, g: bool; begin w := 'x'; x := 7.0; "
+                 "g := false; s := 'xyxxzx'; n := 0; for i := 0 to 40 do begin if s[i mod 6] = w then n := n + 1 "
+                 "else n := n + 2; if i mod 4 = 1 then f := s[i mod 6] = g else n := n + 7; if f then n := n + 5; "
+                 "if i = x then n := n + 10; if x = i * 2 then n := n + 100; if s[i mod 6] = 1.5 then n := n - 1; "
+                 "n := n * 3 mod 100003 end; "
+                 "writeln(n); writeln(f) end."},
+        LeanCase{"DeclinedFormFailingInStepsInsideALoop",
+                 "program p; var s, w: string; i, n, z: int; x: real; begin w := 'x'; s := 'xyxxzx'; n := 0; "
+                 "z := 30; x := 5.0; for i := 0 to 40 do begin n := n + i; z := z - 1; if s[i mod 6] = w then "
+                 "n := n + 1; if 100 div z = x then n := n + 10 end; writeln(n) end."},
         LeanCase{"LoopsOfEveryKind",
                  "program p; var i: lint; k: int; u: uint32; r: real; begin r := 0.5; k := 0; "
                  "while r < 10.5 do begin r := r * 1.5 + 0.25; k := k + 1 end; repeat k := k - 3 until k < -7; "

@@ -994,6 +994,7 @@ private:
     bool buildLoop(LoopRegion &region);
     bool buildForm(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets,
                    bool realCallsInRegisters = true);
+    bool buildStepped(LoopRegion &region, std::int32_t pc, std::vector<std::pair<std::int32_t, std::int32_t>> &targets);
     std::int32_t joinedOperand(std::int32_t pc) const;
     bool buildEqual(LoopRegion &region, std::int32_t pc, std::int32_t &temporary,
                     std::vector<std::pair<std::int32_t, std::int32_t>> &targets);

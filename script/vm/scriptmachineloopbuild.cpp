@@ -359,6 +359,7 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
         std::vector<Entry> entryAt;
         entryAt.reserve(loops.size());
         auto loop = loops.begin();
+        std::int32_t stepped = 0; // instructions run in steps
         for (std::int32_t pc = region.head; pc < region.end;) {
             while (loop != loops.end() && loop->head < pc)
                 ++loop; // a head inside a statement is never entered
@@ -387,10 +388,31 @@ bool ScriptMachine::buildLoop(LoopRegion &region)
             if (code.size() > std::numeric_limits<std::int16_t>::max())
                 return false;
             opAt[static_cast<std::size_t>(pc - region.head)] = static_cast<std::int16_t>(code.size());
-            if (!buildForm(region, pc, targets))
-                return false;
-            pc += loopTile(pc);
+            const LoopCode::Mark mark = code.mark();
+            const std::size_t targetCount = targets.size(), callCount = region.calls.size();
+            const std::int32_t inlined = region.inlined;
+            if (!buildForm(region, pc, targets)) {
+                // A form the registers decline for these tags runs in steps
+                // as a statement without one does, but not in a loop whose
+                // entry finds elements: it counts on plain statements.
+                code.backTo(mark);
+                targets.resize(targetCount);
+                region.calls.resize(callCount);
+                region.inlined = inlined;
+                if (std::any_of(loops.begin(), loops.end(),
+                                [&](const FixedLoop &l) { return l.head <= pc && pc < l.end; }) ||
+                    !buildStepped(region, pc, targets))
+                    return false;
+            }
+            const std::int32_t length = loopTile(pc);
+            if (region.calls.size() > callCount && region.calls.back().steppedEnd >= 0)
+                stepped += length;
+            pc += length;
         }
+        // A loop mostly of steps keeps to its forms: each entry to the
+        // steps costs more than the form it stands for.
+        if (2 * stepped > region.end - region.head)
+            return false;
         std::vector<FixedLoop>().swap(loops);
         const std::int32_t formsEnd = code.size();
         auto entryOf = [&](std::int32_t pc) {
@@ -862,6 +884,44 @@ bool ScriptMachine::buildTextLength(LoopRegion &region, std::int32_t pc, std::in
     return true;
 }
 
+// The statement or test at `pc` in the machine's steps: one without a form,
+// or a form the registers decline for the loop's tags. A test then branches
+// on the truth they leave, held in a pointer register; a statement's jump
+// past an else follows as a jump of the code. Never inside a routine run
+// inline: the steps run in the loop's frame.
+bool ScriptMachine::buildStepped(LoopRegion &region, std::int32_t pc,
+                                 std::vector<std::pair<std::int32_t, std::int32_t>> &targets)
+{
+    LoopCode &code = region.code;
+    std::int32_t callPc = -1;
+    const std::int32_t length = inlining_ ? 0 : steppedLength(pc, &callPc);
+    const std::int32_t tile = loopTile(pc);
+    const bool jumpAfter =
+        length > 0 && length + 1 == tile && decoded_[static_cast<std::size_t>(pc + length)].op == JMP;
+    if (length == 0 || (length != tile && !jumpAfter))
+        return false;
+    const Decoded &jump = decoded_[static_cast<std::size_t>(pc + length - 1)];
+    const bool test = jump.op == FJMP || jump.op == TJMP;
+    const auto temporary = static_cast<std::int32_t>(region.tables.slotOperands().size());
+    LoopCall stepped;
+    stepped.statement = pc;
+    stepped.shape.callPc = callPc;
+    stepped.steppedEnd = pc + length - (test ? 1 : 0);
+    stepped.resultPointer = temporary;
+    code.call(static_cast<std::int32_t>(region.calls.size()), pc);
+    appendCall(region.calls, std::move(stepped));
+    if (jumpAfter) {
+        targets.emplace_back(code.jump(1), pc + length + decoded_[static_cast<std::size_t>(pc + length)].a);
+        return true;
+    }
+    if (!test)
+        return true;
+    code.notePointerRegisters(static_cast<std::size_t>(temporary) + 1);
+    const std::int32_t at = code.load(0, temporary, SVT_BOOL, SVT_INT32) ? code.branch(0, jump.op == TJMP, 1) : -1;
+    targets.emplace_back(at, pc + length - 1 + jump.a);
+    return at >= 0;
+}
+
 // One form of the loop at `pc`; its branches go to `targets` for later.
 bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
                               std::vector<std::pair<std::int32_t, std::int32_t>> &targets, bool realCallsInRegisters)
@@ -916,28 +976,7 @@ bool ScriptMachine::buildForm(LoopRegion &region, std::int32_t pc,
     }
     if (!callStatement && !realCalls &&
         (form == FormNone || form == FormCall || form == FormReturn || form == FormRealCalls)) {
-        // A statement without a form runs in the machine's steps; a test
-        // then branches on the truth they leave, held in a pointer register.
-        // Never inside a routine run inline: the steps run in the loop's frame.
-        std::int32_t callPc = -1;
-        const std::int32_t length = inlining_ ? 0 : steppedLength(pc, &callPc);
-        if (length == 0)
-            return false;
-        const Decoded &jump = in[length - 1];
-        const bool test = jump.op == FJMP || jump.op == TJMP;
-        LoopCall stepped;
-        stepped.statement = pc;
-        stepped.shape.callPc = callPc;
-        stepped.steppedEnd = pc + length - (test ? 1 : 0);
-        stepped.resultPointer = temporary;
-        code.call(static_cast<std::int32_t>(region.calls.size()), pc);
-        appendCall(region.calls, std::move(stepped));
-        if (!test)
-            return true;
-        code.notePointerRegisters(static_cast<std::size_t>(temporary) + 1);
-        const std::int32_t at = code.load(0, temporary, SVT_BOOL, SVT_INT32) ? code.branch(0, jump.op == TJMP, 1) : -1;
-        targets.emplace_back(at, pc + length - 1 + jump.a);
-        return at >= 0;
+        return buildStepped(region, pc, targets);
     }
     const std::int32_t type = callStatement ? shape.type : realCalls ? SVT_FLOAT64 : std::int32_t{formTypeOf(*in)};
     // In a value that mixes integer and double operations each operand is
