@@ -763,7 +763,8 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
             const bool lone = k == pc + 1 && k + e.operandLength() == idxPc;
             if (depth + 1 >= LoopCode::maxRegisters ||
                 !buildTarget(region, k, formPc, false, inner, innerTag, temporary, depth) ||
-                (lone && (innerTag < SVT_INT8 || innerTag > SVT_INT32)) || !region.code.load(depth, inner, innerTag, type))
+                (lone && (innerTag < SVT_INT8 || innerTag > SVT_INT32)) ||
+                !region.code.load(depth, inner, innerTag, type))
                 return false;
             ++depth;
             k += e.operandLength() - 1;
