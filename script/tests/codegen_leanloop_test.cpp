@@ -685,6 +685,28 @@ TEST(LeanLoopText, ElementsIndexedByCharactersRunAsLoopCode)
     }
 }
 
+// Tests reading elements indexed by elements (a[c[i]], a[c[i mod 10]]
+// alone or in a sum, w[c[i]] of a narrow type) run as loop code, not in
+// the loop's steps: only the statements run in steps reach Len's callback.
+TEST(LeanLoopElements, ElementsIndexedByElementsRunAsLoopCode)
+{
+    const char *const statements[] = {"if Len(t) = a[c[i]] + 3 then n := n + 1",
+                                      "if Len(t) = a[c[i mod 10]] then n := n + 1",
+                                      "if Len(t) = w[c[i]] * 2 + 1 then n := n + 1"};
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string source =
+            std::string("program p; var t: string; i, n: int; a: array[0..9] of int; c: array[0..99] of int; "
+                        "w: array[0..9] of int8; begin t := 'abc'; for i := 0 to 9 do begin a[i] := i mod 4; "
+                        "w[i] := i mod 3 end; for i := 0 to 99 do c[i] := (i * 7) mod 10; n := 0; "
+                        "for i := 0 to 99 do if Len(t) = 3 then ") +
+            statement + "; writeln(n) end.";
+        const std::array<std::uint32_t, 2> calls = lengthCalls(source);
+        EXPECT_GE(calls[1], 100u);
+        EXPECT_LT(calls[0], calls[1] / 4);
+    }
+}
+
 // Tests comparing a character of a text on the left (with a character, a
 // constant text of one character or more, a number, an integer slot of
 // another width, inside a joined truth or a truth assigned) and tests
@@ -3528,7 +3550,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "3: f := not f end; g[i mod 5] := not g[i mod 5]; r.frozen := not r.frozen; h := not f; "
                  "if a[k].frozen then s := s + a[k].n end; "
                  "for i := 0 to 6 do if a[i].frozen then writeln(a[i].n); writeln(s); writeln(f); writeln(h); "
-                 "writeln(g[3]); writeln(r.frozen) end."}),
+                 "writeln(g[3]); writeln(r.frozen) end."},
+        // Elements indexed by an element (a[c[i]]): swaps through a
+        // temporary, an index element the same statement stores into
+        // (c[c[i]] := ...), index elements of narrow and wide integer
+        // types, and Heap's permutations in a loop that resets its own
+        // counter.
+        LeanCase{"ElementsIndexedByElements",
+                 "program p; var a, c: array[0..9] of int; d: array[1..4] of lint; b: array[0..3] of uint8; "
+                 "w: array[0..3] of int8; i, t: int; s: lint; begin s := 0; "
+                 "for i := 0 to 9 do begin a[i] := i * 3; c[i] := (i * 7) mod 10 end; "
+                 "d[1] := 4294967298; d[2] := 3; d[3] := 9; d[4] := 0; b[0] := 2; b[1] := 9; b[2] := 0; b[3] := 5; "
+                 "for i := 0 to 3 do w[i] := i * 2 + 1; "
+                 "for i := 0 to 9 do begin t := a[c[i]]; a[c[i]] := a[i]; a[i] := t; s := s + a[c[i]] * i end; "
+                 "for i := 0 to 29 do begin c[c[i mod 10]] := (c[i mod 10] + i) mod 10; "
+                 "c[c[i mod 10]] := (c[c[i mod 10]] + 3) mod 10; s := s * 3 + c[c[i mod 10]] end; "
+                 "for i := 0 to 19 do begin s := s + a[b[i mod 4]] + a[w[i mod 4]] * 2; "
+                 "if a[c[i mod 10]] > a[w[i mod 4]] then s := s - 1 end; "
+                 "for i := 0 to 19 do s := s + a[d[i mod 4 + 1]]; "
+                 "for i := 0 to 9 do write(a[i]); writeln(s) end."},
+        LeanCase{"HeapsPermutationsResettingTheCounter",
+                 "program p; var a, c: array[0..5] of int; i, n, t: int; count, sum: lint; begin n := 6; "
+                 "for i := 0 to n - 1 do begin a[i] := i + 1; c[i] := 0 end; count := 1; sum := a[0]; i := 1; "
+                 "while i < n do if c[i] < i then begin if i mod 2 = 0 then begin t := a[0]; a[0] := a[i]; "
+                 "a[i] := t end else begin t := a[c[i]]; a[c[i]] := a[i]; a[i] := t end; count := count + 1; "
+                 "sum := sum + a[0] * 3 + a[n - 1] + a[4] * (count mod 5); c[i] := c[i] + 1; i := 1 end "
+                 "else begin c[i] := 0; i := i + 1 end; writeln(count); writeln(sum) end."},
+        // The inner index past its array's end, the outer index (the inner
+        // element's value) past the end read and below the low bound
+        // stored to.
+        LeanCase{"ElementIndexedByAnElementPastTheInnerBounds",
+                 "program p; var a: array[0..9] of int; c: array[0..9] of int; i, t: int; begin "
+                 "for i := 0 to 9 do begin a[i] := i; c[i] := 9 - i end; "
+                 "for i := 0 to 15 do begin t := a[c[i]]; a[c[i]] := a[i]; a[i] := t end; writeln(a[0]) end."},
+        LeanCase{"ElementIndexedByAnElementPastTheOuterBoundsRead",
+                 "program p; var a: array[0..9] of int; c: array[0..19] of int; i, t: int; begin "
+                 "for i := 0 to 19 do c[i] := (i * 3) mod 10; c[13] := 10; t := 0; "
+                 "for i := 0 to 19 do begin t := t + a[c[i]]; a[c[i]] := t end; writeln(t) end."},
+        LeanCase{"ElementIndexedByAnElementBelowTheOuterBoundsStored",
+                 "program p; var a: array[2..9] of int; c: array[0..19] of int; i, t: int; begin "
+                 "for i := 0 to 19 do c[i] := i mod 8 + 2; c[17] := 1; t := 0; "
+                 "for i := 0 to 19 do begin t := t + i; a[c[i]] := t; t := t xor a[c[i]] end; writeln(t) end."}),
     [](const ::testing::TestParamInfo<LeanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -836,11 +836,13 @@ void ScriptMachine::decodeDirectForms()
         bool computed = false;
         std::size_t end = i + 1; // past the last level's IDX
         while (depth == 1 && opAt(j) == IDX && j - i < static_cast<std::size_t>(maxFormLength)) {
-            // A lone character of a text as the index (c[s[i]]) is read
-            // by the loop code as IDX reads it, as computed indices are.
-            const bool character = textCharOperand(static_cast<std::int32_t>(end)) &&
-                                   j == end + static_cast<std::size_t>(decoded_[end].operandLength());
-            computed = computed || type >= 0 || character;
+            // A lone character of a text or element of an array as the
+            // index (c[s[i]], a[c[i]]) is read by the loop code as IDX
+            // reads it, as computed indices are.
+            const bool lone = (textCharOperand(static_cast<std::int32_t>(end)) ||
+                               elementOperand(static_cast<std::int32_t>(end))) &&
+                              j == end + static_cast<std::size_t>(decoded_[end].operandLength());
+            computed = computed || type >= 0 || lone;
             ++levels;
             end = j + 1;
             j = indexValue(end, i, depth, type);

@@ -777,11 +777,15 @@ bool ScriptMachine::buildIndex(LoopRegion &region, std::int32_t pc, std::int32_t
                 return false;
         } else if (e.op == REF && elementOperand(k)) {
             // An element read by the index: found with its own bound
-            // check, its index in the registers from `depth` on.
+            // check, its index in the registers from `depth` on. A lone
+            // one is read as IDX reads it only where its integer fits an
+            // int32.
             std::int32_t inner = 0;
             ScriptVariantType innerTag = SVT_UNDEFINED;
+            const bool lone = k == pc + 1 && k + e.operandLength() == idxPc;
             if (depth + 1 >= LoopCode::maxRegisters ||
                 !buildTarget(region, k, formPc, false, inner, innerTag, temporary, depth) ||
+                (lone && (innerTag < SVT_INT8 || innerTag > SVT_INT32)) ||
                 !region.code.load(depth, inner, innerTag, type))
                 return false;
             ++depth;
