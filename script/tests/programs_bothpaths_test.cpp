@@ -578,7 +578,9 @@ INSTANTIATE_TEST_SUITE_P(Loops, CallsInTests, ::testing::ValuesIn(callsInTests),
 // result is stored through (left[n] := Build(...)) or as a value passed or
 // added (item[n] + Check(left[n])): arrays large enough for a typed run
 // and small ones of values, an element past its bounds in either place,
-// and a var array parameter, whose element the single steps take. Sliced
+// and a var array parameter, whose element the single steps take; a
+// routine's two statements before a call, one of them on elements, which
+// run as the loops' code, past its bounds at the last entry. Sliced
 // by limits of several widths and stopped at a breakpoint on every
 // instruction of the routines, alike on both paths.
 class ElementsInCalls : public ::testing::TestWithParam<BranchingRoutine>
@@ -670,6 +672,25 @@ begin
   writeln(t)
 end.
 )", "", "index 72 outside the bounds 0..69"},
+    {"TwoStatementsOnElementsPastTheirBounds", R"(program c;
+var a: array[0..79] of int; k, t: int;
+function Walk(n: int): int; forward;
+function Step(n: int): int;
+begin
+  if a[n] < 0 then t := t + a[n + 1] * n;
+  Result := Walk(n + 1) + 1
+end;
+function Walk(n: int): int;
+begin
+  Result := Step(n)
+end;
+begin
+  for k := 0 to 79 do a[k] := 40 - k;
+  t := 0;
+  writeln(Walk(0));
+  writeln(t)
+end.
+)", "", "index 80 outside the bounds 0..79"},
     {"ElementsOfAVarArrayParameter", R"(program c;
 type Row = array[0..79] of int;
 var g: Row; k, t: int;
