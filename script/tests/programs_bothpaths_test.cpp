@@ -633,13 +633,14 @@ begin
 end.
 )", "55 \n4 \n", ""},
     {"StoredElementPastItsBounds", R"(program c;
-var l, v: array[0..99] of int; free: int;
+var l, v: array[0..99] of int; free, step: int;
 function Build(d: int): int; forward;
 function Node(d: int): int;
 var n: int;
 begin
-  n := free; free := free + 7; v[n] := d;
+  n := free; free := free + step;
   if d > 0 then l[n] := Build(d - 1) else l[n] := -1;
+  v[n] := d;
   Result := n
 end;
 function Build(d: int): int;
@@ -647,12 +648,14 @@ begin
   Result := Node(d)
 end;
 begin
-  free := 0;
+  free := 0; step := 1;
+  writeln(Build(20));
+  free := 0; step := 7;
   writeln(Build(20))
 end.
-)", "", "index 105 outside the bounds 0..99"},
+)", "0 \n", "index 105 outside the bounds 0..99"},
     {"ElementArgumentPastItsBounds", R"(program c;
-var a: array[0..69] of int; k, t: int;
+var a: array[0..69] of int; k, t, s, last: int;
 function Twice(x: int): int;
 begin
   Result := x * 2
@@ -660,7 +663,7 @@ end;
 function Walk(n: int): int; forward;
 function Step(n: int): int;
 begin
-  if n > 80 then Result := 0 else Result := Twice(a[n]) + Walk(n + 3)
+  if n > last then Result := 0 else Result := Twice(a[n]) + Walk(n + s)
 end;
 function Walk(n: int): int;
 begin
@@ -668,10 +671,12 @@ begin
 end;
 begin
   for k := 0 to 69 do a[k] := k - 30;
-  t := Walk(0);
-  writeln(t)
+  s := 3; last := 66;
+  writeln(Walk(0));
+  s := 6; last := 80;
+  writeln(Walk(1))
 end.
-)", "", "index 72 outside the bounds 0..69"},
+)", "138 \n", "index 73 outside the bounds 0..69"},
     {"TwoStatementsOnElementsPastTheirBounds", R"(program c;
 var a: array[0..79] of int; k, t: int;
 function Walk(n: int): int; forward;
@@ -708,6 +713,7 @@ begin
   FillFrom(a, n)
 end;
 begin
+  Fill(g, 79);
   Fill(g, 79);
   t := 0;
   for k := 0 to 79 do t := t + g[k];
