@@ -403,8 +403,6 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
 {
     using namespace plainarithmetic;
     auto operand = [](const Decoded &e) { return e.op == PUSH || e.op == REF; };
-    if (at->op == REF && at->operandLength() == 3 && at[2].op == IDX)
-        return elementPush(at, top, slot);
     if (operand(at[1]) && at[2].op == BINOP) {
         const ScriptVariant *l = operandValue(at, top);
         const ScriptVariant *r = operandValue(at + 1, top);
@@ -434,6 +432,8 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
         slot.setPlainCopy(*v);
         return at + 2;
     }
+    if (__builtin_expect(at->operandLength() == 3 && at[2].op == IDX, 0))
+        return elementPush(at, top, slot);
     const std::int64_t address = refAddress(*at);
     const ScriptVariant *found = inlineSlotBelow(address, top);
     if (!found)
