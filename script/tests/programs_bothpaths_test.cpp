@@ -752,4 +752,154 @@ end.
 INSTANTIATE_TEST_SUITE_P(LoopsCallingFunctions, BranchingRoutinesInline, ::testing::ValuesIn(loopsCallingFunctions),
                          branchingName);
 
+// Call statements that push an array element, as a reference a call's
+// result is stored through (left[n] := Build(...)) or as a value passed or
+// added (item[n] + Check(left[n])): arrays large enough for a typed run
+// and small ones of values, an element past its bounds in either place,
+// and a var array parameter, whose element the single steps take; a
+// routine's two statements before a call, one of them on elements, which
+// run as the loops' code, past its bounds at the last entry. Sliced
+// by limits of several widths and stopped at a breakpoint on every
+// instruction of the routines, alike on both paths.
+class ElementsInCalls : public ::testing::TestWithParam<BranchingRoutine>
+{
+};
+
+TEST_P(ElementsInCalls, RunAlikeOnBothPaths)
+{
+    const BranchingRoutine &c = GetParam();
+    std::set<std::int32_t> stops;
+    for (std::int32_t pc = 0; pc < 140; ++pc)
+        stops.insert(pc);
+    EXPECT_TRUE(expectAlikeWhenStopped(c.text, c.output, c.error, {1, 5, 37, 211}, stops))
+        << "some limit stops inside a routine";
+}
+
+const BranchingRoutine elementsInCalls[] = {
+    {"ResultsStoredIntoElements", R"(program c;
+var l, r, v: array[0..99] of int; s: array[0..9] of lint; free, k: int; t: lint;
+function Build(x, d: int): int; forward;
+function Node(x, d: int): int;
+var n: int;
+begin
+  n := free; free := free + 1; v[n] := x;
+  if d > 0 then begin l[n] := Build(2 * x - 1, d - 1); r[n] := Build(2 * x, d - 1) end
+  else begin l[n] := -1; r[n] := -1 end;
+  Result := n
+end;
+function Build(x, d: int): int;
+begin
+  Result := Node(x, d)
+end;
+function Sum(n: int): lint; forward;
+function SumNode(n: int): lint;
+begin
+  if l[n] < 0 then Result := v[n] else Result := v[n] + Sum(l[n]) - Sum(r[n])
+end;
+function Sum(n: int): lint;
+begin
+  Result := SumNode(n)
+end;
+begin
+  t := 0;
+  for k := 0 to 9 do begin
+    free := 0;
+    s[k] := Sum(Build(k - 4, 4));
+    t := t + s[k] * (k + 1)
+  end;
+  writeln(t); writeln(s[9])
+end.
+)", "55 \n4 \n", ""},
+    {"StoredElementPastItsBounds", R"(program c;
+var l, v: array[0..99] of int; free, step: int;
+function Build(d: int): int; forward;
+function Node(d: int): int;
+var n: int;
+begin
+  n := free; free := free + step;
+  if d > 0 then l[n] := Build(d - 1) else l[n] := -1;
+  v[n] := d;
+  Result := n
+end;
+function Build(d: int): int;
+begin
+  Result := Node(d)
+end;
+begin
+  free := 0; step := 1;
+  writeln(Build(20));
+  free := 0; step := 7;
+  writeln(Build(20))
+end.
+)", "0 \n", "index 105 outside the bounds 0..99"},
+    {"ElementArgumentPastItsBounds", R"(program c;
+var a: array[0..69] of int; k, t, s, last: int;
+function Twice(x: int): int;
+begin
+  Result := x * 2
+end;
+function Walk(n: int): int; forward;
+function Step(n: int): int;
+begin
+  if n > last then Result := 0 else Result := Twice(a[n]) + Walk(n + s)
+end;
+function Walk(n: int): int;
+begin
+  Result := Step(n)
+end;
+begin
+  for k := 0 to 69 do a[k] := k - 30;
+  s := 3; last := 66;
+  writeln(Walk(0));
+  s := 6; last := 80;
+  writeln(Walk(1))
+end.
+)", "138 \n", "index 73 outside the bounds 0..69"},
+    {"TwoStatementsOnElementsPastTheirBounds", R"(program c;
+var a: array[0..79] of int; k, t: int;
+function Walk(n: int): int; forward;
+function Step(n: int): int;
+begin
+  if a[n] < 0 then t := t + a[n + 1] * n;
+  Result := Walk(n + 1) + 1
+end;
+function Walk(n: int): int;
+begin
+  Result := Step(n)
+end;
+begin
+  for k := 0 to 79 do a[k] := 40 - k;
+  t := 0;
+  writeln(Walk(0));
+  writeln(t)
+end.
+)", "", "index 80 outside the bounds 0..79"},
+    {"ElementsOfAVarArrayParameter", R"(program c;
+type Row = array[0..79] of int;
+var g: Row; k, t: int;
+function Sq(x: int): int;
+begin
+  Result := x * x
+end;
+procedure Fill(var a: Row; n: int); forward;
+procedure FillFrom(var a: Row; n: int);
+begin
+  if n >= 0 then begin a[n] := Sq(n - 40); Fill(a, n - 1) end
+end;
+procedure Fill(var a: Row; n: int);
+begin
+  FillFrom(a, n)
+end;
+begin
+  Fill(g, 79);
+  Fill(g, 79);
+  t := 0;
+  for k := 0 to 79 do t := t + g[k];
+  writeln(t)
+end.
+)", "42680 \n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, ElementsInCalls, ::testing::ValuesIn(elementsInCalls), branchingName);
+
 } // namespace

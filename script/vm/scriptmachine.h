@@ -940,6 +940,7 @@ private:
     template <bool Shown> std::int32_t enterCall(const Decoded *in, const Decoded &call, std::int32_t frameTop);
     [[gnu::noinline]] std::int32_t generalPushes(const Decoded *in);
     const Decoded *generalPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
+    [[gnu::noinline]] const Decoded *elementPush(const Decoded *at, std::int64_t top, ScriptVariant &slot);
     std::int32_t branchTo(const Decoded &jump, bool condition, std::int32_t done);
     // The loops (scriptmachineloop.cpp).
     void decodeLoops();

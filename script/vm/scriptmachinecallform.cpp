@@ -88,6 +88,11 @@ void ScriptMachine::decodeCallForms()
         std::int32_t k = i, pushes = 0, peak = 0;
         bool sound = true;
         auto operand = [&](std::int32_t at) { return plainPush(at) || plainRef(at); };
+        auto element = [&](std::int32_t at) {
+            const Decoded &e = decoded_[static_cast<std::size_t>(at)];
+            return e.op == REF && e.operandLength() == 3 && e.refLength() == 3 && simpleElement(at) &&
+                   operand(at + 1);
+        };
         // Each push's kind: a slot of a level the display holds has the
         // in-place kinds.
         auto shown = [&](std::int32_t at) {
@@ -96,7 +101,14 @@ void ScriptMachine::decodeCallForms()
         while (sound && opAt(k) != CALL && k - i < maxFormLength && pushes < maxFormDepth) {
             Decoded &push = decoded_[static_cast<std::size_t>(k)];
             push.pushKind = PushGeneral;
-            if (!operand(k)) {
+            if (element(k)) {
+                // An element of one level, as a reference or, with its
+                // DEREF, as a value: generalPush takes it, wherever the
+                // array's slots are held.
+                k += 3;
+                if (opAt(k) == DEREF)
+                    sound = decoded_[static_cast<std::size_t>(k++)].a == 1;
+            } else if (!operand(k)) {
                 sound = false;
             } else if (operand(k + 1) && opAt(k + 2) == BINOP) {
                 // An operation chain: an operand, then operands each with
@@ -420,6 +432,8 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
         slot.setPlainCopy(*v);
         return at + 2;
     }
+    if (__builtin_expect(at->operandLength() == 3 && at[2].op == IDX, 0))
+        return elementPush(at, top, slot);
     const std::int64_t address = refAddress(*at);
     const ScriptVariant *found = inlineSlotBelow(address, top);
     if (!found)
@@ -442,4 +456,37 @@ const ScriptMachine::Decoded *ScriptMachine::generalPush(const Decoded *at, std:
     }
     slot.setChanged(false);
     return at + 1;
+}
+
+// An element of one level (REF, index, IDX) pushed as its REF and IDX
+// would, or its value with the DEREF after it: null where the base or the
+// element is a pointer, the index out of bounds or not an integer, which
+// the single steps then meet (and report).
+const ScriptMachine::Decoded *ScriptMachine::elementPush(const Decoded *at, std::int64_t top, ScriptVariant &slot)
+{
+    const std::int64_t base = refAddress(*at);
+    const Decoded &idx = at[2];
+    const ScriptVariant *index = operandValue(at + 1, top);
+    std::int32_t i = 0;
+    if (base < 0 || base >= top || !index || !plainarithmetic::readPlain(*index, i) || idx.a <= 0 || i < idx.b)
+        return nullptr;
+    const std::uint32_t maxOffset = refMaxOffset(*at, static_cast<std::uint32_t>(base));
+    const std::int64_t address = base + (static_cast<std::int64_t>(i) - idx.b) * idx.a;
+    if (static_cast<std::uint32_t>(base) > maxOffset || address > maxOffset || address >= top)
+        return nullptr;
+    // A slot a typed run holds is no pointer (held() gives null for it).
+    const ScriptVariant *first = stack_.held(static_cast<std::uint32_t>(base));
+    const ScriptVariant *target = stack_.held(static_cast<std::uint32_t>(address));
+    if ((first && first->type() == SVT_POINTER) || (target && target->type() == SVT_POINTER))
+        return nullptr;
+    if (at[3].op == DEREF) {
+        const ScriptVariant value = target ? *target : stack_.value(static_cast<std::uint32_t>(address));
+        if (!value.plainScalarValue())
+            return nullptr;
+        slot.setPlainCopy(value);
+        return at + 4;
+    }
+    slot.setPlainPointer(&stack_, static_cast<std::uint32_t>(address), maxOffset);
+    slot.setChanged(false);
+    return at + 3;
 }

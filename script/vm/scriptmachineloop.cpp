@@ -104,7 +104,12 @@ void ScriptMachine::decodeLoops()
         }
         // One the main part enters once is never translated: it takes no
         // region, unless it holds loops (they wait for it as for any run).
-        if (statements >= minStraightStatements && (holdsLoops || !once(pc, end)))
+        // Two do where one takes an element: no form outside the loops'
+        // code does, so its statement would otherwise run in single steps.
+        const bool element = statements == minStraightStatements - 1 && !holdsLoops &&
+                             std::any_of(decoded_.begin() + pc, decoded_.begin() + end,
+                                         [&](const Decoded &d) { return elementOperand(&d - decoded_.data()); });
+        if ((statements >= minStraightStatements || element) && (holdsLoops || !once(pc, end)))
             runs.emplace_back(pc, end);
         pc = std::max(end, pc + 1);
     }
