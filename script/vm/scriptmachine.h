@@ -960,6 +960,24 @@ private:
     std::int32_t steppedStatement(std::int32_t index, LoopCode::State &state);
     bool runSteps(std::int32_t end, std::uint32_t &steps);
     bool stepsTo(std::int32_t end, LoopCode::State &state);
+    // Runs `run(steps)` inside the running loop's pass: its steps counted
+    // in the pass (in the machine's count as well when it throws), a
+    // failure breaking the loop off as an error.
+    template <typename Run> bool countedRun(LoopCode::State &state, Run &&run)
+    {
+        std::uint32_t steps = 0;
+        bool ok = false;
+        try {
+            ok = run(steps);
+        } catch (...) {
+            executed_ += state.executed + steps;
+            throw;
+        }
+        state.executed += steps;
+        if (!ok)
+            loopBreak_ = loopFailed_ = true;
+        return ok;
+    }
     bool callFromLoop(std::int32_t back, LoopCode::State &state, bool &anyStore, bool chained = false);
     void chainRoutine(std::int32_t back, std::uint32_t &steps);
     bool loopSlotsKept(const LoopCode::State &state);

@@ -237,35 +237,26 @@ bool ScriptMachine::callFromLoop(std::int32_t back, LoopCode::State &state, bool
 {
     const std::uint32_t decodes = decodeCount_;
     const std::size_t frames = frames_.size();
-    std::uint32_t steps = 0;
-    bool ok = false;
-    try {
+    const bool ok = countedRun(state, [&](std::uint32_t &steps) {
         const Decoded &in = decoded_[static_cast<std::size_t>(pc_)];
         if (in.op == CALLX) {
-            ok = callExternal(in.a, in.b, in.c);
+            const bool called = callExternal(in.a, in.b, in.c);
             steps = 1;
-            if (ok)
+            if (called)
                 ++pc_;
-        } else {
-            if (chained && back < codeSize_ && instructionLimit < 0)
-                chainRoutine(back, steps);
-            // The steps take over where the chain stopped short.
-            if (loopBreak_)
-                ok = !loopFailed_;
-            else if (pc_ == back && frames_.size() == frames)
-                ok = true;
-            else
-                ok = runRoutine(back, frames, state.budget - std::min(state.budget, state.executed), steps, anyStore);
+            return called;
         }
-    } catch (...) {
-        executed_ += state.executed + steps;
-        throw;
-    }
-    state.executed += steps;
-    if (!ok) {
-        loopBreak_ = loopFailed_ = true;
+        if (chained && back < codeSize_ && instructionLimit < 0)
+            chainRoutine(back, steps);
+        // The steps take over where the chain stopped short.
+        if (loopBreak_)
+            return !loopFailed_;
+        if (pc_ == back && frames_.size() == frames)
+            return true;
+        return runRoutine(back, frames, state.budget - std::min(state.budget, state.executed), steps, anyStore);
+    });
+    if (!ok)
         return false;
-    }
     // A host function may have lowered the stack's cap under the room the
     // loop took on entry: the steps go on from here, and overflow where
     // they overflow.

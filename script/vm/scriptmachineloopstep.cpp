@@ -123,19 +123,8 @@ std::int32_t ScriptMachine::steppedStatement(std::int32_t index, LoopCode::State
 bool ScriptMachine::stepsTo(std::int32_t end, LoopCode::State &state)
 {
     const std::uint32_t decodes = decodeCount_;
-    std::uint32_t steps = 0;
-    bool ok = false;
-    try {
-        ok = runSteps(end, steps);
-    } catch (...) {
-        executed_ += state.executed + steps;
-        throw;
-    }
-    state.executed += steps;
-    if (!ok) {
-        loopBreak_ = loopFailed_ = true;
+    if (!countedRun(state, [&](std::uint32_t &steps) { return runSteps(end, steps); }))
         return false;
-    }
     if (decodeCount_ != decodes || halted || pc_ != end ||
         static_cast<std::int64_t>(state.top) + runningLoop_->depth > maxStackSlots) {
         loopBreak_ = true;
